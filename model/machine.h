@@ -1,0 +1,252 @@
+// The automaton being edited: states, transitions, the machine, and the
+// operations that decide with them. Standard library only; the picture and
+// drawing side is reached through forward-declared types and the small
+// TPictureSource interface, and implemented in render/.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/picture_source.h"
+#include "model/symbol_set.h"
+
+class QPainter;   // drawing surface's canvas (render/)
+class TRenderer;  // render thread (render/)
+
+enum TStateKind : std::int32_t { skNormal = 0, skAccept = 1, skAcceptAndEnd = 2, skFailAndEnd = 3 };
+enum TEventKind : std::int32_t { ekNormal = 0, ekElse = 1 };
+
+class TState;
+class TStateEvent;
+class TMachine;
+
+// The program's one re-entrant lock around the model. It lives for the whole
+// program, so a guard taken by any thread always refers to a valid lock.
+std::recursive_mutex& MachineLock();
+using TMachineGuard = std::lock_guard<std::recursive_mutex>;
+
+// Receives the messages of the file reader and writer by translation key.
+// The window shows a box, the command-line tool prints a line, tests record.
+class TFileReport {
+public:
+    virtual ~TFileReport() = default;
+    virtual void ShowError(const std::string& CaptionKey, const std::string& MessageKey) = 0;
+};
+
+// A growable array of transitions; removal moves the last element into the hole.
+using TEventArray = std::vector<TStateEvent*>;
+
+class TStateEvent {
+public:
+    TStateEvent(TState* Source, TState* Target, const TPictureSource* GraphicLibrary);
+    ~TStateEvent();
+    TStateEvent(const TStateEvent&) = delete;
+    TStateEvent& operator=(const TStateEvent&) = delete;
+
+    TState* Source;
+    TState* Target;
+    TEventKind Kind = ekNormal;
+    TSymbolSet Symbols;
+    const TPictureSource* GraphicLibrary;
+    double Angle = 0.0;
+    std::int32_t Radius = 30;
+    std::shared_ptr<const TPicture> ArrowBitmap;  // the arrow head turned by Angle
+    std::int32_t ArrowOriginX = 0;
+    std::int32_t ArrowOriginY = 0;
+    bool Selected = false;
+    bool ShowLabel = true;
+
+    bool IsLoop() const { return Source == Target; }
+    double ComputeAngle() const;
+    void UpdateGeometry();      // Angle := ComputeAngle, then UpdateArrowBitmap
+    void UpdateArrowBitmap();   // through GraphicLibrary (no arrow without one)
+    void SetAngle(int Degrees);   // loops only
+    void SetRadius(int Radius);   // loops only
+    void SetSelected(bool Value);
+
+    // Geometry (model coordinates).
+    double Length() const;
+    void ReverseOffset(int& SX, int& SY) const;
+    void LoopCentre(int& CX, int& CY) const;       // offset of the circle's centre from the state
+    void ArrowAnchor(int Index, int& X, int& Y) const;  // Index 1, 2, 3: midpoint, quarter, three quarters
+    void LabelAnchor(int& X, int& Y) const;
+    bool HitTest(int X, int Y) const;
+    bool IsAnimationStepInside(int Step) const;
+    void AnimationMarkerPosition(int Step, int& X, int& Y) const;
+    void GetAnimationMarkerPosition(int Step, const std::function<void(int, int)>& OnPosition) const;
+
+    // Text shown on the label: the symbols, or for an else transition the
+    // alphabet symbols its source's other transitions leave to it.
+    std::string LabelText(const TSymbolSet& Alphabet) const;
+
+    // Drawing (render/machine_drawing.cpp).
+    void DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const;
+    void DrawLabel(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const;
+    void DrawAnimationMarker(QPainter& Canvas, int OffsetX, int OffsetY, int Frame, int Step) const;
+};
+
+class TState {
+public:
+    TState(int X, int Y, const TPictureSource* GraphicLibrary);
+    TState(const TState&) = delete;
+    TState& operator=(const TState&) = delete;
+
+    // Outgoing transitions in the order attached. The state owns them: each
+    // transition is destroyed exactly once, by its source state.
+    std::vector<std::unique_ptr<TStateEvent>> Events;
+    TStateKind Kind = skNormal;
+    std::int32_t X;
+    std::int32_t Y;
+    bool Selected = false;
+    const TPictureSource* GraphicLibrary;
+
+    void GetPosition(int& X, int& Y) const;
+    void SetPosition(int X, int Y);
+    void SetSelected(bool Value);
+    TStateEvent* AddEvent(TState* Target);
+    void AttachEvent(std::unique_ptr<TStateEvent> Event);
+    bool HasEventTo(const TState* Target) const;
+    void DeleteEvent(TStateEvent* Event);
+    void DeleteAllEvents();
+    void GetUsedSymbols(const TStateEvent* Exclude, TSymbolSet& Symbols) const;
+    bool HasFreeSymbols(const TSymbolSet& Alphabet) const;
+    TStateEvent* FindEvent(std::string_view Sentence) const;
+    TStateEvent* FindEventFor(unsigned char Symbol) const;
+    bool Accepts(std::string_view Sentence) const;
+
+    // Drawing (render/machine_drawing.cpp).
+    void Draw(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const;
+};
+
+// Where the animation marker is: a state, a transition or nowhere. One word,
+// written by the render thread and read whole by the main thread.
+class TAnimationTarget {
+public:
+    void Set(TState* S) { Value.store(reinterpret_cast<std::uintptr_t>(S)); }
+    void Set(TStateEvent* E) { Value.store(E ? reinterpret_cast<std::uintptr_t>(E) | 1u : 0); }
+    void Clear() { Value.store(0); }
+    TState* State() const {
+        auto V = Value.load();
+        return (V & 1u) ? nullptr : reinterpret_cast<TState*>(V);
+    }
+    TStateEvent* Event() const {
+        auto V = Value.load();
+        return (V & 1u) ? reinterpret_cast<TStateEvent*>(V & ~std::uintptr_t{1}) : nullptr;
+    }
+    bool IsNone() const { return Value.load() == 0; }
+
+private:
+    std::atomic<std::uintptr_t> Value{0};
+};
+
+class TMachine {
+public:
+    TMachine(const TSymbolSet& Alphabet, const TPictureSource* GraphicLibrary);
+    explicit TMachine(const TPictureSource* GraphicLibrary);  // CreateEmpty
+    ~TMachine();
+    TMachine(const TMachine&) = delete;
+    TMachine& operator=(const TMachine&) = delete;
+
+    std::vector<std::unique_ptr<TState>> States;  // element 0 is the first state
+    TEventArray Events;                           // every transition, creation order
+    TSymbolSet Alphabet;
+    TState* SelectedState = nullptr;
+    TState* PreviousState = nullptr;
+    TStateEvent* SelectedEvent = nullptr;
+    const TPictureSource* GraphicLibrary;
+    double FirstStateArrowAngle = 0.0;
+
+    // Sentence animation (render/animation.cpp). Fields written by the render
+    // thread and read by the main thread are atomics.
+    std::function<void()> OnAnimationFinished;
+    std::function<void(int, int)> OnAnimationPosition;
+    std::atomic<bool> Animating{false};
+    TAnimationTarget AnimationCurrent;
+    TRenderer* Renderer = nullptr;
+    struct TAnimRecord {
+        std::atomic<std::int32_t> StateFrame{0};
+        std::atomic<std::int32_t> StateAngle{0};
+        std::atomic<std::int32_t> StateTicks{0};
+        std::atomic<std::int32_t> EventFrame{0};
+        std::atomic<std::int32_t> EventStep{0};
+        // The whole sentence is fixed while the animation runs; the jobs only
+        // move the position of the first unread symbol.
+        std::string Sentence;
+        std::atomic<std::size_t> SentencePos{0};
+    } Anim;
+    std::string AnimSentence() const;  // the part not yet consumed
+
+    // States.
+    void AddState(int X, int Y, bool SnapToGrid);
+    bool PositionCollides(int X, int Y, const TState* Ignore) const;
+    bool HasSelectedState() const;
+    bool SelectedStateIsFirst() const;
+    void MakeSelectedStateFirst();
+    void SetSelectedStateKind(TStateKind Kind);
+    void SetFirstStateArrowAngle(int Degrees);
+    void GetCounts(int& StateCount, int& EventCount) const;
+    int IndexOfState(const TState* State) const;  // first position, -1 if none
+
+    // New transitions (source PreviousState, target SelectedState).
+    bool CanAddEvent() const;
+    bool NewEventSourceHasFreeSymbols() const;
+    void GetNewEventAvailableSymbols(TSymbolSet& Symbols) const;
+    void AddEvent(std::string_view Symbols, bool IsElse);
+
+    // The selected transition.
+    bool HasSelectedEvent() const;
+    bool SelectedEventIsLoop() const;
+    bool SelectedEventIsElse() const;
+    bool SelectedEventSourceHasElse() const;
+    void GetSelectedEventSymbols(std::string& Text) const;
+    void GetSelectedEventAvailableSymbols(TSymbolSet& Symbols) const;
+    void SetSelectedEventSymbols(const TSymbolSet& Symbols);
+    void SetSelectedEventAngle(int Degrees);
+    void SetSelectedEventRadius(int Radius);
+    bool GetSelectedEventShowLabel() const;
+    void SetSelectedEventShowLabel(bool Value);
+
+    // Selection primitives.
+    void SelectState(const TState* State);
+    void SelectEvent(const TStateEvent* Event);
+    void ClearSelection();
+
+    bool IsComplete() const;
+
+    // Evaluation.
+    bool TestSentence(std::string_view Sentence);
+
+    // Files. Messages go to Report by translation key.
+    bool SaveToFile(const std::string& FileName, TFileReport& Report);
+    bool LoadFromFile(const std::string& FileName, TFileReport& Report);
+
+    // Selection and dragging.
+    TState* StateAt(int X, int Y) const;
+    TStateEvent* EventAt(int X, int Y) const;
+    bool SelectAt(int X, int Y);
+    void MoveSelectedState(int X, int Y, bool SnapToGrid);
+    void DeleteSelected();
+    void RemoveEvents(std::vector<TStateEvent*> Events);
+
+    // Drawing (render/machine_drawing.cpp).
+    void Draw(QPainter& Canvas, int OffsetX, int OffsetY) const;
+
+    // Animation (render/animation.cpp).
+    void StartAnimation(const std::string& Sentence, std::function<void()> OnFinished,
+                        std::function<void(int, int)> OnPosition, TRenderer* Renderer);
+    void StopAnimation();
+    void AnimateStateStart(bool& Redraw);
+    void AnimateStateStep(bool& Redraw);
+    void AnimateEventStart(bool& Redraw);
+    void AnimateEventStep(bool& Redraw);
+    void FinishAnimation();
+};
+
+// Grid snapping of one coordinate: 20 x round(v / 20), halves to even.
+int SnapCoordinate(int V);

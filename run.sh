@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts Vostrel: ./run.sh [FILE.mch]
+set -euo pipefail
+VOSTREL_ROOT="$(cd "$(dirname "$0")" && pwd)"
+. "$VOSTREL_ROOT/scripts_common.sh"
+vostrel_install_missing
+vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ -x "$VOSTREL_ROOT/build/bin/vostrel" ]; then
+  exec "$VOSTREL_ROOT/build/bin/vostrel" "$@"
+fi
+echo "The window program is not built yet. The command-line companion is ready:"
+"$VOSTREL_ROOT/build/bin/vostrel-cli" --help

@@ -1,0 +1,21 @@
+# Shared by run.sh and test.sh: installs what a fresh Debian machine lacks.
+VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fontconfig"
+
+vostrel_install_missing() {
+  local missing=""
+  for p in $VOSTREL_PACKAGES "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing:$missing"
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+}
+
+vostrel_configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$VOSTREL_ROOT" -B "$VOSTREL_ROOT/$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$VOSTREL_ROOT/$dir" -j "$(nproc)"
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   ./test.sh              the normal build in build/
+#   ./test.sh --asan       AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
+#   ./test.sh --tsan       ThreadSanitizer, in build-tsan/ (the threaded tests)
+#   ./test.sh --fuzz SECS  builds the fuzz targets with clang and runs each for SECS seconds
+set -euo pipefail
+VOSTREL_ROOT="$(cd "$(dirname "$0")" && pwd)"
+. "$VOSTREL_ROOT/scripts_common.sh"
+
+mode=normal; fuzz_seconds=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --asan) mode=asan ;;
+    --tsan) mode=tsan ;;
+    --fuzz) mode=fuzz; fuzz_seconds="${2:?--fuzz needs a number of seconds}"; shift ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+vostrel_install_missing
+export QT_QPA_PLATFORM=offscreen
+
+case "$mode" in
+  normal)
+    vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cd "$VOSTREL_ROOT/build" && ctest --output-on-failure -j "$(nproc)" ;;
+  asan)
+    vostrel_configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=address -DVOSTREL_BENCH=OFF \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=suppressions="$VOSTREL_ROOT/tests/lsan.supp"
+    cd "$VOSTREL_ROOT/build-asan" && ctest --output-on-failure -j "$(nproc)" ;;
+  tsan)
+    vostrel_configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=thread -DVOSTREL_BENCH=OFF \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$VOSTREL_ROOT/tests/tsan.supp"
+    cd "$VOSTREL_ROOT/build-tsan" && ctest --output-on-failure -j "$(nproc)" -L threads ;;
+  fuzz)
+    vostrel_configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_FUZZ=ON -DVOSTREL_SANITIZE=address \
+      -DVOSTREL_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    status=0
+    for f in "$VOSTREL_ROOT"/build-fuzz/fuzz/*; do
+      [ -x "$f" ] || continue
+      name="$(basename "$f")"
+      work="$VOSTREL_ROOT/build-fuzz/corpus-$name"; mkdir -p "$work"
+      echo "== fuzzing $name for $fuzz_seconds s"
+      "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=512 -timeout=5 "$work" "$VOSTREL_ROOT/fuzz/corpus/$name" \
+        >"$VOSTREL_ROOT/build-fuzz/$name.log" 2>&1 || { status=1; tail -40 "$VOSTREL_ROOT/build-fuzz/$name.log"; }
+      grep -E '^(#[0-9]+.*DONE|Done)' "$VOSTREL_ROOT/build-fuzz/$name.log" | tail -1 || true
+    done
+    exit $status ;;
+esac
