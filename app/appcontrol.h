@@ -1,0 +1,146 @@
+// The one controller between the main window and everything else: it owns
+// the settings, the translation, the render thread, the graphic library, the
+// three message overlays and the open machine.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/user_interface.h"
+#include "model/symbol_set.h"
+
+class QImage;
+class QPainter;
+class TApplicationTranslation;
+class TAppRegistry;
+class TRenderer;
+class TGraphicLibrary;
+class TMachine;
+class TApplicationMessageRenderer;
+
+struct TAppAnimRecord {
+    std::function<void()> OnFinished;
+    bool Running = false;
+    std::int32_t TestResult = 2;  // 0 accepted, 1 refused, 2 nothing evaluated
+    std::string Sentence;
+};
+
+// The placement of the main window, read and written by the close query and
+// the start-up.
+struct TWindowPlacement {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    bool Maximized = false;
+};
+
+class TWindowPlacementTarget {
+public:
+    virtual ~TWindowPlacementTarget() = default;
+    virtual TWindowPlacement GetPlacement() const = 0;
+    virtual void SetMaximized(int Left, int Top) = 0;
+    virtual void SetNormal(int Left, int Top, int Width, int Height) = 0;
+};
+
+class TApplicationControl {
+public:
+    // Image: the surface bitmap the window shows (not owned).
+    // ApplicationPath: the program's directory, ending with a separator.
+    TApplicationControl(QImage* Image, std::string ApplicationPath, TUserInterface* UserInterface);
+    ~TApplicationControl();
+    TApplicationControl(const TApplicationControl&) = delete;
+    TApplicationControl& operator=(const TApplicationControl&) = delete;
+
+    // Core.
+    std::string GetText(const std::string& Key) const;
+    void SetLanguage(const std::string& LanguageName);
+    bool LoadGraphics();
+    void StartRenderer();
+    void SetOnResize(std::function<void()> Handler);
+    void RequestResize();
+    void RequestRedraw();
+    void Draw();
+    void SetView(int Width, int Height, int OffsetX, int OffsetY);
+    bool HasMachine() const;
+    void SetSnapToGrid(bool Value);
+    bool CanCloseApplication(const TWindowPlacementTarget& Form);
+    void RestoreWindowPlacement(TWindowPlacementTarget& Form);
+    void ScreenToModel(int X, int Y, int& MX, int& MY) const;
+    void GetDrawOrigin(int& OX, int& OY) const;
+    static int CountSymbols(const TSymbolSet& Symbols);
+    // Called after every Draw so the window can show the new surface.
+    void SetOnSurfaceDrawn(std::function<void()> Handler);
+
+    // Editing.
+    void AddStateAt(int X, int Y);
+    void SelectAt(int X, int Y);
+    void DragTo(int X, int Y);
+    void DeleteSelected();
+    void CopySymbolsToClipboard();
+    bool IsStateSelected() const;
+    bool IsFirstStateSelected() const;
+    bool IsTransitionSelected() const;
+    bool IsLoopSelected() const;
+    bool IsElseTransitionSelected() const;
+    bool GetSelectedLabelVisible() const;
+    void MakeSelectedStateNormal();
+    void MakeSelectedStateAccept();
+    void MakeSelectedStateAcceptAndEnd();
+    void MakeSelectedStateFailAndEnd();
+    void MakeSelectedStateFirst();
+    void SetFirstStateArrowAngle(int Angle);
+    void SetSelectedTransitionRotation(int Angle);
+    void SetSelectedTransitionRadius(int Radius);
+    void SetSelectedLabelVisible(bool Value);
+    void GetTransitionAvailableSymbols(TSymbolSet& Symbols) const;
+    void GetTransitionSymbolsText(std::string& Text) const;
+
+    // Transition symbol dialogs.
+    void NewTransition(bool Retry);
+    void EditTransitionSymbols();
+
+    // Sentence tests.
+    int TestSentence();
+    void AnimateSentence(std::function<void()> OnFinished);
+    void StopAnimation();
+    void AnimationFinished();
+    void AnimationPosition(int X, int Y);
+
+    // Machine files.
+    bool NewMachine(const TSymbolSet& Alphabet);
+    bool CloseMachine(bool Silent);
+    bool SaveMachine(TFileDialog& Dialog);
+    bool SaveMachineAs(TFileDialog& Dialog);
+    bool OpenMachine(TFileDialog& Dialog);
+    bool OpenMachineFile(const std::string& Name);
+    static std::string StripQuotes(const std::string& Name);
+
+    // Fields (public as in the rest of the program; the window reads them).
+    QImage* Image;
+    std::unique_ptr<TApplicationTranslation> Translation;
+    std::unique_ptr<TMachine> Machine;
+    std::unique_ptr<TRenderer> Renderer;
+    std::unique_ptr<TGraphicLibrary> GraphicLibrary;
+    std::int32_t StateHitCount = 0;
+    bool SnapToGrid = false;
+    std::string FileName;
+    std::unique_ptr<TAppRegistry> Settings;
+    std::string ApplicationPath;
+    std::function<void()> OnResize;
+    std::unique_ptr<TApplicationMessageRenderer> NoMachineMessage;
+    std::unique_ptr<TApplicationMessageRenderer> IncompleteMessage;
+    std::unique_ptr<TApplicationMessageRenderer> SentenceMessage;
+    std::int32_t ViewWidth = 0;
+    std::int32_t ViewHeight = 0;
+    // Written by the animation on the render thread while it runs.
+    std::atomic<std::int32_t> OffsetX{0};
+    std::atomic<std::int32_t> OffsetY{0};
+    TAppAnimRecord Anim;
+    TUserInterface* UserInterface;  // not owned
+
+private:
+    void DrawGrid(QPainter& Canvas);
+    void UpdateIncompleteMessage();
+    std::function<void()> OnSurfaceDrawn;
+};

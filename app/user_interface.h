@@ -1,0 +1,41 @@
+// Every message box, input box, file dialog and clipboard use of the
+// controller goes through this seam: the window uses the Qt dialogs, tests
+// replay scripted answers and record what was asked.
+#pragma once
+
+#include <string>
+
+enum class TMessageType { Information, Confirmation, Error };
+
+enum TMessageButton : unsigned {
+    mbOK = 1,
+    mbYes = 2,
+    mbNo = 4,
+    mbCancel = 8,
+};
+
+enum class TModalResult { None, OK, Yes, No, Cancel };
+
+// The configuration of a file dialog and, after it ran, the chosen name.
+struct TFileDialog {
+    std::string Title;
+    std::string DefaultExt;  // without the dot
+    std::string Filter;      // "Description|*.mch|All files|*.*"
+    std::string FileName;    // the chosen file
+};
+
+class TUserInterface {
+public:
+    virtual ~TUserInterface() = default;
+
+    // A modal message box; Buttons is a combination of TMessageButton.
+    virtual TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
+                                    unsigned Buttons, TModalResult DefaultButton = TModalResult::None) = 0;
+    // A modal input query; Value holds the initial text and receives the
+    // answer. False when cancelled.
+    virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) = 0;
+    // Runs a save or open dialog; False when cancelled.
+    virtual bool RunFileDialog(TFileDialog& Dialog, bool Save) = 0;
+    virtual void ClearClipboard() = 0;
+    virtual void SetClipboardText(const std::string& Text) = 0;
+};
