@@ -1,0 +1,438 @@
+// The ".mch" machine file: TMachine::SaveToFile and TMachine::LoadFromFile.
+//
+// Layout (little-endian): the magic as an i32-length text, then sections
+// tagged by a u16: 1 states, 2 transitions, 4 alphabet and first-state arrow
+// angle. The writer produces 1, 2, 4; the reader takes them in any order,
+// each at most once, and stops at the end of the file.
+//
+// Saving goes through a temporary file beside the target that is flushed to
+// disk and renamed over it, so a failure never leaves the old file damaged.
+// Loading reads the whole (small) file into memory and checks every count and
+// length against the bytes left before allocating anything for it.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/binary_stream.h"
+#include "model/machine.h"
+
+namespace {
+
+constexpr std::string_view MachineMagic = "ZEM MACHINE FILE VERSION 1.0";
+
+constexpr std::uint16_t StatesTag = 1;
+constexpr std::uint16_t EventsTag = 2;
+constexpr std::uint16_t AlphabetTag = 4;
+
+// Fixed part of a record; a transition record adds its symbol text.
+constexpr std::size_t StateRecordSize = 14;
+constexpr std::size_t EventRecordMinSize = 31;
+
+const std::string SaveCaption = "machine_save_to_file_caption";
+const std::string LoadCaption = "machine_load_from_file_caption";
+
+// ---------------------------------------------------------------- writing
+
+std::string SerializeMachine(const TMachine& Machine) {
+    // Transitions name their ends by position; the first position wins when a
+    // state were listed twice. A map keeps this linear for large machines.
+    std::unordered_map<const TState*, std::int32_t> StateIndex;
+    StateIndex.reserve(Machine.States.size());
+    for (std::size_t i = 0; i < Machine.States.size(); ++i)
+        StateIndex.emplace(Machine.States[i].get(), static_cast<std::int32_t>(i));
+    auto IndexOf = [&](const TState* S) {
+        auto It = StateIndex.find(S);
+        return It == StateIndex.end() ? std::int32_t{-1} : It->second;
+    };
+
+    std::string Bytes;
+    Bytes.reserve(64 + Machine.States.size() * StateRecordSize +
+                  Machine.Events.size() * (EventRecordMinSize + 4));
+    TBinaryWriter Out(Bytes);
+    Out.Text(MachineMagic);
+
+    Out.U16(StatesTag);
+    Out.I32(static_cast<std::int32_t>(Machine.States.size()));
+    for (std::size_t i = 0; i < Machine.States.size(); ++i) {
+        const TState& S = *Machine.States[i];
+        Out.I32(static_cast<std::int32_t>(i));
+        Out.I32(S.X);
+        Out.I32(S.Y);
+        Out.U8(S.Selected ? 1 : 0);
+        Out.U8(static_cast<std::uint8_t>(S.Kind));
+    }
+
+    Out.U16(EventsTag);
+    Out.I32(static_cast<std::int32_t>(Machine.Events.size()));
+    for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
+        const TStateEvent& E = *Machine.Events[i];
+        Out.I32(static_cast<std::int32_t>(i));
+        Out.I32(IndexOf(E.Source));
+        Out.I32(IndexOf(E.Target));
+        Out.Text(E.Symbols.ToText());
+        Out.F64(E.Angle);
+        Out.U8(E.Selected ? 1 : 0);
+        Out.I32(E.Radius);
+        Out.U8(E.ShowLabel ? 1 : 0);
+        Out.U8(static_cast<std::uint8_t>(E.Kind));
+    }
+
+    Out.U16(AlphabetTag);
+    Out.Text(Machine.Alphabet.ToText());
+    Out.F64(Machine.FirstStateArrowAngle);
+    return Bytes;
+}
+
+enum class TSaveResult { Saved, Unwritable, WriteFailed };
+
+// A regular file that is closed and, unless kept, removed when it goes out of
+// scope: every early return below cleans up after itself.
+class TTemporaryFile {
+public:
+    ~TTemporaryFile() {
+        if (Descriptor >= 0) ::close(Descriptor);
+        if (!Path.empty() && !Kept) ::unlink(Path.c_str());
+    }
+    bool Create(const std::filesystem::path& Folder, const std::string& BaseName) {
+        static std::atomic<unsigned> Counter{0};
+        for (int Attempt = 0; Attempt < 100; ++Attempt) {
+            std::string Name = "." + BaseName + ".tmp-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(Counter.fetch_add(1));
+            std::string Candidate = (Folder / Name).string();
+            // 0666 lets the umask decide, as for any newly created file.
+            int Fd = ::open(Candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (Fd >= 0) {
+                Descriptor = Fd;
+                Path = Candidate;
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+    bool WriteAll(std::string_view Bytes) {
+        while (!Bytes.empty()) {
+            ssize_t Written = ::write(Descriptor, Bytes.data(), Bytes.size());
+            if (Written < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            Bytes.remove_prefix(static_cast<std::size_t>(Written));
+        }
+        return true;
+    }
+    bool SyncAndClose() {
+        int Fd = Descriptor;
+        Descriptor = -1;
+        bool Synced = ::fsync(Fd) == 0;
+        bool Closed = ::close(Fd) == 0;
+        return Synced && Closed;
+    }
+    int Fd() const { return Descriptor; }
+    const std::string& Name() const { return Path; }
+    void Keep() { Kept = true; }
+
+private:
+    int Descriptor = -1;
+    std::string Path;
+    bool Kept = false;
+};
+
+// The file the name stands for: a symbolic link is followed, so saving
+// replaces the file it points at and keeps the link.
+std::filesystem::path ResolveTarget(const std::filesystem::path& Name) {
+    std::error_code Ec;
+    if (std::filesystem::is_symlink(Name, Ec)) {
+        auto Resolved = std::filesystem::weakly_canonical(Name, Ec);
+        if (!Ec) return Resolved;
+    }
+    return Name;
+}
+
+void SyncFolder(const std::filesystem::path& Folder) {
+    int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) return;
+    ::fsync(Fd);  // best effort: the rename itself has already succeeded
+    ::close(Fd);
+}
+
+TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view Bytes) {
+    std::filesystem::path Target = ResolveTarget(FileName);
+    std::filesystem::path Folder = Target.parent_path();
+    if (Folder.empty()) Folder = ".";
+    std::string BaseName = Target.filename().string();
+    if (BaseName.empty()) return TSaveResult::Unwritable;
+
+    // An existing file the user may not write stays protected, as a direct
+    // write would have been refused; its permissions pass to the new file.
+    struct stat Existing {};
+    bool Exists = ::stat(Target.c_str(), &Existing) == 0;
+    if (Exists && (!S_ISREG(Existing.st_mode) || ::access(Target.c_str(), W_OK) != 0))
+        return TSaveResult::Unwritable;
+
+    TTemporaryFile Temporary;
+    if (!Temporary.Create(Folder, BaseName)) return TSaveResult::Unwritable;
+    if (Exists) ::fchmod(Temporary.Fd(), Existing.st_mode & 07777);
+
+    if (!Temporary.WriteAll(Bytes)) return TSaveResult::WriteFailed;
+    if (!Temporary.SyncAndClose()) return TSaveResult::WriteFailed;
+    if (::rename(Temporary.Name().c_str(), Target.c_str()) != 0) return TSaveResult::WriteFailed;
+    Temporary.Keep();
+    SyncFolder(Folder);
+    return TSaveResult::Saved;
+}
+
+// ---------------------------------------------------------------- reading
+
+struct TStateRecord {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    std::uint8_t Kind = 0;
+    bool Loaded = false;
+};
+
+struct TEventRecord {
+    std::int32_t Source = 0;
+    std::int32_t Target = 0;
+    TSymbolSet Symbols;
+    double Angle = 0.0;
+    std::int32_t Radius = 0;
+    bool ShowLabel = false;
+    std::uint8_t Kind = 0;
+    bool Loaded = false;
+};
+
+struct TFileContents {
+    bool HasStates = false;
+    bool HasEvents = false;
+    bool HasAlphabet = false;
+    std::vector<TStateRecord> States;
+    std::vector<TEventRecord> Events;
+    TSymbolSet Alphabet;
+    double FirstStateArrowAngle = 0.0;
+};
+
+// Why reading ended.
+enum class TReadEnd { EndOfFile, ReadError, UnknownFileType, DataCorruption };
+
+TSymbolSet ReadSymbolText(TBinaryReader& In) { return TSymbolSet::FromText(In.Text()); }
+
+// The records of a section come with their own index, in any order; each
+// index must name a fresh slot of the table.
+template <typename TRecord, typename TReadFields>
+TReadEnd ReadRecords(TBinaryReader& In, std::size_t MinRecordSize, std::vector<TRecord>& Table,
+                     TReadFields ReadFields) {
+    std::int32_t Count = In.I32();
+    if (In.Failed) return TReadEnd::ReadError;
+    if (Count <= 0) return TReadEnd::EndOfFile;
+    if (!In.CanHold(Count, MinRecordSize)) return TReadEnd::ReadError;
+    Table.assign(static_cast<std::size_t>(Count), TRecord{});
+    for (std::int32_t i = 0; i < Count; ++i) {
+        std::int32_t K = In.I32();
+        if (In.Failed) return TReadEnd::ReadError;
+        if (K < 0 || K > Count - 1 || Table[K].Loaded) return TReadEnd::DataCorruption;
+        ReadFields(In, Table[K]);
+        if (In.Failed) return TReadEnd::ReadError;
+        Table[K].Loaded = true;
+    }
+    return TReadEnd::EndOfFile;
+}
+
+void ReadStateFields(TBinaryReader& In, TStateRecord& R) {
+    R.X = In.I32();
+    R.Y = In.I32();
+    In.U8();  // selected: after loading nothing is selected
+    R.Kind = In.U8();
+}
+
+void ReadEventFields(TBinaryReader& In, TEventRecord& R) {
+    R.Source = In.I32();
+    R.Target = In.I32();
+    R.Symbols = ReadSymbolText(In);
+    R.Angle = In.F64();
+    In.U8();  // selected
+    R.Radius = In.I32();
+    R.ShowLabel = In.U8() != 0;
+    R.Kind = In.U8();
+}
+
+// Reads sections until the end of the file or a reason to stop. A section
+// counts as read only when it was read whole.
+TReadEnd ReadSections(TBinaryReader& In, TFileContents& C) {
+    if (In.Text() != MachineMagic) return In.Failed ? TReadEnd::ReadError : TReadEnd::UnknownFileType;
+    while (!In.AtEnd()) {
+        std::uint16_t Tag = In.U16();
+        if (In.Failed) return TReadEnd::ReadError;
+        if (Tag == AlphabetTag && !C.HasAlphabet) {
+            TSymbolSet Alphabet = ReadSymbolText(In);
+            if (In.Failed) return TReadEnd::ReadError;
+            if (Alphabet.IsEmpty()) return TReadEnd::DataCorruption;
+            C.Alphabet = Alphabet;
+            C.FirstStateArrowAngle = In.F64();
+            if (In.Failed) return TReadEnd::ReadError;
+            C.HasAlphabet = true;
+        } else if (Tag == StatesTag && !C.HasStates) {
+            TReadEnd End = ReadRecords(In, StateRecordSize, C.States, ReadStateFields);
+            if (End != TReadEnd::EndOfFile) return End;
+            C.HasStates = true;
+        } else if (Tag == EventsTag && !C.HasEvents) {
+            TReadEnd End = ReadRecords(In, EventRecordMinSize, C.Events, ReadEventFields);
+            if (End != TReadEnd::EndOfFile) return End;
+            C.HasEvents = true;
+        } else {
+            return TReadEnd::UnknownFileType;
+        }
+    }
+    return TReadEnd::EndOfFile;
+}
+
+// Every transition must join two states of the file; the writer puts -1 for
+// an end it could not find, and such a transition cannot be built.
+bool EventEndsAreStates(const TFileContents& C) {
+    auto IsState = [&](std::int32_t Index) {
+        return Index >= 0 && static_cast<std::size_t>(Index) < C.States.size();
+    };
+    for (const TEventRecord& R : C.Events)
+        if (!IsState(R.Source) || !IsState(R.Target)) return false;
+    return true;
+}
+
+enum class TFileRead { Read, Missing, Unreadable };
+
+// The whole file into memory. Only regular files: a folder, a pipe or a
+// device would fail, block or never end.
+TFileRead ReadWholeFile(const std::string& FileName, std::string& Bytes) {
+    std::error_code Ec;
+    auto Status = std::filesystem::status(FileName, Ec);
+    if (Status.type() == std::filesystem::file_type::not_found) return TFileRead::Missing;
+    if (Ec || Status.type() != std::filesystem::file_type::regular) return TFileRead::Unreadable;
+
+    std::FILE* File = std::fopen(FileName.c_str(), "rb");
+    if (!File) return TFileRead::Unreadable;
+    auto Size = std::filesystem::file_size(FileName, Ec);
+    if (!Ec) Bytes.reserve(static_cast<std::size_t>(Size));
+    char Block[1 << 16];
+    std::size_t Got;
+    while ((Got = std::fread(Block, 1, sizeof Block, File)) > 0) Bytes.append(Block, Got);
+    bool Failed = std::ferror(File) != 0;
+    std::fclose(File);
+    return Failed ? TFileRead::Unreadable : TFileRead::Read;
+}
+
+}  // namespace
+
+bool TMachine::SaveToFile(const std::string& FileName, TFileReport& Report) {
+    TSaveResult Result;
+    try {
+        std::string Bytes;
+        {
+            TMachineGuard Guard(MachineLock());
+            Bytes = SerializeMachine(*this);
+        }
+        Result = ReplaceFileContents(FileName, Bytes);
+    } catch (...) {
+        // Out of memory or a path the library refuses: the old file is intact.
+        Result = TSaveResult::WriteFailed;
+    }
+    switch (Result) {
+        case TSaveResult::Saved:
+            return true;
+        case TSaveResult::Unwritable:
+            Report.ShowError(SaveCaption, "machine_save_to_file_error_unwritable");
+            return false;
+        case TSaveResult::WriteFailed:
+            Report.ShowError(SaveCaption, "machine_save_to_file_error_write");
+            return false;
+    }
+    return false;
+}
+
+bool TMachine::LoadFromFile(const std::string& FileName, TFileReport& Report) {
+    std::string Bytes;
+    TFileRead FileRead;
+    try {
+        FileRead = ReadWholeFile(FileName, Bytes);
+    } catch (...) {
+        FileRead = TFileRead::Unreadable;
+    }
+    if (FileRead == TFileRead::Missing) {
+        Report.ShowError(LoadCaption, "machine_load_from_file_error_not_exists");
+        return false;
+    }
+
+    TMachineGuard Guard(MachineLock());
+    if (FileRead == TFileRead::Unreadable) {
+        Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
+        return false;
+    }
+
+    // The old contents go now, whatever the file holds. The selection and the
+    // animation would point into them, so they go too.
+    SelectedState = nullptr;
+    PreviousState = nullptr;
+    SelectedEvent = nullptr;
+    AnimationCurrent.Clear();
+    Events.clear();
+    States.clear();
+
+    try {
+        TFileContents Contents;
+        TBinaryReader In(Bytes);
+        switch (ReadSections(In, Contents)) {
+            case TReadEnd::EndOfFile:
+                break;
+            case TReadEnd::ReadError:
+                Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
+                return false;
+            case TReadEnd::UnknownFileType:
+                Report.ShowError(LoadCaption, "machine_load_from_file_error_unknow_filetype");
+                break;  // a complete machine read before the stray tag is still built
+            case TReadEnd::DataCorruption:
+                Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
+                return false;
+        }
+        if (!(Contents.HasStates && Contents.HasEvents && Contents.HasAlphabet)) return false;
+        if (!EventEndsAreStates(Contents)) {
+            Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
+            return false;
+        }
+
+        Alphabet = Contents.Alphabet;
+        FirstStateArrowAngle = Contents.FirstStateArrowAngle;
+        States.reserve(Contents.States.size());
+        for (const TStateRecord& R : Contents.States) {
+            auto State = std::make_unique<TState>(R.X, R.Y, GraphicLibrary);
+            State->Kind = static_cast<TStateKind>(R.Kind % 4);
+            States.push_back(std::move(State));
+        }
+        Events.reserve(Contents.Events.size());
+        for (const TEventRecord& R : Contents.Events) {
+            TState* Source = States[R.Source].get();
+            auto Event = std::make_unique<TStateEvent>(Source, States[R.Target].get(), GraphicLibrary);
+            Event->Kind = static_cast<TEventKind>(R.Kind % 2);
+            Event->Angle = R.Angle;
+            Event->Radius = R.Radius;
+            Event->Symbols = R.Symbols;
+            Event->ShowLabel = R.ShowLabel;
+            Event->UpdateGeometry();  // a line takes its direction from its ends, a loop keeps its angle
+            Events.push_back(Event.get());
+            Source->AttachEvent(std::move(Event));
+        }
+        return true;
+    } catch (...) {
+        // Out of memory while building: leave an empty machine behind.
+        Events.clear();
+        States.clear();
+        Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
+        return false;
+    }
+}
