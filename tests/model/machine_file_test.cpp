@@ -1,0 +1,519 @@
+// The machine file: files built byte by byte here (independently of the
+// writer), the golden file in tests/data, damaged and hostile files, and
+// saving that never destroys the file already there.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Magic = "ZEM MACHINE FILE VERSION 1.0";
+const std::string LoadCaption = "machine_load_from_file_caption";
+const std::string SaveCaption = "machine_save_to_file_caption";
+const std::string ReadError = "machine_load_from_file_error_read";
+const std::string Corruption = "machine_load_from_file_error_data_corruption";
+const std::string UnknownType = "machine_load_from_file_error_unknow_filetype";
+
+struct TRecordingReport : TFileReport {
+    std::vector<std::pair<std::string, std::string>> Messages;
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        Messages.emplace_back(CaptionKey, MessageKey);
+    }
+    std::vector<std::string> Keys() const {
+        std::vector<std::string> K;
+        for (const auto& M : Messages) K.push_back(M.second);
+        return K;
+    }
+};
+
+// Little-endian bytes, written out longhand.
+struct TBytes {
+    std::string S;
+    TBytes& U8(unsigned V) {
+        S.push_back(static_cast<char>(V & 0xFF));
+        return *this;
+    }
+    TBytes& U16(unsigned V) { return U8(V).U8(V >> 8); }
+    TBytes& I32(std::int32_t V) {
+        auto U = static_cast<std::uint32_t>(V);
+        return U8(U).U8(U >> 8).U8(U >> 16).U8(U >> 24);
+    }
+    TBytes& F64(double V) {
+        std::uint64_t Bits;
+        std::memcpy(&Bits, &V, 8);
+        for (int i = 0; i < 8; ++i) U8(static_cast<unsigned>(Bits >> (8 * i)));
+        return *this;
+    }
+    TBytes& Text(const std::string& T) {
+        I32(static_cast<std::int32_t>(T.size()));
+        S += T;
+        return *this;
+    }
+};
+
+struct TStateRec {
+    std::int32_t Index, X, Y;
+    unsigned Selected, Kind;
+};
+struct TEventRec {
+    std::int32_t Index, Source, Target;
+    std::string Symbols;
+    double Angle;
+    unsigned Selected;
+    std::int32_t Radius;
+    unsigned ShowLabel, Kind;
+};
+
+std::string MagicText() { return TBytes().Text(Magic).S; }
+
+std::string StatesSection(const std::vector<TStateRec>& States, std::int32_t Count = -1) {
+    TBytes B;
+    B.U16(1).I32(Count < 0 ? static_cast<std::int32_t>(States.size()) : Count);
+    for (const auto& S : States) B.I32(S.Index).I32(S.X).I32(S.Y).U8(S.Selected).U8(S.Kind);
+    return B.S;
+}
+
+std::string EventsSection(const std::vector<TEventRec>& Events) {
+    TBytes B;
+    B.U16(2).I32(static_cast<std::int32_t>(Events.size()));
+    for (const auto& E : Events)
+        B.I32(E.Index).I32(E.Source).I32(E.Target).Text(E.Symbols).F64(E.Angle).U8(E.Selected)
+            .I32(E.Radius).U8(E.ShowLabel).U8(E.Kind);
+    return B.S;
+}
+
+std::string AlphabetSection(const std::string& Alphabet, double Angle) {
+    return TBytes().U16(4).Text(Alphabet).F64(Angle).S;
+}
+
+// The golden machine over {a, b, c}: four states on a square (one of each
+// kind) and five transitions: symbol lines, an else line, two loops. Lines
+// run along the axes so their recomputed bearings are exact.
+std::vector<TStateRec> GoldenStates() {
+    return {{0, 0, 0, 0, 0}, {1, 200, 0, 0, 1}, {2, 200, 200, 0, 2}, {3, 0, 200, 0, 3}};
+}
+std::vector<TEventRec> GoldenEvents() {
+    return {
+        {0, 0, 1, "a", 90.0, 0, 30, 1, 0},      // line right
+        {1, 0, 3, "", 180.0, 0, 30, 0, 1},      // else line down, label hidden
+        {2, 1, 1, "bc", 45.5, 0, 40, 1, 0},     // loop
+        {3, 1, 2, "a", 180.0, 0, 30, 1, 0},     // line down
+        {4, 0, 0, "b", 270.25, 0, 25, 1, 0},    // loop on the first state
+        {5, 3, 0, "abc", 0.0, 0, 30, 1, 0},     // line up
+    };
+}
+std::string GoldenBytes() {
+    return MagicText() + StatesSection(GoldenStates()) + EventsSection(GoldenEvents()) +
+           AlphabetSection("abc", 30.0);
+}
+
+std::string ReadBytes(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& Path, const std::string& Bytes) {
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out << Bytes;
+}
+
+class MachineFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string Template = (fs::temp_directory_path() / "vostrel-machine-file-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+        Dir = Template;
+    }
+    void TearDown() override {
+        std::error_code Ec;
+        fs::permissions(Dir, fs::perms::owner_all, Ec);
+        fs::remove_all(Dir, Ec);
+    }
+    fs::path File(const std::string& Name) const { return Dir / Name; }
+
+    // Loads Bytes into Machine from a file in the folder.
+    bool Load(const std::string& Bytes, TMachine& Machine, TRecordingReport& Report) {
+        WriteBytes(File("in.mch"), Bytes);
+        return Machine.LoadFromFile(File("in.mch").string(), Report);
+    }
+    std::string Save(TMachine& Machine) {
+        TRecordingReport Report;
+        EXPECT_TRUE(Machine.SaveToFile(File("out.mch").string(), Report));
+        EXPECT_TRUE(Report.Messages.empty());
+        return ReadBytes(File("out.mch"));
+    }
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> Names;
+        for (const auto& E : fs::directory_iterator(Dir)) Names.push_back(E.path().filename().string());
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    }
+
+    fs::path Dir;
+};
+
+int IndexOf(const TMachine& M, const TState* S) {
+    for (std::size_t i = 0; i < M.States.size(); ++i)
+        if (M.States[i].get() == S) return static_cast<int>(i);
+    return -1;
+}
+
+int IndexOf(const TMachine& M, const TStateEvent* E) {
+    for (std::size_t i = 0; i < M.Events.size(); ++i)
+        if (M.Events[i] == E) return static_cast<int>(i);
+    return -1;
+}
+
+// The state's own transition list as indices into the machine's list.
+std::vector<int> OwnEvents(const TMachine& M, int State) {
+    std::vector<int> R;
+    for (const auto& E : M.States[State]->Events) R.push_back(IndexOf(M, E.get()));
+    return R;
+}
+
+void ExpectGoldenMachine(const TMachine& M) {
+    EXPECT_EQ(M.Alphabet.ToText(), "abc");
+    EXPECT_EQ(M.FirstStateArrowAngle, 30.0);
+    ASSERT_EQ(M.States.size(), 4u);
+    const TStateKind Kinds[] = {skNormal, skAccept, skAcceptAndEnd, skFailAndEnd};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(M.States[i]->X, GoldenStates()[i].X);
+        EXPECT_EQ(M.States[i]->Y, GoldenStates()[i].Y);
+        EXPECT_EQ(M.States[i]->Kind, Kinds[i]);
+        EXPECT_FALSE(M.States[i]->Selected);
+    }
+    ASSERT_EQ(M.Events.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const TEventRec& R = GoldenEvents()[i];
+        const TStateEvent& E = *M.Events[i];
+        EXPECT_EQ(IndexOf(M, E.Source), R.Source) << i;
+        EXPECT_EQ(IndexOf(M, E.Target), R.Target) << i;
+        EXPECT_EQ(E.Symbols.ToText(), R.Symbols) << i;
+        EXPECT_EQ(E.Kind, R.Kind == 1 ? ekElse : ekNormal) << i;
+        EXPECT_DOUBLE_EQ(E.Angle, R.Angle) << i;
+        EXPECT_EQ(E.Radius, R.Radius) << i;
+        EXPECT_EQ(E.ShowLabel, R.ShowLabel != 0) << i;
+        EXPECT_FALSE(E.Selected) << i;
+    }
+    EXPECT_EQ(OwnEvents(M, 0), (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(OwnEvents(M, 1), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(M.States[2]->Events.empty());
+    EXPECT_EQ(OwnEvents(M, 3), (std::vector<int>{5}));
+}
+
+TEST_F(MachineFileTest, EmptyMachineIsTheExact59Bytes) {
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    std::string Expected = MagicText() + TBytes().U16(1).I32(0).U16(2).I32(0).S + AlphabetSection("a", 0.0);
+    ASSERT_EQ(Expected.size(), 59u);
+    EXPECT_EQ(Save(Machine), Expected);
+
+    TMachine Loaded(nullptr);
+    TRecordingReport Report;
+    EXPECT_TRUE(Load(Expected, Loaded, Report));
+    EXPECT_TRUE(Report.Messages.empty());
+    EXPECT_TRUE(Loaded.States.empty());
+    EXPECT_TRUE(Loaded.Events.empty());
+    EXPECT_EQ(Loaded.Alphabet.ToText(), "a");
+}
+
+TEST_F(MachineFileTest, GoldenFileMatchesTheFormatAndRoundTripsByteForByte) {
+    const fs::path Golden = fs::path(VOSTREL_TEST_DATA) / "golden_machine.mch";
+    ASSERT_EQ(ReadBytes(Golden), GoldenBytes()) << "tests/data/golden_machine.mch differs from the format";
+
+    TMachine Machine(nullptr);
+    TRecordingReport Report;
+    ASSERT_TRUE(Machine.LoadFromFile(Golden.string(), Report));
+    EXPECT_TRUE(Report.Messages.empty());
+    ExpectGoldenMachine(Machine);
+    EXPECT_EQ(Save(Machine), GoldenBytes());
+}
+
+TEST_F(MachineFileTest, SectionsAndRecordsLoadInAnyOrder) {
+    auto S = GoldenStates();
+    auto E = GoldenEvents();
+    std::vector<TStateRec> ShuffledStates = {S[2], S[0], S[3], S[1]};
+    std::vector<TEventRec> ReversedEvents(E.rbegin(), E.rend());
+    const std::string Alphabet = AlphabetSection("abc", 30.0);
+    const std::vector<std::pair<const char*, std::string>> Files = {
+        {"4,1,2", MagicText() + Alphabet + StatesSection(S) + EventsSection(E)},
+        {"2,4,1", MagicText() + EventsSection(E) + Alphabet + StatesSection(S)},
+        {"records shuffled", MagicText() + StatesSection(ShuffledStates) + EventsSection(ReversedEvents) + Alphabet},
+    };
+    for (const auto& [Name, Bytes] : Files) {
+        SCOPED_TRACE(Name);
+        TMachine Machine(nullptr);
+        TRecordingReport Report;
+        ASSERT_TRUE(Load(Bytes, Machine, Report));
+        EXPECT_TRUE(Report.Messages.empty());
+        ExpectGoldenMachine(Machine);  // own lists in transition index order too
+        EXPECT_EQ(Save(Machine), GoldenBytes());
+    }
+}
+
+TEST_F(MachineFileTest, ReaderTakesKindsModuloAndIgnoresSelectionAndSymbolOrder) {
+    std::string Bytes = MagicText() + StatesSection({{0, 0, 0, 1, 6}, {1, 100, 0, 1, 5}}) +
+                        EventsSection({{0, 0, 1, "caac", 90.0, 1, 30, 7, 3}, {1, 1, 0, "b", 270.0, 1, 30, 0, 2}}) +
+                        AlphabetSection("cba", 0.0);
+    TMachine Machine(nullptr);
+    TRecordingReport Report;
+    ASSERT_TRUE(Load(Bytes, Machine, Report));
+    EXPECT_EQ(Machine.States[0]->Kind, skAcceptAndEnd);
+    EXPECT_EQ(Machine.States[1]->Kind, skAccept);
+    EXPECT_EQ(Machine.Events[0]->Kind, ekElse);
+    EXPECT_EQ(Machine.Events[1]->Kind, ekNormal);
+    EXPECT_TRUE(Machine.Events[0]->ShowLabel);  // any non-zero byte
+    EXPECT_EQ(Machine.Events[0]->Symbols.ToText(), "ac");
+    EXPECT_EQ(Machine.Alphabet.ToText(), "abc");
+    for (const auto& S : Machine.States) EXPECT_FALSE(S->Selected);
+    for (const auto* E : Machine.Events) EXPECT_FALSE(E->Selected);
+    EXPECT_EQ(Machine.SelectedState, nullptr);
+    EXPECT_EQ(Machine.SelectedEvent, nullptr);
+
+    // The writer puts the symbols of {c, a} as "ac" and the kinds as ordinals.
+    std::string Saved = Save(Machine);
+    std::string ExpectedEvents =
+        EventsSection({{0, 0, 1, "ac", 90.0, 0, 30, 1, 1}, {1, 1, 0, "b", 270.0, 0, 30, 0, 0}});
+    EXPECT_NE(Saved.find(ExpectedEvents), std::string::npos);
+    EXPECT_NE(Saved.find(StatesSection({{0, 0, 0, 0, 2}, {1, 100, 0, 0, 1}})), std::string::npos);
+}
+
+struct TBadFile {
+    const char* Name;
+    std::string Bytes;
+    bool Result;
+    std::vector<std::string> Keys;
+    std::size_t StatesAfter;
+};
+
+TEST_F(MachineFileTest, DamagedAndHostileFiles) {
+    const std::string States = StatesSection(GoldenStates());
+    const std::string Events = EventsSection(GoldenEvents());
+    const std::string Alphabet = AlphabetSection("abc", 30.0);
+    const std::string Complete = MagicText() + States + Events + Alphabet;
+    auto WithEvent = [&](std::int32_t Source, std::int32_t Target) {
+        auto E = GoldenEvents();
+        E[3].Source = Source;
+        E[3].Target = Target;
+        return MagicText() + States + EventsSection(E) + Alphabet;
+    };
+    const std::int32_t Huge = 0x7FFFFFFF;
+
+    const std::vector<TBadFile> Cases = {
+        {"ends after section 2", MagicText() + States + Events, false, {}, 0},
+        {"magic only", MagicText(), false, {}, 0},
+        {"empty file", "", false, {ReadError}, 0},
+        {"other version", TBytes().Text("ZEM MACHINE FILE VERSION 1.1").S + States + Events + Alphabet, false,
+         {UnknownType}, 0},
+        {"lower case magic", TBytes().Text("zem machine file version 1.0").S + States + Events + Alphabet, false,
+         {UnknownType}, 0},
+        {"magic length 0", TBytes().I32(0).S + States + Events + Alphabet, false, {UnknownType}, 0},
+        {"state index N", MagicText() + StatesSection({{0, 0, 0, 0, 0}, {2, 9, 9, 0, 0}}) + Events + Alphabet,
+         false, {Corruption}, 0},
+        {"state index repeated", MagicText() + StatesSection({{1, 0, 0, 0, 0}, {1, 9, 9, 0, 0}}) + Events + Alphabet,
+         false, {Corruption}, 0},
+        {"state index negative", MagicText() + StatesSection({{-1, 0, 0, 0, 0}}) + Events + Alphabet, false,
+         {Corruption}, 0},
+        {"transition index N", MagicText() + States + EventsSection({{1, 0, 0, "a", 0, 0, 30, 1, 0}}) + Alphabet,
+         false, {Corruption}, 0},
+        {"empty alphabet", MagicText() + States + Events + AlphabetSection("", 0.0), false, {Corruption}, 0},
+        {"alphabet length -5", MagicText() + States + Events + TBytes().U16(4).I32(-5).F64(0).S, false,
+         {Corruption}, 0},
+        {"unknown tag after all sections", Complete + TBytes().U16(7).S, true, {UnknownType}, 4},
+        {"fourth section", Complete + States, true, {UnknownType}, 4},
+        {"tag 3", MagicText() + States + TBytes().U16(3).S + Events + Alphabet, false, {UnknownType}, 0},
+        {"repeated section before the last", MagicText() + States + States + Events + Alphabet, false,
+         {UnknownType}, 0},
+        {"one extra byte", Complete + "\x04", false, {ReadError}, 0},
+        {"cut in a state record", Complete.substr(0, MagicText().size() + 6 + 20), false, {ReadError}, 0},
+        {"cut in a transition record", MagicText() + States + Events.substr(0, Events.size() - 5), false,
+         {ReadError}, 0},
+        {"cut in the angle", Complete.substr(0, Complete.size() - 3), false, {ReadError}, 0},
+        {"hostile state count", MagicText() + TBytes().U16(1).I32(Huge).S, false, {ReadError}, 0},
+        {"hostile transition count", MagicText() + TBytes().U16(2).I32(Huge).I32(0).S, false, {ReadError}, 0},
+        {"hostile magic length", TBytes().I32(Huge).S + "ZEM", false, {ReadError}, 0},
+        {"hostile symbol length",
+         MagicText() + TBytes().U16(2).I32(1).I32(0).I32(0).I32(0).I32(Huge).S + std::string(40, 'z'),
+         false, {ReadError}, 0},
+        {"hostile alphabet length", MagicText() + States + Events + TBytes().U16(4).I32(Huge).S, false,
+         {ReadError}, 0},
+        {"transition source -1", WithEvent(-1, 2), false, {Corruption}, 0},
+        {"transition target -1", WithEvent(1, -1), false, {Corruption}, 0},
+        {"transition target N", WithEvent(1, 4), false, {Corruption}, 0},
+        {"transitions but no states", MagicText() + StatesSection({}) + Events + Alphabet, false, {Corruption}, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Loaded into a machine that already holds something and a selection.
+        TMachine Machine(TSymbolSet::FromText("xy"), nullptr);
+        Machine.AddState(0, 0, false);
+        Machine.SelectState(Machine.States[0].get());
+        Machine.SelectedState = Machine.States[0].get();
+        TRecordingReport Report;
+        EXPECT_EQ(Load(C.Bytes, Machine, Report), C.Result);
+        EXPECT_EQ(Report.Keys(), C.Keys);
+        for (const auto& M : Report.Messages) EXPECT_EQ(M.first, LoadCaption);
+        EXPECT_EQ(Machine.States.size(), C.StatesAfter);
+        EXPECT_EQ(Machine.Events.size(), C.StatesAfter ? 6u : 0u);
+        EXPECT_EQ(Machine.SelectedState, nullptr);
+    }
+}
+
+TEST_F(MachineFileTest, MissingOrUnopenableFileLeavesTheMachineAlone) {
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    Machine.AddState(0, 0, false);
+    TRecordingReport Report;
+    EXPECT_FALSE(Machine.LoadFromFile(File("nothing.mch").string(), Report));
+    EXPECT_EQ(Report.Keys(), std::vector<std::string>{"machine_load_from_file_error_not_exists"});
+    EXPECT_EQ(Machine.States.size(), 1u);
+
+    TRecordingReport FolderReport;
+    EXPECT_FALSE(Machine.LoadFromFile(Dir.string(), FolderReport));
+    EXPECT_EQ(FolderReport.Keys(), std::vector<std::string>{ReadError});
+    EXPECT_EQ(Machine.States.size(), 1u);
+}
+
+// A machine built through the editing operations, with what the golden file
+// leaves out: a non-axis line, symbol codes 0 and 255, negative positions.
+TEST_F(MachineFileTest, RichMachineRoundTripsByteForByte) {
+    TSymbolSet Alphabet = TSymbolSet::FromText("01ab") | TSymbolSet::Range(0, 0) | TSymbolSet::Range(255, 255);
+    TMachine Machine(Alphabet, nullptr);
+    Machine.FirstStateArrowAngle = 123.456;
+    const int Positions[][2] = {{-300, -120}, {170, 35}, {-40, 410}, {500, 500}, {1000, -7}};
+    for (const auto& P : Positions) Machine.AddState(P[0], P[1], false);
+    ASSERT_EQ(Machine.States.size(), 5u);
+    for (int i = 0; i < 5; ++i) Machine.States[i]->Kind = static_cast<TStateKind>(i % 4);
+    auto Join = [&](int From, int To, const std::string& Symbols, bool IsElse) {
+        TStateEvent* E = Machine.States[From]->AddEvent(Machine.States[To].get());
+        E->Symbols = TSymbolSet::FromText(Symbols);
+        E->Kind = IsElse ? ekElse : ekNormal;
+        Machine.Events.push_back(E);
+        return E;
+    };
+    Join(0, 1, std::string("a\0", 2), false);
+    Join(1, 2, "\xff" "b", false)->ShowLabel = false;
+    Join(2, 2, "01", false)->Angle = 200.5;
+    Machine.Events.back()->Radius = 55;
+    Join(0, 3, "", true);
+    Join(4, 0, "b1", false);
+    Join(3, 3, "", true)->Angle = -12.75;
+    Machine.Events[1]->Selected = true;  // written as 1, read back as not selected
+    Machine.States[2]->Selected = true;
+
+    std::string First = Save(Machine);
+    TMachine Loaded(nullptr);
+    TRecordingReport Report;
+    ASSERT_TRUE(Load(First, Loaded, Report));
+    EXPECT_TRUE(Report.Messages.empty());
+    Loaded.Events[1]->Selected = true;
+    Loaded.States[2]->Selected = true;
+    EXPECT_EQ(Save(Loaded), First);
+    EXPECT_DOUBLE_EQ(Loaded.Events[0]->Angle, Machine.Events[0]->Angle);  // line bearing recomputed
+    EXPECT_EQ(Loaded.Events[2]->Angle, 200.5);                             // loop keeps its angle
+}
+
+// ---------------------------------------------------------------- saving safely
+
+TEST_F(MachineFileTest, SaveReplacesAnExistingFileKeepingItsPermissions) {
+    const fs::path Target = File("machine.mch");
+    WriteBytes(Target, std::string(5000, 'x'));  // longer than the new contents
+    fs::permissions(Target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(Target, File("link.mch"));
+
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    TRecordingReport Report;
+    ASSERT_TRUE(Machine.SaveToFile(File("link.mch").string(), Report));
+    EXPECT_TRUE(Report.Messages.empty());
+    EXPECT_EQ(ReadBytes(Target).size(), 59u);
+    EXPECT_TRUE(fs::is_symlink(File("link.mch")));  // the link still points at the file
+    EXPECT_EQ(fs::status(Target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"link.mch", "machine.mch"}));
+}
+
+TEST_F(MachineFileTest, SaveIntoAMissingFolderReportsUnwritable) {
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    TRecordingReport Report;
+    EXPECT_FALSE(Machine.SaveToFile(File("no-such-folder/m.mch").string(), Report));
+    ASSERT_EQ(Report.Messages.size(), 1u);
+    EXPECT_EQ(Report.Messages[0].first, SaveCaption);
+    EXPECT_EQ(Report.Messages[0].second, "machine_save_to_file_error_unwritable");
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(MachineFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const fs::path Target = File("machine.mch");
+    WriteBytes(Target, "old contents");
+    fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    TRecordingReport Report;
+    EXPECT_FALSE(Machine.SaveToFile(Target.string(), Report));
+    EXPECT_EQ(Report.Keys(), std::vector<std::string>{"machine_save_to_file_error_unwritable"});
+    EXPECT_EQ(ReadBytes(Target), "old contents");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"machine.mch"});
+}
+
+// A write that fails half way (the file size limit stands in for a full
+// disk) leaves the old file as it was and no temporary file behind.
+TEST_F(MachineFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    const fs::path Target = File("machine.mch");
+    WriteBytes(Target, "old contents");
+    TMachine Machine(TSymbolSet::FromText("ab"), nullptr);
+    for (int i = 0; i < 50; ++i) Machine.AddState(i * 200, 0, false);
+
+    rlimit Old{};
+    ::getrlimit(RLIMIT_FSIZE, &Old);
+    auto OldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Old;
+    Small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+    TRecordingReport Report;
+    bool Saved = Machine.SaveToFile(Target.string(), Report);
+    ::setrlimit(RLIMIT_FSIZE, &Old);
+    ::signal(SIGXFSZ, OldHandler);
+
+    EXPECT_FALSE(Saved);
+    EXPECT_EQ(Report.Keys(), std::vector<std::string>{"machine_save_to_file_error_write"});
+    EXPECT_EQ(ReadBytes(Target), "old contents");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"machine.mch"});
+}
+
+TEST_F(MachineFileTest, SaveOntoAFolderOrAReadOnlyFileIsRefused) {
+    fs::create_directory(File("folder.mch"));
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    TRecordingReport Report;
+    EXPECT_FALSE(Machine.SaveToFile(File("folder.mch").string(), Report));
+    EXPECT_EQ(Report.Keys(), std::vector<std::string>{"machine_save_to_file_error_unwritable"});
+    EXPECT_TRUE(fs::is_directory(File("folder.mch")));
+
+    if (::geteuid() == 0) return;  // the superuser may write any file
+    const fs::path Target = File("locked.mch");
+    WriteBytes(Target, "old contents");
+    fs::permissions(Target, fs::perms::owner_read);
+    TRecordingReport LockedReport;
+    EXPECT_FALSE(Machine.SaveToFile(Target.string(), LockedReport));
+    EXPECT_EQ(LockedReport.Keys(), std::vector<std::string>{"machine_save_to_file_error_unwritable"});
+    EXPECT_EQ(ReadBytes(Target), "old contents");
+}
+
+}  // namespace
