@@ -1,0 +1,93 @@
+// The graphic library: named pictures, each cut from one image file into
+// equal frames and carrying an origin, read from the graphics configuration.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/picture_source.h"
+#include "render/graphic_library_config.h"
+#include "render/picture.h"
+
+class TApplicationTranslation;
+
+// One named picture and its frames.
+class TGraphicItem {
+public:
+    // Loads ImageFile and cuts it into frames of Width x Height. An image that
+    // is missing or unreadable, of an unknown Type, or a width that gives no
+    // frame count leaves the item without frames.
+    TGraphicItem(const std::string& ImageFile, std::string Name, const std::string& Type, std::int32_t Width,
+                 std::int32_t Height, std::int32_t OriginX, std::int32_t OriginY);
+
+    std::vector<TPicture> Frames;
+    std::string Name;
+    std::int32_t OriginX;
+    std::int32_t OriginY;
+
+    const TPicture* GetFrame(std::uint32_t Index) const;  // none past the last frame
+    std::int32_t FrameCount() const { return static_cast<std::int32_t>(Frames.size()); }
+    void GetOrigin(std::int32_t& X, std::int32_t& Y) const {
+        X = OriginX;
+        Y = OriginY;
+    }
+    const std::string& GetName() const { return Name; }
+    bool IsLoaded() const;  // at least one frame and none missing
+};
+
+// Frames of Width x Height cut side by side from Picture: ceil(width / Width)
+// of them; one frame is the picture itself at its own size. Pixels the
+// picture does not cover are transparent. No frames for a width that gives no
+// count or for frames that would be unreasonably large.
+std::vector<TPicture> CutFrames(const QImage& Picture, std::int32_t Width, std::int32_t Height);
+
+class TGraphicLibrary final : public TPictureSource {
+public:
+    // Shows an error box: caption and text already translated.
+    using TErrorReport = std::function<void(const std::string& Caption, const std::string& Text)>;
+
+    // ApplicationPath is the program's directory; Translation (not owned, may
+    // be null) gives the texts of the error messages.
+    TGraphicLibrary(const TApplicationTranslation* Translation, std::string ApplicationPath,
+                    TErrorReport ReportError = {});
+
+    // Reads the configuration FileName (relative to the program's directory)
+    // and loads every item; true when all items loaded.
+    bool LoadFromFile(const std::string& FileName);
+    // The same for a configuration already in memory; FileName is only used
+    // in the messages.
+    bool LoadFromBytes(std::string_view Bytes, const std::string& FileName);
+
+    const TGraphicItem* GetItem(const std::string& Name) const;  // none when not configured
+
+    TArrowPicture MakeArrow(bool Selected, double Angle) const override;
+
+    std::uint32_t GetSize() const { return Size; }
+    std::uint32_t GetStep() const { return Step; }
+
+private:
+    std::vector<std::unique_ptr<TGraphicItem>> Items;  // the table's slots; empty slots are null
+    std::uint32_t Step = 0;
+    std::uint32_t Size = 0;
+    const TApplicationTranslation* Translation;
+    std::string ApplicationPath;
+    TErrorReport ReportError;
+
+    void InitTable(std::uint64_t Count);
+    std::uint32_t FindSlotForInsert(const std::string& Name) const;
+    std::uint32_t FindSlotForLookUp(const std::string& Name) const;
+    bool AddItem(const TGraphicLibraryItemConfig& Config, const std::string& Folder);
+    std::string Text(const std::string& Key) const;
+    void ShowError(const std::string& Key, const std::string& FileName, std::uint32_t Line);
+};
+
+// Hash of the keyed tables: the sum of p x byte p (p from 1), unsigned 32-bit.
+std::uint32_t KeyHash(std::string_view Key);
+
+// Replaces every occurrence of Placeholder, ignoring the case of letters,
+// with Value; the inserted text is not searched again.
+std::string ReplacePlaceholder(const std::string& Text, std::string_view Placeholder, const std::string& Value);
