@@ -1,0 +1,187 @@
+#include "model/compiled_machine.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "model/machine.h"
+
+namespace {
+
+// State numbers of the two absorbing states.
+constexpr std::uint32_t RefuseSink = 0;
+constexpr std::uint32_t AcceptSink = 1;
+constexpr std::uint16_t NoEvent = 0xFFFF;
+// Symbols run between two looks at whether the verdict is already decided.
+constexpr std::size_t Block = 4096;
+
+// The transition each byte selects from State, as an index into its list
+// (NoEvent when none): a symbol transition beats the else transition wherever
+// either stands, the first symbol transition on a byte wins, and with several
+// else transitions the last one does.
+void SelectEvents(const TState& State, std::uint16_t (&Selected)[256])
+{
+    std::uint16_t Fallback = NoEvent;
+    const std::size_t Count = std::min<std::size_t>(State.Events.size(), NoEvent);
+    for (std::size_t I = 0; I < Count; ++I)
+        if (State.Events[I]->Kind == ekElse) Fallback = static_cast<std::uint16_t>(I);
+    std::fill(std::begin(Selected), std::end(Selected), Fallback);
+    for (std::size_t I = Count; I-- > 0;) {
+        const TStateEvent& Event = *State.Events[I];
+        if (Event.Kind != ekNormal) continue;
+        for (unsigned C = 0; C < 256; ++C)
+            if (Event.Symbols.Contains(static_cast<unsigned char>(C))) Selected[C] = static_cast<std::uint16_t>(I);
+    }
+}
+
+std::uint64_t HashColumn(const std::vector<std::uint32_t>& Rows, std::size_t States, unsigned Symbol)
+{
+    std::uint64_t Hash = 1469598103934665603ull;
+    for (std::size_t Q = 0; Q < States; ++Q) Hash = (Hash ^ Rows[Q * 256 + Symbol]) * 1099511628211ull;
+    return Hash;
+}
+
+bool SameColumn(const std::vector<std::uint32_t>& Rows, std::size_t States, unsigned A, unsigned B)
+{
+    for (std::size_t Q = 0; Q < States; ++Q)
+        if (Rows[Q * 256 + A] != Rows[Q * 256 + B]) return false;
+    return true;
+}
+
+}  // namespace
+
+TCompiledMachine::TCompiledMachine(const TMachine& Machine)
+{
+    TMachineGuard Guard(MachineLock());
+    Compile(Machine.States.empty() ? nullptr : Machine.States.front().get());
+}
+
+TCompiledMachine::TCompiledMachine(const TState* First) { Compile(First); }
+
+void TCompiledMachine::Compile(const TState* First)
+{
+    // Number the states reachable from First, breadth first, resolving end
+    // states to the absorbing states as they are met.
+    std::unordered_map<const TState*, std::uint32_t> Numbers;
+    std::vector<const TState*> Pending;
+    Accepting = {0, 1};
+    auto NumberOf = [&](const TState* State) -> std::uint32_t {
+        if (!State || State->Kind == skFailAndEnd) return RefuseSink;
+        if (State->Kind == skAcceptAndEnd) return AcceptSink;
+        auto [It, Inserted] = Numbers.try_emplace(State, static_cast<std::uint32_t>(Accepting.size()));
+        if (Inserted) {
+            Pending.push_back(State);
+            Accepting.push_back(State->Kind == skAccept);
+        }
+        return It->second;
+    };
+    const std::uint32_t FirstNumber = NumberOf(First);
+
+    // Rows[q * 256 + c]: the state number reached from q on byte c.
+    std::vector<std::uint32_t> Rows(2 * 256);
+    std::fill(Rows.begin(), Rows.begin() + 256, RefuseSink);
+    std::fill(Rows.begin() + 256, Rows.end(), AcceptSink);
+    std::vector<std::uint32_t> EventNumbers;
+    for (std::size_t Next = 0; Next < Pending.size(); ++Next) {
+        const TState& State = *Pending[Next];
+        std::uint16_t Selected[256];
+        SelectEvents(State, Selected);
+        EventNumbers.assign(std::min<std::size_t>(State.Events.size(), NoEvent), RefuseSink);
+        std::vector<bool> Resolved(EventNumbers.size(), false);
+        for (unsigned C = 0; C < 256; ++C) {
+            std::uint32_t Target = RefuseSink;
+            if (Selected[C] != NoEvent) {
+                const std::uint16_t E = Selected[C];
+                if (!Resolved[E]) {
+                    EventNumbers[E] = NumberOf(State.Events[E]->Target);
+                    Resolved[E] = true;
+                }
+                Target = EventNumbers[E];
+            }
+            Rows.push_back(Target);
+        }
+    }
+    const std::size_t StateTotal = Accepting.size();
+
+    // Bytes whose columns agree in every state form one class.
+    std::unordered_multimap<std::uint64_t, unsigned> ClassByHash;
+    std::vector<unsigned> Representative;
+    for (unsigned C = 0; C < 256; ++C) {
+        const std::uint64_t Hash = HashColumn(Rows, StateTotal, C);
+        auto [Begin, End] = ClassByHash.equal_range(Hash);
+        auto Match = std::find_if(Begin, End, [&](const auto& Entry) {
+            return SameColumn(Rows, StateTotal, Representative[Entry.second], C);
+        });
+        if (Match != End) {
+            ClassOf[C] = Match->second;
+            continue;
+        }
+        ClassOf[C] = static_cast<std::uint32_t>(Representative.size());
+        ClassByHash.emplace(Hash, ClassOf[C]);
+        Representative.push_back(C);
+    }
+    Classes = static_cast<std::uint32_t>(Representative.size());
+
+    const std::size_t Cells = StateTotal * Classes;
+    Width = Cells <= 0x100 ? w8 : Cells <= 0x10000 ? w16 : w32;
+    auto Fill = [&](auto& Table) {
+        using T = typename std::decay_t<decltype(Table)>::value_type;
+        Table.resize(Cells);
+        for (std::size_t Q = 0; Q < StateTotal; ++Q)
+            for (std::uint32_t K = 0; K < Classes; ++K)
+                Table[Q * Classes + K] = static_cast<T>(Rows[Q * 256 + Representative[K]] * Classes);
+    };
+    if (Width == w8) Fill(Table8);
+    if (Width == w16) Fill(Table16);
+    if (Width == w32) Fill(Table32);
+
+    Start = FirstNumber * Classes;
+    SinkLimit = 2 * Classes;
+    Current = Start;
+}
+
+void TCompiledMachine::Reset() { Current = Start; }
+
+template <class T>
+void TCompiledMachine::FeedTable(const std::vector<T>& Table, const unsigned char* Symbols, std::size_t Count)
+{
+    // One column pointer per byte keeps the class lookup off the chain of
+    // dependent loads: each symbol costs a single load that waits on the last.
+    const T* Columns[256];
+    for (unsigned C = 0; C < 256; ++C) Columns[C] = Table.data() + ClassOf[C];
+    std::uint32_t State = Current;
+    while (Count > 0 && State >= SinkLimit) {
+        const std::size_t Run = std::min(Count, Block);
+        std::size_t I = 0;
+        for (; I + 8 <= Run; I += 8) {
+            State = Columns[Symbols[I]][State];
+            State = Columns[Symbols[I + 1]][State];
+            State = Columns[Symbols[I + 2]][State];
+            State = Columns[Symbols[I + 3]][State];
+            State = Columns[Symbols[I + 4]][State];
+            State = Columns[Symbols[I + 5]][State];
+            State = Columns[Symbols[I + 6]][State];
+            State = Columns[Symbols[I + 7]][State];
+        }
+        for (; I < Run; ++I) State = Columns[Symbols[I]][State];
+        Symbols += Run;
+        Count -= Run;
+    }
+    Current = State;
+}
+
+void TCompiledMachine::Feed(std::string_view Chunk)
+{
+    const auto* Symbols = reinterpret_cast<const unsigned char*>(Chunk.data());
+    switch (Width) {
+    case w8: FeedTable(Table8, Symbols, Chunk.size()); break;
+    case w16: FeedTable(Table16, Symbols, Chunk.size()); break;
+    case w32: FeedTable(Table32, Symbols, Chunk.size()); break;
+    }
+}
+
+bool TCompiledMachine::Run(std::string_view Sentence)
+{
+    Reset();
+    Feed(Sentence);
+    return Verdict();
+}

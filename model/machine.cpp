@@ -1,0 +1,237 @@
+// The machine: its lists, the editing operations and the selection marks.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "model/machine.h"
+
+namespace {
+
+constexpr int GridStep = 20;
+constexpr std::int64_t MinimumCentreDistance = 100;
+
+std::int64_t SquaredDistance(int X1, int Y1, int X2, int Y2)
+{
+    const std::int64_t DX = std::int64_t{X1} - X2, DY = std::int64_t{Y1} - Y2;
+    return DX * DX + DY * DY;
+}
+
+}  // namespace
+
+std::recursive_mutex& MachineLock()
+{
+    // Lives for the whole program, so no guard can outlive it.
+    static std::recursive_mutex Lock;
+    return Lock;
+}
+
+int SnapCoordinate(int V)
+{
+    return GridStep * static_cast<int>(std::nearbyint(static_cast<double>(V) / GridStep));
+}
+
+TMachine::TMachine(const TSymbolSet& Alphabet, const TPictureSource* GraphicLibrary)
+    : Alphabet(Alphabet), GraphicLibrary(GraphicLibrary)
+{
+}
+
+TMachine::TMachine(const TPictureSource* GraphicLibrary) : GraphicLibrary(GraphicLibrary) {}
+
+TMachine::~TMachine()
+{
+    TMachineGuard Guard(MachineLock());
+    SelectedState = PreviousState = nullptr;
+    SelectedEvent = nullptr;
+    AnimationCurrent.Clear();
+    // The states own their transitions; the machine's list only refers to them.
+    Events.clear();
+    States.clear();
+}
+
+std::string TMachine::AnimSentence() const
+{
+    const std::size_t Pos = Anim.SentencePos.load();
+    return Pos < Anim.Sentence.size() ? Anim.Sentence.substr(Pos) : std::string();
+}
+
+// ---- States ----
+
+void TMachine::AddState(int X, int Y, bool SnapToGrid)
+{
+    if (SnapToGrid) {
+        X = SnapCoordinate(X);
+        Y = SnapCoordinate(Y);
+    }
+    if (PositionCollides(X, Y, nullptr)) return;
+    TMachineGuard Guard(MachineLock());
+    States.push_back(std::make_unique<TState>(X, Y, GraphicLibrary));
+}
+
+bool TMachine::PositionCollides(int X, int Y, const TState* Ignore) const
+{
+    TMachineGuard Guard(MachineLock());
+    return std::any_of(States.begin(), States.end(), [&](const auto& State) {
+        return State.get() != Ignore &&
+               SquaredDistance(State->X, State->Y, X, Y) < MinimumCentreDistance * MinimumCentreDistance;
+    });
+}
+
+bool TMachine::HasSelectedState() const { return SelectedState != nullptr; }
+
+bool TMachine::SelectedStateIsFirst() const
+{
+    return SelectedState && !States.empty() && States.front().get() == SelectedState;
+}
+
+void TMachine::MakeSelectedStateFirst()
+{
+    if (!SelectedState) return;
+    TMachineGuard Guard(MachineLock());
+    const int Index = IndexOfState(SelectedState);
+    if (Index > 0) std::swap(States[0], States[Index]);
+}
+
+void TMachine::SetSelectedStateKind(TStateKind Kind)
+{
+    if (SelectedState) SelectedState->Kind = Kind;
+}
+
+void TMachine::SetFirstStateArrowAngle(int Degrees) { FirstStateArrowAngle = Degrees; }
+
+void TMachine::GetCounts(int& StateCount, int& EventCount) const
+{
+    StateCount = static_cast<int>(States.size());
+    EventCount = static_cast<int>(Events.size());
+}
+
+int TMachine::IndexOfState(const TState* State) const
+{
+    for (std::size_t I = 0; I < States.size(); ++I)
+        if (States[I].get() == State) return static_cast<int>(I);
+    return -1;
+}
+
+// ---- New transitions ----
+
+bool TMachine::CanAddEvent() const
+{
+    return PreviousState && SelectedState && !PreviousState->HasEventTo(SelectedState);
+}
+
+bool TMachine::NewEventSourceHasFreeSymbols() const
+{
+    return PreviousState && SelectedState && PreviousState->HasFreeSymbols(Alphabet);
+}
+
+void TMachine::GetNewEventAvailableSymbols(TSymbolSet& Symbols) const
+{
+    Symbols.Clear();
+    if (!PreviousState) return;
+    TSymbolSet Used;
+    PreviousState->GetUsedSymbols(SelectedEvent, Used);
+    Symbols = Alphabet - Used;
+}
+
+void TMachine::AddEvent(std::string_view Symbols, bool IsElse)
+{
+    if (!CanAddEvent()) return;
+    TStateEvent* Event = PreviousState->AddEvent(SelectedState);
+    Event->Symbols = TSymbolSet::FromText(Symbols);
+    Event->Kind = IsElse ? ekElse : ekNormal;
+    {
+        TMachineGuard Guard(MachineLock());
+        Events.push_back(Event);
+    }
+    ClearSelection();
+}
+
+// ---- The selected transition ----
+
+bool TMachine::HasSelectedEvent() const { return SelectedEvent != nullptr; }
+
+bool TMachine::SelectedEventIsLoop() const { return SelectedEvent && SelectedEvent->IsLoop(); }
+
+bool TMachine::SelectedEventIsElse() const { return SelectedEvent && SelectedEvent->Kind == ekElse; }
+
+bool TMachine::SelectedEventSourceHasElse() const
+{
+    if (!SelectedEvent || !SelectedEvent->Source) return false;
+    TMachineGuard Guard(MachineLock());
+    const auto& Siblings = SelectedEvent->Source->Events;
+    return std::any_of(Siblings.begin(), Siblings.end(),
+                       [](const auto& Event) { return Event->Kind == ekElse; });
+}
+
+void TMachine::GetSelectedEventSymbols(std::string& Text) const
+{
+    Text = SelectedEvent ? SelectedEvent->Symbols.ToText() : std::string();
+}
+
+void TMachine::GetSelectedEventAvailableSymbols(TSymbolSet& Symbols) const
+{
+    Symbols.Clear();
+    if (!SelectedEvent || !SelectedEvent->Source) return;
+    TSymbolSet Used;
+    SelectedEvent->Source->GetUsedSymbols(SelectedEvent, Used);
+    Symbols = Alphabet - Used;
+}
+
+void TMachine::SetSelectedEventSymbols(const TSymbolSet& Symbols)
+{
+    if (SelectedEvent) SelectedEvent->Symbols = Symbols;
+}
+
+void TMachine::SetSelectedEventAngle(int Degrees)
+{
+    if (SelectedEvent) SelectedEvent->SetAngle(Degrees);
+}
+
+void TMachine::SetSelectedEventRadius(int Radius)
+{
+    if (SelectedEvent) SelectedEvent->SetRadius(Radius);
+}
+
+bool TMachine::GetSelectedEventShowLabel() const { return SelectedEvent && SelectedEvent->ShowLabel; }
+
+void TMachine::SetSelectedEventShowLabel(bool Value)
+{
+    if (SelectedEvent) SelectedEvent->ShowLabel = Value;
+}
+
+// ---- Selection primitives ----
+
+void TMachine::SelectState(const TState* State)
+{
+    for (auto& Each : States) Each->SetSelected(Each.get() == State);
+}
+
+void TMachine::SelectEvent(const TStateEvent* Event)
+{
+    for (TStateEvent* Each : Events) Each->SetSelected(Each == Event);
+}
+
+void TMachine::ClearSelection()
+{
+    PreviousState = SelectedState;
+    SelectedState = nullptr;
+    SelectState(nullptr);
+}
+
+// ---- Completeness ----
+
+bool TMachine::IsComplete() const
+{
+    TMachineGuard Guard(MachineLock());
+    if (States.empty()) return false;
+    for (const auto& State : States) {
+        if (State->Events.empty()) return false;
+        TSymbolSet Used;
+        bool HasElse = false;
+        for (const auto& Event : State->Events) {
+            if (Event->Kind == ekElse) HasElse = true;
+            if (Event->Kind == ekNormal) Used |= Event->Symbols;
+        }
+        if (!HasElse && !(Alphabet - Used).IsEmpty()) return false;
+    }
+    return true;
+}

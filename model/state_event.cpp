@@ -1,0 +1,57 @@
+// A transition: its fields, setters and label text. Where it lies on the
+// surface is in transition_geometry.cpp.
+#include "model/machine.h"
+
+TStateEvent::TStateEvent(TState* Source, TState* Target, const TPictureSource* GraphicLibrary)
+    : Source(Source), Target(Target), GraphicLibrary(GraphicLibrary)
+{
+    UpdateGeometry();
+}
+
+TStateEvent::~TStateEvent() = default;
+
+void TStateEvent::UpdateGeometry()
+{
+    Angle = ComputeAngle();
+    UpdateArrowBitmap();
+}
+
+void TStateEvent::UpdateArrowBitmap()
+{
+    ArrowBitmap.reset();
+    if (!GraphicLibrary) return;
+    TArrowPicture Arrow = GraphicLibrary->MakeArrow(Selected, Angle);
+    ArrowBitmap = std::move(Arrow.Bitmap);
+    ArrowOriginX = Arrow.OriginX;
+    ArrowOriginY = Arrow.OriginY;
+}
+
+void TStateEvent::SetAngle(int Degrees)
+{
+    if (IsLoop()) Angle = Degrees;
+}
+
+void TStateEvent::SetRadius(int Radius)
+{
+    if (IsLoop()) this->Radius = Radius;
+}
+
+void TStateEvent::SetSelected(bool Value)
+{
+    if (Value == Selected) return;
+    Selected = Value;
+    // The arrow picture of a selected transition differs.
+    UpdateGeometry();
+}
+
+std::string TStateEvent::LabelText(const TSymbolSet& Alphabet) const
+{
+    if (Kind != ekElse || !Source) return Symbols.ToText();
+    TSymbolSet Used;
+    {
+        TMachineGuard Guard(MachineLock());
+        for (const auto& Event : Source->Events) Used |= Event->Symbols;
+    }
+    Used = Used - Symbols;
+    return (Alphabet - Used).ToText();
+}

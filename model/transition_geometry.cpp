@@ -1,0 +1,161 @@
+// Where a transition lies on the surface: its bearing, the sideways shift of
+// a pair of opposite lines, the loop circle, arrow and label anchors, the
+// hit test and the path of the animation marker. Model coordinates only.
+#include <cmath>
+#include <numbers>
+
+#include "model/machine.h"
+#include "model/rotation.h"
+
+namespace {
+
+constexpr double RadiansToDegrees = 180.0 / std::numbers::pi;
+constexpr int OppositeShift = 10;      // pixels to the right of the direction of travel
+constexpr double HitDistance = 5.0;    // pixels either side of a line or loop
+constexpr int MarkerStepLength = 20;   // pixels per animation step on a line
+constexpr int LoopStepDegrees = 30;    // degrees per animation step on a loop
+constexpr int LoopSteps = 12;
+constexpr int MinimumLabelDistance = 30;
+
+int Round(double V) { return static_cast<int>(std::nearbyint(V)); }
+
+double Distance(double DX, double DY) { return std::sqrt(DX * DX + DY * DY); }
+
+}  // namespace
+
+double TStateEvent::ComputeAngle() const
+{
+    if (IsLoop() || !Source || !Target) return Angle;
+    const double DX = Target->X - Source->X;
+    const double DY = Source->Y - Target->Y;  // upwards positive
+    if (DY == 0) {
+        if (DX == 0) return 0;
+        return DX < 0 ? 270 : 90;
+    }
+    if (DY > 0) {
+        if (DX >= 0) return std::atan(DX / DY) * RadiansToDegrees;
+        return 360 - std::atan(-DX / DY) * RadiansToDegrees;
+    }
+    if (DX >= 0) return 180 - std::atan(DX / -DY) * RadiansToDegrees;
+    return 180 + std::atan(DX / DY) * RadiansToDegrees;
+}
+
+double TStateEvent::Length() const
+{
+    if (!Source || !Target) return 0.0;
+    return Distance(double(Source->X) - Target->X, double(Source->Y) - Target->Y);
+}
+
+void TStateEvent::ReverseOffset(int& SX, int& SY) const
+{
+    SX = SY = 0;
+    if (IsLoop() || !Source || !Target) return;
+    if (Target->HasEventTo(Source)) RotatePoint(OppositeShift, 0, SX, SY, Angle);
+}
+
+void TStateEvent::LoopCentre(int& CX, int& CY) const { RotatePoint(0, -Radius, CX, CY, Angle - 45); }
+
+void TStateEvent::ArrowAnchor(int Index, int& X, int& Y) const
+{
+    const int X1 = Source->X, Y1 = Source->Y, X2 = Target->X, Y2 = Target->Y;
+    switch (Index) {
+    case 2:
+        X = X1 - (X1 - X2) / 4;
+        Y = Y1 - (Y1 - Y2) / 4;
+        break;
+    case 3:
+        X = X1 - Round((X1 - X2) * 0.75);
+        Y = Y1 - Round((Y1 - Y2) * 0.75);
+        break;
+    default:
+        X = X1 - (X1 - X2) / 2;
+        Y = Y1 - (Y1 - Y2) / 2;
+        break;
+    }
+    int SX, SY;
+    ReverseOffset(SX, SY);
+    X += SX;
+    Y += SY;
+}
+
+void TStateEvent::LabelAnchor(int& X, int& Y) const
+{
+    if (IsLoop()) {
+        int CX, CY, RX, RY;
+        LoopCentre(CX, CY);
+        RotatePoint(0, -Radius, RX, RY, Angle);
+        X = Source->X + CX + RX;
+        Y = Source->Y + CY + RY;
+        return;
+    }
+    int D = Round(Length() * 0.33);
+    if (D < MinimumLabelDistance) D = MinimumLabelDistance;
+    const double T = Angle / RadiansToDegrees;
+    int SX, SY;
+    ReverseOffset(SX, SY);
+    X = Source->X + Round(D * std::sin(T)) + SX;
+    Y = Source->Y - Round(D * std::cos(T)) + SY;
+}
+
+bool TStateEvent::HitTest(int X, int Y) const
+{
+    if (!Source || !Target) return false;
+    if (IsLoop()) {
+        int CX, CY;
+        LoopCentre(CX, CY);
+        const int R0 = Round(Distance(CX, CY));
+        const int D = Round(Distance(double(Source->X) + CX - X, double(Source->Y) + CY - Y));
+        return std::abs(D - R0) <= HitDistance;
+    }
+    const double Len = Length();
+    if (Len == 0) return false;  // both ends on one point: nothing to hit
+    int SX, SY;
+    ReverseOffset(SX, SY);
+    const int X1 = Source->X + SX, Y1 = Source->Y + SY;
+    const int X2 = Target->X + SX, Y2 = Target->Y + SY;
+    const double T = (double(Y - Y1) * (X1 - X2) - double(X - X1) * (Y1 - Y2)) /
+                     (double(Y1 - Y2) * (Y1 - Y2) + double(X1 - X2) * (X1 - X2));
+    const int FX = Round(X + T * (Y1 - Y2));
+    const int FY = Round(Y + T * (X2 - X1));
+    const int MX = X1 - (X1 - X2) / 2, MY = Y1 - (Y1 - Y2) / 2;
+    // Only within the circle that has the segment as its diameter.
+    if (Distance(X - MX, Y - MY) > Len / 2) return false;
+    return Distance(X - FX, Y - FY) <= HitDistance;
+}
+
+bool TStateEvent::IsAnimationStepInside(int Step) const
+{
+    if (IsLoop()) return Step != LoopSteps;
+    int MX, MY;
+    RotatePoint(0, -MarkerStepLength * Step, MX, MY, Angle);
+    return Distance(MX, MY) <= Length();
+}
+
+void TStateEvent::AnimationMarkerPosition(int Step, int& X, int& Y) const
+{
+    if (IsLoop()) {
+        int CX, CY, RX, RY;
+        LoopCentre(CX, CY);
+        RotatePoint(0, -Radius, RX, RY, 135 + Angle - LoopStepDegrees * Step);
+        X = Source->X + CX + RX;
+        Y = Source->Y + CY + RY;
+        return;
+    }
+    int MX, MY;
+    RotatePoint(0, -MarkerStepLength * Step, MX, MY, Angle);
+    if (Distance(MX, MY) > Length()) {
+        X = Target->X;
+        Y = Target->Y;
+        return;
+    }
+    X = Source->X + MX;
+    Y = Source->Y + MY;
+}
+
+void TStateEvent::GetAnimationMarkerPosition(int Step, const std::function<void(int, int)>& OnPosition) const
+{
+    if (!OnPosition) return;
+    int X, Y;
+    AnimationMarkerPosition(Step, X, Y);
+    OnPosition(X, Y);
+}
