@@ -1,0 +1,50 @@
+#include "cli/console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// The folder of the running executable, with a trailing separator; the
+// language files are looked for there whatever the working folder is.
+std::string ExecutableFolder(const char* Argv0) {
+    std::error_code Ec;
+    std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Ec);
+    if (Ec || Exe.empty()) Exe = std::filesystem::absolute(Argv0 ? Argv0 : "", Ec);
+    std::string Folder = Exe.parent_path().string();
+    return Folder.empty() ? std::string("./") : Folder + "/";
+}
+
+class TConsoleReport : public TFileReport {
+public:
+    explicit TConsoleReport(const TConsole& Console) : Console(Console) {}
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        Console.Error(CaptionKey, MessageKey);
+        ++Count;
+    }
+    int Count = 0;
+
+private:
+    const TConsole& Console;
+};
+
+}  // namespace
+
+TConsole::TConsole(const char* Argv0) : Translation(ExecutableFolder(Argv0)) { Translation.LoadLanguage("en"); }
+
+void TConsole::Error(const std::string& CaptionKey, const std::string& MessageKey) const {
+    std::fprintf(stderr, "%s: %s\n", Text(CaptionKey).c_str(), Text(MessageKey).c_str());
+    std::fflush(stderr);
+}
+
+std::unique_ptr<TMachine> TConsole::LoadMachine(const std::string& FileName) const {
+    auto Machine = std::make_unique<TMachine>(nullptr);
+    TConsoleReport Report(*this);
+    if (Machine->LoadFromFile(FileName, Report)) return Machine;
+    // A file that simply ends too early is refused without a message; here the
+    // user must still learn why nothing was done.
+    if (Report.Count == 0) Error("machine_load_from_file_caption", "machine_load_from_file_error_read");
+    return nullptr;
+}

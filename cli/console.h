@@ -1,0 +1,28 @@
+// What the commands share: English texts from the language folder beside the
+// executable, and load messages printed as "caption: text" lines.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "model/machine.h"
+#include "resources/translation.h"
+
+// Exit statuses of the tool.
+enum TExitStatus : int { esSuccess = 0, esRefused = 1, esFailure = 2 };
+
+class TConsole {
+public:
+    explicit TConsole(const char* Argv0);
+
+    std::string Text(const std::string& Key) const { return Translation.GetText(Key); }
+    // "caption: text" on standard error.
+    void Error(const std::string& CaptionKey, const std::string& MessageKey) const;
+
+    // A machine from the file, or none when it could not be built. Every
+    // message of the reader is printed, also when the machine is built.
+    std::unique_ptr<TMachine> LoadMachine(const std::string& FileName) const;
+
+private:
+    TApplicationTranslation Translation;
+};

@@ -1,0 +1,80 @@
+// Feeds arbitrary bytes to the machine file reader. Whatever it builds must
+// save, and the saved file must load back into the same machine and save to
+// the same bytes again.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/machine.h"
+
+namespace {
+
+struct TRecordingReport : TFileReport {
+    std::vector<std::string> Keys;
+    void ShowError(const std::string&, const std::string& Key) override { Keys.push_back(Key); }
+};
+
+const std::string& WorkFolder() {
+    static const std::string Folder = [] {
+        std::string Template = "/tmp/vostrel-machine-fuzz-XXXXXX";
+        if (!::mkdtemp(Template.data())) std::abort();
+        return Template;
+    }();
+    return Folder;
+}
+
+std::string ReadAll(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+void Check(bool Condition, const char* What) {
+    if (!Condition) {
+        std::fprintf(stderr, "machine_file_fuzz: %s\n", What);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    const std::string Input = WorkFolder() + "/input.mch";
+    const std::string First = WorkFolder() + "/first.mch";
+    const std::string Second = WorkFolder() + "/second.mch";
+    {
+        std::ofstream Out(Input, std::ios::binary | std::ios::trunc);
+        Out.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
+    }
+
+    TMachine Machine(nullptr);
+    TRecordingReport Report;
+    bool Loaded = Machine.LoadFromFile(Input, Report);
+    Check(Report.Keys.size() <= 2, "more messages than one load can give");
+    if (!Loaded) {
+        Check(Machine.States.empty() && Machine.Events.empty(), "a failed load left states behind");
+        return 0;
+    }
+    for (const TStateEvent* E : Machine.Events) Check(E->Source && E->Target, "a transition without ends");
+
+    TRecordingReport SaveReport;
+    Check(Machine.SaveToFile(First, SaveReport), "a loaded machine did not save");
+
+    TMachine Again(nullptr);
+    TRecordingReport AgainReport;
+    Check(Again.LoadFromFile(First, AgainReport), "a saved machine did not load");
+    Check(AgainReport.Keys.empty(), "a saved machine loaded with a message");
+    Check(Again.States.size() == Machine.States.size(), "state count changed");
+    Check(Again.Events.size() == Machine.Events.size(), "transition count changed");
+    Check(Again.Alphabet == Machine.Alphabet, "alphabet changed");
+    Check(Again.SaveToFile(Second, SaveReport), "the reloaded machine did not save");
+    // Line angles are recomputed from the positions on the first load, so
+    // the writer's output is a fixed point from then on.
+    Check(ReadAll(First) == ReadAll(Second), "save, load, save gave different bytes");
+    return 0;
+}

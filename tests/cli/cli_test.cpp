@@ -1,0 +1,234 @@
+// vostrel-cli as the user runs it: a separate process with arguments, a
+// standard input, and its output, messages and exit status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& Path, const std::string& Bytes) {
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
+}
+
+struct TNoReport : TFileReport {
+    void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string Template = (fs::temp_directory_path() / "vostrel-cli-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+        Dir = Template;
+    }
+    void TearDown() override {
+        std::error_code Ec;
+        fs::remove_all(Dir, Ec);
+    }
+
+    // Runs the tool with Args, Input on its standard input (a file, so reads
+    // come in whole blocks), and collects what it printed.
+    TRun Run(const std::vector<std::string>& Args, const std::string& Input = "") {
+        WriteFile(Dir / "stdin", Input);
+        std::string Exe = std::string(VOSTREL_RUNTIME_DIR) + "/vostrel-cli";
+        std::vector<char*> Argv{Exe.data()};
+        std::vector<std::string> Copies(Args);
+        for (auto& A : Copies) Argv.push_back(A.data());
+        Argv.push_back(nullptr);
+        pid_t Child = ::fork();
+        if (Child == 0) {
+            int In = ::open((Dir / "stdin").c_str(), O_RDONLY);
+            int Out = ::open((Dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int Err = ::open((Dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(In, 0);
+            ::dup2(Out, 1);
+            ::dup2(Err, 2);
+            ::execv(Exe.c_str(), Argv.data());
+            ::_exit(127);
+        }
+        TRun R;
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        R.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+        R.Out = ReadFile(Dir / "stdout");
+        R.Err = ReadFile(Dir / "stderr");
+        return R;
+    }
+
+    static void Join(TMachine& M, int From, int To, const std::string& Symbols, bool IsElse = false) {
+        TStateEvent* E = M.States[From]->AddEvent(M.States[To].get());
+        E->Symbols = TSymbolSet::FromText(Symbols);
+        E->Kind = IsElse ? ekElse : ekNormal;
+        M.Events.push_back(E);
+    }
+
+    // Over {a, b}: P --a--> Q, P --b--> P, Q accepting with an else loop; so
+    // a sentence is accepted when it holds an a.
+    std::string ContainsA(bool Complete = true) {
+        TMachine M(TSymbolSet::FromText("ab"), nullptr);
+        M.AddState(0, 0, false);
+        M.AddState(200, 0, false);
+        M.States[1]->Kind = skAccept;
+        Join(M, 0, 1, "a");
+        if (Complete) Join(M, 0, 0, "b");
+        Join(M, 1, 1, "", true);
+        std::string Path = (Dir / (Complete ? "contains_a.mch" : "incomplete.mch")).string();
+        TNoReport Report;
+        EXPECT_TRUE(M.SaveToFile(Path, Report));
+        return Path;
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(CliTest, SentencesFromArguments) {
+    std::string Machine = ContainsA();
+    TRun R = Run({"test", Machine, "ab", "b", "", "ba", "ac", "a\xff"});
+    EXPECT_EQ(R.Out, "accepted\nrefused\nrefused\naccepted\ninvalid\ninvalid\n");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Err, "");
+
+    EXPECT_EQ(Run({"test", Machine, "a", "bbbab"}).Status, 0);
+}
+
+TEST_F(CliTest, SentencesFromStandardInputLineByLine) {
+    std::string Machine = ContainsA();
+    struct TCase {
+        const char* Name;
+        std::string Input;
+        std::string Out;
+        int Status;
+    };
+    const std::string Block(1 << 20, 'b');  // the tool reads 1 MB at a time
+    const std::vector<TCase> Cases = {
+        {"LF and CR LF", "ab\r\nb\r\n\r\nba\nac\r\nab", "accepted\nrefused\nrefused\naccepted\ninvalid\naccepted\n", 1},
+        {"nothing", "", "", 0},
+        {"one empty line", "\n", "refused\n", 1},
+        {"CR inside a line is a symbol", "a\rb\n", "invalid\n", 1},
+        {"lone CR at the very end stays", "a\r", "invalid\n", 1},
+        {"all accepted", "a\nba\r\nbbba", "accepted\naccepted\naccepted\n", 0},
+        {"CR LF split between blocks", Block.substr(1) + "a\r\nb\n", "accepted\nrefused\n", 1},
+        {"CR at a block end followed by text", Block.substr(1) + "\rab\n", "invalid\n", 1},
+        {"long line, foreign byte at its end", Block + Block + "a!\n", "invalid\n", 1},
+        {"long line, decided early", "a" + Block + Block + "\n", "accepted\n", 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRun R = Run({"test", Machine}, C.Input);
+        EXPECT_EQ(R.Out, C.Out);
+        EXPECT_EQ(R.Status, C.Status);
+    }
+}
+
+TEST_F(CliTest, MachinesThatCannotBeUsed) {
+    std::string Incomplete = ContainsA(false);
+    TRun R = Run({"test", Incomplete, "a"});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_EQ(R.Err, "Sentence test: The machine is incomplete: some state lacks a transition for a symbol of the "
+                     "alphabet.\n");
+
+    std::string Damaged = ReadFile(ContainsA());
+    WriteFile(Dir / "damaged.mch", Damaged.substr(0, Damaged.size() - 3));
+    for (const char* Command : {"test", "info"}) {
+        SCOPED_TRACE(Command);
+        R = Run({Command, (Dir / "damaged.mch").string()});
+        EXPECT_EQ(R.Status, 2);
+        EXPECT_EQ(R.Out, "");
+        EXPECT_EQ(R.Err, "Open machine: The machine file could not be read; it is incomplete or damaged.\n");
+    }
+
+    R = Run({"test", (Dir / "missing.mch").string(), "a"});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_EQ(R.Err, "Open machine: The file does not exist.\n");
+
+    // A file that ends before its alphabet: the reader says nothing, the tool must.
+    WriteFile(Dir / "short.mch", Damaged.substr(0, Damaged.size() - 15));
+    R = Run({"info", (Dir / "short.mch").string()});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_NE(R.Err, "");
+}
+
+TEST_F(CliTest, LoadMessageWithABuiltMachineGoesOn) {
+    std::string Bytes = ReadFile(ContainsA());
+    WriteFile(Dir / "extra.mch", Bytes + std::string("\x07\x00", 2));  // a stray section tag after the machine
+    TRun R = Run({"test", (Dir / "extra.mch").string(), "a"});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Out, "accepted\n");
+    EXPECT_EQ(R.Err,
+              "Open machine: The file is not a machine file, or it comes from an unknown version of the program.\n");
+}
+
+TEST_F(CliTest, InfoAsJson) {
+    TMachine M(TSymbolSet::FromText("ab"), nullptr);
+    M.FirstStateArrowAngle = 0.1;
+    M.AddState(0, 0, false);
+    M.AddState(0, 200, false);
+    M.States[1]->Kind = skAcceptAndEnd;
+    Join(M, 0, 0, "b");
+    Join(M, 1, 1, "", true);
+    Join(M, 0, 1, "a");
+    M.Events[0]->Angle = 22.5;
+    M.Events[0]->Radius = 40;
+    M.Events[2]->ShowLabel = false;
+    TNoReport Report;
+    ASSERT_TRUE(M.SaveToFile((Dir / "m.mch").string(), Report));
+
+    TRun R = Run({"info", "--json", (Dir / "m.mch").string()});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_EQ(R.Err, "");
+    EXPECT_EQ(R.Out,
+              "{\"alphabet\":[97,98],\"firstStateArrowAngle\":0.1,\"complete\":true,\"states\":["
+              "{\"x\":0,\"y\":0,\"kind\":\"normal\",\"events\":[0,2]},"
+              "{\"x\":0,\"y\":200,\"kind\":\"acceptAndEnd\",\"events\":[1]}],\"transitions\":["
+              "{\"source\":0,\"target\":0,\"kind\":\"normal\",\"symbols\":[98],\"angle\":22.5,\"radius\":40,"
+              "\"showLabel\":true},"
+              "{\"source\":1,\"target\":1,\"kind\":\"else\",\"symbols\":[],\"angle\":0,\"radius\":30,"
+              "\"showLabel\":true},"
+              "{\"source\":0,\"target\":1,\"kind\":\"normal\",\"symbols\":[97],\"angle\":180,\"radius\":30,"
+              "\"showLabel\":false}]}\n");
+
+    TRun Text = Run({"info", (Dir / "m.mch").string()});
+    EXPECT_EQ(Text.Status, 0);
+    EXPECT_NE(Text.Out.find("complete: yes"), std::string::npos);
+    EXPECT_NE(Text.Out.find("0 -> 1, normal, symbols a (codes 97)"), std::string::npos);
+}
+
+TEST_F(CliTest, HelpAndUsageErrors) {
+    TRun Help = Run({"--help"});
+    EXPECT_EQ(Help.Status, 0);
+    EXPECT_NE(Help.Out.find("vostrel-cli test MACHINE.mch"), std::string::npos);
+    for (const auto& Args : std::vector<std::vector<std::string>>{
+             {}, {"test"}, {"info"}, {"info", "--xml", "m.mch"}, {"frobnicate"}}) {
+        TRun R = Run(Args);
+        EXPECT_EQ(R.Status, 2);
+        EXPECT_EQ(R.Out, "");
+        EXPECT_NE(R.Err.find("Usage"), std::string::npos);
+    }
+}
+
+}  // namespace
