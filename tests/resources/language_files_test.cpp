@@ -1,0 +1,158 @@
+// The shipped language files: every key the program asks for has a text in
+// both, and the files are plain UTF-8 the table reads as written.
+#include "resources/translation.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> ProgramKeys = {
+    // main menu
+    "menufile", "menunewmachine", "menuclosemachine", "menusavemachine", "menusavemachineas", "menuopenmachine",
+    "menuexit", "menusettings", "menulanguage", "menulangslovak", "menulangenglish", "menuabout",
+    // window caption and close question
+    "appformcaption", "appformcloseprompt",
+    // tool bar
+    "toolbarselect", "toolbarnewstate", "toolbarneweventline", "toolbarsnaptogrid", "toolbartestsentence",
+    "toolbartestsentenceanimated",
+    // context menus
+    "statepum_normal_state", "statepum_accept_state", "statepum_accept_end_state", "statepum_fail_end_state",
+    "statepum_make_first", "statepum_first_sub", "statepum_fs_rotate_arrow", "statepum_delete",
+    "eventpum_edit_symbols", "eventpum_set_radius", "eventpum_rotate", "eventpum_label_display", "eventpum_delete",
+    // input boxes
+    "rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", "rotate_state_event_caption",
+    "rotate_state_event_prompt", "set_state_event_radius_caption", "set_state_event_radius_prompt",
+    // result of a sentence test
+    "machine_test_sentence_caption", "machine_test_sentence_accepted", "machine_test_sentence_refused",
+    // New machine dialog
+    "newmachineformcaption", "newmachine_instruction", "newmachine_checkbox_binary", "newmachine_checkbox_numbers",
+    "newmachine_checkbox_lowercaseletters", "newmachine_checkbox_uppercaseletters",
+    "newmachine_checkbox_specialchars", "newmachine_specialcharshint", "newmachine_button_create",
+    "newmachine_button_cancel",
+    // About box
+    "aboutform_caption", "aboutform_appname", "aboutform_copyright", "aboutform_version",
+    // overlays
+    "msg_error_no_machine", "msg_error_machine_incomplete",
+    // editing
+    "delete_state_prompt", "delete_event_prompt", "delete_object_caption",
+    // transition symbol dialogs
+    "new_state_event_caption", "new_state_event_prompt", "new_state_event_create_else",
+    "new_state_event_exist_error", "new_state_event_no_symbols_available_error",
+    "new_state_event_input_empty_error", "new_state_event_input_invalid_error",
+    "new_state_event_input_invalid_else_error", "edit_state_event_caption", "edit_state_event_prompt",
+    "edit_state_event_error_no_symbols_available", "edit_state_event_error_empty",
+    "edit_state_event_error_invalid_characters", "edit_state_event_error_cant_use_all",
+    // sentence test
+    "machine_determine_sentence_caption", "machine_determine_sentence_prompt",
+    "machine_determine_sentence_error_no_machine", "machine_determine_sentence_error_incomplete",
+    "machine_determine_sentence_error_invalid_chars", "anim_remaining_sentence",
+    // file commands
+    "newmachine_query_caption", "newmachine_query_question", "newmachine_error_caption", "newmachine_error_message",
+    "machine_close_caption", "machine_close_prompt", "files_save_dialog_title", "files_open_dialog_title",
+    "files_replace_file_prompt", "files_filter_machine_extension_description",
+    "files_filter_all_files_ext_description",
+    // machine files
+    "machine_save_to_file_caption", "machine_save_to_file_error_unwritable", "machine_save_to_file_error_write",
+    "machine_load_from_file_caption", "machine_load_from_file_error_not_exists",
+    "machine_load_from_file_error_unknow_filetype", "machine_load_from_file_error_data_corruption",
+    "machine_load_from_file_error_read",
+    // graphic library
+    "graphic_lib_file_to_found", "graphic_lib_wrong_format",
+};
+
+const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";
+
+std::string ReadFile(const std::string& Name) {
+    std::ifstream In(ProgramFolder + "language/" + Name + ".lng", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(const std::string& Text) {
+    const auto* P = reinterpret_cast<const unsigned char*>(Text.data());
+    const auto* End = P + Text.size();
+    while (P < End) {
+        const unsigned char C = *P++;
+        int More = 0;
+        unsigned Code = 0, Min = 0;
+        if (C < 0x80) continue;
+        if ((C & 0xE0) == 0xC0) { More = 1; Code = C & 0x1F; Min = 0x80; }
+        else if ((C & 0xF0) == 0xE0) { More = 2; Code = C & 0x0F; Min = 0x800; }
+        else if ((C & 0xF8) == 0xF0) { More = 3; Code = C & 0x07; Min = 0x10000; }
+        else return false;
+        if (End - P < More) return false;
+        for (int i = 0; i < More; ++i) {
+            if ((P[i] & 0xC0) != 0x80) return false;
+            Code = (Code << 6) | (P[i] & 0x3F);
+        }
+        P += More;
+        if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
+std::string Trim(const std::string& Text) {
+    const auto First = Text.find_first_not_of(" \t\r");
+    if (First == std::string::npos) return std::string();
+    return Text.substr(First, Text.find_last_not_of(" \t\r") + 1 - First);
+}
+
+// The keys of a file as written, in order, duplicates kept.
+std::vector<std::string> KeysOf(const std::string& Content) {
+    std::vector<std::string> Keys;
+    std::size_t Start = 0;
+    while (Start < Content.size()) {
+        std::size_t End = Content.find('\n', Start);
+        if (End == std::string::npos) End = Content.size();
+        std::string Line = Content.substr(Start, End - Start);
+        Start = End + 1;
+        const std::string Trimmed = Trim(Line);
+        if (Trimmed.empty() || Trimmed[0] == '#') continue;
+        const auto Equals = Trimmed.find('=');
+        Keys.push_back(Equals == std::string::npos ? "<line without '='>" : Trim(Trimmed.substr(0, Equals)));
+    }
+    return Keys;
+}
+
+class LanguageFileTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LanguageFileTest, IsUtf8WithoutByteOrderMark) {
+    const std::string Content = ReadFile(GetParam());
+    ASSERT_FALSE(Content.empty());
+    EXPECT_NE(Content.rfind("\xEF\xBB\xBF", 0), 0u) << "byte-order mark";
+    EXPECT_TRUE(IsValidUtf8(Content));
+    EXPECT_EQ(Content.find('\r'), std::string::npos);
+}
+
+TEST_P(LanguageFileTest, DefinesEveryProgramKeyOnceAndNothingElse) {
+    const std::vector<std::string> Keys = KeysOf(ReadFile(GetParam()));
+    const std::set<std::string> Defined(Keys.begin(), Keys.end());
+    EXPECT_EQ(Defined.size(), Keys.size()) << "a key is defined twice or a line has no '='";
+    EXPECT_EQ(Defined, std::set<std::string>(ProgramKeys.begin(), ProgramKeys.end()));
+}
+
+TEST_P(LanguageFileTest, EveryKeyHasATextInTheLoadedTable) {
+    TApplicationTranslation T(ProgramFolder);
+    ASSERT_TRUE(T.LoadLanguage(GetParam()));
+    // Also catches keys lost to a full probe sequence.
+    for (const std::string& Key : ProgramKeys) {
+        const std::string Text = T.GetText(Key);
+        EXPECT_NE(Text, Key) << Key;
+        EXPECT_FALSE(Text.empty()) << Key;
+    }
+    EXPECT_EQ(T.GetText("appformcaption"), "Vostrel");
+    EXPECT_EQ(T.GetText("aboutform_appname"), "Vostrel");
+    EXPECT_NE(T.GetText("graphic_lib_file_to_found").find("#file#"), std::string::npos);
+    EXPECT_NE(T.GetText("graphic_lib_wrong_format").find("#file#"), std::string::npos);
+    EXPECT_NE(T.GetText("graphic_lib_wrong_format").find("#line#"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFileTest, ::testing::Values("default", "en"));
+
+}  // namespace
