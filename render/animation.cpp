@@ -1,0 +1,158 @@
+// The animated sentence test: a chain of render jobs that moves a marker
+// around the first state, along each transition the sentence selects and
+// around the state it reaches. The answer was decided beforehand; the chain
+// only shows the path. Jobs run on the render thread and write only atomic
+// fields; the start, the stop and the end run in the main thread.
+#include <string_view>
+
+#include "model/machine.h"
+#include "render/graphic_library.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr int FirstStepDelay = 10;  // ms from the start to the first state phase
+constexpr int StepDelay = 80;       // ms between two steps
+
+// Frames of a marker item; 0 when the item is missing (or has no frames).
+int MarkerFrameCount(const TPictureSource* Source, const std::string& Name)
+{
+    const auto* Library = dynamic_cast<const TGraphicLibrary*>(Source);
+    const TGraphicItem* Item = Library ? Library->GetItem(Name) : nullptr;
+    return Item ? Item->FrameCount() : 0;
+}
+
+}  // namespace
+
+void TMachine::StartAnimation(const std::string& Sentence, std::function<void()> OnFinished,
+                              std::function<void(int, int)> OnPosition, TRenderer* Renderer)
+{
+    if (Animating.load() || States.empty() || !Renderer) {
+        if (OnFinished) OnFinished();
+        return;
+    }
+    // A step of an earlier, stopped chain may still be queued; it must not
+    // drive the new one.
+    Renderer->RemoveJobs(this);
+
+    AnimationCurrent.Set(States.front().get());
+    this->Renderer = Renderer;
+    Anim.Sentence = Sentence;
+    Anim.SentencePos.store(0);
+    Anim.StateFrame.store(0);
+    Anim.StateAngle.store(0);
+    Anim.StateTicks.store(0);
+    Anim.EventFrame.store(0);
+    Anim.EventStep.store(0);
+    OnAnimationPosition = std::move(OnPosition);
+    OnAnimationFinished = std::move(OnFinished);
+    Animating.store(true);
+    Renderer->AddJobIn(this, [this](bool& Redraw) { AnimateStateStart(Redraw); }, FirstStepDelay);
+}
+
+void TMachine::StopAnimation()
+{
+    if (Animating.load() && Renderer) Renderer->CallSynchronized([this] { FinishAnimation(); });
+}
+
+void TMachine::AnimateStateStart(bool& Redraw)
+{
+    Redraw = true;
+    if (!Animating.load()) return;
+    const TState* State = AnimationCurrent.State();
+    if (!State) {
+        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        return;
+    }
+    Anim.StateAngle.store(0);
+    Anim.StateFrame.store(0);
+    Anim.StateTicks.store(0);
+    if (OnAnimationPosition) OnAnimationPosition(State->X, State->Y);
+    Renderer->AddJobIn(this, [this](bool& R) { AnimateStateStep(R); }, StepDelay);
+}
+
+void TMachine::AnimateStateStep(bool& Redraw)
+{
+    Redraw = true;
+    if (!Animating.load()) return;
+    const TState* State = AnimationCurrent.State();
+    if (!State) {
+        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        return;
+    }
+    const int Frames = MarkerFrameCount(GraphicLibrary, "Anim_state");
+    if (Frames > 0) {
+        Anim.StateFrame.store((Anim.StateFrame.load() + 1) % Frames);
+        Anim.StateAngle.store((Anim.StateAngle.load() + 360 / Frames) % 360);
+    }
+    const int Ticks = Anim.StateTicks.load() + 1;
+    Anim.StateTicks.store(Ticks);
+    if (OnAnimationPosition) OnAnimationPosition(State->X, State->Y);
+    if (Frames > 0 && Frames >= Ticks) {
+        Renderer->AddJobIn(this, [this](bool& R) { AnimateStateStep(R); }, StepDelay);
+        return;
+    }
+
+    // The phase on this state is over: go on along the next symbol's
+    // transition, or end.
+    const std::size_t Pos = Anim.SentencePos.load();
+    const bool SentenceUsedUp = Pos >= Anim.Sentence.size();
+    if (SentenceUsedUp || State->Kind == skAcceptAndEnd || State->Kind == skFailAndEnd) {
+        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        return;
+    }
+    TStateEvent* Event = State->FindEvent(std::string_view(Anim.Sentence).substr(Pos));
+    if (!Event) {
+        AnimationCurrent.Clear();
+        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        return;
+    }
+    AnimationCurrent.Set(Event);
+    Anim.SentencePos.store(Pos + 1);
+    AnimateEventStart(Redraw);
+}
+
+void TMachine::AnimateEventStart(bool& Redraw)
+{
+    Redraw = true;
+    if (!Animating.load()) return;
+    const TStateEvent* Event = AnimationCurrent.Event();
+    if (!Event) {
+        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        return;
+    }
+    Anim.EventStep.store(0);
+    Anim.EventFrame.store(0);
+    if (OnAnimationPosition) OnAnimationPosition(Event->Source->X, Event->Source->Y);
+    Renderer->AddJobIn(this, [this](bool& R) { AnimateEventStep(R); }, StepDelay);
+}
+
+void TMachine::AnimateEventStep(bool& Redraw)
+{
+    Redraw = true;
+    if (!Animating.load()) return;
+    TStateEvent* Event = AnimationCurrent.Event();
+    if (!Event) {
+        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        return;
+    }
+    if (Event->IsAnimationStepInside(Anim.EventStep.load())) {
+        const int Step = Anim.EventStep.load() + 1;
+        Anim.EventStep.store(Step);
+        const int Frames = MarkerFrameCount(GraphicLibrary, "Anim_event");
+        if (Frames > 0) Anim.EventFrame.store((Anim.EventFrame.load() + 1) % Frames);
+        Event->GetAnimationMarkerPosition(Step, OnAnimationPosition);
+        Renderer->AddJobIn(this, [this](bool& R) { AnimateEventStep(R); }, StepDelay);
+        return;
+    }
+    AnimationCurrent.Set(Event->Target);
+    AnimateStateStart(Redraw);
+}
+
+void TMachine::FinishAnimation()
+{
+    // Reported once, even when a stop and the chain's own end meet.
+    if (!Animating.exchange(false)) return;
+    if (OnAnimationFinished) OnAnimationFinished();
+    if (Renderer) Renderer->RequestRedraw();
+}

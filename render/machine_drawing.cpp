@@ -1,0 +1,177 @@
+// Drawing one machine onto the surface: the first-state arrow, the
+// transitions with their labels, the animation markers and the states. The
+// order of TMachine::Draw is the layering: later items cover earlier ones.
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+
+#include "model/machine.h"
+#include "render/primitives.h"
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Blue(0, 0, 255);
+const QColor White(255, 255, 255);
+
+constexpr int LabelFontHeight = 16;
+
+// The label font is the same for every label; building it once spares a
+// font look-up per label on every redraw.
+const QFont& LabelFont()
+{
+    static const QFont Font = [] {
+        QFont F(QStringLiteral("Courier New"));
+        F.setPixelSize(LabelFontHeight);
+        F.setStyleHint(QFont::TypeWriter);
+        return F;
+    }();
+    return Font;
+}
+
+const std::string& StateItemName(TStateKind Kind)
+{
+    static const std::string Names[] = {"State_normal", "State_accept", "State_accept_and_end",
+                                        "State_fail_and_end"};
+    static const std::string None;
+    switch (Kind) {
+    case skNormal:
+    case skAccept:
+    case skAcceptAndEnd:
+    case skFailAndEnd:
+        return Names[Kind];
+    }
+    return None;
+}
+
+// Lines and circles are drawn antialiased through pixel centres, so a
+// straight line of width 1 or 3 covers exactly 1 or 3 whole pixel rows.
+QPointF PixelCentre(int X, int Y) { return QPointF(X + 0.5, Y + 0.5); }
+
+// Restores the painter's antialiasing hint when a drawing step ends.
+class TAntialiasing {
+public:
+    explicit TAntialiasing(QPainter& Canvas) : Canvas(Canvas), Was(Canvas.testRenderHint(QPainter::Antialiasing))
+    {
+        if (!Was) Canvas.setRenderHint(QPainter::Antialiasing, true);
+    }
+    ~TAntialiasing()
+    {
+        if (!Was) Canvas.setRenderHint(QPainter::Antialiasing, false);
+    }
+    TAntialiasing(const TAntialiasing&) = delete;
+    TAntialiasing& operator=(const TAntialiasing&) = delete;
+
+private:
+    QPainter& Canvas;
+    bool Was;
+};
+
+}  // namespace
+
+void TMachine::Draw(QPainter& Canvas, int OffsetX, int OffsetY) const
+{
+    TMachineGuard Guard(MachineLock());
+    TAntialiasing Smooth(Canvas);
+
+    if (!States.empty()) {
+        const TState& First = *States.front();
+        DrawGraphicItem(Canvas, GraphicLibrary, "Starting_state", 0, First.X + OffsetX, First.Y + OffsetY,
+                        FirstStateArrowAngle);
+    }
+    for (const TStateEvent* Event : Events) Event->DrawLine(Canvas, OffsetX, OffsetY);
+    for (const TStateEvent* Event : Events) Event->DrawLabel(Canvas, OffsetX, OffsetY, Alphabet);
+
+    // Each animation field is read once: the render thread may be writing it.
+    const bool ShowMarker = Animating.load();
+    if (ShowMarker) {
+        if (const TStateEvent* Current = AnimationCurrent.Event())
+            Current->DrawAnimationMarker(Canvas, OffsetX, OffsetY, Anim.EventFrame.load(), Anim.EventStep.load());
+    }
+    for (const auto& State : States) State->Draw(Canvas, OffsetX, OffsetY, Alphabet);
+    if (ShowMarker) {
+        if (const TState* Current = AnimationCurrent.State())
+            DrawGraphicItem(Canvas, GraphicLibrary, "Anim_state", Anim.StateFrame.load(), Current->X + OffsetX,
+                            Current->Y + OffsetY, Anim.StateAngle.load());
+    }
+}
+
+void TState::Draw(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const
+{
+    const std::string& Name = StateItemName(Kind);
+    if (Name.empty()) return;
+    int Frame = 0;
+    if (Selected)
+        Frame = 1;
+    else if (HasFreeSymbols(Alphabet))
+        Frame = 2;  // some symbol leads nowhere from here
+    DrawGraphicItem(Canvas, GraphicLibrary, Name, Frame, X + OffsetX, Y + OffsetY, 0);
+}
+
+void TStateEvent::DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const
+{
+    if (!Source || !Target) return;
+    TAntialiasing Smooth(Canvas);
+    QPen Pen(Selected ? Green : Red);
+    Pen.setWidth(Selected ? 3 : 1);
+    Pen.setStyle(Kind == ekElse ? Qt::DashDotLine : Qt::SolidLine);
+    Pen.setCapStyle(Qt::FlatCap);
+    Canvas.setPen(Pen);
+
+    if (IsLoop()) {
+        int CX, CY;
+        LoopCentre(CX, CY);
+        const QBrush Brush = Canvas.brush();
+        Canvas.setBrush(Qt::NoBrush);
+        Canvas.drawEllipse(PixelCentre(Source->X + CX + OffsetX, Source->Y + CY + OffsetY), Radius, Radius);
+        Canvas.setBrush(Brush);
+    } else {
+        int SX, SY;
+        ReverseOffset(SX, SY);
+        Canvas.drawLine(PixelCentre(Source->X + SX + OffsetX, Source->Y + SY + OffsetY),
+                        PixelCentre(Target->X + SX + OffsetX, Target->Y + SY + OffsetY));
+        if (ArrowBitmap) {
+            for (int Index = 1; Index <= 3; ++Index) {
+                int AX, AY;
+                ArrowAnchor(Index, AX, AY);
+                DrawBitmap(Canvas, ArrowBitmap.get(), AX + OffsetX, AY + OffsetY, ArrowOriginX, ArrowOriginY);
+            }
+        }
+    }
+    Pen.setStyle(Qt::SolidLine);
+    Canvas.setPen(Pen);
+}
+
+void TStateEvent::DrawLabel(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const
+{
+    if (!ShowLabel || !Source || !Target) return;
+    const bool Else = Kind == ekElse;
+    const QColor& TextColour = (Else != Selected) ? Red : Blue;
+    const QColor& FrameColour = Selected ? Green : (Else ? Blue : Red);
+    const int FrameWidth = Selected ? 3 : 1;
+    int LX, LY;
+    LabelAnchor(LX, LY);
+    DrawTextLabel(LabelText(Alphabet), LabelFont(), TextColour, White, FrameWidth, FrameColour, LX + OffsetX,
+                  LY + OffsetY, Canvas);
+}
+
+void TStateEvent::DrawAnimationMarker(QPainter& Canvas, int OffsetX, int OffsetY, int Frame, int Step) const
+{
+    if (!Source || !Target) return;
+    int X, Y;
+    AnimationMarkerPosition(Step, X, Y);
+    double MarkerAngle = Angle;
+    if (IsLoop()) {
+        // Faces along the circle in the direction of travel.
+        MarkerAngle = 135 + Angle - 30.0 * Step - 90;
+    } else {
+        int SX, SY;
+        ReverseOffset(SX, SY);
+        X += SX;
+        Y += SY;
+    }
+    DrawGraphicItem(Canvas, GraphicLibrary, "Anim_event", Frame, X + OffsetX, Y + OffsetY, MarkerAngle);
+}
