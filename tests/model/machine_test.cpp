@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "model_test_support.h"
+
+namespace {
+
+TEST(SnapTest, HalvesGoToTheEvenGridLine)
+{
+    const struct { int In, Out; } Cases[] = {
+        {30, 40}, {50, 40}, {10, 0}, {-10, 0}, {-30, -40}, {31, 40}, {49, 40}, {0, 0}, {69, 60}, {-51, -60},
+    };
+    for (auto Case : Cases) EXPECT_EQ(SnapCoordinate(Case.In), Case.Out) << Case.In;
+}
+
+TEST(MachineStatesTest, AddStateSnapsAndKeepsDistance)
+{
+    TMachine Machine(TSymbolSet::FromText("ab"), nullptr);
+    Machine.AddState(31, 49, true);
+    ASSERT_EQ(Machine.States.size(), 1u);
+    EXPECT_EQ(Machine.States[0]->X, 40);
+    EXPECT_EQ(Machine.States[0]->Y, 40);
+    EXPECT_EQ(Machine.States[0]->Kind, skNormal);
+
+    Machine.AddState(30, 50, true);  // snaps onto the same point
+    EXPECT_EQ(Machine.States.size(), 1u);
+
+    TMachine Free(TSymbolSet::FromText("ab"), nullptr);
+    Free.AddState(0, 0, false);
+    Free.AddState(99, 0, false);
+    Free.AddState(60, 79, false);  // 99.6 away
+    EXPECT_EQ(Free.States.size(), 1u);
+    Free.AddState(100, 0, false);
+    Free.AddState(-60, 80, false);
+    EXPECT_EQ(Free.States.size(), 3u);
+    EXPECT_TRUE(Free.PositionCollides(0, 0, nullptr));
+    EXPECT_FALSE(Free.PositionCollides(0, 0, Free.States[0].get())) << "the others lie exactly 100 away";
+}
+
+TEST(MachineStatesTest, MakeSelectedStateFirstSwapsWithTheFirst)
+{
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    TState* S[4];
+    for (int I = 0; I < 4; ++I) S[I] = PutState(Machine, I * 100, 0);
+    Machine.MakeSelectedStateFirst();  // no selection: nothing
+    EXPECT_EQ(Machine.States[0].get(), S[0]);
+
+    Machine.SelectedState = S[2];
+    EXPECT_FALSE(Machine.SelectedStateIsFirst());
+    Machine.MakeSelectedStateFirst();
+    EXPECT_EQ(Machine.States[0].get(), S[2]);
+    EXPECT_EQ(Machine.States[1].get(), S[1]);
+    EXPECT_EQ(Machine.States[2].get(), S[0]);
+    EXPECT_EQ(Machine.States[3].get(), S[3]);
+    EXPECT_TRUE(Machine.SelectedStateIsFirst());
+    EXPECT_EQ(Machine.IndexOfState(S[0]), 2);
+    EXPECT_EQ(Machine.IndexOfState(nullptr), -1);
+
+    Machine.SetSelectedStateKind(skFailAndEnd);
+    EXPECT_EQ(S[2]->Kind, skFailAndEnd);
+}
+
+class MachineEventsTest : public ::testing::Test {
+protected:
+    TMachine Machine{TSymbolSet::FromText("abc"), nullptr};
+    TState* A = PutState(Machine, 0, 0);
+    TState* B = PutState(Machine, 200, 0);
+
+    void PickPair(TState* From, TState* To)
+    {
+        Machine.SelectState(nullptr);
+        Machine.PreviousState = From;
+        Machine.SelectedState = To;
+        Machine.SelectState(To);
+    }
+};
+
+TEST_F(MachineEventsTest, AddEventJoinsThePairOnceAndClearsTheSelection)
+{
+    PickPair(A, B);
+    Machine.AddEvent("cab", false);
+    ASSERT_EQ(Machine.Events.size(), 1u);
+    TStateEvent* Event = Machine.Events[0];
+    EXPECT_EQ(Event->Source, A);
+    EXPECT_EQ(Event->Target, B);
+    EXPECT_EQ(Event->Symbols.ToText(), "abc");
+    EXPECT_EQ(A->Events[0].get(), Event);
+    EXPECT_EQ(Machine.PreviousState, B);
+    EXPECT_EQ(Machine.SelectedState, nullptr);
+    EXPECT_FALSE(B->Selected);
+
+    PickPair(A, B);
+    EXPECT_FALSE(Machine.CanAddEvent());
+    Machine.AddEvent("a", false);
+    EXPECT_EQ(Machine.Events.size(), 1u);
+
+    PickPair(B, A);
+    Machine.AddEvent("", true);
+    ASSERT_EQ(Machine.Events.size(), 2u);
+    EXPECT_EQ(Machine.Events[1]->Kind, ekElse);
+
+    Machine.PreviousState = nullptr;
+    Machine.SelectedState = A;
+    Machine.AddEvent("a", false);
+    EXPECT_EQ(Machine.Events.size(), 2u);
+}
+
+TEST_F(MachineEventsTest, SelectedEventQueries)
+{
+    EXPECT_FALSE(Machine.SelectedEventIsLoop());
+    EXPECT_FALSE(Machine.SelectedEventSourceHasElse());
+    std::string Text = "x";
+    Machine.GetSelectedEventSymbols(Text);
+    EXPECT_EQ(Text, "");
+
+    TStateEvent* OnA = PutEvent(Machine, A, A, "a");
+    PutEvent(Machine, A, B, "b");
+    Machine.SelectedEvent = OnA;
+    EXPECT_TRUE(Machine.SelectedEventIsLoop());
+    EXPECT_FALSE(Machine.SelectedEventSourceHasElse());
+    TSymbolSet Available;
+    Machine.GetSelectedEventAvailableSymbols(Available);
+    EXPECT_EQ(Available.ToText(), "ac");
+
+    Machine.SetSelectedEventSymbols(TSymbolSet::FromText("ca"));
+    Machine.GetSelectedEventSymbols(Text);
+    EXPECT_EQ(Text, "ac");
+    Machine.SetSelectedEventShowLabel(false);
+    EXPECT_FALSE(Machine.GetSelectedEventShowLabel());
+    Machine.SetSelectedEventAngle(90);
+    Machine.SetSelectedEventRadius(45);
+    EXPECT_DOUBLE_EQ(OnA->Angle, 90.0);
+    EXPECT_EQ(OnA->Radius, 45);
+
+    TStateEvent* Else = PutElse(Machine, B, A);
+    Machine.SelectedEvent = Else;
+    EXPECT_TRUE(Machine.SelectedEventIsElse());
+    EXPECT_TRUE(Machine.SelectedEventSourceHasElse());
+}
+
+TEST_F(MachineEventsTest, NewEventAvailableSymbols)
+{
+    TSymbolSet Symbols = TSymbolSet::FromText("x");
+    Machine.GetNewEventAvailableSymbols(Symbols);  // no source: nothing offered, no crash
+    EXPECT_TRUE(Symbols.IsEmpty());
+
+    PutEvent(Machine, A, A, "a");
+    PickPair(A, B);
+    Machine.GetNewEventAvailableSymbols(Symbols);
+    EXPECT_EQ(Symbols.ToText(), "bc");
+    EXPECT_TRUE(Machine.NewEventSourceHasFreeSymbols());
+    PutElse(Machine, A, B);
+    EXPECT_FALSE(Machine.NewEventSourceHasFreeSymbols());
+}
+
+TEST_F(MachineEventsTest, SelectionPrimitives)
+{
+    TStateEvent* Event = PutEvent(Machine, A, B, "a");
+    Machine.SelectedState = A;
+    Machine.SelectState(A);
+    Machine.SelectedEvent = Event;
+    Machine.SelectEvent(Event);
+    EXPECT_TRUE(A->Selected);
+    EXPECT_TRUE(Event->Selected);
+
+    Machine.ClearSelection();
+    EXPECT_EQ(Machine.PreviousState, A);
+    EXPECT_EQ(Machine.SelectedState, nullptr);
+    EXPECT_FALSE(A->Selected);
+    EXPECT_EQ(Machine.SelectedEvent, Event) << "the selected transition stays";
+    EXPECT_TRUE(Event->Selected);
+}
+
+TEST(MachineCompleteTest, Completeness)
+{
+    TMachine Empty(TSymbolSet::FromText("ab"), nullptr);
+    EXPECT_FALSE(Empty.IsComplete());
+
+    TMachine EndOnly(TSymbolSet::FromText("ab"), nullptr);
+    TState* End = PutState(EndOnly, 0, 0, skAcceptAndEnd);
+    EXPECT_FALSE(EndOnly.IsComplete()) << "end states need a transition too";
+    PutElse(EndOnly, End, End);
+    EXPECT_TRUE(EndOnly.IsComplete());
+
+    TMachine Exact(TSymbolSet::FromText("abc"), nullptr);
+    TState* P = PutState(Exact, 0, 0);
+    TState* Q = PutState(Exact, 200, 0);
+    PutEvent(Exact, P, Q, "ab");
+    PutEvent(Exact, P, P, "cz");  // z lies outside the alphabet and does not matter
+    PutEvent(Exact, Q, Q, "ab");
+    EXPECT_FALSE(Exact.IsComplete()) << "Q lacks c";
+    PutEvent(Exact, Q, P, "c");
+    EXPECT_TRUE(Exact.IsComplete());
+}
+
+TEST(MachineLifetimeTest, DestroyingAMachineFreesEverythingAndTheLockLives)
+{
+    {
+        TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+        TState* A = PutState(Machine, 0, 0);
+        TState* B = PutState(Machine, 200, 0);
+        PutEvent(Machine, A, B, "a");
+        PutEvent(Machine, B, B, "a");
+    }
+    TMachineGuard Guard(MachineLock());  // still usable after the machine is gone
+    TMachine Next(nullptr);
+    EXPECT_TRUE(Next.Alphabet.IsEmpty());
+    int States = -1, Events = -1;
+    Next.GetCounts(States, Events);
+    EXPECT_EQ(States, 0);
+    EXPECT_EQ(Events, 0);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "model_test_support.h"
+
+namespace {
+
+class SelectionTest : public ::testing::Test {
+protected:
+    TMachine Machine{TSymbolSet::FromText("abc"), nullptr};
+    TState* A = PutState(Machine, 0, 0);
+    TState* B = PutState(Machine, 200, 0);
+    TState* C = PutState(Machine, 0, 200);
+};
+
+TEST_F(SelectionTest, StatesArePickedStrictlyWithin15Pixels)
+{
+    const struct { int X, Y; bool Hit; } Cases[] = {
+        {14, 0, true}, {15, 0, false}, {0, -14, true}, {9, 11, true}, {9, 12, false}, {-11, -11, false}};
+    for (auto Case : Cases)
+        EXPECT_EQ(Machine.StateAt(Case.X, Case.Y) == A, Case.Hit) << Case.X << "," << Case.Y;
+}
+
+TEST_F(SelectionTest, ClickMissingAStateTriesTheTransitions)
+{
+    TStateEvent* Line = PutEvent(Machine, A, B, "a");
+    // (14, 0) lies on the state and on the line: the state wins.
+    EXPECT_TRUE(Machine.SelectAt(14, 0));
+    EXPECT_EQ(Machine.SelectedState, A);
+    EXPECT_EQ(Machine.SelectedEvent, nullptr);
+    EXPECT_TRUE(A->Selected);
+
+    EXPECT_FALSE(Machine.SelectAt(15, 0));
+    EXPECT_EQ(Machine.SelectedState, nullptr);
+    EXPECT_EQ(Machine.PreviousState, A);
+    EXPECT_EQ(Machine.SelectedEvent, Line);
+    EXPECT_TRUE(Line->Selected);
+    EXPECT_FALSE(A->Selected);
+
+    EXPECT_FALSE(Machine.SelectAt(100, 100));
+    EXPECT_EQ(Machine.SelectedEvent, nullptr);
+    EXPECT_FALSE(Line->Selected);
+    EXPECT_EQ(Machine.PreviousState, nullptr);
+}
+
+TEST_F(SelectionTest, TwoClicksPrepareANewTransition)
+{
+    Machine.SelectAt(0, 0);
+    Machine.SelectAt(200, 0);
+    EXPECT_EQ(Machine.PreviousState, A);
+    EXPECT_EQ(Machine.SelectedState, B);
+    EXPECT_FALSE(A->Selected);
+    EXPECT_TRUE(B->Selected);
+    EXPECT_TRUE(Machine.CanAddEvent());
+}
+
+TEST_F(SelectionTest, OlderTransitionWinsWhereHitAreasOverlap)
+{
+    TState* D = PutState(Machine, 200, 4);
+    TStateEvent* Older = PutEvent(Machine, A, B, "a");
+    PutEvent(Machine, A, D, "b");
+    EXPECT_EQ(Machine.EventAt(100, 2), Older);
+}
+
+TEST_F(SelectionTest, MovingRespectsSpacingAndSnapping)
+{
+    Machine.MoveSelectedState(500, 500, false);  // nothing selected
+    EXPECT_EQ(A->X, 0);
+
+    Machine.SelectAt(0, 0);
+    Machine.MoveSelectedState(101, 0, false);  // 99 from B
+    EXPECT_EQ(A->X, 0);
+    Machine.MoveSelectedState(100, -5, false);
+    EXPECT_EQ(A->X, 100);
+    EXPECT_EQ(A->Y, -5);
+    // The snapped point is what is tested: 111 snaps to 120 (80 from B), 91 to 100 (100 from B).
+    Machine.MoveSelectedState(111, 0, true);
+    EXPECT_EQ(A->X, 100);
+    Machine.MoveSelectedState(91, 9, true);
+    EXPECT_EQ(A->X, 100);
+    EXPECT_EQ(A->Y, 0);
+    Machine.MoveSelectedState(-31, -49, true);
+    EXPECT_EQ(A->X, -40);
+    EXPECT_EQ(A->Y, -40);
+}
+
+TEST_F(SelectionTest, MovingUpdatesOnlyTheTransitionsThatTouchTheState)
+{
+    TCountingPictures Pictures;
+    Machine.GraphicLibrary = &Pictures;
+    TState* D = PutState(Machine, 200, 200);
+    TStateEvent* Out = PutEvent(Machine, A, B, "a");
+    TStateEvent* In = PutEvent(Machine, C, A, "a");
+    TStateEvent* Loop = PutEvent(Machine, A, A, "b");
+    TStateEvent* Elsewhere = PutEvent(Machine, B, D, "a");
+    for (TStateEvent* Event : Machine.Events) Event->GraphicLibrary = &Pictures;
+    Loop->SetAngle(30);
+    Machine.SelectAt(0, 0);
+    const int Before = Pictures.Calls;
+    Machine.MoveSelectedState(300, -100, false);
+    EXPECT_EQ(Pictures.Calls - Before, 3) << "outgoing, incoming and the loop, once each";
+    EXPECT_DOUBLE_EQ(Out->Angle, 225.0);
+    EXPECT_DOUBLE_EQ(In->Angle, 45.0);
+    EXPECT_DOUBLE_EQ(Loop->Angle, 30.0);
+    EXPECT_DOUBLE_EQ(Elsewhere->Angle, 180.0);
+}
+
+TEST_F(SelectionTest, DeletingAStateTakesEveryTransitionThatTouchesIt)
+{
+    PutEvent(Machine, A, B, "a");
+    PutEvent(Machine, A, A, "b");
+    TStateEvent* CToB = PutEvent(Machine, C, B, "a");
+    PutEvent(Machine, B, A, "a");
+    PutEvent(Machine, C, A, "b");
+    TStateEvent* BLoop = PutEvent(Machine, B, B, "bc");
+    Machine.SelectAt(0, 0);
+    Machine.DeleteSelected();
+
+    ASSERT_EQ(Machine.States.size(), 2u);
+    EXPECT_EQ(Machine.States[0].get(), C) << "the last state fills the first slot";
+    EXPECT_EQ(Machine.States[1].get(), B);
+    EXPECT_EQ(Machine.SelectedState, nullptr);
+    EXPECT_EQ(Machine.PreviousState, nullptr);
+    ASSERT_EQ(Machine.Events.size(), 2u);
+    for (TStateEvent* Event : {CToB, BLoop})
+        EXPECT_NE(std::find(Machine.Events.begin(), Machine.Events.end(), Event), Machine.Events.end());
+    ASSERT_EQ(B->Events.size(), 1u);
+    EXPECT_EQ(B->Events[0].get(), BLoop);
+    ASSERT_EQ(C->Events.size(), 1u);
+    EXPECT_EQ(C->Events[0].get(), CToB);
+    EXPECT_FALSE(Machine.IsComplete());
+}
+
+TEST_F(SelectionTest, DeletingATransitionKeepsTheStateSelection)
+{
+    TStateEvent* Line = PutEvent(Machine, A, B, "a");
+    PutEvent(Machine, B, A, "b");
+    Machine.SelectAt(0, 0);
+    Machine.SelectAt(100, 10);  // on A -> B, shifted 10 px to its right
+    ASSERT_EQ(Machine.SelectedEvent, Line);
+    Machine.DeleteSelected();
+    EXPECT_EQ(Machine.SelectedEvent, nullptr);
+    EXPECT_EQ(Machine.PreviousState, A);
+    EXPECT_EQ(Machine.Events.size(), 1u);
+    EXPECT_TRUE(A->Events.empty());
+    Machine.DeleteSelected();  // nothing selected: nothing happens
+    EXPECT_EQ(Machine.States.size(), 3u);
+}
+
+TEST_F(SelectionTest, RemoveEventsTakesEachPresentTransitionOnce)
+{
+    TStateEvent* E[5];
+    for (int I = 0; I < 5; ++I) E[I] = PutEvent(Machine, Machine.States[I % 3].get(), Machine.States[(I + 1) % 3].get(), "a");
+    TState Other(0, 0, nullptr);
+    TStateEvent* Foreign = Other.AddEvent(&Other);
+    Machine.RemoveEvents({E[0], E[0], Foreign, E[4], E[3]});
+    ASSERT_EQ(Machine.Events.size(), 2u);
+    EXPECT_EQ(Machine.Events[0], E[2]) << "the last survivor moved into the first hole";
+    EXPECT_EQ(Machine.Events[1], E[1]);
+    EXPECT_EQ(A->Events.size(), 2u) << "nothing is destroyed";
+    Machine.RemoveEvents({});
+    Machine.RemoveEvents(Machine.Events);  // the machine's own list is taken as a copy
+    EXPECT_TRUE(Machine.Events.empty());
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "model_test_support.h"
+
+namespace {
+
+class StatesTest : public ::testing::Test {
+protected:
+    TMachine Machine{TSymbolSet::FromText("abc"), nullptr};
+    TState* A = PutState(Machine, 0, 0);
+    TState* B = PutState(Machine, 200, 0);
+    TState* C = PutState(Machine, 0, 200);
+};
+
+TEST_F(StatesTest, NewStateAndTransitionHaveTheirInitialValues)
+{
+    EXPECT_EQ(A->Kind, skNormal);
+    EXPECT_FALSE(A->Selected);
+    EXPECT_TRUE(A->Events.empty());
+    int X, Y;
+    B->GetPosition(X, Y);
+    EXPECT_EQ(X, 200);
+    EXPECT_EQ(Y, 0);
+
+    TStateEvent* Loop = A->AddEvent(A);
+    EXPECT_EQ(Loop->Radius, 30);
+    EXPECT_EQ(Loop->Angle, 0.0);
+    EXPECT_TRUE(Loop->ShowLabel);
+    EXPECT_EQ(Loop->Kind, ekNormal);
+    EXPECT_TRUE(Loop->Symbols.IsEmpty());
+    EXPECT_FALSE(Loop->Selected);
+
+    // A line gets the direction of its ends at once.
+    EXPECT_DOUBLE_EQ(A->AddEvent(B)->Angle, 90.0);
+    EXPECT_DOUBLE_EQ(A->AddEvent(C)->Angle, 180.0);
+}
+
+TEST_F(StatesTest, HasEventToSeesBothKinds)
+{
+    PutElse(Machine, A, B);
+    EXPECT_TRUE(A->HasEventTo(B));
+    EXPECT_FALSE(A->HasEventTo(C));
+    EXPECT_FALSE(B->HasEventTo(A));
+}
+
+TEST_F(StatesTest, UsedSymbolsLeaveOutElseAndTheExcludedTransition)
+{
+    TSymbolSet Used = TSymbolSet::FromText("z");
+    A->GetUsedSymbols(nullptr, Used);
+    EXPECT_TRUE(Used.IsEmpty());
+
+    TStateEvent* OnA = PutEvent(Machine, A, B, "a");
+    PutEvent(Machine, A, C, "b");
+    TStateEvent* Else = PutElse(Machine, A, A);
+    Else->Symbols = TSymbolSet::FromText("c");  // stray symbols on an else transition do not count
+    A->GetUsedSymbols(nullptr, Used);
+    EXPECT_EQ(Used.ToText(), "ab");
+    A->GetUsedSymbols(OnA, Used);
+    EXPECT_EQ(Used.ToText(), "b");
+}
+
+TEST_F(StatesTest, HasFreeSymbols)
+{
+    const TSymbolSet Alphabet = Machine.Alphabet;
+    EXPECT_TRUE(A->HasFreeSymbols(Alphabet));
+    EXPECT_FALSE(A->HasFreeSymbols(TSymbolSet()));
+
+    PutEvent(Machine, A, B, "ab");
+    EXPECT_TRUE(A->HasFreeSymbols(Alphabet));
+    PutEvent(Machine, A, C, "c");
+    EXPECT_FALSE(A->HasFreeSymbols(Alphabet)) << "explicit transitions cover the alphabet";
+
+    PutEvent(Machine, B, A, "a");
+    PutElse(Machine, B, C);
+    EXPECT_FALSE(B->HasFreeSymbols(Alphabet)) << "an else transition exists although b and c are free";
+}
+
+TEST_F(StatesTest, DeleteEventMovesTheLastIntoTheHole)
+{
+    TStateEvent* First = A->AddEvent(A);
+    TStateEvent* Second = A->AddEvent(B);
+    TStateEvent* Third = A->AddEvent(C);
+    A->DeleteEvent(First);
+    ASSERT_EQ(A->Events.size(), 2u);
+    EXPECT_EQ(A->Events[0].get(), Third);
+    EXPECT_EQ(A->Events[1].get(), Second);
+
+    TState Other(0, 0, nullptr);
+    TStateEvent* Foreign = Other.AddEvent(&Other);
+    A->DeleteEvent(Foreign);  // not in the list: nothing happens
+    EXPECT_EQ(A->Events.size(), 2u);
+    A->DeleteEvent(Second);  // the last slot
+    ASSERT_EQ(A->Events.size(), 1u);
+    EXPECT_EQ(A->Events[0].get(), Third);
+    A->DeleteAllEvents();
+    EXPECT_TRUE(A->Events.empty());
+}
+
+TEST_F(StatesTest, AngleAndRadiusChangeOnlyOnLoops)
+{
+    TStateEvent* Line = A->AddEvent(B);
+    Line->SetAngle(45);
+    Line->SetRadius(60);
+    EXPECT_DOUBLE_EQ(Line->Angle, 90.0);
+    EXPECT_EQ(Line->Radius, 30);
+
+    TStateEvent* Loop = A->AddEvent(A);
+    Loop->SetAngle(45);
+    Loop->SetRadius(60);
+    EXPECT_DOUBLE_EQ(Loop->Angle, 45.0);
+    EXPECT_EQ(Loop->Radius, 60);
+    Loop->UpdateGeometry();  // a loop keeps its angle across recomputation
+    EXPECT_DOUBLE_EQ(Loop->Angle, 45.0);
+}
+
+TEST(StateEventArrowTest, ArrowPictureIsRebuiltOnlyWhenTheMarkChanges)
+{
+    TCountingPictures Pictures;
+    TState A(0, 0, &Pictures), B(100, 100, &Pictures);
+    TStateEvent* Line = A.AddEvent(&B);
+    EXPECT_EQ(Pictures.Calls, 1);
+    EXPECT_DOUBLE_EQ(Pictures.LastAngle, 135.0);
+    EXPECT_EQ(Line->ArrowOriginX, 5);
+
+    Line->SetSelected(false);
+    EXPECT_EQ(Pictures.Calls, 1);
+    Line->SetSelected(true);
+    EXPECT_EQ(Pictures.Calls, 2);
+    EXPECT_TRUE(Pictures.LastSelected);
+    EXPECT_EQ(Line->ArrowOriginX, 7);
+    Line->SetSelected(true);
+    EXPECT_EQ(Pictures.Calls, 2);
+}
+
+TEST_F(StatesTest, LabelTextOfAnElseTransitionShowsWhatItTakes)
+{
+    TStateEvent* OnCA = PutEvent(Machine, A, B, "ca");
+    TStateEvent* Else = PutElse(Machine, A, C);
+    EXPECT_EQ(OnCA->LabelText(Machine.Alphabet), "ac");
+    EXPECT_EQ(Else->LabelText(Machine.Alphabet), "b");
+    EXPECT_EQ(PutEvent(Machine, B, A, "")->LabelText(Machine.Alphabet), "");
+}
+
+}  // namespace
