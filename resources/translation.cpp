@@ -50,15 +50,15 @@ bool IsLanguageFile(const std::string& FileName) {
 }
 
 bool ReadWholeFile(const std::string& FileName, std::uintmax_t Limit, std::string& Content) {
-    std::ifstream In(FileName, std::ios::binary);
+    std::ifstream In(FileName, std::ios::binary | std::ios::ate);
     if (!In) return false;
-    // Read one byte past the limit to tell a file at the limit from a longer one.
-    std::string Buffer(static_cast<std::size_t>(Limit) + 1, '\0');
-    In.read(Buffer.data(), static_cast<std::streamsize>(Buffer.size()));
-    if (In.bad()) return false;
-    const auto Got = static_cast<std::size_t>(In.gcount());
-    if (Got > Limit) return false;
-    Buffer.resize(Got);
+    const std::streamoff Length = In.tellg();
+    if (Length < 0 || static_cast<std::uintmax_t>(Length) > Limit) return false;
+    In.seekg(0);
+    std::string Buffer(static_cast<std::size_t>(Length), '\0');
+    In.read(Buffer.data(), Length);
+    // A file that shrank or grew while it was read is not trusted either.
+    if (In.gcount() != Length || In.peek() != std::ifstream::traits_type::eof()) return false;
     Content = std::move(Buffer);
     return true;
 }
