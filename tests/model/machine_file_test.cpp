@@ -191,19 +191,21 @@ std::vector<int> OwnEvents(const TMachine& M, int State) {
 }
 
 void ExpectGoldenMachine(const TMachine& M) {
+    const auto States = GoldenStates();
+    const auto Events = GoldenEvents();
     EXPECT_EQ(M.Alphabet.ToText(), "abc");
     EXPECT_EQ(M.FirstStateArrowAngle, 30.0);
     ASSERT_EQ(M.States.size(), 4u);
     const TStateKind Kinds[] = {skNormal, skAccept, skAcceptAndEnd, skFailAndEnd};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(M.States[i]->X, GoldenStates()[i].X);
-        EXPECT_EQ(M.States[i]->Y, GoldenStates()[i].Y);
+        EXPECT_EQ(M.States[i]->X, States[i].X);
+        EXPECT_EQ(M.States[i]->Y, States[i].Y);
         EXPECT_EQ(M.States[i]->Kind, Kinds[i]);
         EXPECT_FALSE(M.States[i]->Selected);
     }
     ASSERT_EQ(M.Events.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
-        const TEventRec& R = GoldenEvents()[i];
+        const TEventRec& R = Events[i];
         const TStateEvent& E = *M.Events[i];
         EXPECT_EQ(IndexOf(M, E.Source), R.Source) << i;
         EXPECT_EQ(IndexOf(M, E.Target), R.Target) << i;

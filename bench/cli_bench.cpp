@@ -1,0 +1,195 @@
+// "vostrel-cli test" as a whole process on one line of 10^8 symbols, against
+// dense_baseline (a plain C dense-table program) on the same input, in the
+// same run. Reported: the wall times, their ratio (target: at most 1.5) and
+// the peak memory of each process (target for the tool: under 64 MB).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int MachineStates = 16;
+constexpr std::size_t SentenceLength = 100'000'000;
+
+struct TQuietReport : TFileReport {
+    void ShowError(const std::string&, const std::string&) override {}
+};
+
+struct TProcessRun {
+    double Seconds = 0;
+    double PeakMiB = 0;
+    int Status = -1;
+};
+
+// Runs Argv with stdin from Input and stdout to Output; wall time and the
+// child's own peak resident size.
+TProcessRun RunProcess(const std::vector<std::string>& Argv, const fs::path& Input, const fs::path& Output) {
+    std::vector<char*> Args;
+    std::vector<std::string> Copies(Argv);
+    for (auto& A : Copies) Args.push_back(A.data());
+    Args.push_back(nullptr);
+    auto Start = std::chrono::steady_clock::now();
+    pid_t Child = ::fork();
+    if (Child == 0) {
+        int In = ::open(Input.c_str(), O_RDONLY);
+        int Out = ::open(Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(In, 0);
+        ::dup2(Out, 1);
+        ::execv(Args[0], Args.data());
+        ::_exit(127);
+    }
+    int Status = 0;
+    rusage Usage{};
+    ::wait4(Child, &Status, 0, &Usage);
+    TProcessRun Run;
+    Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Run.PeakMiB = Usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+    Run.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    return Run;
+}
+
+std::string ReadFile(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// The shared input: a random complete machine of 16 states over a-z (no end
+// states, so neither program can stop early), saved as a machine file for
+// the tool and as a dense table for the baseline, and one long random line.
+struct TWorkload {
+    fs::path Folder, Machine, Table, Input;
+
+    TWorkload() {
+        std::string Template = (fs::temp_directory_path() / "vostrel-cli-bench-XXXXXX").string();
+        if (!::mkdtemp(Template.data())) std::abort();
+        Folder = Template;
+        Machine = Folder / "machine.mch";
+        Table = Folder / "machine.table";
+        Input = Folder / "input.txt";
+        MakeMachine();
+        MakeInput();
+    }
+    ~TWorkload() {
+        std::error_code Ec;
+        fs::remove_all(Folder, Ec);
+    }
+
+    void MakeMachine() {
+        std::mt19937 Random(20240601);
+        int Target[MachineStates][26];
+        bool Accepting[MachineStates];
+        for (int S = 0; S < MachineStates; ++S) {
+            Accepting[S] = Random() % 3 == 0;
+            for (int C = 0; C < 26; ++C) Target[S][C] = static_cast<int>(Random() % MachineStates);
+        }
+
+        TMachine M(TSymbolSet::Range('a', 'z'), nullptr);
+        for (int S = 0; S < MachineStates; ++S) {
+            M.States.push_back(std::make_unique<TState>((S % 4) * 200, (S / 4) * 200, nullptr));
+            M.States.back()->Kind = Accepting[S] ? skAccept : skNormal;
+        }
+        for (int S = 0; S < MachineStates; ++S)
+            for (int T = 0; T < MachineStates; ++T) {
+                TSymbolSet Symbols;
+                for (int C = 0; C < 26; ++C)
+                    if (Target[S][C] == T) Symbols.Include(static_cast<unsigned char>('a' + C));
+                if (Symbols.IsEmpty()) continue;
+                TStateEvent* E = M.States[S]->AddEvent(M.States[T].get());
+                E->Symbols = Symbols;
+                M.Events.push_back(E);
+            }
+        TQuietReport Report;
+        if (!M.SaveToFile(Machine.string(), Report)) std::abort();
+
+        // The same machine as the baseline's table; a dead state takes every
+        // byte outside the alphabet.
+        const std::int32_t Count = MachineStates + 1, First = 0, Dead = MachineStates;
+        std::vector<std::int32_t> Next(static_cast<std::size_t>(Count) * 256, Dead);
+        for (int S = 0; S < MachineStates; ++S)
+            for (int C = 0; C < 26; ++C) Next[S * 256 + 'a' + C] = Target[S][C];
+        std::ofstream Out(Table, std::ios::binary);
+        Out.write(reinterpret_cast<const char*>(&Count), 4);
+        Out.write(reinterpret_cast<const char*>(&First), 4);
+        for (int S = 0; S < Count; ++S) Out.put(S < MachineStates && Accepting[S] ? 1 : 0);
+        Out.write(reinterpret_cast<const char*>(Next.data()), static_cast<std::streamsize>(Next.size() * 4));
+    }
+
+    void MakeInput() {
+        std::ofstream Out(Input, std::ios::binary);
+        std::vector<char> Block(1 << 20);
+        std::uint64_t X = 88172645463325252ULL;
+        for (std::size_t Done = 0; Done < SentenceLength;) {
+            std::size_t N = std::min(Block.size(), SentenceLength - Done);
+            for (std::size_t i = 0; i < N; ++i) {
+                X ^= X << 13;
+                X ^= X >> 7;
+                X ^= X << 17;
+                Block[i] = static_cast<char>('a' + (X >> 32) % 26);
+            }
+            Out.write(Block.data(), static_cast<std::streamsize>(N));
+            Done += N;
+        }
+        Out.put('\n');
+    }
+};
+
+TWorkload& Workload() {
+    static TWorkload W;
+    return W;
+}
+
+void BM_CliVersusDenseBaseline(benchmark::State& State) {
+    TWorkload& W = Workload();
+    const fs::path CliOut = W.Folder / "cli.out", BaseOut = W.Folder / "baseline.out";
+    double CliTotal = 0, BaseTotal = 0, CliPeak = 0, BasePeak = 0;
+    for (auto _ : State) {
+        TProcessRun Base = RunProcess({DENSE_BASELINE, W.Table.string()}, W.Input, BaseOut);
+        TProcessRun Cli = RunProcess({VOSTREL_CLI, "test", W.Machine.string()}, W.Input, CliOut);
+        if (Base.Status != 0 || (Cli.Status != 0 && Cli.Status != 1)) {
+            State.SkipWithError("a process failed");
+            break;
+        }
+        if (ReadFile(CliOut) != ReadFile(BaseOut)) {
+            State.SkipWithError("the tool and the baseline disagree");
+            break;
+        }
+        CliTotal += Cli.Seconds;
+        BaseTotal += Base.Seconds;
+        CliPeak = std::max(CliPeak, Cli.PeakMiB);
+        BasePeak = std::max(BasePeak, Base.PeakMiB);
+        State.SetIterationTime(Cli.Seconds);
+    }
+    const double Runs = static_cast<double>(State.iterations());
+    if (Runs == 0) return;
+    State.counters["cli_ms"] = 1000 * CliTotal / Runs;
+    State.counters["baseline_ms"] = 1000 * BaseTotal / Runs;
+    State.counters["ratio"] = CliTotal / BaseTotal;
+    State.counters["cli_peak_MiB"] = CliPeak;
+    State.counters["baseline_peak_MiB"] = BasePeak;
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SentenceLength));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CliVersusDenseBaseline)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
