@@ -1,6 +1,13 @@
 // The one controller between the main window and everything else: it owns
 // the settings, the translation, the render thread, the graphic library, the
 // three message overlays and the open machine.
+//
+// Order of use by the main window:
+//   construction (with the surface bitmap, the program's directory and the
+//   user-interface seam); on first showing: SetOnResize, SetOnSurfaceDrawn,
+//   SetView, LoadGraphics (stop on False), StartRenderer,
+//   RestoreWindowPlacement, OpenMachineFile (command line), RequestResize,
+//   RequestRedraw. On close: CanCloseApplication; then destroy the controller.
 #pragma once
 
 #include <atomic>
@@ -20,6 +27,7 @@ class TRenderer;
 class TGraphicLibrary;
 class TMachine;
 class TApplicationMessageRenderer;
+class TFileReport;
 
 struct TAppAnimRecord {
     std::function<void()> OnFinished;
@@ -39,14 +47,17 @@ class TWindowPlacementTarget {
 public:
     virtual ~TWindowPlacementTarget() = default;
     virtual TWindowPlacement GetPlacement() const = 0;
+    // Maximizes the window, then moves it (width and height stay).
     virtual void SetMaximized(int Left, int Top) = 0;
+    // Back to the normal state, then Top, Left, Width, Height.
     virtual void SetNormal(int Left, int Top, int Width, int Height) = 0;
 };
 
 class TApplicationControl {
 public:
-    // Image: the surface bitmap the window shows (not owned).
-    // ApplicationPath: the program's directory, ending with a separator.
+    // Image: the surface bitmap the window shows (not owned; may be null until
+    // the window has one). ApplicationPath: the program's directory, ending
+    // with a separator. UserInterface: every box, dialog and clipboard use.
     TApplicationControl(QImage* Image, std::string ApplicationPath, TUserInterface* UserInterface);
     ~TApplicationControl();
     TApplicationControl(const TApplicationControl&) = delete;
@@ -71,6 +82,16 @@ public:
     static int CountSymbols(const TSymbolSet& Symbols);
     // Called after every Draw so the window can show the new surface.
     void SetOnSurfaceDrawn(std::function<void()> Handler);
+    // The surface bitmap may be replaced by the window (for instance in its
+    // resize handler).
+    void SetImage(QImage* Value) { Image = Value; }
+
+    // Numbers typed into the window's input boxes: text that is not a whole
+    // number reads as 0; angles keep the sign of the typed value modulo 360;
+    // a loop's radius is kept within 30..150.
+    static int ParseInteger(const std::string& Text);
+    static int ParseAngle(const std::string& Text);
+    static int ParseRadius(const std::string& Text);
 
     // Editing.
     void AddStateAt(int X, int Y);
@@ -140,7 +161,17 @@ public:
     TUserInterface* UserInterface;  // not owned
 
 private:
-    void DrawGrid(QPainter& Canvas);
+    void DrawGrid(QPainter& Canvas) const;
     void UpdateIncompleteMessage();
+    bool Editable() const { return Machine && !Anim.Running; }
+    void ShowError(const std::string& CaptionKey, const std::string& TextKey);
+    TModalResult AskYesNo(const std::string& CaptionKey, const std::string& TextKey,
+                          TModalResult DefaultButton = TModalResult::None);
+    bool AskSymbols(const std::string& CaptionKey, const std::string& PromptKey, const TSymbolSet& Symbols,
+                    std::string& Value);
+    void ConfigureFileDialog(TFileDialog& Dialog, bool Save) const;
+    bool LoadMachine(const std::string& Name);
+    void FreeMachine();
+    std::unique_ptr<TFileReport> FileReport;
     std::function<void()> OnSurfaceDrawn;
 };

@@ -1,0 +1,273 @@
+// The controller's core: creation and shut-down, texts, graphics, the render
+// thread's hooks, the view geometry, drawing the surface, the window's
+// placement and the close query.
+#include "app/appcontrol.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+
+#include "app/message_renderer.h"
+#include "model/machine.h"
+#include "render/graphic_library.h"
+#include "render/renderer.h"
+#include "resources/settings.h"
+#include "resources/translation.h"
+
+namespace {
+
+// The model's file reader and writer report by key; the user sees an error box.
+class TDialogFileReport final : public TFileReport {
+public:
+    explicit TDialogFileReport(TApplicationControl& Control) : Control(Control) {}
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        Control.UserInterface->ShowMessage(Control.GetText(CaptionKey), Control.GetText(MessageKey),
+                                           TMessageType::Error, mbOK);
+    }
+
+private:
+    TApplicationControl& Control;
+};
+
+constexpr int GridCell = 20;
+constexpr int GridMajor = 200;
+
+}  // namespace
+
+TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationPath, TUserInterface* UserInterface)
+    : Image(Image), ApplicationPath(std::move(ApplicationPath)), UserInterface(UserInterface) {
+    Settings = std::make_unique<TAppRegistry>();
+    Translation = std::make_unique<TApplicationTranslation>(this->ApplicationPath);
+    Translation->LoadLanguage(Settings->ReadString("language"));
+    Renderer = std::make_unique<TRenderer>([this] { Draw(); });
+    // Showing an overlay queues its first pulse step, so the renderer exists
+    // first; the step runs once the thread is started.
+    NoMachineMessage = std::make_unique<TApplicationMessageRenderer>("msg_error_no_machine", 2, this);
+    NoMachineMessage->SetVisible(true);
+    IncompleteMessage = std::make_unique<TApplicationMessageRenderer>("msg_error_machine_incomplete", 2, this);
+    SentenceMessage = std::make_unique<TApplicationMessageRenderer>("  ", 0, this);
+    StateHitCount = 0;
+    SnapToGrid = Settings->ReadBool("snaptogrid");
+    FileReport = std::make_unique<TDialogFileReport>(*this);
+}
+
+TApplicationControl::~TApplicationControl() {
+    // The thread goes first: no job or synchronized redraw may run against
+    // what is freed below.
+    Renderer->Stop();
+    NoMachineMessage.reset();
+    IncompleteMessage.reset();
+    SentenceMessage.reset();
+    Machine.reset();
+    Renderer.reset();
+    GraphicLibrary.reset();
+    Translation.reset();
+    Image = nullptr;
+    Settings.reset();
+}
+
+std::string TApplicationControl::GetText(const std::string& Key) const {
+    return Translation->GetText(Key);
+}
+
+void TApplicationControl::SetLanguage(const std::string& LanguageName) {
+    Settings->WriteString("language", LanguageName);
+    Translation->LoadLanguage(LanguageName);
+}
+
+bool TApplicationControl::LoadGraphics() {
+    GraphicLibrary = std::make_unique<TGraphicLibrary>(
+        Translation.get(), ApplicationPath, [this](const std::string& Caption, const std::string& Text) {
+            UserInterface->ShowMessage(Caption, Text, TMessageType::Error, mbOK);
+        });
+    return GraphicLibrary->LoadFromFile("graphics/common.glc");
+}
+
+void TApplicationControl::StartRenderer() {
+    Renderer->Start();
+}
+
+void TApplicationControl::SetOnResize(std::function<void()> Handler) {
+    OnResize = Handler;
+    Renderer->SetOnResize(std::move(Handler));
+}
+
+void TApplicationControl::SetOnSurfaceDrawn(std::function<void()> Handler) {
+    OnSurfaceDrawn = std::move(Handler);
+}
+
+void TApplicationControl::RequestResize() {
+    Renderer->RequestResize();
+}
+
+void TApplicationControl::RequestRedraw() {
+    Renderer->RequestRedraw();
+}
+
+void TApplicationControl::Draw() {
+    if (OnResize) OnResize();
+    if (Image && !Image->isNull()) {
+        QPainter Canvas(Image);
+        Canvas.fillRect(Image->rect(), Qt::white);
+        DrawGrid(Canvas);
+        if (Machine) {
+            int OX = 0, OY = 0;
+            GetDrawOrigin(OX, OY);
+            Machine->Draw(Canvas, OX, OY);
+        }
+        NoMachineMessage->Render(Canvas);
+        IncompleteMessage->Render(Canvas);
+        if (Machine) SentenceMessage->SetText(GetText("anim_remaining_sentence") + ": " + Machine->AnimSentence());
+        SentenceMessage->Render(Canvas);
+    }
+    if (OnSurfaceDrawn) OnSurfaceDrawn();
+}
+
+void TApplicationControl::DrawGrid(QPainter& Canvas) const {
+    const QPen Saved = Canvas.pen();
+    const int W = ViewWidth, H = ViewHeight;
+    const int CX = W / 2, CY = H / 2;
+    const int OX = OffsetX.load(), OY = OffsetY.load();
+    const auto LineColour = [](int Distance) {
+        if (Distance == 0) return QColor(0, 0, 0);
+        if (Distance % GridMajor == 0) return QColor(0xC0, 0xC0, 0xC0);
+        return QColor(222, 222, 222);
+    };
+    QPen Pen(QColor(0, 0, 0));
+    Pen.setWidth(1);
+    const int StartX = CX - ((CX / GridCell) + 1) * GridCell + (OX % GridCell);
+    for (int i = 0; i <= W / GridCell + 2; ++i) {
+        const int X = StartX + GridCell * i;
+        Pen.setColor(LineColour(X - CX - OX));
+        Canvas.setPen(Pen);
+        Canvas.drawLine(X, 0, X, H);
+    }
+    const int StartY = CY - ((CY / GridCell) + 1) * GridCell + (OY % GridCell);
+    for (int j = 0; j <= H / GridCell + 2; ++j) {
+        const int Y = StartY + GridCell * j;
+        Pen.setColor(LineColour(Y - CY - OY));
+        Canvas.setPen(Pen);
+        Canvas.drawLine(0, Y, W, Y);
+    }
+    Pen.setColor(QColor(0, 0, 0));
+    Canvas.setPen(Pen);
+    Canvas.drawLine(CX + OX, 0, CX + OX, H);
+    Canvas.drawLine(0, CY + OY, W, CY + OY);
+    Canvas.setPen(Saved);
+}
+
+void TApplicationControl::SetView(int Width, int Height, int NewOffsetX, int NewOffsetY) {
+    ViewWidth = Width;
+    ViewHeight = Height;
+    // While an animation runs the view follows its marker.
+    if (!Anim.Running) {
+        OffsetX.store(NewOffsetX);
+        OffsetY.store(NewOffsetY);
+    }
+}
+
+bool TApplicationControl::HasMachine() const {
+    return Machine != nullptr;
+}
+
+void TApplicationControl::SetSnapToGrid(bool Value) {
+    if (Value == SnapToGrid) return;
+    SnapToGrid = Value;
+    Settings->WriteBool("snaptogrid", Value);
+}
+
+bool TApplicationControl::CanCloseApplication(const TWindowPlacementTarget& Form) {
+    if (Anim.Running) return false;
+    if (Machine) {
+        const TModalResult Answer =
+            UserInterface->ShowMessage(GetText("appformcaption"), GetText("appformcloseprompt"),
+                                       TMessageType::Confirmation, mbYes | mbNo | mbCancel);
+        if (Answer == TModalResult::Cancel) return false;
+        if (Answer == TModalResult::Yes) {
+            TFileDialog Dialog;
+            if (!SaveMachine(Dialog)) return false;
+        }
+    }
+    const TWindowPlacement Placement = Form.GetPlacement();
+    Settings->WriteInteger("window_x", Placement.Left);
+    Settings->WriteInteger("window_y", Placement.Top);
+    Settings->WriteInteger("window_width", Placement.Width);
+    Settings->WriteInteger("window_height", Placement.Height);
+    Settings->WriteBool("window_maximized", Placement.Maximized);
+    return true;
+}
+
+void TApplicationControl::RestoreWindowPlacement(TWindowPlacementTarget& Form) {
+    // Nothing stored yet: the window keeps its design placement.
+    if (Settings->KeyCreated) return;
+    if (Settings->ReadBool("window_maximized")) {
+        Form.SetMaximized(Settings->ReadInteger("window_x"), Settings->ReadInteger("window_y"));
+        return;
+    }
+    const int Top = Settings->ReadInteger("window_y");
+    const int Left = Settings->ReadInteger("window_x");
+    const int Width = Settings->ReadInteger("window_width");
+    const int Height = Settings->ReadInteger("window_height");
+    if (Top != 0 || Left != 0 || Width != 0 || Height != 0) Form.SetNormal(Left, Top, Width, Height);
+}
+
+void TApplicationControl::ScreenToModel(int X, int Y, int& MX, int& MY) const {
+    MX = X - ViewWidth / 2 - OffsetX.load();
+    MY = Y - ViewHeight / 2 - OffsetY.load();
+}
+
+void TApplicationControl::GetDrawOrigin(int& OX, int& OY) const {
+    OX = static_cast<int>(std::nearbyint(ViewWidth - ViewWidth / 2.0 + OffsetX.load()));
+    OY = static_cast<int>(std::nearbyint(ViewHeight - ViewHeight / 2.0 + OffsetY.load()));
+}
+
+int TApplicationControl::CountSymbols(const TSymbolSet& Symbols) {
+    return Symbols.Count();
+}
+
+int TApplicationControl::ParseInteger(const std::string& Text) {
+    // Blanks around the number are tolerated; anything else, or a number
+    // outside 32 bits, reads as 0.
+    const auto First = Text.find_first_not_of(" \t");
+    if (First == std::string::npos) return 0;
+    const auto Last = Text.find_last_not_of(" \t");
+    const char* Begin = Text.data() + First;
+    const char* End = Text.data() + Last + 1;
+    if (*Begin == '+') ++Begin;
+    if (Begin == End || *Begin == '+' || (Begin != Text.data() + First && *Begin == '-')) return 0;
+    std::int32_t Value = 0;
+    const auto [Ptr, Error] = std::from_chars(Begin, End, Value);
+    if (Error != std::errc() || Ptr != End) return 0;
+    return Value;
+}
+
+int TApplicationControl::ParseAngle(const std::string& Text) {
+    return ParseInteger(Text) % 360;
+}
+
+int TApplicationControl::ParseRadius(const std::string& Text) {
+    return std::clamp(ParseInteger(Text), 30, 150);
+}
+
+void TApplicationControl::UpdateIncompleteMessage() {
+    IncompleteMessage->SetVisible(Machine && !Machine->IsComplete());
+}
+
+void TApplicationControl::ShowError(const std::string& CaptionKey, const std::string& TextKey) {
+    UserInterface->ShowMessage(GetText(CaptionKey), GetText(TextKey), TMessageType::Error, mbOK,
+                               TModalResult::OK);
+}
+
+TModalResult TApplicationControl::AskYesNo(const std::string& CaptionKey, const std::string& TextKey,
+                                           TModalResult DefaultButton) {
+    return UserInterface->ShowMessage(GetText(CaptionKey), GetText(TextKey), TMessageType::Confirmation,
+                                      mbYes | mbNo, DefaultButton);
+}
+
+bool TApplicationControl::AskSymbols(const std::string& CaptionKey, const std::string& PromptKey,
+                                     const TSymbolSet& Symbols, std::string& Value) {
+    return UserInterface->InputQuery(GetText(CaptionKey), GetText(PromptKey) + "\r\r" + Symbols.ToText(), Value);
+}

@@ -1,0 +1,122 @@
+// Creating, closing, saving and opening machines, with the questions that
+// protect an open machine and the two overlays that say whether a machine is
+// open and complete. The file format itself is the model's.
+#include <filesystem>
+#include <system_error>
+
+#include "app/appcontrol.h"
+#include "app/message_renderer.h"
+#include "model/machine.h"
+#include "render/graphic_library.h"
+#include "render/renderer.h"
+
+bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
+    if (Anim.Running) return false;
+    if (Alphabet.IsEmpty()) {
+        ShowError("newmachine_error_caption", "newmachine_error_message");
+        return false;
+    }
+    if (Machine) {
+        if (AskYesNo("newmachine_query_caption", "newmachine_query_question", TModalResult::Yes) !=
+            TModalResult::Yes)
+            return false;
+        if (!CloseMachine(false)) return false;
+    }
+    FileName.clear();
+    Machine = std::make_unique<TMachine>(Alphabet, GraphicLibrary.get());
+    NoMachineMessage->SetVisible(false);
+    // A machine without states is never complete.
+    IncompleteMessage->SetVisible(true);
+    RequestRedraw();
+    return true;
+}
+
+bool TApplicationControl::CloseMachine(bool Silent) {
+    if (Anim.Running) return false;
+    if (!Machine) return true;
+    if (!Silent) {
+        const TModalResult Answer =
+            UserInterface->ShowMessage(GetText("machine_close_caption"), GetText("machine_close_prompt"),
+                                       TMessageType::Confirmation, mbYes | mbNo | mbCancel);
+        if (Answer == TModalResult::Cancel) return false;
+        if (Answer == TModalResult::Yes) {
+            TFileDialog Dialog;
+            if (!SaveMachine(Dialog)) return false;
+        }
+    }
+    FreeMachine();
+    NoMachineMessage->SetVisible(true);
+    IncompleteMessage->SetVisible(false);
+    FileName.clear();
+    StateHitCount = 0;
+    return true;
+}
+
+void TApplicationControl::FreeMachine() {
+    // A stopped animation may still have one step queued for the machine.
+    if (Machine) Renderer->RemoveJobs(Machine.get());
+    Machine.reset();
+}
+
+bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
+    if (Anim.Running || !Machine) return false;
+    if (FileName.empty()) return SaveMachineAs(Dialog);
+    return Machine->SaveToFile(FileName, *FileReport);
+}
+
+bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
+    if (Anim.Running || !Machine) return false;
+    ConfigureFileDialog(Dialog, true);
+    if (!UserInterface->RunFileDialog(Dialog, true)) return false;
+    const std::string Name = Dialog.FileName;
+    std::error_code Error;
+    if (std::filesystem::exists(Name, Error) &&
+        AskYesNo("files_save_dialog_title", "files_replace_file_prompt") != TModalResult::Yes)
+        return false;
+    if (!Machine->SaveToFile(Name, *FileReport)) return false;
+    FileName = Name;
+    return true;
+}
+
+bool TApplicationControl::OpenMachine(TFileDialog& Dialog) {
+    if (Anim.Running) return false;
+    ConfigureFileDialog(Dialog, false);
+    if (!UserInterface->RunFileDialog(Dialog, false)) return false;
+    // The old machine is asked about (and kept on Cancel) before anything loads.
+    if (!CloseMachine(false)) return false;
+    return LoadMachine(Dialog.FileName);
+}
+
+bool TApplicationControl::OpenMachineFile(const std::string& Name) {
+    if (Anim.Running) return false;
+    if (Machine) CloseMachine(true);
+    return LoadMachine(StripQuotes(Name));
+}
+
+bool TApplicationControl::LoadMachine(const std::string& Name) {
+    Machine = std::make_unique<TMachine>(GraphicLibrary.get());
+    if (!Machine->LoadFromFile(Name, *FileReport)) {
+        // The partly read machine goes; the program shows that none is open.
+        FileName.clear();
+        CloseMachine(true);
+        return false;
+    }
+    FileName = Name;
+    NoMachineMessage->SetVisible(false);
+    UpdateIncompleteMessage();
+    return true;
+}
+
+void TApplicationControl::ConfigureFileDialog(TFileDialog& Dialog, bool Save) const {
+    Dialog.Title = GetText(Save ? "files_save_dialog_title" : "files_open_dialog_title");
+    Dialog.DefaultExt = "mch";
+    Dialog.Filter = GetText("files_filter_machine_extension_description") + "|*.mch|" +
+                    GetText("files_filter_all_files_ext_description") + "|*.*";
+}
+
+std::string TApplicationControl::StripQuotes(const std::string& Name) {
+    std::string Result = Name;
+    while (!Result.empty() && Result.front() == '"' && Result.back() == '"')
+        Result = Result.size() < 2 ? std::string() : Result.substr(1, Result.size() - 2);
+    return Result;
+}

@@ -1,0 +1,46 @@
+// One line of large bold text over the top-left corner of the surface whose
+// opacity pulses slowly while it is shown: the no-machine, incomplete-machine
+// and remaining-sentence messages.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class QPainter;
+class TApplicationControl;
+
+class TApplicationMessageRenderer {
+public:
+    // Text is a translation key or a text shown unchanged; Style 0 is blue,
+    // 2 red. Starts hidden at full opacity.
+    TApplicationMessageRenderer(std::string Text, int Style, TApplicationControl* Control);
+    // Removes its pending pulse steps so none runs against a dead overlay.
+    ~TApplicationMessageRenderer();
+    TApplicationMessageRenderer(const TApplicationMessageRenderer&) = delete;
+    TApplicationMessageRenderer& operator=(const TApplicationMessageRenderer&) = delete;
+
+    void SetVisible(bool Value);
+    bool IsVisible() const { return Visible.load(); }
+    void SetText(std::string Value) { Text = std::move(Value); }
+    const std::string& GetText() const { return Text; }
+    // Paints the overlay when shown (main thread).
+    void Render(QPainter& Canvas) const;
+    // One pulse step (render thread).
+    void FadeStep(bool& Redraw);
+
+    static constexpr int FadeInterval = 40;  // ms between pulse steps
+    static constexpr int FontHeight = 26;
+
+    int Style;
+    std::string Text;
+    std::atomic<std::uint8_t> Alpha{255};
+    std::atomic<bool> Rising{false};
+    TApplicationControl* Control;  // not owned
+    std::atomic<bool> Visible{false};
+
+private:
+    void ScheduleFadeStep(unsigned Generation);
+    void RunFadeStep(bool& Redraw, unsigned Generation);
+    std::atomic<unsigned> Chain{0};  // the pulse chain now running
+};

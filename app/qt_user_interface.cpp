@@ -1,0 +1,116 @@
+#include "app/qt_user_interface.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+
+QString FromBytes(const std::string& Text) {
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+std::string ToBytes(const QString& Text) {
+    const QByteArray Bytes = Text.toUtf8();
+    return std::string(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+}
+
+QMessageBox::StandardButton ToQtButton(TModalResult Result) {
+    switch (Result) {
+    case TModalResult::OK: return QMessageBox::Ok;
+    case TModalResult::Yes: return QMessageBox::Yes;
+    case TModalResult::No: return QMessageBox::No;
+    case TModalResult::Cancel: return QMessageBox::Cancel;
+    case TModalResult::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+TModalResult FromQtButton(int Button) {
+    switch (Button) {
+    case QMessageBox::Ok: return TModalResult::OK;
+    case QMessageBox::Yes: return TModalResult::Yes;
+    case QMessageBox::No: return TModalResult::No;
+    case QMessageBox::Cancel: return TModalResult::Cancel;
+    default: return TModalResult::None;
+    }
+}
+
+}  // namespace
+
+TModalResult TQtUserInterface::ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
+                                           unsigned Buttons, TModalResult DefaultButton) {
+    QMessageBox Box(Parent);
+    Box.setWindowTitle(FromBytes(Caption));
+    Box.setText(ToQtText(Text));
+    switch (Type) {
+    case TMessageType::Information: Box.setIcon(QMessageBox::Information); break;
+    case TMessageType::Confirmation: Box.setIcon(QMessageBox::Question); break;
+    case TMessageType::Error: Box.setIcon(QMessageBox::Critical); break;
+    }
+    QMessageBox::StandardButtons QtButtons;
+    if (Buttons & mbOK) QtButtons |= QMessageBox::Ok;
+    if (Buttons & mbYes) QtButtons |= QMessageBox::Yes;
+    if (Buttons & mbNo) QtButtons |= QMessageBox::No;
+    if (Buttons & mbCancel) QtButtons |= QMessageBox::Cancel;
+    if (!QtButtons) QtButtons = QMessageBox::Ok;
+    Box.setStandardButtons(QtButtons);
+    if (const auto Default = ToQtButton(DefaultButton); Default != QMessageBox::NoButton && (QtButtons & Default))
+        Box.setDefaultButton(Default);
+    // Closing the box by its frame or Esc counts as Cancel where there is one.
+    if (Buttons & mbCancel) Box.setEscapeButton(QMessageBox::Cancel);
+    return FromQtButton(Box.exec());
+}
+
+bool TQtUserInterface::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+    bool Accepted = false;
+    const QString Answer = QInputDialog::getText(Parent, FromBytes(Caption), ToQtText(Prompt), QLineEdit::Normal,
+                                                 FromBytes(Value), &Accepted);
+    if (!Accepted) return false;
+    Value = ToBytes(Answer);
+    return true;
+}
+
+bool TQtUserInterface::RunFileDialog(TFileDialog& Dialog, bool Save) {
+    QFileDialog Box(Parent, FromBytes(Dialog.Title));
+    Box.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    Box.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    Box.setNameFilter(ToQtFilter(Dialog.Filter));
+    Box.setDefaultSuffix(FromBytes(Dialog.DefaultExt));
+    if (!Dialog.FileName.empty()) Box.selectFile(FromBytes(Dialog.FileName));
+    // The controller asks about replacing a file itself.
+    Box.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (Box.exec() != QDialog::Accepted) return false;
+    const QStringList Files = Box.selectedFiles();
+    if (Files.isEmpty()) return false;
+    Dialog.FileName = ToBytes(Files.first());
+    return true;
+}
+
+void TQtUserInterface::ClearClipboard() {
+    QApplication::clipboard()->clear();
+}
+
+void TQtUserInterface::SetClipboardText(const std::string& Text) {
+    QApplication::clipboard()->setText(FromBytes(Text));
+}
+
+QString TQtUserInterface::ToQtFilter(const std::string& Filter) {
+    const QStringList Parts = FromBytes(Filter).split(QLatin1Char('|'));
+    QStringList Entries;
+    for (qsizetype i = 0; i + 1 < Parts.size(); i += 2) {
+        const QString Patterns = QString(Parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        Entries << Parts[i] + QStringLiteral(" (") + Patterns + QLatin1Char(')');
+    }
+    return Entries.join(QStringLiteral(";;"));
+}
+
+QString TQtUserInterface::ToQtText(const std::string& Text) {
+    QString Result = FromBytes(Text);
+    Result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Result;
+}

@@ -1,0 +1,30 @@
+// The user-interface seam on Qt's own dialogs and the system clipboard.
+#pragma once
+
+#include <QString>
+
+#include "app/user_interface.h"
+
+class QWidget;
+
+class TQtUserInterface final : public TUserInterface {
+public:
+    explicit TQtUserInterface(QWidget* Parent = nullptr) : Parent(Parent) {}
+    void SetParent(QWidget* Value) { Parent = Value; }
+
+    TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
+                             unsigned Buttons, TModalResult DefaultButton = TModalResult::None) override;
+    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool RunFileDialog(TFileDialog& Dialog, bool Save) override;
+    void ClearClipboard() override;
+    void SetClipboardText(const std::string& Text) override;
+
+    // "Machines|*.mch|All files|*.*" as Qt writes it: "Machines (*.mch);;All files (*.*)".
+    static QString ToQtFilter(const std::string& Filter);
+    // Prompts separate their parts with carriage returns; Qt's labels break
+    // lines on line feeds.
+    static QString ToQtText(const std::string& Text);
+
+private:
+    QWidget* Parent;
+};

@@ -1,0 +1,56 @@
+// Testing a sentence against the open machine, at once or animated. The
+// answer is computed before an animation starts; the animation only shows
+// the path, with the view following its marker.
+#include "app/appcontrol.h"
+#include "app/message_renderer.h"
+#include "model/machine.h"
+#include "render/renderer.h"
+
+int TApplicationControl::TestSentence() {
+    if (Anim.Running) return 2;
+    const std::string Caption = "machine_determine_sentence_caption";
+    if (!Machine) {
+        ShowError(Caption, "machine_determine_sentence_error_no_machine");
+        return 2;
+    }
+    if (!Machine->IsComplete()) {
+        ShowError(Caption, "machine_determine_sentence_error_incomplete");
+        return 2;
+    }
+    std::string Answer;
+    if (!AskSymbols(Caption, "machine_determine_sentence_prompt", Machine->Alphabet, Answer)) return 2;
+    for (unsigned char C : Answer)
+        if (!Machine->Alphabet.Contains(C)) {
+            ShowError(Caption, "machine_determine_sentence_error_invalid_chars");
+            return 2;
+        }
+    Anim.Sentence = Answer;
+    return Machine->TestSentence(Answer) ? 0 : 1;
+}
+
+void TApplicationControl::AnimateSentence(std::function<void()> OnFinished) {
+    Anim.TestResult = TestSentence();
+    if (Anim.TestResult == 2) return;
+    Anim.Running = true;
+    Anim.OnFinished = std::move(OnFinished);
+    Machine->StartAnimation(
+        Anim.Sentence, [this] { AnimationFinished(); }, [this](int X, int Y) { AnimationPosition(X, Y); },
+        Renderer.get());
+    // A refused start has already reported its end.
+    if (Anim.Running) SentenceMessage->SetVisible(true);
+}
+
+void TApplicationControl::StopAnimation() {
+    if (Anim.Running && Machine) Machine->StopAnimation();
+}
+
+void TApplicationControl::AnimationFinished() {
+    Anim.Running = false;
+    if (Anim.OnFinished) Anim.OnFinished();
+    SentenceMessage->SetVisible(false);
+}
+
+void TApplicationControl::AnimationPosition(int X, int Y) {
+    OffsetX.store(-X);
+    OffsetY.store(-Y);
+}
