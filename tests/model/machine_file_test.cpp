@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +168,55 @@ protected:
         for (const auto& E : fs::directory_iterator(Dir)) Names.push_back(E.path().filename().string());
         std::sort(Names.begin(), Names.end());
         return Names;
+    }
+
+    // Saves as an ordinary user: the superuser ignores permissions, so under
+    // it the save runs in a child process that gives them up first (the
+    // folder is handed to that user; the child cannot change anything else).
+    struct TSaveOutcome {
+        bool Saved = false;
+        std::vector<std::string> Keys;
+    };
+    TSaveOutcome SaveUnprivileged(TMachine& Machine, const fs::path& Target) {
+        TSaveOutcome Outcome;
+        if (::geteuid() != 0) {
+            TRecordingReport Report;
+            Outcome.Saved = Machine.SaveToFile(Target.string(), Report);
+            Outcome.Keys = Report.Keys();
+            return Outcome;
+        }
+        const uid_t Nobody = 65534;
+        for (const auto& E : fs::recursive_directory_iterator(Dir))
+            EXPECT_EQ(::lchown(E.path().c_str(), Nobody, Nobody), 0);
+        EXPECT_EQ(::chown(Dir.c_str(), Nobody, Nobody), 0);
+        int Pipe[2];
+        EXPECT_EQ(::pipe(Pipe), 0);
+        pid_t Child = ::fork();
+        if (Child == 0) {
+            ::close(Pipe[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(3);
+            TRecordingReport Report;
+            std::string Answer = Machine.SaveToFile(Target.string(), Report) ? "1" : "0";
+            for (const auto& Key : Report.Keys()) Answer += "\n" + Key;
+            ssize_t Written = ::write(Pipe[1], Answer.data(), Answer.size());
+            ::_exit(Written == static_cast<ssize_t>(Answer.size()) ? 0 : 4);
+        }
+        ::close(Pipe[1]);
+        std::string Answer;
+        char Buffer[256];
+        ssize_t Got;
+        while ((Got = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0) Answer.append(Buffer, Got);
+        ::close(Pipe[0]);
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "unprivileged child failed";
+        Outcome.Saved = Answer.substr(0, 1) == "1";
+        for (std::size_t Pos = Answer.find('\n'); Pos != std::string::npos;) {
+            std::size_t Next = Answer.find('\n', Pos + 1);
+            Outcome.Keys.push_back(Answer.substr(Pos + 1, Next == std::string::npos ? Next : Next - Pos - 1));
+            Pos = Next;
+        }
+        return Outcome;
     }
 
     fs::path Dir;
@@ -462,15 +513,14 @@ TEST_F(MachineFileTest, SaveIntoAMissingFolderReportsUnwritable) {
 }
 
 TEST_F(MachineFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     const fs::path Target = File("machine.mch");
     WriteBytes(Target, "old contents");
     fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
 
     TMachine Machine(TSymbolSet::FromText("a"), nullptr);
-    TRecordingReport Report;
-    EXPECT_FALSE(Machine.SaveToFile(Target.string(), Report));
-    EXPECT_EQ(Report.Keys(), std::vector<std::string>{"machine_save_to_file_error_unwritable"});
+    TSaveOutcome Outcome = SaveUnprivileged(Machine, Target);
+    EXPECT_FALSE(Outcome.Saved);
+    EXPECT_EQ(Outcome.Keys, std::vector<std::string>{"machine_save_to_file_error_unwritable"});
     EXPECT_EQ(ReadBytes(Target), "old contents");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"machine.mch"});
 }
@@ -508,13 +558,12 @@ TEST_F(MachineFileTest, SaveOntoAFolderOrAReadOnlyFileIsRefused) {
     EXPECT_EQ(Report.Keys(), std::vector<std::string>{"machine_save_to_file_error_unwritable"});
     EXPECT_TRUE(fs::is_directory(File("folder.mch")));
 
-    if (::geteuid() == 0) return;  // the superuser may write any file
     const fs::path Target = File("locked.mch");
     WriteBytes(Target, "old contents");
     fs::permissions(Target, fs::perms::owner_read);
-    TRecordingReport LockedReport;
-    EXPECT_FALSE(Machine.SaveToFile(Target.string(), LockedReport));
-    EXPECT_EQ(LockedReport.Keys(), std::vector<std::string>{"machine_save_to_file_error_unwritable"});
+    TSaveOutcome Outcome = SaveUnprivileged(Machine, Target);
+    EXPECT_FALSE(Outcome.Saved);
+    EXPECT_EQ(Outcome.Keys, std::vector<std::string>{"machine_save_to_file_error_unwritable"});
     EXPECT_EQ(ReadBytes(Target), "old contents");
 }
 
