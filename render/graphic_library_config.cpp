@@ -68,8 +68,10 @@ TGraphicLibraryCFLine ParseLine(std::string_view Line) {
 }
 
 std::int32_t ParseConfigNumber(std::string_view Value) {
-    if (!Value.empty() && Value.front() == '+') Value.remove_prefix(1);
-    if (Value.empty() || Value.front() == '+') return 0;
+    if (!Value.empty() && Value.front() == '+') {
+        Value.remove_prefix(1);
+        if (!Value.empty() && Value.front() == '-') return 0;
+    }
     std::int32_t Number = 0;
     auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Number);
     if (Error != std::errc() || End != Value.data() + Value.size()) return 0;

@@ -1,0 +1,337 @@
+// The animated sentence test. Most cases drive the chain by hand: the
+// renderer is never started, so each job only queues its successor, and the
+// test runs that successor itself. That checks the path, the phases and the
+// step counts without any timing. The last cases run a live render thread.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "drawing_test_support.h"
+#include "model/machine.h"
+#include "render/renderer.h"
+
+using namespace drawing_test;
+
+namespace {
+
+struct TPoint {
+    int X, Y;
+    bool operator==(const TPoint&) const = default;
+};
+
+class AnimationTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Pictures.Loaded); }
+    void TearDown() override { Renderer.RemoveJobs(&Machine); }
+
+    void Start(const std::string& Sentence)
+    {
+        Machine.StartAnimation(
+            Sentence, [this] { ++Finished; }, [this](int X, int Y) { Positions.push_back({X, Y}); }, &Renderer);
+    }
+
+    // Takes the queued successor, if any, and runs it as the render thread
+    // would. The next job follows from where the marker is: a state phase is
+    // stepped by AnimateStateStep, a transition by AnimateEventStep.
+    bool RunNextJob()
+    {
+        if (Renderer.RemoveJobs(&Machine) == 0) return false;
+        bool Redraw = false;
+        if (Machine.AnimationCurrent.Event())
+            Machine.AnimateEventStep(Redraw);
+        else
+            Machine.AnimateStateStep(Redraw);
+        EXPECT_TRUE(Redraw);
+        ++Jobs;
+        return true;
+    }
+
+    // The first job, then every successor until the chain stops.
+    void RunToEnd()
+    {
+        ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
+        bool Redraw = false;
+        Machine.AnimateStateStart(Redraw);
+        EXPECT_TRUE(Redraw);
+        Jobs = 1;
+        while (RunNextJob()) ASSERT_LT(Jobs, 10000);
+    }
+
+    TTestLibrary Pictures;
+    TRenderer Renderer{[] {}};  // never started: jobs only queue
+    TMachine Machine{TSymbolSet::FromText("ab"), Pictures.Library.get()};
+    int Finished = 0;
+    int Jobs = 0;
+    std::vector<TPoint> Positions;
+};
+
+}  // namespace
+
+TEST_F(AnimationTest, WithoutStatesEndsAtOnceAndSchedulesNothing)
+{
+    Start("ab");
+    EXPECT_EQ(Finished, 1);
+    EXPECT_FALSE(Machine.Animating);
+    EXPECT_EQ(Renderer.RemoveJobs(&Machine), 0u);
+}
+
+TEST_F(AnimationTest, StartWhileRunningEndsOnlyTheNewRequest)
+{
+    PutState(Machine, 100, 100);
+    Start("ab");
+    int Second = 0;
+    Machine.StartAnimation("b", [&] { ++Second; }, {}, &Renderer);
+    EXPECT_EQ(Second, 1);
+    EXPECT_EQ(Finished, 0);
+    EXPECT_TRUE(Machine.Animating);
+    EXPECT_EQ(Machine.AnimSentence(), "ab");
+}
+
+TEST_F(AnimationTest, EmptySentenceIsOneStatePhaseTurningByFramesOfTheMarker)
+{
+    TState* First = PutState(Machine, 100, 100);
+    Start("");
+    ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
+    bool Redraw = false;
+    Machine.AnimateStateStart(Redraw);
+    std::vector<int> Angles, Frames;
+    while (RunNextJob()) {
+        Angles.push_back(Machine.Anim.StateAngle);
+        Frames.push_back(Machine.Anim.StateFrame);
+    }
+    // Eight frames: 45 degrees a step, eight steps and one more to end.
+    EXPECT_EQ(Angles, (std::vector<int>{45, 90, 135, 180, 225, 270, 315, 0, 45}));
+    EXPECT_EQ(Frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
+    EXPECT_EQ(Finished, 1);
+    EXPECT_FALSE(Machine.Animating);
+    EXPECT_EQ(Machine.AnimationCurrent.State(), First);
+    EXPECT_EQ(Positions, std::vector<TPoint>(10, TPoint{100, 100}));
+}
+
+TEST_F(AnimationTest, EndStateEndsThePhaseWithTheSentenceUnread)
+{
+    for (TStateKind Kind : {skFailAndEnd, skAcceptAndEnd}) {
+        SCOPED_TRACE(Kind);
+        TMachine M(TSymbolSet::FromText("ab"), Pictures.Library.get());
+        TState* First = PutState(M, 100, 100, Kind);
+        PutEvent(M, First, First, "ab");
+        int Ended = 0;
+        M.StartAnimation("ab", [&] { ++Ended; }, {}, &Renderer);
+        ASSERT_EQ(Renderer.RemoveJobs(&M), 1u);
+        bool Redraw = false;
+        M.AnimateStateStart(Redraw);
+        int Steps = 0;
+        while (Renderer.RemoveJobs(&M) == 1) {
+            M.AnimateStateStep(Redraw);
+            ++Steps;
+        }
+        EXPECT_EQ(Steps, AnimStateFrames + 1);
+        EXPECT_EQ(Ended, 1);
+        EXPECT_EQ(M.AnimSentence(), "ab");
+    }
+}
+
+TEST_F(AnimationTest, NoTransitionForTheNextSymbolEndsWithTheRestAndNoMarker)
+{
+    TState* First = PutState(Machine, 100, 100);
+    TState* S = PutState(Machine, 100, 300);  // 200 pixels below
+    PutEvent(Machine, First, S, "a");
+    Start("ab");
+    RunToEnd();
+    EXPECT_EQ(Finished, 1);
+    EXPECT_EQ(Machine.AnimSentence(), "b");
+    EXPECT_TRUE(Machine.AnimationCurrent.IsNone());
+    // State phase (1 + 9 jobs), the 200-pixel line (11 steps to the target
+    // and 1 that hands over to the next phase), the phase on S (9 steps).
+    EXPECT_EQ(Jobs, 1 + 9 + 12 + 9);
+    ASSERT_FALSE(Positions.empty());
+    EXPECT_EQ(Positions.front(), (TPoint{100, 100}));
+    EXPECT_EQ(Positions.back(), (TPoint{100, 300}));
+}
+
+TEST_F(AnimationTest, HundredPixelLineReachesTheTargetAtStepSix)
+{
+    TState* First = PutState(Machine, 100, 100);
+    TState* Target = PutState(Machine, 200, 100);
+    TStateEvent* Line = PutEvent(Machine, First, Target, "a");
+    Start("a");
+    ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
+    bool Redraw = false;
+    Machine.AnimateStateStart(Redraw);
+    while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
+    ASSERT_EQ(Machine.AnimationCurrent.Event(), Line);
+    EXPECT_EQ(Machine.AnimSentence(), "");
+    EXPECT_EQ(Positions.back(), (TPoint{100, 100}));  // the transition phase starts on the source
+
+    Positions.clear();
+    for (int Step = 1; Step <= 6; ++Step) {
+        ASSERT_TRUE(RunNextJob());
+        EXPECT_EQ(Machine.Anim.EventStep, Step);
+        EXPECT_EQ(Machine.Anim.EventFrame, Step % AnimEventFrames);
+        EXPECT_EQ(Machine.AnimationCurrent.Event(), Line);
+    }
+    EXPECT_EQ(Positions, (std::vector<TPoint>{{120, 100}, {140, 100}, {160, 100}, {180, 100}, {200, 100},
+                                              {200, 100}}));
+    // The seventh job hands over to the state phase on the target.
+    ASSERT_TRUE(RunNextJob());
+    EXPECT_EQ(Machine.AnimationCurrent.State(), Target);
+    EXPECT_EQ(Machine.Anim.StateTicks, 0);
+}
+
+TEST_F(AnimationTest, LoopTakesTwelveStepsThenHandsOver)
+{
+    TState* First = PutState(Machine, 200, 200);
+    PutEvent(Machine, First, First, "a");
+    Start("a");
+    ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
+    bool Redraw = false;
+    Machine.AnimateStateStart(Redraw);
+    while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
+    int EventJobs = 0;
+    while (Machine.AnimationCurrent.Event()) {
+        ASSERT_TRUE(RunNextJob());
+        ++EventJobs;
+    }
+    EXPECT_EQ(EventJobs, 13);
+    EXPECT_EQ(Machine.AnimationCurrent.State(), First);
+}
+
+TEST_F(AnimationTest, WithoutMarkerPicturesAStatePhaseIsOneStep)
+{
+    TTestLibrary Bare(false);
+    ASSERT_TRUE(Bare.Loaded);
+    TMachine M(TSymbolSet::FromText("a"), Bare.Library.get());
+    TState* First = PutState(M, 100, 100);
+    TState* S = PutState(M, 300, 100);
+    PutEvent(M, First, S, "a");
+    M.StartAnimation("a", [this] { ++Finished; }, {}, &Renderer);
+    ASSERT_EQ(Renderer.RemoveJobs(&M), 1u);
+    bool Redraw = false;
+    M.AnimateStateStart(Redraw);
+    ASSERT_EQ(Renderer.RemoveJobs(&M), 1u);
+    M.AnimateStateStep(Redraw);
+    ASSERT_EQ(M.AnimationCurrent.Event(), First->Events.front().get());
+    EXPECT_EQ(M.Anim.EventFrame, 0);
+    ASSERT_EQ(Renderer.RemoveJobs(&M), 1u);
+    M.AnimateEventStep(Redraw);
+    EXPECT_EQ(M.Anim.EventFrame, 0);  // no marker item: the frame stays 0
+    Renderer.RemoveJobs(&M);
+}
+
+TEST_F(AnimationTest, StopDuringATransitionEndsAtOnceAndTheQueuedStepSchedulesNothing)
+{
+    TState* First = PutState(Machine, 100, 100);
+    TState* S = PutState(Machine, 300, 100);
+    PutEvent(Machine, First, S, "a");
+    Start("a");
+    ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
+    bool Redraw = false;
+    Machine.AnimateStateStart(Redraw);
+    while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
+
+    Machine.StopAnimation();
+    EXPECT_EQ(Finished, 1);
+    EXPECT_FALSE(Machine.Animating);
+    // The step already queued still runs once, asks for a redraw and ends the chain.
+    EXPECT_TRUE(RunNextJob());
+    EXPECT_FALSE(RunNextJob());
+    EXPECT_EQ(Finished, 1);
+
+    Machine.StopAnimation();  // nothing runs: no second report
+    EXPECT_EQ(Finished, 1);
+}
+
+// ---- With a live render thread (the main thread runs an event loop). ----
+
+namespace {
+
+// Spins the event loop until Done or the guard time passes; false on time-out.
+bool WaitFor(const std::function<bool()>& Done, int GuardMs = 20000)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Done()) {
+        if (Timer.elapsed() > GuardMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class LiveAnimationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Pictures.Loaded);
+        Renderer.Start();
+    }
+    void TearDown() override
+    {
+        Renderer.RemoveJobs(&Machine);
+        Renderer.Stop();
+    }
+
+    TTestLibrary Pictures;
+    std::atomic<int> Redraws{0};
+    TRenderer Renderer{[this] { ++Redraws; }};
+    TMachine Machine{TSymbolSet::FromText("ab"), Pictures.Library.get()};
+};
+
+}  // namespace
+
+TEST_F(LiveAnimationTest, WalksTheSentenceToTheEnd)
+{
+    TState* A = PutState(Machine, 100, 100);
+    TState* B = PutState(Machine, 200, 100);
+    TState* C = PutState(Machine, 200, 200, skAccept);
+    PutEvent(Machine, A, B, "a");
+    PutEvent(Machine, B, C, "b");
+    PutEvent(Machine, C, C, "ab");
+    std::atomic<int> Finished{0};
+    std::atomic<int> LastX{0}, LastY{0};
+    Machine.StartAnimation(
+        "abb", [&] { ++Finished; },
+        [&](int X, int Y) {
+            LastX = X;
+            LastY = Y;
+        },
+        &Renderer);
+    ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
+    EXPECT_EQ(Finished, 1);
+    EXPECT_FALSE(Machine.Animating);
+    EXPECT_EQ(Machine.AnimSentence(), "");
+    EXPECT_EQ(Machine.AnimationCurrent.State(), C);
+    EXPECT_EQ(LastX, 200);
+    EXPECT_EQ(LastY, 200);
+    EXPECT_GT(Redraws, 10);
+}
+
+TEST_F(LiveAnimationTest, StopThenRestartRunsOnlyTheNewChain)
+{
+    TState* A = PutState(Machine, 100, 100);
+    TState* B = PutState(Machine, 400, 100);
+    PutEvent(Machine, A, B, "a");
+    std::atomic<int> Finished{0};
+    Machine.StartAnimation("a", [&] { ++Finished; }, {}, &Renderer);
+    ASSERT_TRUE(WaitFor([&] { return Machine.AnimationCurrent.Event() != nullptr; }));
+
+    Machine.StopAnimation();
+    EXPECT_EQ(Finished, 1);  // reported at once, in this thread
+    EXPECT_FALSE(Machine.Animating);
+
+    // Restarted at once: the stopped chain's queued step must not drive the
+    // new one, which shows every one of its ten positions on the first state.
+    std::atomic<int> Positions{0};
+    std::atomic<int> Again{0};
+    Machine.StartAnimation("", [&] { ++Again; }, [&](int, int) { ++Positions; }, &Renderer);
+    ASSERT_TRUE(WaitFor([&] { return Again > 0; }));
+    EXPECT_EQ(Again, 1);
+    EXPECT_EQ(Positions, AnimStateFrames + 2);
+    EXPECT_EQ(Finished, 1);
+}

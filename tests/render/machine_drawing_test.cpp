@@ -1,0 +1,330 @@
+// Drawing a machine onto an offscreen surface and reading back the pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+
+#include "drawing_test_support.h"
+#include "model/machine.h"
+
+using namespace drawing_test;
+
+namespace {
+
+const QColor White(255, 255, 255);
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Blue(0, 0, 255);
+
+class MachineDrawingTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Pictures.Loaded); }
+
+    // Draws with Paint on a fresh white surface and returns it.
+    QImage Render(const std::function<void(QPainter&)>& Paint)
+    {
+        QImage Surface(400, 400, QImage::Format_ARGB32);
+        Surface.fill(White);
+        QPainter Canvas(&Surface);
+        Paint(Canvas);
+        return Surface;
+    }
+    QImage RenderMachine(int OffsetX = 0, int OffsetY = 0)
+    {
+        return Render([&](QPainter& Canvas) { Machine.Draw(Canvas, OffsetX, OffsetY); });
+    }
+
+    TTestLibrary Pictures;
+    TMachine Machine{TSymbolSet::FromText("abc"), Pictures.Library.get()};
+};
+
+QColor At(const QImage& Surface, int X, int Y) { return Surface.pixelColor(X, Y); }
+
+int CountPixels(const QImage& Surface, const QColor& Colour)
+{
+    int N = 0;
+    for (int Y = 0; Y < Surface.height(); ++Y)
+        for (int X = 0; X < Surface.width(); ++X) N += Surface.pixelColor(X, Y) == Colour;
+    return N;
+}
+
+// Antialiased text: the ink colour blended with the white background.
+bool IsRedInk(const QColor& C) { return C.red() == 255 && C.green() == C.blue() && C.green() < 160; }
+bool IsBlueInk(const QColor& C) { return C.blue() == 255 && C.red() == C.green() && C.red() < 160; }
+// A curved antialiased red pen: mostly red.
+bool IsReddish(const QColor& C) { return C.red() == 255 && C.green() == C.blue() && C.green() < 100; }
+
+}  // namespace
+
+TEST_F(MachineDrawingTest, EmptyMachineDrawsNothing)
+{
+    Machine.FirstStateArrowAngle = 45;
+    const QImage Surface = RenderMachine(50, 50);
+    EXPECT_EQ(CountPixels(Surface, White), Surface.width() * Surface.height());
+}
+
+TEST_F(MachineDrawingTest, StateFrameShowsSelectionThenIncompleteness)
+{
+    struct TCase {
+        TStateKind Kind;
+        bool Selected;
+        bool Complete;  // every alphabet symbol leads somewhere
+        bool ByElse;    // completeness through an else transition
+        int Frame;
+    };
+    const TCase Cases[] = {
+        {skNormal, false, false, false, 2},      {skNormal, true, false, false, 1},
+        {skAccept, false, true, false, 0},       {skAcceptAndEnd, false, true, true, 0},
+        {skFailAndEnd, true, true, false, 1},    {skAccept, false, false, false, 2},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << Case.Kind << " selected " << Case.Selected << " complete "
+                                        << Case.Complete);
+        TMachine M(TSymbolSet::FromText("ab"), Pictures.Library.get());
+        TState* S = PutState(M, 100, 100, Case.Kind);
+        TState* Other = PutState(M, 300, 300);
+        if (Case.Complete) {
+            if (Case.ByElse)
+                PutEvent(M, S, Other, "", ekElse);
+            else
+                PutEvent(M, S, Other, "ab");
+        }
+        S->Selected = Case.Selected;
+        const QImage Surface = Render([&](QPainter& Canvas) { M.Draw(Canvas, 7, -5); });
+        EXPECT_EQ(At(Surface, 107 + 8, 95 - 8), StateColour(Case.Kind, Case.Frame));
+    }
+}
+
+TEST_F(MachineDrawingTest, StateOfUnknownKindDrawsNothing)
+{
+    TState* S = PutState(Machine, 100, 100);
+    S->Kind = static_cast<TStateKind>(7);
+    const QImage Surface = Render([&](QPainter& Canvas) { S->Draw(Canvas, 0, 0, Machine.Alphabet); });
+    EXPECT_EQ(CountPixels(Surface, White), Surface.width() * Surface.height());
+}
+
+TEST_F(MachineDrawingTest, LayersLineUnderLabelUnderStatesUnderStateMarker)
+{
+    TState* A = PutState(Machine, 100, 100);
+    TState* B = PutState(Machine, 300, 100);
+    TStateEvent* Line = PutEvent(Machine, A, B, "a");
+    Machine.Animating = true;
+    Machine.AnimationCurrent.Set(Line);
+    Machine.Anim.EventStep = 0;  // the transition marker on the source's centre, under the state
+    QImage Surface = RenderMachine();
+
+    // The line runs through both state pictures, which cover it.
+    EXPECT_EQ(At(Surface, 100 + 9, 100), StateColour(skNormal, 2));
+    EXPECT_EQ(At(Surface, 300 - 9, 100), StateColour(skNormal, 2));
+    EXPECT_EQ(At(Surface, 150 - 10, 100), Red);
+    // The label box (anchor 66 pixels along) covers the line: no line red inside it.
+    for (int X = 166 - 3; X <= 166 + 3; ++X) EXPECT_NE(At(Surface, X, 100), Red) << X;
+    // The transition marker at step 0 is hidden under the source state.
+    EXPECT_EQ(CountPixels(Surface, AnimEventColour(0)), 0);
+
+    Machine.Anim.EventStep = 2;
+    Machine.Anim.EventFrame = 1;
+    Surface = RenderMachine();
+    EXPECT_EQ(At(Surface, 140, 100), AnimEventColour(1));
+
+    Machine.AnimationCurrent.Set(B);
+    Machine.Anim.StateFrame = 3;
+    Surface = RenderMachine();
+    EXPECT_EQ(At(Surface, 300, 100), AnimStateColour(3));
+    EXPECT_EQ(At(Surface, 300 + 8, 100), StateColour(skNormal, 2));
+
+    Machine.Animating = false;
+    Surface = RenderMachine();
+    EXPECT_EQ(At(Surface, 300, 100), StateColour(skNormal, 2));
+}
+
+TEST_F(MachineDrawingTest, SelectedElseTransitionIsGreenThreePixelsAndDashed)
+{
+    TState* A = PutState(Machine, 100, 200);
+    TState* B = PutState(Machine, 300, 200);
+    TStateEvent* Else = PutEvent(Machine, A, B, "", ekElse);
+    Else->SetSelected(true);
+    const QImage Surface = Render([&](QPainter& Canvas) { Else->DrawLine(Canvas, 0, 0); });
+
+    int Inked = 0, Gaps = 0;
+    for (int X = 110; X < 290; ++X) {
+        if (std::abs(X - 150) <= 4 || std::abs(X - 200) <= 4 || std::abs(X - 250) <= 4) continue;  // arrow heads
+        if (At(Surface, X, 200) == White) {
+            ++Gaps;
+            continue;
+        }
+        if (At(Surface, X, 200) != Green) continue;  // the soft end of a dash
+        ++Inked;
+        EXPECT_EQ(At(Surface, X, 199), Green) << X;
+        EXPECT_EQ(At(Surface, X, 200), Green) << X;
+        EXPECT_EQ(At(Surface, X, 201), Green) << X;
+        EXPECT_EQ(At(Surface, X, 198), White) << X;
+        EXPECT_EQ(At(Surface, X, 202), White) << X;
+    }
+    EXPECT_GT(Inked, 50);
+    EXPECT_GT(Gaps, 10);  // dash-dot, not solid
+    // The selected arrow frame sits on the three anchors.
+    for (int X : {150, 200, 250}) EXPECT_EQ(At(Surface, X, 200), ArrowColour(1)) << X;
+}
+
+TEST_F(MachineDrawingTest, UnselectedLineIsOnePixelRedWithThreeArrowHeads)
+{
+    TState* A = PutState(Machine, 100, 200);
+    TState* B = PutState(Machine, 100, 100);  // straight up
+    TStateEvent* Line = PutEvent(Machine, A, B, "a");
+    const QImage Surface = Render([&](QPainter& Canvas) { Line->DrawLine(Canvas, 0, 0); });
+    EXPECT_EQ(At(Surface, 100, 120), Red);
+    EXPECT_EQ(At(Surface, 99, 120), White);
+    EXPECT_EQ(At(Surface, 101, 120), White);
+    for (int Y : {150, 175, 125}) EXPECT_EQ(At(Surface, 100, Y), ArrowColour(0)) << Y;
+    EXPECT_EQ(CountPixels(Surface, ArrowColour(0)), 3 * ArrowSize * ArrowSize);
+}
+
+TEST_F(MachineDrawingTest, LoopIsAnUnfilledCircleWithoutArrowHeads)
+{
+    TState* A = PutState(Machine, 200, 200);
+    TStateEvent* Loop = PutEvent(Machine, A, A, "a");
+    ASSERT_NE(Loop->ArrowBitmap, nullptr);  // it has one; it is just not drawn
+    const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawLine(Canvas, 0, 0); });
+    EXPECT_EQ(CountPixels(Surface, ArrowColour(0)), 0);
+    // Circle centre (179, 179), radius 30: inside stays white, the rim is red.
+    EXPECT_EQ(At(Surface, 179, 179), White);
+    EXPECT_TRUE(IsReddish(At(Surface, 179, 149)));
+    EXPECT_TRUE(IsReddish(At(Surface, 209, 179)));
+}
+
+TEST_F(MachineDrawingTest, OppositeLinesRunTenPixelsRightOfTheirDirection)
+{
+    TState* A = PutState(Machine, 100, 200);
+    TState* B = PutState(Machine, 300, 200);
+    PutEvent(Machine, A, B, "a");
+    PutEvent(Machine, B, A, "b");
+    const QImage Surface = RenderMachine();
+    EXPECT_EQ(At(Surface, 130, 210), Red);  // A to B goes right: its right is down
+    EXPECT_EQ(At(Surface, 130, 190), Red);
+    EXPECT_EQ(At(Surface, 130, 200), White);
+}
+
+TEST_F(MachineDrawingTest, LabelColoursFollowKindAndSelection)
+{
+    struct TCase {
+        TEventKind Kind;
+        bool Selected;
+        bool (*Ink)(const QColor&);
+        QColor Frame;
+        int FrameWidth;
+    };
+    const TCase Cases[] = {
+        {ekNormal, false, IsBlueInk, Red, 1},
+        {ekNormal, true, IsRedInk, Green, 3},
+        {ekElse, false, IsRedInk, Blue, 1},
+        {ekElse, true, IsBlueInk, Green, 3},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << Case.Kind << " selected " << Case.Selected);
+        TMachine M(TSymbolSet::FromText("abc"), Pictures.Library.get());
+        TState* A = PutState(M, 100, 200);
+        TState* B = PutState(M, 300, 200);
+        TStateEvent* Event = PutEvent(M, A, B, Case.Kind == ekElse ? "" : "ab", Case.Kind);
+        if (Case.Kind == ekElse) PutEvent(M, A, A, "ab");
+        Event->Selected = Case.Selected;
+        const QImage Surface = Render([&](QPainter& Canvas) { Event->DrawLabel(Canvas, 0, 0, M.Alphabet); });
+
+        // Walk left from the anchor (166, 200): text and white box, then the frame.
+        int X = 166;
+        bool SawInk = false;
+        while (X > 100 && (At(Surface, X, 200) == White || Case.Ink(At(Surface, X, 200)))) {
+            SawInk = SawInk || Case.Ink(At(Surface, X, 200));
+            --X;
+        }
+        EXPECT_TRUE(SawInk);
+        int Width = 0;
+        while (At(Surface, X - Width, 200) == Case.Frame) ++Width;
+        EXPECT_EQ(Width, Case.FrameWidth);
+        EXPECT_EQ(At(Surface, X - Width, 200), White);
+    }
+}
+
+TEST_F(MachineDrawingTest, ElseLabelShowsTheSymbolsLeftToIt)
+{
+    TState* A = PutState(Machine, 100, 200);
+    TState* B = PutState(Machine, 300, 200);
+    PutEvent(Machine, A, A, "ab");
+    TStateEvent* Else = PutEvent(Machine, A, B, "", ekElse);
+    EXPECT_EQ(Else->LabelText(Machine.Alphabet), "c");
+
+    // Drawn, it is as wide as a plain label "c" and narrower than "abc".
+    auto InkWidth = [&](const TStateEvent* Event, bool (*Ink)(const QColor&)) {
+        const QImage Surface = Render([&](QPainter& Canvas) { Event->DrawLabel(Canvas, 0, 0, Machine.Alphabet); });
+        int Left = 400, Right = -1;
+        for (int Y = 0; Y < 400; ++Y)
+            for (int X = 0; X < 400; ++X)
+                if (Ink(At(Surface, X, Y))) {
+                    Left = std::min(Left, X);
+                    Right = std::max(Right, X);
+                }
+        return Right - Left;
+    };
+    TStateEvent* Plain = PutEvent(Machine, B, A, "c");
+    const int ElseWidth = InkWidth(Else, IsRedInk);
+    EXPECT_GT(ElseWidth, 0);
+    EXPECT_EQ(ElseWidth, InkWidth(Plain, IsBlueInk));
+    Plain->Symbols = TSymbolSet::FromText("abc");
+    EXPECT_GT(InkWidth(Plain, IsBlueInk), ElseWidth + 10);
+}
+
+TEST_F(MachineDrawingTest, EmptyLabelIsASmallWhiteBoxAndAHiddenLabelNothing)
+{
+    TState* A = PutState(Machine, 100, 200);
+    TState* B = PutState(Machine, 300, 200);
+    TStateEvent* Event = PutEvent(Machine, A, B, "");
+    auto Draw = [&](QPainter& Canvas) {
+        Canvas.fillRect(0, 0, 400, 400, QColor(200, 200, 200));
+        Event->DrawLabel(Canvas, 0, 0, Machine.Alphabet);
+    };
+    QImage Surface = Render(Draw);
+    // 4 x 4 with a one-pixel red frame, centred on (166, 200).
+    EXPECT_EQ(At(Surface, 164, 200), Red);
+    EXPECT_EQ(At(Surface, 165, 200), White);
+    EXPECT_EQ(At(Surface, 166, 200), White);
+    EXPECT_EQ(At(Surface, 167, 200), Red);
+    EXPECT_EQ(At(Surface, 166, 198), Red);
+    EXPECT_EQ(At(Surface, 166, 201), Red);
+    EXPECT_EQ(CountPixels(Surface, Red) + CountPixels(Surface, White), 16);
+
+    Event->ShowLabel = false;
+    Surface = Render(Draw);
+    EXPECT_EQ(CountPixels(Surface, QColor(200, 200, 200)), 400 * 400);
+}
+
+TEST_F(MachineDrawingTest, FirstStateArrowFollowsTheFirstStateAndItsAngle)
+{
+    PutState(Machine, 100, 200);
+    TState* B = PutState(Machine, 300, 200);
+    QImage Surface = RenderMachine();
+    EXPECT_EQ(At(Surface, 100, 200 - 30), StartColour());
+    EXPECT_EQ(At(Surface, 300, 200 - 30), White);
+
+    Machine.SelectedState = B;
+    Machine.MakeSelectedStateFirst();
+    Machine.FirstStateArrowAngle = 90;  // now points right
+    Surface = RenderMachine(10, 20);
+    EXPECT_EQ(At(Surface, 100 + 10, 200 + 20 - 30), White);
+    EXPECT_EQ(At(Surface, 310 + 30, 220), StartColour());
+    EXPECT_EQ(At(Surface, 310, 220 - 30), White);
+}
+
+TEST_F(MachineDrawingTest, LoopMarkerTravelsAnticlockwiseAroundTheCircle)
+{
+    TState* A = PutState(Machine, 200, 200);
+    TStateEvent* Loop = PutEvent(Machine, A, A, "a");
+    // Step 3 of a loop of angle 0: b = 45, the point of the circle up and right of its centre.
+    const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawAnimationMarker(Canvas, 0, 0, 1, 3); });
+    int X = 0, Y = 0;
+    Loop->AnimationMarkerPosition(3, X, Y);
+    EXPECT_EQ(X, 179 + 21);
+    EXPECT_EQ(Y, 179 - 21);
+    EXPECT_EQ(At(Surface, X, Y), AnimEventColour(1));
+}
