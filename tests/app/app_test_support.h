@@ -1,0 +1,157 @@
+// A user interface that replays scripted answers and records every box,
+// prompt and file dialog, and a fixture around one controller.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/appcontrol.h"
+#include "app/message_renderer.h"
+#include "model/machine.h"
+
+enum class TAskKind { Message, Input, FileDialog };
+
+struct TAsked {
+    TAskKind Kind;
+    std::string Caption;
+    std::string Text;  // message text, prompt, or the file dialog's title
+    TMessageType Type = TMessageType::Information;
+    unsigned Buttons = 0;
+    std::string Initial;  // the input box's starting value
+    TFileDialog Dialog;   // the file dialog's configuration
+    bool Save = false;
+};
+
+class TScriptedUserInterface : public TUserInterface {
+public:
+    std::deque<TModalResult> Answers;                  // message boxes
+    std::deque<std::optional<std::string>> Inputs;     // nullopt: Cancel
+    std::deque<std::optional<std::string>> Files;      // nullopt: Cancel
+    std::vector<TAsked> Asked;
+    std::optional<std::string> Clipboard;
+    int ClipboardClears = 0;
+
+    TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
+                             unsigned Buttons, TModalResult = TModalResult::None) override {
+        Asked.push_back({TAskKind::Message, Caption, Text, Type, Buttons, {}, {}, false});
+        if (Type == TMessageType::Error || Type == TMessageType::Information) return TModalResult::OK;
+        if (Answers.empty()) {
+            ADD_FAILURE() << "unscripted question: " << Text;
+            return TModalResult::Cancel;
+        }
+        const TModalResult Answer = Answers.front();
+        Answers.pop_front();
+        return Answer;
+    }
+    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
+        Asked.push_back({TAskKind::Input, Caption, Prompt, TMessageType::Information, 0, Value, {}, false});
+        if (Inputs.empty()) {
+            ADD_FAILURE() << "unscripted input: " << Prompt;
+            return false;
+        }
+        const auto Answer = Inputs.front();
+        Inputs.pop_front();
+        if (!Answer) return false;
+        Value = *Answer;
+        return true;
+    }
+    bool RunFileDialog(TFileDialog& Dialog, bool Save) override {
+        Asked.push_back({TAskKind::FileDialog, {}, Dialog.Title, TMessageType::Information, 0, {}, Dialog, Save});
+        if (Files.empty()) {
+            ADD_FAILURE() << "unscripted file dialog: " << Dialog.Title;
+            return false;
+        }
+        const auto Answer = Files.front();
+        Files.pop_front();
+        if (!Answer) return false;
+        Dialog.FileName = *Answer;
+        return true;
+    }
+    void ClearClipboard() override {
+        ++ClipboardClears;
+        Clipboard.reset();
+    }
+    void SetClipboardText(const std::string& Text) override { Clipboard = Text; }
+};
+
+// The program's folder as the build lays it out: language/ and graphics/.
+inline std::string RuntimePath() {
+    return std::string(VOSTREL_RUNTIME_DIR) + "/";
+}
+
+class TControlFixture : public ::testing::Test {
+protected:
+    static constexpr int Width = 800;
+    static constexpr int Height = 600;
+
+    void SetUp() override {
+        ASSERT_TRUE(ConfigDir.isValid());
+        qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
+        Surface = QImage(Width, Height, QImage::Format_ARGB32);
+        Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
+        Control->SetView(Width, Height, 0, 0);
+    }
+    void TearDown() override { Control.reset(); }
+
+    std::string T(const std::string& Key) const { return Control->GetText(Key); }
+
+    // Model coordinates to surface pixels with the offsets at 0.
+    static int SX(int MX) { return Width / 2 + MX; }
+    static int SY(int MY) { return Height / 2 + MY; }
+    void AddState(int MX, int MY) { Control->AddStateAt(SX(MX), SY(MY)); }
+    void Press(int MX, int MY) { Control->SelectAt(SX(MX), SY(MY)); }
+
+    // Joins the states at the two model points with the new-transition tool.
+    void Join(int AX, int AY, int BX, int BY) {
+        Press(AX, AY);
+        Press(BX, BY);
+        Control->NewTransition(false);
+    }
+
+    // The texts of the recorded boxes and prompts, in order.
+    std::vector<std::string> AskedTexts() const {
+        std::vector<std::string> Texts;
+        for (const auto& A : Ui.Asked) Texts.push_back(A.Text);
+        return Texts;
+    }
+    // The prompt of a symbols input box: the key's text, two carriage
+    // returns and the offered symbols.
+    std::string Prompt(const std::string& Key, const std::string& Symbols) const {
+        return T(Key) + "\r\r" + Symbols;
+    }
+
+    // Builds, through the controller, the machine over {0, 1} that accepts
+    // the sentences ending in 1: A at (-100, 0), first and normal, loops on 0
+    // and goes to B on 1; B at (100, 0) accepts, loops on 1 and goes back to
+    // A as its else transition.
+    void BuildEndsInOne() {
+        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        AddState(-100, 0);
+        AddState(100, 0);
+        Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
+        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+        Join(-100, 0, -100, 0);
+        Join(-100, 0, 100, 0);
+        Join(100, 0, 100, 0);
+        Join(100, 0, -100, 0);
+        Press(100, 0);
+        Control->MakeSelectedStateAccept();
+        ASSERT_TRUE(Control->Machine->IsComplete());
+        ASSERT_EQ(Control->Machine->Events.size(), 4u);
+        Ui.Asked.clear();
+    }
+
+    QTemporaryDir ConfigDir;
+    QImage Surface;
+    TScriptedUserInterface Ui;
+    std::unique_ptr<TApplicationControl> Control;
+};
+

@@ -1,0 +1,216 @@
+// The two dialog flows that give a transition its symbols.
+#include "app_test_support.h"
+
+namespace {
+
+class SymbolDialogs : public TControlFixture {
+protected:
+    // S at the origin, T to its left, U to its right: a line's midpoint lies
+    // 100 pixels from its ends, away from every state.
+    void ThreeStates(const std::string& Alphabet) {
+        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText(Alphabet)));
+        AddState(0, 0);
+        AddState(-200, 0);
+        AddState(200, 0);
+        ASSERT_EQ(Control->Machine->States.size(), 3u);
+    }
+    TState* State(int Index) const { return Control->Machine->States[Index].get(); }
+    const TStateEvent* EventBetween(int From, int To) const {
+        for (const auto* E : Control->Machine->Events)
+            if (E->Source == State(From) && E->Target == State(To)) return E;
+        return nullptr;
+    }
+};
+
+TEST_F(SymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
+    ThreeStates("01");
+    Ui.Answers = {TModalResult::No};
+    Ui.Inputs = {std::string("11")};
+    Join(0, 0, -200, 0);
+    ASSERT_EQ(Ui.Asked.size(), 2u);
+    EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::Message);
+    EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Confirmation);
+    EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo));
+    EXPECT_EQ(Ui.Asked[0].Caption, T("new_state_event_caption"));
+    EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_create_else"));
+    EXPECT_EQ(Ui.Asked[1].Kind, TAskKind::Input);
+    EXPECT_EQ(Ui.Asked[1].Text, Prompt("new_state_event_prompt", "01"));
+    EXPECT_EQ(Ui.Asked[1].Initial, "");
+    const TStateEvent* First = EventBetween(0, 1);
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(First->Kind, ekNormal);
+    EXPECT_EQ(First->Symbols, TSymbolSet::FromText("1"));
+    EXPECT_EQ(Control->StateHitCount, 0);
+    EXPECT_EQ(Control->Machine->SelectedState, nullptr);
+
+    // S has no else transition and "0" is still free: the question again,
+    // then only "0" is offered.
+    Ui.Asked.clear();
+    Ui.Answers = {TModalResult::No};
+    Ui.Inputs = {std::string("0")};
+    Join(0, 0, 200, 0);
+    ASSERT_EQ(Ui.Asked.size(), 2u);
+    EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_create_else"));
+    EXPECT_EQ(Ui.Asked[1].Text, Prompt("new_state_event_prompt", "0"));
+    ASSERT_NE(EventBetween(0, 2), nullptr);
+    EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
+}
+
+TEST_F(SymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
+    ThreeStates("01");
+    Ui.Answers = {TModalResult::No};
+    Ui.Inputs = {std::string("2"), std::string(""), std::string("1")};
+    Join(0, 0, -200, 0);
+    const std::vector<std::string> Expected = {
+        T("new_state_event_create_else"),       Prompt("new_state_event_prompt", "01"),
+        T("new_state_event_input_invalid_error"), Prompt("new_state_event_prompt", "01"),
+        T("new_state_event_input_empty_error"),   Prompt("new_state_event_prompt", "01")};
+    EXPECT_EQ(AskedTexts(), Expected);
+    for (const auto& A : Ui.Asked) {
+        if (A.Kind == TAskKind::Input) EXPECT_EQ(A.Initial, "");
+        if (A.Kind == TAskKind::Message && A.Type == TMessageType::Error) {
+            EXPECT_EQ(A.Buttons, unsigned(mbOK));
+            EXPECT_EQ(A.Caption, T("new_state_event_caption"));
+        }
+    }
+    ASSERT_NE(EventBetween(0, 1), nullptr);
+    EXPECT_EQ(EventBetween(0, 1)->Symbols, TSymbolSet::FromText("1"));
+    EXPECT_EQ(Control->StateHitCount, 0);
+}
+
+TEST_F(SymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
+    ThreeStates("01");
+    Ui.Answers = {TModalResult::Yes};
+    Join(0, 0, -200, 0);  // S -> T as else
+    ASSERT_NE(EventBetween(0, 1), nullptr);
+    EXPECT_EQ(EventBetween(0, 1)->Kind, ekElse);
+
+    // No else question any more; taking both symbols would starve the else.
+    Ui.Asked.clear();
+    Ui.Inputs = {std::string("10"), std::string("1")};
+    Join(0, 0, 200, 0);
+    const std::vector<std::string> Expected = {Prompt("new_state_event_prompt", "01"),
+                                               T("new_state_event_input_invalid_else_error"),
+                                               Prompt("new_state_event_prompt", "01")};
+    EXPECT_EQ(AskedTexts(), Expected);
+    ASSERT_NE(EventBetween(0, 2), nullptr);
+    EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("1"));
+
+    // Only "0" is left and it belongs to the else transition: a loop is refused.
+    Ui.Asked.clear();
+    Join(0, 0, 0, 0);
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_no_symbols_available_error"));
+    EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
+    EXPECT_EQ(Control->Machine->Events.size(), 2u);
+    EXPECT_EQ(Control->Machine->SelectedState, nullptr);
+    EXPECT_EQ(Control->StateHitCount, 0);
+}
+
+TEST_F(SymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsTheSelection) {
+    ThreeStates("01");
+    Ui.Answers = {TModalResult::No};
+    Ui.Inputs = {std::string("1")};
+    Join(0, 0, -200, 0);
+    Ui.Asked.clear();
+    Join(0, 0, -200, 0);
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_exist_error"));
+    EXPECT_EQ(Control->Machine->SelectedState, nullptr);
+    EXPECT_EQ(Control->StateHitCount, 0);
+    EXPECT_EQ(Control->Machine->Events.size(), 1u);
+}
+
+TEST_F(SymbolDialogs, CancelChangesNothing) {
+    ThreeStates("01");
+    Ui.Answers = {TModalResult::No};
+    Ui.Inputs = {std::nullopt};
+    Join(0, 0, -200, 0);
+    EXPECT_TRUE(Control->Machine->Events.empty());
+    EXPECT_EQ(Control->Machine->SelectedState, nullptr);
+    EXPECT_EQ(Control->StateHitCount, 0);
+
+    Ui.Answers = {TModalResult::No};
+    Ui.Inputs = {std::string("01")};
+    Join(0, 0, -200, 0);
+    Press(-100, 0);
+    ASSERT_TRUE(Control->IsTransitionSelected());
+    Ui.Asked.clear();
+    Ui.Inputs = {std::nullopt};
+    Control->EditTransitionSymbols();
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Initial, "01");
+    EXPECT_EQ(EventBetween(0, 1)->Symbols, TSymbolSet::FromText("01"));
+    EXPECT_TRUE(Control->IsTransitionSelected());
+}
+
+TEST_F(SymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) {
+    ThreeStates("abc");
+    Ui.Answers = {TModalResult::Yes, TModalResult::No};
+    Ui.Inputs = {std::string("a")};
+    Join(0, 0, -200, 0);  // S -> T as else
+    Join(0, 0, 200, 0);   // S -> U on a
+    Press(100, 0);
+    ASSERT_TRUE(Control->IsTransitionSelected());
+    Ui.Asked.clear();
+    Ui.Inputs = {std::string("abc"), std::string("ab")};
+    Control->EditTransitionSymbols();
+    const std::vector<std::string> Expected = {Prompt("edit_state_event_prompt", "abc"),
+                                               T("edit_state_event_error_cant_use_all"),
+                                               Prompt("edit_state_event_prompt", "abc")};
+    EXPECT_EQ(AskedTexts(), Expected);
+    EXPECT_EQ(Ui.Asked[0].Caption, T("edit_state_event_caption"));
+    // Asked again with the transition's symbols, not the rejected answer.
+    EXPECT_EQ(Ui.Asked[0].Initial, "a");
+    EXPECT_EQ(Ui.Asked[2].Initial, "a");
+    EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("ab"));
+}
+
+TEST_F(SymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncompleteOverlay) {
+    ThreeStates("01");
+    // S covers the alphabet with one transition; T and U with else loops.
+    Ui.Answers = {TModalResult::No, TModalResult::Yes, TModalResult::Yes};
+    Ui.Inputs = {std::string("01")};
+    Join(0, 0, 200, 0);
+    Join(-200, 0, -200, 0);
+    Join(200, 0, 200, 0);
+    ASSERT_TRUE(Control->Machine->IsComplete());
+    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+
+    Press(100, 0);
+    ASSERT_TRUE(Control->IsTransitionSelected());
+    Ui.Asked.clear();
+    Ui.Inputs = {std::string(""), std::string("0x"), std::string("00")};
+    Control->EditTransitionSymbols();
+    const std::vector<std::string> Expected = {
+        Prompt("edit_state_event_prompt", "01"), T("edit_state_event_error_empty"),
+        Prompt("edit_state_event_prompt", "01"), T("edit_state_event_error_invalid_characters"),
+        Prompt("edit_state_event_prompt", "01")};
+    EXPECT_EQ(AskedTexts(), Expected);
+    EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
+    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+}
+
+TEST_F(SymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {
+    ThreeStates("01");
+    // Select tool on S, then the new-transition tool on T: the dialog runs.
+    Press(0, 0);
+    EXPECT_EQ(Control->StateHitCount, 1);
+    Press(-200, 0);
+    EXPECT_EQ(Control->StateHitCount, 2);
+    Ui.Answers = {TModalResult::Yes};
+    Control->NewTransition(false);
+    ASSERT_NE(EventBetween(0, 1), nullptr);
+
+    // A press on empty ground between the two state presses: nothing asked.
+    Ui.Asked.clear();
+    Press(0, 0);
+    Press(0, 150);
+    EXPECT_EQ(Control->StateHitCount, 0);
+    Press(200, 0);
+    EXPECT_EQ(Control->StateHitCount, 1);
+    Control->NewTransition(false);
+    EXPECT_TRUE(Ui.Asked.empty());
+}
+
+}  // namespace
