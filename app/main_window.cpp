@@ -1,0 +1,765 @@
+// The main window: its components, menus and tool bar, start-up, texts and
+// icons, the keyboard shortcuts and the close query.
+#include "app/main_window.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/new_machine_form.h"
+#include "app/qt_user_interface.h"
+#include "app/surface_widget.h"
+#include "render/graphic_library.h"
+
+namespace {
+
+constexpr int ScrollRange = 10000;
+constexpr int DefaultPauseMs = 2000;
+
+int PauseFromEnvironment() {
+    const char* Value = std::getenv("VOSTREL_SPLASH_MS");
+    if (!Value) return DefaultPauseMs;
+    const int Ms = ParseInteger(Value);
+    return Ms < 0 ? 0 : Ms;
+}
+
+QString Q(const std::string& Text) {
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+void SetIcon(QAction* Action, const QList<QIcon>& Images, int Index) {
+    Action->setIcon(Index < Images.size() ? Images[Index] : QIcon());
+}
+
+void SetIcon(QMenu* Menu, const QList<QIcon>& Images, int Index) {
+    Menu->setIcon(Index < Images.size() ? Images[Index] : QIcon());
+}
+
+}  // namespace
+
+int ParseInteger(const std::string& Text) {
+    std::size_t Begin = Text.find_first_not_of(" \t");
+    if (Begin == std::string::npos) return 0;
+    std::size_t End = Text.find_last_not_of(" \t") + 1;
+    if (Text[Begin] == '+') ++Begin;
+    int Value = 0;
+    const char* First = Text.data() + Begin;
+    const char* Last = Text.data() + End;
+    const auto [Stop, Error] = std::from_chars(First, Last, Value);
+    if (Error != std::errc() || Stop != Last || First == Last) return 0;
+    return Value;
+}
+
+int AngleFromInput(const std::string& Text) {
+    return ParseInteger(Text) % 360;
+}
+
+int RadiusFromInput(const std::string& Text) {
+    const int Radius = ParseInteger(Text);
+    if (Radius < 30) return 30;
+    if (Radius > 150) return 150;
+    return Radius;
+}
+
+TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std::string> Parameters,
+                                   TUserInterface* UserInterface, QWidget* Parent)
+    : QMainWindow(Parent),
+      StartupPauseMs(PauseFromEnvironment()),
+      ApplicationPath(std::move(ApplicationPath)),
+      Parameters(std::move(Parameters)),
+      UserInterface(UserInterface) {
+    if (!this->UserInterface) {
+        OwnUserInterface = std::make_unique<TQtUserInterface>(this);
+        this->UserInterface = OwnUserInterface.get();
+    }
+    PopupMenu = [](QMenu& Menu) { Menu.exec(QCursor::pos()); };
+    CreateComponents();
+    FormCreate();
+}
+
+TApplicationForm::~TApplicationForm() {
+    // FormDestroy: the controller stops its render thread before the surface
+    // it draws on goes away with the child widgets.
+    AppControl.reset();
+}
+
+void TApplicationForm::FormCreate() {
+    AppControl = std::make_unique<TApplicationControl>(&ApplicationImage->Surface, ApplicationPath, UserInterface);
+    AppControl->SetOnSurfaceDrawn([this] { ApplicationImage->update(); });
+}
+
+std::string TApplicationForm::Text(const std::string& Key) const {
+    return AppControl->GetText(Key);
+}
+
+// ---------------------------------------------------------------- components
+
+void TApplicationForm::CreateComponents() {
+    setWindowTitle("Vostrel");
+    setMinimumSize(640, 480);
+    resize(656, 498);
+    if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+        QRect Frame(QPoint(), size());
+        Frame.moveCenter(Screen->availableGeometry().center());
+        move(Frame.topLeft());
+    }
+    setWindowState(Qt::WindowMaximized);
+
+    CreateToolbar();
+    CreateMainMenu();
+    CreatePopupMenus();
+
+    auto* Central = new QWidget(this);
+    auto* Layout = new QGridLayout(Central);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    ApplicationImage = new TApplicationImage(Central);
+    SBVertical = new QScrollBar(Qt::Vertical, Central);
+    SBHorizontal = new QScrollBar(Qt::Horizontal, Central);
+    for (QScrollBar* Bar : {SBVertical, SBHorizontal}) {
+        Bar->setRange(-ScrollRange, ScrollRange);
+        Bar->setPageStep(0);
+        Bar->setValue(0);
+        Bar->setFocusPolicy(Qt::ClickFocus);
+        Bar->installEventFilter(this);
+    }
+    Layout->addWidget(ApplicationImage, 0, 0);
+    Layout->addWidget(SBVertical, 0, 1);
+    Layout->addWidget(SBHorizontal, 1, 0);
+    setCentralWidget(Central);
+    installEventFilter(this);
+
+    ApplicationImage->OnMouseDown = [this](Qt::MouseButton Button, int X, int Y) {
+        ApplicationImageMouseDown(Button, X, Y);
+    };
+    ApplicationImage->OnMouseMove = [this](int X, int Y) { ApplicationImageMouseMove(X, Y); };
+    ApplicationImage->OnMouseUp = [this](Qt::MouseButton Button, int, int) { ApplicationImageMouseUp(Button); };
+    ApplicationImage->OnResized = [this] { FormResize(); };
+    connect(SBHorizontal, &QScrollBar::valueChanged, this, [this] { SBHorizontalScroll(); });
+    connect(SBVertical, &QScrollBar::valueChanged, this, [this] { SBVerticalScroll(); });
+}
+
+void TApplicationForm::CreateToolbar() {
+    ApplicationToolbar = new QToolBar(this);
+    ApplicationToolbar->setObjectName("ApplicationToolbar");
+    ApplicationToolbar->setMovable(false);
+    ApplicationToolbar->setFloatable(false);
+    ApplicationToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ApplicationToolbar->setIconSize(QSize(16, 16));
+    ApplicationToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ApplicationToolbar);
+
+    const auto Button = [this](const char* Caption, bool Check, void (TApplicationForm::*Handler)()) {
+        QAction* Action = ApplicationToolbar->addAction(Caption);
+        Action->setCheckable(Check);
+        connect(Action, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
+        return Action;
+    };
+    TBSelect = Button("TBSelect", true, &TApplicationForm::TBSelectClick);
+    ApplicationToolbar->addSeparator();
+    TBNewState = Button("TBNewState", true, &TApplicationForm::TBNewStateClick);
+    TBNewEventLine = Button("TBNewEventLine", true, &TApplicationForm::TBNewEventLineClick);
+    ApplicationToolbar->addSeparator();
+    TBFitToGrid = Button("TBFitToGrid", true, &TApplicationForm::TBFitToGridClick);
+    ApplicationToolbar->addSeparator();
+    TBTestSentence = Button("TBTestSentence", false, &TApplicationForm::TBTestSentenceClick);
+    TBTestSentenceAnim = Button("TBTestSentenceAnim", false, &TApplicationForm::TBTestSentenceAnimClick);
+}
+
+void TApplicationForm::CreateMainMenu() {
+    QMenuBar* Bar = menuBar();
+    const auto Item = [this](QMenu* Menu, const char* Caption, void (TApplicationForm::*Handler)()) {
+        QAction* Action = Menu->addAction(QString::fromUtf8(Caption));
+        connect(Action, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
+        return Action;
+    };
+    MMFile = Bar->addMenu(QString::fromUtf8("&Súbor"));
+    MMNewMachine = Item(MMFile, "&Nový automat", &TApplicationForm::MMNewMachineClick);
+    MMNewMachine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    MMFile->addSeparator();
+    MMCloseMachine = Item(MMFile, "Zatvoriť automat", &TApplicationForm::MMCloseMachineClick);
+    MMFile->addSeparator();
+    MMSaveMachine = Item(MMFile, "&Uložiť automat", &TApplicationForm::MMSaveMachineClick);
+    MMSaveMachine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MMSaveMachineAs = Item(MMFile, "Uložiť automat &ako", &TApplicationForm::MMSaveMachineAsClick);
+    MMOpenMachine = Item(MMFile, "&Otvoriť automat", &TApplicationForm::MMOpenMachineClick);
+    MMOpenMachine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    MMFile->addSeparator();
+    MMExit = Item(MMFile, "&Koniec", &TApplicationForm::MMExitClick);
+
+    MMSettings = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
+    MMLanguage = MMSettings->addMenu(QString::fromUtf8("&Jazyk"));
+    MMLangDefault = Item(MMLanguage, "&Slovenský", &TApplicationForm::MMLangDefaultClick);
+    MMLangEnglish = Item(MMLanguage, "&Anglický", &TApplicationForm::MMLangEnglishClick);
+
+    // About sits at the right end of the bar: a second bar in its corner
+    // looks and behaves like the rest of the menu.
+    auto* RightBar = new QMenuBar(Bar);
+    RightBar->setObjectName("AboutBar");
+    MMAbout = RightBar->addAction(QString::fromUtf8("O programe"));
+    connect(MMAbout, &QAction::triggered, this, [this] { MMAboutClick(); });
+    Bar->setCornerWidget(RightBar, Qt::TopRightCorner);
+}
+
+void TApplicationForm::CreatePopupMenus() {
+    const auto Item = [this](QMenu* Menu, void (TApplicationForm::*Handler)()) {
+        QAction* Action = Menu->addAction(QString());
+        connect(Action, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
+        return Action;
+    };
+    StatePopupMenu = new QMenu(this);
+    StatePUMNormalState = Item(StatePopupMenu, &TApplicationForm::StatePUMNormalStateClick);
+    StatePUMAcceptState = Item(StatePopupMenu, &TApplicationForm::StatePUMAcceptStateClick);
+    StatePUMAcceptAndEndState = Item(StatePopupMenu, &TApplicationForm::StatePUMAcceptAndEndStateClick);
+    StatePUMFailAndEndState = Item(StatePopupMenu, &TApplicationForm::StatePUMFailAndEndStateClick);
+    StatePopupMenu->addSeparator();
+    StatePUMMakeFirst = Item(StatePopupMenu, &TApplicationForm::StatePUMMakeFirstClick);
+    StatePUMFirstSub = StatePopupMenu->addMenu(QString());
+    StatePUMFSRotateArrow = Item(StatePUMFirstSub, &TApplicationForm::StatePUMFSRotateArrowClick);
+    StatePopupMenu->addSeparator();
+    StatePUMDelete = Item(StatePopupMenu, &TApplicationForm::StatePUMDeleteClick);
+
+    EventPopupMenu = new QMenu(this);
+    EventPUMEditSymbols = Item(EventPopupMenu, &TApplicationForm::EventPUMEditSymbolsClick);
+    EventPUMSetRadius = Item(EventPopupMenu, &TApplicationForm::EventPUMSetRadiusClick);
+    EventPUMRotate = Item(EventPopupMenu, &TApplicationForm::EventPUMRotateClick);
+    EventPUMDisplayLabel = Item(EventPopupMenu, &TApplicationForm::EventPUMDisplayLabelClick);
+    EventPUMDisplayLabel->setCheckable(true);
+    EventPUMDisplayLabel->setChecked(true);
+    EventPopupMenu->addSeparator();
+    EventPUMDelete = Item(EventPopupMenu, &TApplicationForm::EventPUMDeleteClick);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TApplicationForm::showEvent(QShowEvent* Event) {
+    QMainWindow::showEvent(Event);
+    if (Shown) return;
+    Shown = true;
+    // The start-up runs from the event loop, once the window is on screen.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TApplicationForm::FormShow() {
+    AppControl->SetOnResize([this] { AdjustSurface(); });
+    SetViewCurrent();
+    if (!AppControl->LoadGraphics()) {
+        close();
+        return;
+    }
+    LoadIcons();
+    AppControl->StartRenderer();
+    TBFitToGrid->setChecked(AppControl->SnapToGrid);
+    PauseBehindSplash();
+    // The window may have been closed while the splash screen was up.
+    if (!isVisible()) return;
+    AppControl->RestoreWindowPlacement(*this);
+    if (Parameters.size() == 1) {
+        std::error_code Error;
+        if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error))
+            AppControl->OpenMachineFile(Parameters[0]);
+    }
+    UpdateSurface();
+    ApplyTranslation();
+    StartupDone = true;
+    if (OnStartupFinished) OnStartupFinished();
+}
+
+// Waits without freezing: the splash screen and the window keep painting.
+void TApplicationForm::PauseBehindSplash() {
+    if (StartupPauseMs <= 0) return;
+    QEventLoop Loop;
+    QTimer::singleShot(StartupPauseMs, &Loop, &QEventLoop::quit);
+    Loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TApplicationForm::LoadIcons() {
+    const TGraphicLibrary* Library = AppControl->GraphicLibrary.get();
+    if (!Library) return;
+    const std::pair<const char*, QList<QIcon>*> Lists[] = {
+        {"Toolbar_icons", &ApplicationToolbarImages},
+        {"Mainmenu_icons", &ApplicationMenubarImages},
+        {"Statemenu_icons", &ApplicationStatemenuImages},
+        {"Eventmenu_icons", &ApplicationEventmenuImages},
+    };
+    for (const auto& [Name, Images] : Lists) {
+        const TGraphicItem* Item = Library->GetItem(Name);
+        if (!Item) continue;
+        Images->clear();
+        for (std::uint32_t I = 0;; ++I) {
+            const TPicture* Frame = Item->GetFrame(I);
+            if (!Frame) break;
+            Images->append(QIcon(QPixmap::fromImage(*Frame)));
+        }
+    }
+    ApplyIcons();
+}
+
+// Image i of each list goes where the layout puts image i.
+void TApplicationForm::ApplyIcons() {
+    const QList<QIcon>& Tool = ApplicationToolbarImages;
+    SetIcon(TBSelect, Tool, 0);
+    SetIcon(TBNewState, Tool, 1);
+    SetIcon(TBNewEventLine, Tool, 2);
+    SetIcon(TBFitToGrid, Tool, 3);
+    SetIcon(TBTestSentence, Tool, 4);
+    SetIcon(TBTestSentenceAnim, Tool, 5);
+    const QList<QIcon>& Menu = ApplicationMenubarImages;
+    SetIcon(MMNewMachine, Menu, 0);
+    SetIcon(MMCloseMachine, Menu, 1);
+    SetIcon(MMSaveMachine, Menu, 2);
+    SetIcon(MMSaveMachineAs, Menu, 3);
+    SetIcon(MMOpenMachine, Menu, 4);
+    SetIcon(MMExit, Menu, 5);
+    SetIcon(MMLanguage, Menu, 6);
+    SetIcon(MMLangDefault, Menu, 7);
+    SetIcon(MMLangEnglish, Menu, 8);
+    const QList<QIcon>& State = ApplicationStatemenuImages;
+    SetIcon(StatePUMNormalState, State, 0);
+    SetIcon(StatePUMAcceptState, State, 1);
+    SetIcon(StatePUMAcceptAndEndState, State, 2);
+    SetIcon(StatePUMFailAndEndState, State, 3);
+    SetIcon(StatePUMMakeFirst, State, 4);
+    SetIcon(StatePUMFirstSub, State, 5);
+    SetIcon(StatePUMFSRotateArrow, State, 5);
+    SetIcon(StatePUMDelete, State, 6);
+    const QList<QIcon>& Event = ApplicationEventmenuImages;
+    SetIcon(EventPUMEditSymbols, Event, 0);
+    SetIcon(EventPUMSetRadius, Event, 3);
+    SetIcon(EventPUMRotate, Event, 1);
+    SetIcon(EventPUMDisplayLabel, Event, EventPUMDisplayLabel->isChecked() ? 4 : 5);
+    SetIcon(EventPUMDelete, Event, 2);
+}
+
+// ---------------------------------------------------------------- view
+
+void TApplicationForm::SetViewCurrent() {
+    AppControl->SetView(ApplicationImage->width(), ApplicationImage->height(), -SBHorizontal->value(),
+                        -SBVertical->value());
+}
+
+void TApplicationForm::UpdateSurface() {
+    AppControl->RequestResize();
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::AdjustSurface() {
+    ApplicationImage->FitSurface();
+    SetViewCurrent();
+}
+
+void TApplicationForm::FormResize() {
+    SetViewCurrent();
+    UpdateSurface();
+}
+
+void TApplicationForm::SBHorizontalScroll() {
+    SetViewCurrent();
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::SBVerticalScroll() {
+    SetViewCurrent();
+    AppControl->RequestRedraw();
+}
+
+// ---------------------------------------------------------------- texts
+
+void TApplicationForm::ApplyTranslation() {
+    const auto Caption = [this](auto* Item, const char* Key) { Item->setTitle(Q(Text(Key))); };
+    Caption(MMFile, "menufile");
+    MMExit->setText(Q(Text("menuexit")));
+    MMNewMachine->setText(Q(Text("menunewmachine")));
+    MMSaveMachine->setText(Q(Text("menusavemachine")));
+    MMCloseMachine->setText(Q(Text("menuclosemachine")));
+    MMSaveMachineAs->setText(Q(Text("menusavemachineas")));
+    MMOpenMachine->setText(Q(Text("menuopenmachine")));
+    Caption(MMSettings, "menusettings");
+    Caption(MMLanguage, "menulanguage");
+    MMLangDefault->setText(Q(Text("menulangslovak")));
+    MMLangEnglish->setText(Q(Text("menulangenglish")));
+    MMAbout->setText(Q(Text("menuabout")));
+
+    std::string WindowCaption = Text("appformcaption");
+    if (!AppControl->FileName.empty()) WindowCaption += " - " + AppControl->FileName;
+    setWindowTitle(Q(WindowCaption));
+
+    const std::pair<QAction*, std::pair<const char*, const char*>> Buttons[] = {
+        {TBSelect, {"toolbarselect", " (F2)"}},
+        {TBNewState, {"toolbarnewstate", " (F3)"}},
+        {TBNewEventLine, {"toolbarneweventline", " (F4)"}},
+        {TBFitToGrid, {"toolbarsnaptogrid", " (F5)"}},
+        {TBTestSentence, {"toolbartestsentence", " (F6)"}},
+        {TBTestSentenceAnim, {"toolbartestsentenceanimated", " (F7)"}},
+    };
+    for (const auto& [Button, KeyAndShortcut] : Buttons) {
+        const std::string Caption = Text(KeyAndShortcut.first);
+        Button->setText(Q(Caption));
+        Button->setToolTip(Q(Caption + KeyAndShortcut.second));
+    }
+
+    StatePUMNormalState->setText(Q(Text("statepum_normal_state")));
+    StatePUMAcceptState->setText(Q(Text("statepum_accept_state")));
+    StatePUMAcceptAndEndState->setText(Q(Text("statepum_accept_end_state")));
+    StatePUMFailAndEndState->setText(Q(Text("statepum_fail_end_state")));
+    StatePUMMakeFirst->setText(Q(Text("statepum_make_first")));
+    StatePUMFirstSub->setTitle(Q(Text("statepum_first_sub")));
+    StatePUMFSRotateArrow->setText(Q(Text("statepum_fs_rotate_arrow")));
+    StatePUMDelete->setText(Q(Text("statepum_delete")));
+
+    EventPUMEditSymbols->setText(Q(Text("eventpum_edit_symbols")));
+    EventPUMSetRadius->setText(Q(Text("eventpum_set_radius")));
+    EventPUMRotate->setText(Q(Text("eventpum_rotate")));
+    EventPUMDisplayLabel->setText(Q(Text("eventpum_label_display")));
+    EventPUMDelete->setText(Q(Text("eventpum_delete")));
+
+    if (NewMachineForm) NewMachineForm->ApplyTexts([this](const std::string& Key) { return Text(Key); });
+    if (AboutForm)
+        AboutForm->SetTexts(Text("aboutform_caption"), Text("aboutform_appname"), Text("aboutform_copyright"),
+                            Text("aboutform_version") + VersionNumber);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::FocusOut && (Watched == SBVertical || Watched == SBHorizontal))
+        ScrollBarKeyEvent = nullptr;
+    if (Event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(Watched, Event);
+    auto* Key = static_cast<QKeyEvent*>(Event);
+    if (Watched == SBVertical || Watched == SBHorizontal) {
+        // SBVerticalKeyDown, SBHorizontalKeyDown: the bar still gets the key.
+        ScrollBarKeyEvent = Event;
+        HandleKey(Key->key(), Key->modifiers());
+    } else if (Watched == this) {
+        // FormKeyDown. A key the scroll bar left unused travels on to the
+        // window; it has been handled already.
+        const bool FromScrollBar = Event == ScrollBarKeyEvent &&
+                                   (focusWidget() == SBVertical || focusWidget() == SBHorizontal);
+        ScrollBarKeyEvent = nullptr;
+        if (!FromScrollBar) HandleKey(Key->key(), Key->modifiers());
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
+    if (Key == Qt::Key_Delete) {
+        if (AppControl->Anim.Running) return;
+        AppControl->DeleteSelected();
+        AppControl->RequestRedraw();
+    }
+    if (Key == Qt::Key_C && (Shift & Qt::ControlModifier)) {
+        if (AppControl->Anim.Running) return;
+        AppControl->CopySymbolsToClipboard();
+    }
+    if (Key == Qt::Key_Escape) AppControl->StopAnimation();
+    if (Key == Qt::Key_F2) {
+        TBSelect->setChecked(true);
+        TBSelectClick();
+    }
+    if (Key == Qt::Key_F3) {
+        TBNewState->setChecked(true);
+        TBNewStateClick();
+    }
+    if (Key == Qt::Key_F4) {
+        TBNewEventLine->setChecked(true);
+        TBNewEventLineClick();
+    }
+    if (Key == Qt::Key_F5) {
+        TBFitToGrid->setChecked(!TBFitToGrid->isChecked());
+        TBFitToGridClick();
+    }
+    if (Key == Qt::Key_F6) TBTestSentenceClick();
+    if (Key == Qt::Key_F7) TBTestSentenceAnimClick();
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y) {
+    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    const bool Left = Button == Qt::LeftButton;
+    const bool Right = Button == Qt::RightButton;
+    if (TBNewState->isChecked() && Left) AppControl->AddStateAt(X, Y);
+    if (TBSelect->isChecked() && (Left || Right)) {
+        AppControl->SelectAt(X, Y);
+        if (Left && AppControl->IsStateSelected()) {
+            StateDragging = true;
+        } else if (Right && AppControl->IsStateSelected()) {
+            StatePUMMakeFirst->setEnabled(!AppControl->IsFirstStateSelected());
+            StatePUMFirstSub->setEnabled(AppControl->IsFirstStateSelected());
+            AppControl->Draw();
+            PopupMenu(*StatePopupMenu);
+        } else if (Right && AppControl->IsTransitionSelected()) {
+            EventPUMRotate->setEnabled(AppControl->IsLoopSelected());
+            EventPUMSetRadius->setEnabled(AppControl->IsLoopSelected());
+            EventPUMEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
+            EventPUMDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
+            SetIcon(EventPUMDisplayLabel, ApplicationEventmenuImages, EventPUMDisplayLabel->isChecked() ? 4 : 5);
+            AppControl->Draw();
+            PopupMenu(*EventPopupMenu);
+        }
+    }
+    if (TBNewEventLine->isChecked() && Left) {
+        AppControl->SelectAt(X, Y);
+        AppControl->NewTransition(false);
+    }
+    AppControl->Draw();
+}
+
+void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
+    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    if (TBSelect->isChecked() && StateDragging) {
+        AppControl->DragTo(X, Y);
+        AppControl->RequestRedraw();
+    }
+}
+
+void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
+    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    if (TBSelect->isChecked() && Button == Qt::LeftButton) StateDragging = false;
+}
+
+// ---------------------------------------------------------------- tool bar
+
+void TApplicationForm::TBSelectClick() {
+    TBNewState->setChecked(false);
+    TBNewEventLine->setChecked(false);
+}
+
+void TApplicationForm::TBNewStateClick() {
+    TBNewEventLine->setChecked(false);
+    TBSelect->setChecked(false);
+}
+
+void TApplicationForm::TBNewEventLineClick() {
+    TBSelect->setChecked(false);
+    TBNewState->setChecked(false);
+}
+
+void TApplicationForm::TBFitToGridClick() {
+    AppControl->SetSnapToGrid(TBFitToGrid->isChecked());
+}
+
+void TApplicationForm::ShowTestResult(int Result) {
+    const char* TextKey = Result == 0 ? "machine_test_sentence_accepted"
+                          : Result == 1 ? "machine_test_sentence_refused"
+                                        : nullptr;
+    if (!TextKey) return;
+    UserInterface->ShowMessage(Text("machine_test_sentence_caption"), Text(TextKey), TMessageType::Information,
+                               mbOK);
+}
+
+void TApplicationForm::TBTestSentenceClick() {
+    if (AppControl->Anim.Running) return;
+    ShowTestResult(AppControl->TestSentence());
+}
+
+void TApplicationForm::TBTestSentenceAnimClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->AnimateSentence([this] { ShowAnimationResult(); });
+}
+
+void TApplicationForm::ShowAnimationResult() {
+    ShowTestResult(AppControl->Anim.TestResult);
+    // The animation moved the view with its marker; back to the scroll bars.
+    SetViewCurrent();
+    AppControl->RequestRedraw();
+}
+
+// ---------------------------------------------------------------- main menu
+
+void TApplicationForm::MMNewMachineClick() {
+    if (AppControl->Anim.Running) return;
+    if (NewMachineForm) {
+        NewMachineForm->adjustSize();
+        QRect Placed(QPoint(), NewMachineForm->frameGeometry().size());
+        Placed.moveCenter(frameGeometry().center());
+        NewMachineForm->move(Placed.topLeft());
+        NewMachineForm->exec();
+    }
+    ApplyTranslation();
+}
+
+void TApplicationForm::MMCloseMachineClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->CloseMachine(false);
+    UpdateSurface();
+    ApplyTranslation();
+}
+
+void TApplicationForm::MMSaveMachineClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->SaveMachine(MachineSaveDialog);
+    ApplyTranslation();
+}
+
+void TApplicationForm::MMSaveMachineAsClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->SaveMachineAs(MachineSaveDialog);
+    ApplyTranslation();
+}
+
+void TApplicationForm::MMOpenMachineClick() {
+    if (AppControl->Anim.Running) return;
+    if (!AppControl->OpenMachine(MachineOpenDialog)) return;
+    SBHorizontal->setValue(0);
+    SBVertical->setValue(0);
+    SetViewCurrent();
+    UpdateSurface();
+    ApplyTranslation();
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::MMExitClick() {
+    if (AppControl->Anim.Running) return;
+    close();
+}
+
+void TApplicationForm::MMLangDefaultClick() {
+    AppControl->SetLanguage("default");
+    ApplyTranslation();
+    AppControl->Draw();
+}
+
+void TApplicationForm::MMLangEnglishClick() {
+    AppControl->SetLanguage("en");
+    ApplyTranslation();
+    AppControl->Draw();
+}
+
+void TApplicationForm::MMAboutClick() {
+    if (AboutForm) AboutForm->ShowModalOver(this);
+}
+
+// ---------------------------------------------------------------- state menu
+
+void TApplicationForm::StatePUMNormalStateClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->MakeSelectedStateNormal();
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::StatePUMAcceptStateClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->MakeSelectedStateAccept();
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::StatePUMAcceptAndEndStateClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->MakeSelectedStateAcceptAndEnd();
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::StatePUMFailAndEndStateClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->MakeSelectedStateFailAndEnd();
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::StatePUMMakeFirstClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->MakeSelectedStateFirst();
+    AppControl->RequestRedraw();
+}
+
+bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Answer) {
+    Answer.clear();
+    return UserInterface->InputQuery(Text(CaptionKey), Text(PromptKey), Answer);
+}
+
+void TApplicationForm::StatePUMFSRotateArrowClick() {
+    if (AppControl->Anim.Running) return;
+    std::string Answer;
+    if (!AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
+    AppControl->SetFirstStateArrowAngle(AngleFromInput(Answer));
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::StatePUMDeleteClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->DeleteSelected();
+    AppControl->RequestRedraw();
+}
+
+// ---------------------------------------------------------------- transition menu
+
+void TApplicationForm::EventPUMEditSymbolsClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->EditTransitionSymbols();
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::EventPUMSetRadiusClick() {
+    if (AppControl->Anim.Running) return;
+    std::string Answer;
+    if (!AskNumber("set_state_event_radius_caption", "set_state_event_radius_prompt", Answer)) return;
+    AppControl->SetSelectedTransitionRadius(RadiusFromInput(Answer));
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::EventPUMRotateClick() {
+    if (AppControl->Anim.Running) return;
+    std::string Answer;
+    if (!AskNumber("rotate_state_event_caption", "rotate_state_event_prompt", Answer)) return;
+    AppControl->SetSelectedTransitionRotation(AngleFromInput(Answer));
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::EventPUMDisplayLabelClick() {
+    if (AppControl->Anim.Running) return;
+    // The action has already turned its check mark over when triggered.
+    const bool Checked = EventPUMDisplayLabel->isChecked();
+    SetIcon(EventPUMDisplayLabel, ApplicationEventmenuImages, Checked ? 4 : 5);
+    AppControl->SetSelectedLabelVisible(Checked);
+    AppControl->RequestRedraw();
+}
+
+void TApplicationForm::EventPUMDeleteClick() {
+    if (AppControl->Anim.Running) return;
+    AppControl->DeleteSelected();
+    AppControl->RequestRedraw();
+}
+
+// ---------------------------------------------------------------- closing
+
+void TApplicationForm::closeEvent(QCloseEvent* Event) {
+    if (AppControl->CanCloseApplication(*this)) Event->accept();
+    else Event->ignore();
+}
+
+TWindowPlacement TApplicationForm::GetPlacement() const {
+    TWindowPlacement Placement;
+    Placement.Left = x();
+    Placement.Top = y();
+    Placement.Width = width();
+    Placement.Height = height();
+    Placement.Maximized = isMaximized();
+    return Placement;
+}
+
+void TApplicationForm::SetMaximized(int Left, int Top) {
+    move(Left, Top);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TApplicationForm::SetNormal(int Left, int Top, int Width, int Height) {
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    move(Left, Top);
+    resize(Width, Height);
+}

@@ -1,0 +1,172 @@
+// The program's one document window: menu bar, tool bar, drawing surface with
+// two scroll bars and the two context menus. It keeps only the chosen tool and
+// the dragging flag; every command goes to the controller.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+
+#include "app/appcontrol.h"
+#include "app/user_interface.h"
+
+class QAction;
+class QMenu;
+class QScrollBar;
+class QToolBar;
+class TApplicationImage;
+class TNewMachineForm;
+class TQtUserInterface;
+
+// The About box belongs to the program body; the window only fills its texts
+// and shows it.
+class TAboutBox {
+public:
+    virtual ~TAboutBox() = default;
+    virtual void SetTexts(const std::string& Caption, const std::string& AppName, const std::string& Copyright,
+                          const std::string& Version) = 0;
+    virtual void ShowModalOver(QWidget* Owner) = 0;
+};
+
+// Typed text as a whole number: an optional sign and digits, blanks around
+// allowed; anything else (or a number out of range) reads as 0.
+int ParseInteger(const std::string& Text);
+// Degrees typed into a rotation box: the remainder by 360 with the sign of
+// the number (-30 stays -30, 400 gives 40, -400 gives -40).
+int AngleFromInput(const std::string& Text);
+// The radius typed for a loop, kept within 30..150.
+int RadiusFromInput(const std::string& Text);
+
+class TApplicationForm final : public QMainWindow, public TWindowPlacementTarget {
+public:
+    // The build number shown after the version text of the About box.
+    static constexpr const char* VersionNumber = " 1.0.1.120";
+
+    // ApplicationPath: the program's directory with its final separator.
+    // Parameters: the command-line parameters after the program's name.
+    // UserInterface: the message, input and file dialogs and the clipboard
+    // (not owned); without one the window uses Qt's own.
+    TApplicationForm(std::string ApplicationPath, std::vector<std::string> Parameters,
+                     TUserInterface* UserInterface = nullptr, QWidget* Parent = nullptr);
+    ~TApplicationForm() override;
+
+    // The two other windows whose texts this one applies (not owned; may be
+    // unset).
+    void SetNewMachineForm(TNewMachineForm* Form) { NewMachineForm = Form; }
+    void SetAboutForm(TAboutBox* Form) { AboutForm = Form; }
+
+    // Called once FormShow's steps are done (the splash screen waits for it).
+    std::function<void()> OnStartupFinished;
+    // How a context menu is shown; the default pops it up at the cursor and
+    // waits. Tests replace it because a real popup blocks.
+    std::function<void(QMenu& Menu)> PopupMenu;
+    // The pause behind the splash screen, in ms (VOSTREL_SPLASH_MS, default 2000).
+    int StartupPauseMs;
+    bool StartupDone = false;
+
+    // TWindowPlacementTarget.
+    TWindowPlacement GetPlacement() const override;
+    void SetMaximized(int Left, int Top) override;
+    void SetNormal(int Left, int Top, int Width, int Height) override;
+
+    // Operations of the window that are not event handlers.
+    void LoadIcons();
+    void UpdateSurface();
+    void ApplyTranslation();
+    void HandleKey(int Key, Qt::KeyboardModifiers Shift);
+    void AdjustSurface();
+    void ShowAnimationResult();
+
+    // Event handlers.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void SBHorizontalScroll();
+    void SBVerticalScroll();
+    void ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y);
+    void ApplicationImageMouseMove(int X, int Y);
+    void ApplicationImageMouseUp(Qt::MouseButton Button);
+    void TBSelectClick();
+    void TBNewStateClick();
+    void TBNewEventLineClick();
+    void TBFitToGridClick();
+    void TBTestSentenceClick();
+    void TBTestSentenceAnimClick();
+    void MMNewMachineClick();
+    void MMCloseMachineClick();
+    void MMSaveMachineClick();
+    void MMSaveMachineAsClick();
+    void MMOpenMachineClick();
+    void MMExitClick();
+    void MMLangDefaultClick();
+    void MMLangEnglishClick();
+    void MMAboutClick();
+    void StatePUMNormalStateClick();
+    void StatePUMAcceptStateClick();
+    void StatePUMAcceptAndEndStateClick();
+    void StatePUMFailAndEndStateClick();
+    void StatePUMMakeFirstClick();
+    void StatePUMFSRotateArrowClick();
+    void StatePUMDeleteClick();
+    void EventPUMEditSymbolsClick();
+    void EventPUMSetRadiusClick();
+    void EventPUMRotateClick();
+    void EventPUMDisplayLabelClick();
+    void EventPUMDeleteClick();
+
+    std::unique_ptr<TApplicationControl> AppControl;
+    bool StateDragging = false;
+
+    // Components.
+    QToolBar* ApplicationToolbar;
+    TApplicationImage* ApplicationImage;
+    QScrollBar* SBVertical;
+    QScrollBar* SBHorizontal;
+    QList<QIcon> ApplicationToolbarImages, ApplicationMenubarImages, ApplicationStatemenuImages,
+        ApplicationEventmenuImages;
+    QAction *TBSelect, *TBNewState, *TBNewEventLine, *TBFitToGrid, *TBTestSentence, *TBTestSentenceAnim;
+    QMenu *MMFile, *MMSettings, *MMLanguage;
+    QAction *MMNewMachine, *MMCloseMachine, *MMSaveMachine, *MMSaveMachineAs, *MMOpenMachine, *MMExit;
+    QAction *MMLangDefault, *MMLangEnglish, *MMAbout;
+    QMenu* StatePopupMenu;
+    QAction *StatePUMNormalState, *StatePUMAcceptState, *StatePUMAcceptAndEndState, *StatePUMFailAndEndState;
+    QAction *StatePUMMakeFirst, *StatePUMFSRotateArrow, *StatePUMDelete;
+    QMenu* StatePUMFirstSub;
+    QMenu* EventPopupMenu;
+    QAction *EventPUMEditSymbols, *EventPUMSetRadius, *EventPUMRotate, *EventPUMDisplayLabel, *EventPUMDelete;
+    TFileDialog MachineSaveDialog;
+    TFileDialog MachineOpenDialog;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void CreateComponents();
+    void CreateToolbar();
+    void CreateMainMenu();
+    void CreatePopupMenus();
+    void ApplyIcons();
+    void SetViewCurrent();
+    void ShowTestResult(int Result);
+    bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
+    void PauseBehindSplash();
+    std::string Text(const std::string& Key) const;
+
+    std::string ApplicationPath;
+    std::vector<std::string> Parameters;
+    std::unique_ptr<TQtUserInterface> OwnUserInterface;
+    TUserInterface* UserInterface;
+    TNewMachineForm* NewMachineForm = nullptr;
+    TAboutBox* AboutForm = nullptr;
+    // A key the focused scroll bar has already handled, so that it is not
+    // handled again when it travels on to the window.
+    const QEvent* ScrollBarKeyEvent = nullptr;
+    bool Shown = false;
+};

@@ -1,0 +1,67 @@
+#include "app/surface_widget.h"
+
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+int PixelOf(double Coordinate) {
+    return static_cast<int>(std::floor(Coordinate));
+}
+
+}  // namespace
+
+TApplicationImage::TApplicationImage(QWidget* Parent) : QWidget(Parent) {
+    // Every pixel comes from the bitmap: no background to clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The window shows its own menus on the right button.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setFocusPolicy(Qt::NoFocus);
+    setMinimumSize(1, 1);
+}
+
+bool TApplicationImage::FitSurface() {
+    const qreal Ratio = devicePixelRatioF();
+    const QSize Physical(static_cast<int>(std::ceil(width() * Ratio)), static_cast<int>(std::ceil(height() * Ratio)));
+    if (!Surface.isNull() && Surface.size() == Physical && Surface.devicePixelRatio() == Ratio) return false;
+    QImage Fresh(Physical, QImage::Format_RGB32);
+    Fresh.setDevicePixelRatio(Ratio);
+    Fresh.fill(Qt::white);
+    // Move-assign: the controller keeps a pointer to this member.
+    Surface = std::move(Fresh);
+    return true;
+}
+
+void TApplicationImage::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    if (Surface.isNull()) {
+        Painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    Painter.drawImage(0, 0, Surface);
+    // A bitmap still smaller than the widget (between a resize and the next
+    // redraw) leaves a white rim rather than stale pixels.
+    const QSizeF Shown = Surface.deviceIndependentSize();
+    if (Shown.width() < width()) Painter.fillRect(QRectF(Shown.width(), 0, width() - Shown.width(), height()), Qt::white);
+    if (Shown.height() < height())
+        Painter.fillRect(QRectF(0, Shown.height(), width(), height() - Shown.height()), Qt::white);
+}
+
+void TApplicationImage::mousePressEvent(QMouseEvent* Event) {
+    if (OnMouseDown) OnMouseDown(Event->button(), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
+}
+
+void TApplicationImage::mouseMoveEvent(QMouseEvent* Event) {
+    if (OnMouseMove) OnMouseMove(PixelOf(Event->position().x()), PixelOf(Event->position().y()));
+}
+
+void TApplicationImage::mouseReleaseEvent(QMouseEvent* Event) {
+    if (OnMouseUp) OnMouseUp(Event->button(), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
+}
+
+void TApplicationImage::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    if (OnResized) OnResized();
+}
