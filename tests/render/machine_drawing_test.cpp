@@ -50,9 +50,10 @@ int CountPixels(const QImage& Surface, const QColor& Colour)
     return N;
 }
 
-// Antialiased text: the ink colour blended with the white background.
-bool IsRedInk(const QColor& C) { return C.red() == 255 && C.green() == C.blue() && C.green() < 160; }
-bool IsBlueInk(const QColor& C) { return C.blue() == 255 && C.red() == C.green() && C.red() < 160; }
+// Antialiased text: the ink colour blended (possibly per colour channel)
+// with the white background.
+bool IsRedInk(const QColor& C) { return C.red() == 255 && (C.green() < 255 || C.blue() < 255); }
+bool IsBlueInk(const QColor& C) { return C.blue() == 255 && (C.red() < 255 || C.green() < 255); }
 // A curved antialiased red pen: mostly red.
 bool IsReddish(const QColor& C) { return C.red() == 255 && C.green() == C.blue() && C.green() < 100; }
 
