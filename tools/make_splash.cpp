@@ -1,7 +1,8 @@
 // Draws the splash picture, the About picture and the application icons.
 //   make_splash GRAPHICS_DIR PACKAGING_DIR
 // writes GRAPHICS_DIR/splash.png (400 x 272), GRAPHICS_DIR/about.png
-// (136 x 130) and PACKAGING_DIR/vostrel.png (256 x 256) with vostrel-48.png
+// (136 x 130), the window icon GRAPHICS_DIR/app_icon.png and
+// PACKAGING_DIR/vostrel.png (256 x 256) with vostrel-48.png
 // and vostrel-128.png. The splash window is see-through wherever the picture
 // holds exactly RGB(253, 33, 255), so that colour fills the area outside its
 // rounded card, and the card's edge is drawn without anti-aliasing: a blended
@@ -297,6 +298,7 @@ int main(int argc, char** argv) {
     QDir Graphics(QString::fromLocal8Bit(argv[1])), Packaging(QString::fromLocal8Bit(argv[2]));
     bool Ok = Save(MakeSplash(), Graphics.filePath("splash.png"));
     Ok = Save(MakeAbout(), Graphics.filePath("about.png")) && Ok;
+    Ok = Save(MakeIcon(128), Graphics.filePath("app_icon.png")) && Ok;
     Ok = Save(MakeIcon(256), Packaging.filePath("vostrel.png")) && Ok;
     Ok = Save(MakeIcon(128), Packaging.filePath("vostrel-128.png")) && Ok;
     Ok = Save(MakeIcon(48), Packaging.filePath("vostrel-48.png")) && Ok;
