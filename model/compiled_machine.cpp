@@ -1,6 +1,7 @@
 #include "model/compiled_machine.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "model/machine.h"
@@ -28,40 +29,61 @@ void SelectEvents(const TState& State, std::uint16_t (&Selected)[256])
     for (std::size_t I = Count; I-- > 0;) {
         const TStateEvent& Event = *State.Events[I];
         if (Event.Kind != ekNormal) continue;
-        for (unsigned C = 0; C < 256; ++C)
-            if (Event.Symbols.Contains(static_cast<unsigned char>(C))) Selected[C] = static_cast<std::uint16_t>(I);
+        for (int Word = 0; Word < 4; ++Word)
+            for (std::uint64_t Bits = Event.Symbols.Word(Word); Bits != 0; Bits &= Bits - 1)
+                Selected[Word * 64 + __builtin_ctzll(Bits)] = static_cast<std::uint16_t>(I);
     }
 }
 
-std::uint64_t HashColumn(const std::vector<std::uint32_t>& Rows, std::size_t States, unsigned Symbol)
-{
-    std::uint64_t Hash = 1469598103934665603ull;
-    for (std::size_t Q = 0; Q < States; ++Q) Hash = (Hash ^ Rows[Q * 256 + Symbol]) * 1099511628211ull;
-    return Hash;
-}
+// Splits the symbol classes so that bytes stay together only while they also
+// lead to the same state from Row's state. Classes are renumbered in order of
+// first appearance.
+class TClassRefiner {
+public:
+    TClassRefiner() { std::fill(std::begin(ClassOf), std::end(ClassOf), 0); }
 
-bool SameColumn(const std::vector<std::uint32_t>& Rows, std::size_t States, unsigned A, unsigned B)
-{
-    for (std::size_t Q = 0; Q < States; ++Q)
-        if (Rows[Q * 256 + A] != Rows[Q * 256 + B]) return false;
-    return true;
-}
+    void Refine(const std::uint32_t* Row)
+    {
+        ++Stamp;
+        std::uint32_t Count = 0;
+        for (unsigned C = 0; C < 256; ++C) {
+            const std::uint64_t Key = (std::uint64_t{ClassOf[C]} << 32) | Row[C];
+            std::size_t Slot = (Key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits);
+            while (Slots[Slot].Stamp == Stamp && Slots[Slot].Key != Key) Slot = (Slot + 1) & (SlotCount - 1);
+            if (Slots[Slot].Stamp != Stamp) Slots[Slot] = {Key, Count++, Stamp};
+            ClassOf[C] = Slots[Slot].Class;
+        }
+    }
+    std::uint32_t ClassOf[256];
+
+private:
+    static constexpr int SlotBits = 10;  // four times the 256 keys at most
+    static constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
+    struct TSlot {
+        std::uint64_t Key = 0;
+        std::uint32_t Class = 0;
+        std::uint32_t Stamp = 0;
+    };
+    TSlot Slots[SlotCount];
+    std::uint32_t Stamp = 0;
+};
 
 }  // namespace
 
 TCompiledMachine::TCompiledMachine(const TMachine& Machine)
 {
     TMachineGuard Guard(MachineLock());
-    Compile(Machine.States.empty() ? nullptr : Machine.States.front().get());
+    Compile(Machine.States.empty() ? nullptr : Machine.States.front().get(), Machine.States.size());
 }
 
-TCompiledMachine::TCompiledMachine(const TState* First) { Compile(First); }
+TCompiledMachine::TCompiledMachine(const TState* First) { Compile(First, 0); }
 
-void TCompiledMachine::Compile(const TState* First)
+void TCompiledMachine::Compile(const TState* First, std::size_t ExpectedStates)
 {
     // Number the states reachable from First, breadth first, resolving end
     // states to the absorbing states as they are met.
     std::unordered_map<const TState*, std::uint32_t> Numbers;
+    Numbers.reserve(ExpectedStates);
     std::vector<const TState*> Pending;
     Accepting = {0, 1};
     auto NumberOf = [&](const TState* State) -> std::uint32_t {
@@ -77,7 +99,9 @@ void TCompiledMachine::Compile(const TState* First)
     const std::uint32_t FirstNumber = NumberOf(First);
 
     // Rows[q * 256 + c]: the state number reached from q on byte c.
-    std::vector<std::uint32_t> Rows(2 * 256);
+    std::vector<std::uint32_t> Rows;
+    Rows.reserve((ExpectedStates + 2) * 256);
+    Rows.resize(2 * 256);
     std::fill(Rows.begin(), Rows.begin() + 256, RefuseSink);
     std::fill(Rows.begin() + 256, Rows.end(), AcceptSink);
     std::vector<std::uint32_t> EventNumbers;
@@ -102,22 +126,13 @@ void TCompiledMachine::Compile(const TState* First)
     }
     const std::size_t StateTotal = Accepting.size();
 
-    // Bytes whose columns agree in every state form one class.
-    std::unordered_multimap<std::uint64_t, unsigned> ClassByHash;
+    // Bytes that lead to the same state from every state form one class.
+    auto Refiner = std::make_unique<TClassRefiner>();
+    for (std::size_t Q = 2; Q < StateTotal; ++Q) Refiner->Refine(&Rows[Q * 256]);
     std::vector<unsigned> Representative;
     for (unsigned C = 0; C < 256; ++C) {
-        const std::uint64_t Hash = HashColumn(Rows, StateTotal, C);
-        auto [Begin, End] = ClassByHash.equal_range(Hash);
-        auto Match = std::find_if(Begin, End, [&](const auto& Entry) {
-            return SameColumn(Rows, StateTotal, Representative[Entry.second], C);
-        });
-        if (Match != End) {
-            ClassOf[C] = Match->second;
-            continue;
-        }
-        ClassOf[C] = static_cast<std::uint32_t>(Representative.size());
-        ClassByHash.emplace(Hash, ClassOf[C]);
-        Representative.push_back(C);
+        ClassOf[C] = Refiner->ClassOf[C];
+        if (ClassOf[C] == Representative.size()) Representative.push_back(C);
     }
     Classes = static_cast<std::uint32_t>(Representative.size());
 

@@ -46,7 +46,7 @@ public:
 private:
     enum TWidth { w8, w16, w32 };
 
-    void Compile(const TState* First);
+    void Compile(const TState* First, std::size_t ExpectedStates);
     template <class T> void FeedTable(const std::vector<T>& Table, const unsigned char* Symbols, std::size_t Count);
 
     std::uint32_t Classes = 1;

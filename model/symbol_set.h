@@ -60,6 +60,9 @@ public:
         return Text;
     }
 
+    // Members 64 x Index to 64 x Index + 63, one bit each (lowest code in bit 0).
+    std::uint64_t Word(int Index) const { return Words[Index]; }
+
     // Bit n of the 32-byte form: byte n div 8, bit n mod 8.
     std::uint8_t Byte(int Index) const { return static_cast<std::uint8_t>(Words[Index >> 3] >> ((Index & 7) * 8)); }
 
