@@ -1,0 +1,288 @@
+// The controller's core: settings and window placement, the close query, the
+// view geometry, the grid and the message overlays.
+#include <cstdlib>
+
+#include <QPainter>
+
+#include "app_test_support.h"
+#include "render/renderer.h"
+#include "resources/settings.h"
+
+namespace {
+
+class TRecordingWindow : public TWindowPlacementTarget {
+public:
+    TWindowPlacement Placement;
+    std::vector<std::string> Calls;
+    TWindowPlacement GetPlacement() const override { return Placement; }
+    void SetMaximized(int Left, int Top) override {
+        Calls.push_back("maximized " + std::to_string(Left) + " " + std::to_string(Top));
+    }
+    void SetNormal(int Left, int Top, int Width, int Height) override {
+        Calls.push_back("normal " + std::to_string(Left) + " " + std::to_string(Top) + " " + std::to_string(Width) +
+                        " " + std::to_string(Height));
+    }
+};
+
+class Core : public TControlFixture {
+protected:
+    // A second start of the program on the same settings.
+    void Restart() {
+        Control.reset();
+        Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
+        Control->SetView(Width, Height, 0, 0);
+    }
+};
+
+TEST_F(Core, FirstStartUsesDefaultsAndKeepsTheDesignPlacement) {
+    EXPECT_TRUE(Control->Settings->KeyCreated);
+    EXPECT_FALSE(Control->SnapToGrid);
+    EXPECT_FALSE(Control->HasMachine());
+    EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
+    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    EXPECT_FALSE(Control->SentenceMessage->IsVisible());
+    TRecordingWindow Window;
+    Control->RestoreWindowPlacement(Window);
+    EXPECT_TRUE(Window.Calls.empty());
+}
+
+TEST_F(Core, PlacementWrittenOnCloseIsRestoredOnTheNextStart) {
+    const struct {
+        TWindowPlacement Stored;
+        std::vector<std::string> Calls;
+    } Cases[] = {
+        {{10, 20, 640, 480, false}, {"normal 10 20 640 480"}},
+        {{-5, 7, 300, 200, true}, {"maximized -5 7"}},
+        {{0, 0, 0, 0, false}, {}},  // all zeros: nothing changed
+    };
+    for (const auto& C : Cases) {
+        TRecordingWindow Window;
+        Window.Placement = C.Stored;
+        ASSERT_TRUE(Control->CanCloseApplication(Window));  // no machine: no question
+        EXPECT_TRUE(Ui.Asked.empty());
+        Restart();
+        EXPECT_FALSE(Control->Settings->KeyCreated);
+        TRecordingWindow Next;
+        Control->RestoreWindowPlacement(Next);
+        EXPECT_EQ(Next.Calls, C.Calls);
+    }
+}
+
+TEST_F(Core, CloseQueryAsksAboutAnOpenMachineAndRefusesDuringAnAnimation) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    TRecordingWindow Window;
+    Window.Placement = {1, 2, 3, 4, false};
+
+    Control->Anim.Running = true;
+    EXPECT_FALSE(Control->CanCloseApplication(Window));
+    EXPECT_TRUE(Ui.Asked.empty());
+    Control->Anim.Running = false;
+
+    Ui.Answers = {TModalResult::Cancel};
+    EXPECT_FALSE(Control->CanCloseApplication(Window));
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Caption, T("appformcaption"));
+    EXPECT_EQ(Ui.Asked[0].Text, T("appformcloseprompt"));
+    EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
+    EXPECT_EQ(TAppRegistry().ReadInteger("window_x"), 0);
+
+    // Yes without a file name: the save dialog; cancelling it keeps the program open.
+    Ui.Answers = {TModalResult::Yes};
+    Ui.Files = {std::nullopt};
+    EXPECT_FALSE(Control->CanCloseApplication(Window));
+    EXPECT_EQ(Ui.Asked.back().Kind, TAskKind::FileDialog);
+    EXPECT_EQ(TAppRegistry().ReadInteger("window_x"), 0);
+
+    Ui.Answers = {TModalResult::No};
+    EXPECT_TRUE(Control->CanCloseApplication(Window));
+    EXPECT_EQ(TAppRegistry().ReadInteger("window_x"), 1);
+    EXPECT_EQ(TAppRegistry().ReadInteger("window_height"), 4);
+}
+
+TEST_F(Core, SnapSwitchIsWrittenOnlyWhenItChanges) {
+    Control->SetSnapToGrid(true);
+    EXPECT_TRUE(TAppRegistry().ReadBool("snaptogrid"));
+    // Changed behind the controller's back: setting the same value writes nothing.
+    TAppRegistry().WriteBool("snaptogrid", false);
+    Control->SetSnapToGrid(true);
+    EXPECT_FALSE(TAppRegistry().ReadBool("snaptogrid"));
+    Restart();
+    EXPECT_FALSE(Control->SnapToGrid);
+}
+
+TEST_F(Core, LanguageIsStoredAndLoaded) {
+    Control->SetLanguage("en");
+    EXPECT_EQ(TAppRegistry().ReadString("language"), "en");
+    const std::string English = T("appformcaption");
+    Restart();
+    EXPECT_EQ(T("appformcaption"), English);
+}
+
+TEST_F(Core, OddSurfaceRoundsTheOriginHalfToEvenButTruncatesScreenToModel) {
+    const struct {
+        int W, H, OffsetX, OffsetY;
+        int OX, OY;  // drawing origin
+        int MX, MY;  // model point under the drawing origin
+    } Cases[] = {
+        {101, 51, 0, 0, 50, 26, 0, 1},   // 50.5 -> 50, 25.5 -> 26
+        {103, 53, 0, 0, 52, 26, 1, 0},   // 51.5 -> 52, 26.5 -> 26
+        {100, 50, -7, 3, 43, 28, 0, 0},  // even sizes agree
+    };
+    for (const auto& C : Cases) {
+        Control->SetView(C.W, C.H, C.OffsetX, C.OffsetY);
+        int OX = 0, OY = 0, MX = 0, MY = 0;
+        Control->GetDrawOrigin(OX, OY);
+        EXPECT_EQ(OX, C.OX) << C.W;
+        EXPECT_EQ(OY, C.OY) << C.H;
+        Control->ScreenToModel(OX, OY, MX, MY);
+        EXPECT_EQ(MX, C.MX) << C.W;
+        EXPECT_EQ(MY, C.MY) << C.H;
+    }
+}
+
+TEST_F(Core, SetViewKeepsTheOffsetsWhileAnAnimationRuns) {
+    Control->SetView(300, 200, 5, 6);
+    Control->Anim.Running = true;
+    Control->SetView(400, 250, 50, 60);
+    EXPECT_EQ(Control->ViewWidth, 400);
+    EXPECT_EQ(Control->ViewHeight, 250);
+    EXPECT_EQ(Control->OffsetX.load(), 5);
+    EXPECT_EQ(Control->OffsetY.load(), 6);
+    Control->Anim.Running = false;
+}
+
+QRgb Pixel(const QImage& Image, int X, int Y) {
+    return Image.pixel(X, Y) & 0xFFFFFF;
+}
+
+TEST_F(Core, GridLinesAndAxesFollowTheOffsets) {
+    Control->NoMachineMessage->SetVisible(false);  // the overlay would cover a corner
+    const QRgb Black = 0x000000, Major = 0xC0C0C0, Minor = 0xDEDEDE, White = 0xFFFFFF;
+    const struct {
+        int W, H, OffsetX, OffsetY;
+    } Views[] = {{640, 480, 0, 0}, {641, 481, 0, 0}, {640, 480, 7, -33}, {640, 480, -230, 45}};
+    for (const auto& V : Views) {
+        Surface = QImage(V.W, V.H, QImage::Format_ARGB32);
+        Control->SetView(V.W, V.H, V.OffsetX, V.OffsetY);
+        Control->Draw();
+        const int AX = V.W / 2 + V.OffsetX, AY = V.H / 2 + V.OffsetY;
+        // A row and a column that cross no horizontal or vertical line.
+        const int Row = AY + 10, Column = AX + 10;
+        EXPECT_EQ(Pixel(Surface, AX, Row), Black) << V.W << " " << V.OffsetX;
+        EXPECT_EQ(Pixel(Surface, Column, AY), Black);
+        for (int Step = -15; Step <= 15; ++Step) {
+            const int X = AX + 20 * Step, Y = AY + 20 * Step;
+            const QRgb Expected = Step == 0 ? Black : Step % 10 == 0 ? Major : Minor;
+            if (X >= 0 && X < V.W) EXPECT_EQ(Pixel(Surface, X, Row), Expected) << "x " << X;
+            if (Y >= 0 && Y < V.H) EXPECT_EQ(Pixel(Surface, Column, Y), Expected) << "y " << Y;
+            if (X + 5 >= 0 && X + 5 < V.W) EXPECT_EQ(Pixel(Surface, X + 5, Row), White);
+        }
+    }
+}
+
+TEST_F(Core, DrawCallsTheResizeHandlerFirstAndReportsTheSurface) {
+    std::vector<std::string> Calls;
+    Control->SetOnResize([&] { Calls.push_back("resize"); });
+    Control->SetOnSurfaceDrawn([&] { Calls.push_back("drawn"); });
+    Control->Draw();
+    EXPECT_EQ(Calls, (std::vector<std::string>{"resize", "drawn"}));
+}
+
+TEST_F(Core, MissingGraphicsConfigurationFailsWithAnErrorBox) {
+    Control->ApplicationPath = ConfigDir.path().toStdString() + "/";
+    EXPECT_FALSE(Control->LoadGraphics());
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
+}
+
+// Overlays -----------------------------------------------------------------
+
+class Overlays : public TControlFixture {
+protected:
+    // Red pixels in the overlays' corner.
+    int RedPixels() {
+        Control->Draw();
+        int Count = 0;
+        for (int Y = 0; Y < 40; ++Y)
+            for (int X = 0; X < 400; ++X) {
+                const QColor C = Surface.pixelColor(X, Y);
+                if (C.red() > 200 && C.green() < 120 && C.blue() < 120) ++Count;
+            }
+        return Count;
+    }
+};
+
+TEST_F(Overlays, PulseStaysWithinBoundsAndRunsAFullCycleOf96Steps) {
+    TApplicationMessageRenderer& M = *Control->NoMachineMessage;
+    ASSERT_TRUE(M.IsVisible());
+    EXPECT_EQ(M.Alpha.load(), 255);
+    std::vector<int> Seen;
+    for (int Step = 0; Step < 96; ++Step) {
+        bool Redraw = false;
+        M.FadeStep(Redraw);
+        EXPECT_TRUE(Redraw);
+        Seen.push_back(M.Alpha.load());
+        ASSERT_GE(Seen.back(), 63);
+        ASSERT_LE(Seen.back(), 255);
+    }
+    EXPECT_EQ(Seen.front(), 251);
+    EXPECT_EQ(Seen[47], 63);
+    EXPECT_EQ(Seen[48], 67);
+    EXPECT_EQ(Seen.back(), 255);
+}
+
+TEST_F(Overlays, ShowingAShownOverlayStartsNoSecondChain) {
+    TApplicationMessageRenderer& M = *Control->IncompleteMessage;
+    M.SetVisible(true);
+    bool Redraw = false;
+    M.FadeStep(Redraw);
+    const int Phase = M.Alpha.load();
+    M.SetVisible(true);
+    EXPECT_EQ(M.Alpha.load(), Phase);
+    // The first showing queued one step, each FadeStep above one more.
+    EXPECT_EQ(Control->Renderer->RemoveJobs(&M), 2u);
+}
+
+TEST_F(Overlays, AHiddenOverlayPaintsNothingAndItsQueuedStepEndsTheChain) {
+    EXPECT_GT(RedPixels(), 50);
+    TApplicationMessageRenderer& M = *Control->NoMachineMessage;
+    M.SetVisible(false);
+    EXPECT_EQ(RedPixels(), 0);
+    Control->Renderer->RemoveJobs(&M);
+    bool Redraw = true;
+    M.FadeStep(Redraw);
+    EXPECT_FALSE(Redraw);
+    EXPECT_EQ(Control->Renderer->RemoveJobs(&M), 0u);
+}
+
+TEST_F(Overlays, AtLowAlphaTheTextIsFainter) {
+    const int Full = RedPixels();
+    Control->NoMachineMessage->Alpha.store(63);
+    EXPECT_LT(RedPixels(), Full / 2);
+}
+
+TEST_F(Overlays, ATextThatIsNoKeyIsShownUnchanged) {
+    QImage A(300, 40, QImage::Format_ARGB32), B(300, 40, QImage::Format_ARGB32);
+    A.fill(Qt::white);
+    B.fill(Qt::white);
+    TApplicationMessageRenderer Plain("no such key 123", 0, Control.get());
+    TApplicationMessageRenderer Hidden("msg_error_no_machine", 0, Control.get());
+    Plain.SetVisible(true);
+    {
+        QPainter Canvas(&A);
+        Plain.Render(Canvas);
+    }
+    int Blue = 0;
+    for (int Y = 0; Y < A.height(); ++Y)
+        for (int X = 0; X < A.width(); ++X)
+            if (A.pixelColor(X, Y).blue() > 200 && A.pixelColor(X, Y).red() < 100) ++Blue;
+    EXPECT_GT(Blue, 50);
+    // Hidden: nothing at all.
+    {
+        QPainter Canvas(&B);
+        Hidden.Render(Canvas);
+    }
+    EXPECT_EQ(B.pixel(5, 5), QColor(Qt::white).rgb());
+}
+
+}  // namespace

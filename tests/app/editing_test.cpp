@@ -1,0 +1,152 @@
+// Editing commands: placing, deleting, copying symbols, and the numbers the
+// window's input boxes read.
+#include "app_test_support.h"
+
+namespace {
+
+class Editing : public TControlFixture {
+protected:
+    void TwoStatesJoined() {
+        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        AddState(0, 0);
+        AddState(200, 0);
+        Ui.Answers = {TModalResult::No};
+        Ui.Inputs = {std::string("10")};
+        Join(0, 0, 200, 0);
+        ASSERT_EQ(Control->Machine->Events.size(), 1u);
+        Ui.Asked.clear();
+    }
+};
+
+TEST_F(Editing, PlacingStatesReevaluatesTheIncompleteOverlay) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("0")));
+    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+    AddState(0, 0);
+    AddState(50, 0);  // too near: the model places nothing
+    EXPECT_EQ(Control->Machine->States.size(), 1u);
+    Ui.Answers = {TModalResult::Yes};
+    Join(0, 0, 0, 0);  // an else loop covers the alphabet
+    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    AddState(200, 0);
+    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+}
+
+TEST_F(Editing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
+    TwoStatesJoined();
+    Press(0, 300);
+    Control->DeleteSelected();
+    EXPECT_TRUE(Ui.Asked.empty());
+
+    Press(100, 0);
+    ASSERT_TRUE(Control->IsTransitionSelected());
+    Ui.Answers = {TModalResult::No};
+    Control->DeleteSelected();
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Caption, T("delete_object_caption"));
+    EXPECT_EQ(Ui.Asked[0].Text, T("delete_event_prompt"));
+    EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Confirmation);
+    EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo));
+    EXPECT_EQ(Control->Machine->Events.size(), 1u);
+
+    Press(200, 0);
+    Ui.Answers = {TModalResult::Yes};
+    Control->DeleteSelected();
+    EXPECT_EQ(Ui.Asked.back().Text, T("delete_state_prompt"));
+    EXPECT_EQ(Control->Machine->States.size(), 1u);
+    EXPECT_TRUE(Control->Machine->Events.empty());
+    EXPECT_EQ(Control->StateHitCount, 0);
+
+    // Deleting the last state keeps the machine open and incomplete.
+    Press(0, 0);
+    Ui.Answers = {TModalResult::Yes};
+    Control->DeleteSelected();
+    EXPECT_TRUE(Control->HasMachine());
+    EXPECT_TRUE(Control->Machine->States.empty());
+    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+}
+
+TEST_F(Editing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
+    Control->CopySymbolsToClipboard();  // no machine: only emptied
+    EXPECT_EQ(Ui.ClipboardClears, 1);
+    EXPECT_FALSE(Ui.Clipboard.has_value());
+
+    TwoStatesJoined();
+    Press(100, 0);
+    Control->CopySymbolsToClipboard();
+    EXPECT_EQ(Ui.Clipboard, std::optional<std::string>("01"));
+
+    Press(0, 0);
+    Control->CopySymbolsToClipboard();
+    EXPECT_EQ(Ui.Clipboard, std::optional<std::string>(""));
+
+    Control->Anim.Running = true;  // refused while an animation runs
+    Control->CopySymbolsToClipboard();
+    EXPECT_EQ(Ui.ClipboardClears, 3);
+    Control->Anim.Running = false;
+}
+
+TEST_F(Editing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
+    Control->AddStateAt(SX(0), SY(0));
+    Control->SelectAt(SX(0), SY(0));
+    Control->DeleteSelected();
+    Control->NewTransition(false);
+    Control->EditTransitionSymbols();
+    EXPECT_FALSE(Control->IsStateSelected());
+    EXPECT_TRUE(Ui.Asked.empty());
+
+    TwoStatesJoined();
+    Press(0, 0);
+    Control->Anim.Running = true;
+    EXPECT_FALSE(Control->IsStateSelected());
+    AddState(-300, 0);
+    Press(200, 0);
+    Control->MakeSelectedStateAccept();
+    Control->DeleteSelected();
+    Control->Anim.Running = false;
+    EXPECT_EQ(Control->Machine->States.size(), 2u);
+    EXPECT_EQ(Control->Machine->SelectedState, Control->Machine->States[0].get());
+    EXPECT_EQ(Control->Machine->States[0]->Kind, skNormal);
+    EXPECT_TRUE(Ui.Asked.empty());
+}
+
+TEST_F(Editing, StateAndTransitionSettersReachTheModel) {
+    TwoStatesJoined();
+    Press(200, 0);
+    EXPECT_TRUE(Control->IsStateSelected());
+    EXPECT_FALSE(Control->IsFirstStateSelected());
+    Control->MakeSelectedStateFailAndEnd();
+    EXPECT_EQ(Control->Machine->States[1]->Kind, skFailAndEnd);
+    Control->MakeSelectedStateFirst();
+    EXPECT_TRUE(Control->IsFirstStateSelected());
+
+    Press(100, 0);
+    EXPECT_TRUE(Control->IsTransitionSelected());
+    EXPECT_FALSE(Control->IsLoopSelected());
+    EXPECT_FALSE(Control->IsElseTransitionSelected());
+    EXPECT_TRUE(Control->GetSelectedLabelVisible());
+    Control->SetSelectedLabelVisible(false);
+    EXPECT_FALSE(Control->GetSelectedLabelVisible());
+    std::string Text = "stale";
+    Control->GetTransitionSymbolsText(Text);
+    EXPECT_EQ(Text, "01");
+}
+
+TEST(InputNumbers, TextThatIsNoWholeNumberReadsAsZero) {
+    const struct {
+        const char* Text;
+        int Integer, Angle, Radius;
+    } Cases[] = {
+        {"", 0, 0, 30},         {"abc", 0, 0, 30},      {"12x", 0, 0, 30},      {"1.5", 0, 0, 30},
+        {"10", 10, 10, 30},     {"1000", 1000, 280, 150}, {"725", 725, 5, 150}, {"-30", -30, -30, 30},
+        {"-725", -725, -5, 30}, {" 90 ", 90, 90, 90},   {"+45", 45, 45, 45},    {"--5", 0, 0, 30},
+        {"+-5", 0, 0, 30},      {"99999999999", 0, 0, 30}, {"150", 150, 150, 150}, {"360", 360, 0, 150},
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(TApplicationControl::ParseInteger(C.Text), C.Integer) << C.Text;
+        EXPECT_EQ(TApplicationControl::ParseAngle(C.Text), C.Angle) << C.Text;
+        EXPECT_EQ(TApplicationControl::ParseRadius(C.Text), C.Radius) << C.Text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// New, close, save, save as and open, with the questions that protect an
+// open machine; and a whole session through the real model and file format.
+#include <fstream>
+#include <iterator>
+
+#include "app_test_support.h"
+
+namespace {
+
+std::string ReadAll(const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+void WriteAll(const std::string& Name, const std::string& Bytes) {
+    std::ofstream(Name, std::ios::binary) << Bytes;
+}
+
+class FileCommands : public TControlFixture {
+protected:
+    std::string File(const std::string& Name) const { return Folder.path().toStdString() + "/" + Name; }
+    QTemporaryDir Folder;
+};
+
+TEST_F(FileCommands, NewMachineRefusesAnEmptyAlphabet) {
+    EXPECT_FALSE(Control->NewMachine(TSymbolSet()));
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Caption, T("newmachine_error_caption"));
+    EXPECT_EQ(Ui.Asked[0].Text, T("newmachine_error_message"));
+    EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
+    EXPECT_FALSE(Control->HasMachine());
+}
+
+TEST_F(FileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    AddState(0, 0);
+    TMachine* Old = Control->Machine.get();
+
+    Ui.Answers = {TModalResult::No};
+    EXPECT_FALSE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("newmachine_query_question")});
+    EXPECT_EQ(Control->Machine.get(), Old);
+
+    Ui.Asked.clear();
+    Ui.Answers = {TModalResult::Yes, TModalResult::Cancel};
+    EXPECT_FALSE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    EXPECT_EQ(AskedTexts(), (std::vector<std::string>{T("newmachine_query_question"), T("machine_close_prompt")}));
+    EXPECT_EQ(Ui.Asked[1].Buttons, unsigned(mbYes | mbNo | mbCancel));
+    EXPECT_EQ(Control->Machine.get(), Old);
+    EXPECT_EQ(Control->Machine->States.size(), 1u);
+
+    Ui.Answers = {TModalResult::Yes, TModalResult::No};
+    EXPECT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("ab"));
+    EXPECT_TRUE(Control->Machine->States.empty());
+    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+}
+
+TEST_F(FileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    AddState(0, 0);
+    TFileDialog Dialog;
+    Ui.Files = {File("first.mch")};
+    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    const TAsked& Asked = Ui.Asked[0];
+    EXPECT_EQ(Asked.Kind, TAskKind::FileDialog);
+    EXPECT_TRUE(Asked.Save);
+    EXPECT_EQ(Asked.Dialog.Title, T("files_save_dialog_title"));
+    EXPECT_EQ(Asked.Dialog.DefaultExt, "mch");
+    EXPECT_EQ(Asked.Dialog.Filter, T("files_filter_machine_extension_description") + "|*.mch|" +
+                                       T("files_filter_all_files_ext_description") + "|*.*");
+    EXPECT_EQ(Control->FileName, File("first.mch"));
+    const std::string OneState = ReadAll(File("first.mch"));
+    EXPECT_FALSE(OneState.empty());
+
+    AddState(200, 0);
+    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    EXPECT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_NE(ReadAll(File("first.mch")), OneState);
+
+    // Closing a machine that was just saved still asks.
+    Ui.Answers = {TModalResult::No};
+    EXPECT_TRUE(Control->CloseMachine(false));
+    EXPECT_EQ(Ui.Asked.back().Text, T("machine_close_prompt"));
+    EXPECT_TRUE(Control->FileName.empty());
+    EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
+    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+}
+
+TEST_F(FileCommands, ReplacingAnExistingFileAsksAndNoWritesNothing) {
+    WriteAll(File("taken.mch"), "keep me");
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    TFileDialog Dialog;
+    Ui.Files = {File("taken.mch")};
+    Ui.Answers = {TModalResult::No};
+    EXPECT_FALSE(Control->SaveMachineAs(Dialog));
+    EXPECT_EQ(Ui.Asked.back().Caption, T("files_save_dialog_title"));
+    EXPECT_EQ(Ui.Asked.back().Text, T("files_replace_file_prompt"));
+    EXPECT_EQ(ReadAll(File("taken.mch")), "keep me");
+    EXPECT_TRUE(Control->FileName.empty());
+
+    Ui.Files = {File("taken.mch")};
+    Ui.Answers = {TModalResult::Yes};
+    EXPECT_TRUE(Control->SaveMachineAs(Dialog));
+    EXPECT_NE(ReadAll(File("taken.mch")), "keep me");
+    EXPECT_EQ(Control->FileName, File("taken.mch"));
+}
+
+TEST_F(FileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    TFileDialog Dialog;
+    Ui.Files = {File("good.mch")};
+    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    Ui.Asked.clear();
+    Ui.Files = {File("no/such/folder/bad.mch")};
+    EXPECT_FALSE(Control->SaveMachineAs(Dialog));
+    ASSERT_EQ(Ui.Asked.size(), 2u);
+    EXPECT_EQ(Ui.Asked[1].Type, TMessageType::Error);
+    EXPECT_EQ(Control->FileName, File("good.mch"));
+    EXPECT_TRUE(Control->HasMachine());
+}
+
+TEST_F(FileCommands, SavingNeedsAMachineAndNoAnimation) {
+    TFileDialog Dialog;
+    EXPECT_FALSE(Control->SaveMachine(Dialog));
+    EXPECT_FALSE(Control->SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    Control->Anim.Running = true;
+    EXPECT_FALSE(Control->SaveMachine(Dialog));
+    EXPECT_FALSE(Control->NewMachine(TSymbolSet::FromText("01")));
+    EXPECT_FALSE(Control->CloseMachine(true));
+    EXPECT_FALSE(Control->OpenMachine(Dialog));
+    Control->Anim.Running = false;
+    EXPECT_TRUE(Ui.Asked.empty());
+}
+
+TEST_F(FileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    TFileDialog Dialog;
+    Ui.Files = {File("old.mch")};
+    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->CloseMachine(true));
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    Ui.Files = {File("other.mch")};
+    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    TMachine* Current = Control->Machine.get();
+
+    Ui.Asked.clear();
+    TFileDialog Open;
+    Ui.Files = {File("old.mch")};
+    Ui.Answers = {TModalResult::Cancel};
+    EXPECT_FALSE(Control->OpenMachine(Open));
+    EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::FileDialog);
+    EXPECT_FALSE(Ui.Asked[0].Save);
+    EXPECT_EQ(Ui.Asked[0].Dialog.Title, T("files_open_dialog_title"));
+    EXPECT_EQ(Control->Machine.get(), Current);
+    EXPECT_EQ(Control->FileName, File("other.mch"));
+
+    Ui.Files = {File("old.mch")};
+    Ui.Answers = {TModalResult::No};
+    EXPECT_TRUE(Control->OpenMachine(Open));
+    EXPECT_EQ(Control->FileName, File("old.mch"));
+    EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("01"));
+    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+}
+
+TEST_F(FileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
+    const std::string Cases[] = {"", "not a machine at all",
+                                 std::string("\x1c" "ZEM MACHINE FILE VERSION 1.0\xff\xff\xff\xff", 33)};
+    for (const std::string& Bytes : Cases) {
+        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        WriteAll(File("damaged.mch"), Bytes);
+        Ui.Asked.clear();
+        EXPECT_FALSE(Control->OpenMachineFile(File("damaged.mch")));
+        ASSERT_EQ(Ui.Asked.size(), 1u);
+        EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
+        EXPECT_FALSE(Control->HasMachine());
+        EXPECT_TRUE(Control->FileName.empty());
+        EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
+        EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    }
+    Ui.Asked.clear();
+    EXPECT_FALSE(Control->OpenMachineFile(File("missing.mch")));
+    EXPECT_EQ(Ui.Asked.size(), 1u);
+}
+
+TEST(StripQuotes, RemovesEveryPairOfSurroundingQuotes) {
+    const std::pair<std::string, std::string> Cases[] = {
+        {"", ""},           {"a.mch", "a.mch"},     {"\"a.mch\"", "a.mch"}, {"\"\"a.mch\"\"", "a.mch"},
+        {"\"a.mch", "\"a.mch"}, {"a.mch\"", "a.mch\""}, {"\"", ""},          {"\"\"", ""},
+        {"\"a\"b\"", "a\"b"},
+    };
+    for (const auto& [Name, Expected] : Cases) EXPECT_EQ(TApplicationControl::StripQuotes(Name), Expected) << Name;
+}
+
+TEST_F(FileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
+    BuildEndsInOne();
+    const struct {
+        const char* Sentence;
+        int Result;
+    } Sentences[] = {{"1", 0}, {"01", 0}, {"10", 1}, {"", 1}, {"0110111", 0}, {"1110", 1}, {"000", 1}};
+    const auto TestAll = [&] {
+        for (const auto& S : Sentences) {
+            Ui.Asked.clear();
+            Ui.Inputs = {std::string(S.Sentence)};
+            EXPECT_EQ(Control->TestSentence(), S.Result) << '"' << S.Sentence << '"';
+            ASSERT_EQ(Ui.Asked.size(), 1u);
+            EXPECT_EQ(Ui.Asked[0].Caption, T("machine_determine_sentence_caption"));
+            EXPECT_EQ(Ui.Asked[0].Text, Prompt("machine_determine_sentence_prompt", "01"));
+            EXPECT_EQ(Ui.Asked[0].Initial, "");
+            EXPECT_EQ(Control->Anim.Sentence, S.Sentence);
+        }
+        // A foreign symbol: one error box, no second question, nothing evaluated.
+        Ui.Asked.clear();
+        Ui.Inputs = {std::string("012")};
+        EXPECT_EQ(Control->TestSentence(), 2);
+        EXPECT_EQ(AskedTexts(), (std::vector<std::string>{Prompt("machine_determine_sentence_prompt", "01"),
+                                                          T("machine_determine_sentence_error_invalid_chars")}));
+        EXPECT_EQ(Control->Anim.Sentence, "000");
+        Ui.Inputs = {std::nullopt};
+        EXPECT_EQ(Control->TestSentence(), 2);
+    };
+    TestAll();
+
+    // A test clears the state selection.
+    Press(100, 0);
+    ASSERT_TRUE(Control->IsStateSelected());
+    Ui.Inputs = {std::string("1")};
+    Control->TestSentence();
+    EXPECT_FALSE(Control->IsStateSelected());
+
+    TFileDialog Dialog;
+    Ui.Files = {File("ends-in-one.mch")};
+    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    Ui.Answers = {TModalResult::No};
+    ASSERT_TRUE(Control->CloseMachine(false));
+
+    Ui.Asked.clear();
+    Ui.Inputs = {std::string("1")};
+    EXPECT_EQ(Control->TestSentence(), 2);
+    EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_no_machine")});
+    Ui.Inputs.clear();
+
+    ASSERT_TRUE(Control->OpenMachineFile("\"" + File("ends-in-one.mch") + "\""));
+    EXPECT_EQ(Control->FileName, File("ends-in-one.mch"));
+    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    EXPECT_EQ(Control->Machine->States.size(), 2u);
+    EXPECT_EQ(Control->Machine->Events.size(), 4u);
+    TestAll();
+
+    // An incomplete machine is not tested.
+    AddState(0, 200);
+    Ui.Asked.clear();
+    EXPECT_EQ(Control->TestSentence(), 2);
+    EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_incomplete")});
+    Control->Draw();  // the whole surface with a machine on it
+}
+
+}  // namespace
