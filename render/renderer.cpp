@@ -1,7 +1,9 @@
 #include "render/renderer.h"
 
-#include <QMetaObject>
-#include <QObject>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -145,13 +147,63 @@ void AbandonPendingCalls(TSyncState& Sync)
 
 }  // namespace
 
+// Other threads wake the main thread's event loop by writing a byte into a
+// pipe that a socket notifier of the main thread watches. No Qt object is
+// shared between the threads, so every hand-over goes through our own mutex
+// (and a thread checker can follow it, unlike an uninstrumented event queue).
+class TMainThreadWaker {
+public:
+    explicit TMainThreadWaker(std::shared_ptr<TSyncState> Sync)
+    {
+        if (pipe2(Pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+            Pipe[0] = Pipe[1] = -1;
+            return;  // synchronized calls from other threads then wait for Stop
+        }
+        Notifier = std::make_unique<QSocketNotifier>(Pipe[0], QSocketNotifier::Read);
+        QObject::connect(Notifier.get(), &QSocketNotifier::activated, [this, Sync] {
+            Drain();
+            RunPendingCalls(*Sync);
+        });
+    }
+    TMainThreadWaker(const TMainThreadWaker&) = delete;
+    TMainThreadWaker& operator=(const TMainThreadWaker&) = delete;
+
+    ~TMainThreadWaker()
+    {
+        Notifier.reset();
+        for (int Fd : Pipe)
+            if (Fd >= 0)
+                close(Fd);
+    }
+
+    // Any thread.
+    void Wake()
+    {
+        const char Byte = 1;
+        if (Pipe[1] >= 0 && write(Pipe[1], &Byte, 1) < 0) {
+            // A full pipe already holds a wake-up that has not been served.
+        }
+    }
+
+private:
+    void Drain()
+    {
+        char Buffer[64];
+        while (read(Pipe[0], Buffer, sizeof Buffer) > 0) {
+        }
+    }
+
+    int Pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> Notifier;
+};
+
 // ---- renderer ---------------------------------------------------------------
 
 TRenderer::TRenderer(std::function<void()> DoRedraw, TClock Clock)
     : DoRedraw(std::move(DoRedraw)),
       Clock(Clock ? std::move(Clock) : TClock(CurrentTimeStamp)),
       Sync(std::make_shared<TSyncState>()),
-      MainThreadContext(std::make_unique<QObject>()),
+      Waker(std::make_unique<TMainThreadWaker>(Sync)),
       MainThreadId(std::this_thread::get_id())
 {
 }
@@ -241,6 +293,7 @@ void TRenderer::RequestResize()
 void TRenderer::SetOnResize(std::function<void()> Handler)
 {
     OnResize = std::move(Handler);
+    HasOnResize = bool(OnResize);
 }
 
 bool TRenderer::CallSynchronized(std::function<void()> Method)
@@ -258,10 +311,9 @@ bool TRenderer::CallSynchronized(std::function<void()> Method)
     if (Sync->Stopping)
         return false;
     Sync->Pending.push_back(Call);
-    // Posted under the mutex: Stop sets Stopping under it before the context
-    // object can be destroyed, so the object is alive here.
-    QMetaObject::invokeMethod(
-        MainThreadContext.get(), [State = Sync] { RunPendingCalls(*State); }, Qt::QueuedConnection);
+    // Woken under the mutex: Stop sets Stopping under it before the waker
+    // can be destroyed, so the waker is alive here.
+    Waker->Wake();
     Sync->Changed.notify_all();  // a main thread waiting in RemoveJobs serves it
     Sync->Changed.wait(Guard, [&] {
         return Call->Phase == TCallPhase::Done || Call->Phase == TCallPhase::Abandoned;
@@ -295,7 +347,7 @@ void TRenderer::Execute()
 void TRenderer::RunOnePass()
 {
     try {
-        if (ResizeRequested.exchange(false))
+        if (ResizeRequested.exchange(false) && HasOnResize)
             // OnResize is read in the main thread, where it is set.
             CallSynchronized([this] {
                 if (OnResize)

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-class QObject;
+class TMainThreadWaker;  // wakes the main thread's event loop
 
 // A job sets Redraw (false on entry) when the surface must be redrawn after it.
 using TRenderJob = std::function<void(bool& Redraw)>;
@@ -115,9 +115,10 @@ private:
     std::atomic<bool> RedrawRequested{false};
     std::atomic<bool> ResizeRequested{false};
     std::function<void()> OnResize;  // main thread only
+    std::atomic<bool> HasOnResize{false};  // lets the render thread skip an unset handler
 
     std::shared_ptr<TSyncState> Sync;
-    std::unique_ptr<QObject> MainThreadContext;  // receives the posted calls
+    std::unique_ptr<TMainThreadWaker> Waker;  // lives in the main thread
     std::thread::id MainThreadId;
     std::thread Thread;
     std::atomic<bool> Started{false};
