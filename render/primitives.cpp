@@ -102,19 +102,26 @@ QSize TextExtent(const QFontMetrics& Metrics, const std::string& Text) {
     return QSize(Metrics.horizontalAdvance(QString::fromUtf8(Text)), Metrics.height());
 }
 
+TLabelBox LabelBox(int TextWidth, int TextHeight, int PenWidth, int X, int Y) {
+    const int H = PenWidth / 2;
+    TLabelBox Box;
+    Box.Left = static_cast<int>(std::nearbyint(X - 2 - H - TextWidth / 2.0));
+    Box.Top = static_cast<int>(std::nearbyint(Y - 2 - H - TextHeight / 2.0));
+    Box.Right = Box.Left + TextWidth + 4 + 2 * H;
+    Box.Bottom = Box.Top + TextHeight + 4 + 2 * H;
+    Box.TextX = Box.Left + 2 + H;
+    Box.TextY = Box.Top + 2 + H;
+    return Box;
+}
+
 void DrawTextLabel(const std::string& Text, const QFont& Font, const QColor& FontColour, const QColor& BrushColour,
                    int PenWidth, const QColor& PenColour, int X, int Y, QPainter& Canvas) {
     Canvas.save();
     Canvas.setFont(Font);
     const QFontMetrics Metrics = Canvas.fontMetrics();
     const QSize Extent = TextExtent(Metrics, Text);
-    const int TW = Extent.width();
-    const int TH = Extent.height();
-    const int H = PenWidth / 2;
-    const int Left = static_cast<int>(std::nearbyint(X - 2 - H - TW / 2.0));
-    const int Top = static_cast<int>(std::nearbyint(Y - 2 - H - TH / 2.0));
-    const int Right = Left + TW + 4 + 2 * H;  // exclusive
-    const int Bottom = Top + TH + 4 + 2 * H;  // exclusive
+    const TLabelBox Box = LabelBox(Extent.width(), Extent.height(), PenWidth, X, Y);
+    const int Left = Box.Left, Top = Box.Top, Right = Box.Right, Bottom = Box.Bottom;
 
     Canvas.fillRect(QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)), BrushColour);
 
@@ -129,7 +136,7 @@ void DrawTextLabel(const std::string& Text, const QFont& Font, const QColor& Fon
 
     if (!Text.empty()) {
         Canvas.setPen(FontColour);
-        Canvas.drawText(QPoint(Left + 2 + H, Top + 2 + H + Metrics.ascent()), QString::fromUtf8(Text));
+        Canvas.drawText(QPoint(Box.TextX, Box.TextY + Metrics.ascent()), QString::fromUtf8(Text));
     }
     Canvas.restore();
 }

@@ -41,6 +41,14 @@ void DrawGraphicItem(QPainter& Canvas, const TPictureSource* Library, const std:
 // empty text.
 QSize TextExtent(const QFontMetrics& Metrics, const std::string& Text);
 
+// Where a text label of TextWidth x TextHeight goes for DrawTextLabel.
+struct TLabelBox {
+    int Left, Top;
+    int Right, Bottom;  // exclusive
+    int TextX, TextY;   // top-left corner of the text
+};
+TLabelBox LabelBox(int TextWidth, int TextHeight, int PenWidth, int X, int Y);
+
 // A framed text box centred on (X, Y), written in Font and FontColour on
 // BrushColour. The box is the rectangle (Left, Top) - (Left + tw + 4 + 2h,
 // Top + th + 4 + 2h), right and bottom edges exclusive, with h = PenWidth / 2;
