@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -159,6 +162,37 @@ TEST(PriorityQueueTest, LongQueueIsFreedWithoutDeepRecursion)
 }
 
 // ---- the render thread ------------------------------------------------------
+
+// Turns a hang into a quick failure: ends the program unless disarmed (by
+// going out of scope) within a generous time.
+class TWatchdog {
+public:
+    explicit TWatchdog(const char* What)
+        : Thread([this, What] {
+              std::unique_lock Guard(Mutex);
+              if (!Disarmed.wait_for(Guard, 60s, [this] { return Done; })) {
+                  std::fprintf(stderr, "hang: %s\n", What);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~TWatchdog()
+    {
+        {
+            std::lock_guard Guard(Mutex);
+            Done = true;
+        }
+        Disarmed.notify_all();
+        Thread.join();
+    }
+
+private:
+    std::mutex Mutex;
+    std::condition_variable Disarmed;
+    bool Done = false;
+    std::thread Thread;
+};
 
 // A renderer with a hand-driven clock and a log of what ran where.
 class RendererTest : public testing::Test {
@@ -427,7 +461,10 @@ TEST_F(RendererTest, RemoveJobsWaitsForTheRunningJobWithoutDeadlock)
     Renderer->Start();
     ASSERT_TRUE(SpinUntil(Entered));
 
-    EXPECT_EQ(Renderer->RemoveJobs(&Object), 1u);
+    {
+        TWatchdog Guard("RemoveJobs while the job waits for the main thread");
+        EXPECT_EQ(Renderer->RemoveJobs(&Object), 1u);
+    }
     EXPECT_TRUE(Served);
     EXPECT_TRUE(Finished);
     WaitForPasses(3);
@@ -461,7 +498,10 @@ TEST_P(RendererShutdownTest, DestroyingWhileTheThreadWaitsForTheMainThreadEndsPr
     ASSERT_TRUE(SpinUntil(Entered));
     std::this_thread::sleep_for(20ms);  // most likely blocked by now; either way must work
 
-    Renderer.reset();
+    {
+        TWatchdog Guard("destroying the renderer while it waits for the main thread");
+        Renderer.reset();
+    }
     if (GetParam() == TBlockedOn::JobsSynchronizedCall) {
         EXPECT_TRUE(CallReturned);
         EXPECT_FALSE(CallResult);
