@@ -219,7 +219,7 @@ QImage MakeAbout() {
     P.setRenderHint(QPainter::Antialiasing);
     // The box shows the picture 8 pixels higher than its top, so the drawing
     // sits a little low in it.
-    QPointF C(70, 72);
+    QPointF C(68, 62);
     QRadialGradient Glow(C, 60);
     Glow.setColorAt(0, QColor(216, 230, 252));
     Glow.setColorAt(1, QColor(216, 230, 252, 0));
