@@ -1,0 +1,130 @@
+// The animated test with the render thread running: the animation walks the
+// sentence, the view follows its marker, the end handler reports the answer
+// computed before; Esc stops it; shutting down during one never hangs.
+#include <functional>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "app_test_support.h"
+
+namespace {
+
+class Animation : public TControlFixture {
+protected:
+    void SetUp() override {
+        TControlFixture::SetUp();
+        BuildEndsInOne();
+        Control->SetOnSurfaceDrawn([this] {
+            ++Draws;
+            Offsets.emplace_back(Control->OffsetX.load(), Control->OffsetY.load());
+        });
+        Control->StartRenderer();
+    }
+
+    // Serves the main thread's events (the render thread's synchronized
+    // calls) until Done or the time is up.
+    static bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
+        QElapsedTimer Timer;
+        Timer.start();
+        while (!Done() && Timer.elapsed() < Milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return Done();
+    }
+    bool Saw(int OffsetX, int OffsetY) const {
+        for (const auto& [X, Y] : Offsets)
+            if (X == OffsetX && Y == OffsetY) return true;
+        return false;
+    }
+
+    int Draws = 0;
+    std::vector<std::pair<int, int>> Offsets;
+};
+
+TEST_F(Animation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTheEnd) {
+    Control->SetView(Width, Height, 33, 44);
+    bool Finished = false, RunningAtEnd = true;
+    int ResultAtEnd = -1;
+    Ui.Inputs = {std::string("1")};
+    Control->AnimateSentence([&] {
+        Finished = true;
+        RunningAtEnd = Control->Anim.Running;
+        ResultAtEnd = Control->Anim.TestResult;
+        Control->SetView(Width, Height, 33, 44);  // as the window does
+    });
+    ASSERT_TRUE(Control->Anim.Running);
+    EXPECT_EQ(Control->Anim.TestResult, 0);
+    EXPECT_TRUE(Control->SentenceMessage->IsVisible());
+
+    // While it runs: edits, closing and the scroll bars are refused.
+    AddState(0, 300);
+    EXPECT_EQ(Control->Machine->States.size(), 2u);
+    Control->Draw();
+    EXPECT_EQ(Control->SentenceMessage->GetText(), T("anim_remaining_sentence") + ": 1");
+
+    ASSERT_TRUE(Spin([&] { return Finished; }));
+    EXPECT_FALSE(RunningAtEnd);
+    EXPECT_EQ(ResultAtEnd, 0);
+    EXPECT_FALSE(Control->SentenceMessage->IsVisible());
+    EXPECT_EQ(Control->OffsetX.load(), 33);
+    EXPECT_EQ(Control->OffsetY.load(), 44);
+    // The marker's places: A at (-100, 0), then B at (100, 0).
+    EXPECT_TRUE(Saw(100, 0));
+    EXPECT_TRUE(Saw(-100, 0));
+    EXPECT_GT(Draws, 5);
+    EXPECT_TRUE(Ui.Asked.size() == 1u && Ui.Asked[0].Kind == TAskKind::Input);
+}
+
+TEST_F(Animation, RefusesWhatWouldChangeTheMachineWhileRunning) {
+    bool Finished = false;
+    Ui.Inputs = {std::string("0000")};
+    Control->AnimateSentence([&] { Finished = true; });
+    ASSERT_TRUE(Control->Anim.Running);
+    struct : TWindowPlacementTarget {
+        TWindowPlacement GetPlacement() const override { return {}; }
+        void SetMaximized(int, int) override {}
+        void SetNormal(int, int, int, int) override {}
+    } Window;
+    Ui.Asked.clear();
+    EXPECT_FALSE(Control->CanCloseApplication(Window));
+    EXPECT_FALSE(Control->CloseMachine(true));
+    EXPECT_EQ(Control->TestSentence(), 2);
+    Control->AnimateSentence([] { ADD_FAILURE() << "a second animation"; });
+    EXPECT_TRUE(Ui.Asked.empty());
+    Control->StopAnimation();
+    EXPECT_TRUE(Finished);
+}
+
+TEST_F(Animation, EscStopsAtOnceAndTheMachineCanGoRightAfter) {
+    bool Finished = false;
+    Ui.Inputs = {std::string("00000000")};
+    Control->AnimateSentence([&] { Finished = true; });
+    ASSERT_TRUE(Spin([&] { return Saw(100, 0); }));
+    EXPECT_FALSE(Finished);
+    Control->StopAnimation();
+    EXPECT_TRUE(Finished);
+    EXPECT_FALSE(Control->Anim.Running);
+    EXPECT_FALSE(Control->SentenceMessage->IsVisible());
+    // The step still queued for the machine must not outlive it.
+    ASSERT_TRUE(Control->CloseMachine(true));
+    const int Before = Draws;
+    Spin([&] { return Draws > Before + 3; }, 500);
+    Control->StopAnimation();  // without an animation: nothing
+}
+
+TEST_F(Animation, AForeignSymbolStartsNoAnimation) {
+    Ui.Inputs = {std::string("0a")};
+    Control->AnimateSentence([] { ADD_FAILURE() << "no animation expected"; });
+    EXPECT_FALSE(Control->Anim.Running);
+    EXPECT_EQ(Control->Anim.TestResult, 2);
+    EXPECT_FALSE(Control->SentenceMessage->IsVisible());
+}
+
+TEST_F(Animation, ShuttingDownDuringAnAnimationDoesNotHang) {
+    Ui.Inputs = {std::string("0101")};
+    Control->AnimateSentence([] {});
+    Spin([&] { return Draws > 2; }, 2000);
+    Control.reset();  // the fixture's check: this returns
+}
+
+}  // namespace
