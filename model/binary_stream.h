@@ -4,17 +4,22 @@
 // record instead of after every field.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "model/symbol_set.h"
+
 class TBinaryWriter {
 public:
-    explicit TBinaryWriter(std::string& Bytes) : Bytes(Bytes) {}
+    // Appends to Bytes; Finish trims the spare room grown on the way.
+    explicit TBinaryWriter(std::string& Bytes) : Bytes(Bytes), Used(Bytes.size()) {}
+    void Finish() { Bytes.resize(Used); }
 
-    void U8(std::uint8_t V) { Bytes.push_back(static_cast<char>(V)); }
+    void U8(std::uint8_t V) { Unsigned(V, 1); }
     void U16(std::uint16_t V) { Unsigned(V, 2); }
     void I32(std::int32_t V) { Unsigned(static_cast<std::uint32_t>(V), 4); }
     void F64(double V) {
@@ -25,22 +30,42 @@ public:
     // A text: i32 length, then the bytes.
     void Text(std::string_view V) {
         I32(static_cast<std::int32_t>(V.size()));
-        Bytes.append(V);
+        Room(V.size());
+        std::memcpy(Bytes.data() + Used, V.data(), V.size());
+        Used += V.size();
+    }
+    // A symbol text: the members of Set in ascending code order.
+    void SymbolText(const TSymbolSet& Set) {
+        I32(Set.Count());
+        Room(256);
+        char* Out = Bytes.data() + Used;
+        for (int Index = 0; Index < 32; ++Index)
+            for (unsigned Bits = Set.Byte(Index); Bits != 0; Bits &= Bits - 1)
+                *Out++ = static_cast<char>(Index * 8 + __builtin_ctz(Bits));
+        Used = static_cast<std::size_t>(Out - Bytes.data());
     }
 
 private:
+    // Grows by doubling, so the checks are per field, not per byte.
+    void Room(std::size_t Count) {
+        if (Used + Count > Bytes.size()) Bytes.resize(std::max(2 * Bytes.size(), Used + Count + 64));
+    }
     void Unsigned(std::uint64_t V, int Width) {
-        for (int i = 0; i < Width; ++i) Bytes.push_back(static_cast<char>((V >> (8 * i)) & 0xFF));
+        Room(static_cast<std::size_t>(Width));
+        for (int i = 0; i < Width; ++i) Bytes[Used + i] = static_cast<char>((V >> (8 * i)) & 0xFF);
+        Used += static_cast<std::size_t>(Width);
     }
     std::string& Bytes;
+    std::size_t Used;
 };
 
 class TBinaryReader {
 public:
-    explicit TBinaryReader(std::string_view Bytes) : Bytes(Bytes) {}
+    explicit TBinaryReader(std::string_view Bytes, std::size_t Pos = 0) : Bytes(Bytes), Pos(Pos) {}
 
     bool Failed = false;
 
+    std::size_t Position() const { return Pos; }
     std::size_t Remaining() const { return Bytes.size() - Pos; }
     bool AtEnd() const { return Pos >= Bytes.size(); }
 

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/binary_stream.h"
@@ -37,26 +36,71 @@ constexpr std::uint16_t AlphabetTag = 4;
 constexpr std::size_t StateRecordSize = 14;
 constexpr std::size_t EventRecordMinSize = 31;
 
+// How many records ahead the states of large machines are fetched.
+constexpr std::size_t PrefetchDistance = 8;
+
 const std::string SaveCaption = "machine_save_to_file_caption";
 const std::string LoadCaption = "machine_load_from_file_caption";
 
 // ---------------------------------------------------------------- writing
 
-std::string SerializeMachine(const TMachine& Machine) {
-    // Transitions name their ends by position; the first position wins when a
-    // state were listed twice. A map keeps this linear for large machines.
-    std::unordered_map<const TState*, std::int32_t> StateIndex;
-    StateIndex.reserve(Machine.States.size());
-    for (std::size_t i = 0; i < Machine.States.size(); ++i)
-        StateIndex.emplace(Machine.States[i].get(), static_cast<std::int32_t>(i));
-    auto IndexOf = [&](const TState* S) {
-        auto It = StateIndex.find(S);
-        return It == StateIndex.end() ? std::int32_t{-1} : It->second;
-    };
+// Position of each state in the list, first position kept, for naming the
+// ends of transitions. Open addressing in one flat array: no allocation per
+// state, so large machines save in linear time.
+class TStateIndex {
+public:
+    explicit TStateIndex(const TMachine& Machine) {
+        std::size_t Size = 16;
+        Shift = 60;
+        while (Size < 2 * Machine.States.size()) {
+            Size *= 2;
+            --Shift;
+        }
+        Slots.assign(Size, TSlot{});
+        Mask = Size - 1;
+        for (std::size_t i = 0; i < Machine.States.size(); ++i) {
+            if (i + PrefetchDistance < Machine.States.size())
+                __builtin_prefetch(&Slots[Home(Machine.States[i + PrefetchDistance].get())]);
+            std::size_t Slot = Find(Machine.States[i].get());
+            if (!Slots[Slot].State) Slots[Slot] = {Machine.States[i].get(), static_cast<std::int32_t>(i)};
+        }
+    }
+    // Asks for the slots of a transition's ends before they are needed.
+    void Prefetch(const TStateEvent* Event) const {
+        __builtin_prefetch(&Slots[Home(Event->Source)]);
+        __builtin_prefetch(&Slots[Home(Event->Target)]);
+    }
+    // -1 for a state that is not in the list.
+    std::int32_t Of(const TState* State) const {
+        const TSlot& Slot = Slots[Find(State)];
+        return Slot.State ? Slot.Index : -1;
+    }
 
+private:
+    struct TSlot {
+        const TState* State = nullptr;
+        std::int32_t Index = -1;
+    };
+    std::size_t Home(const TState* State) const {
+        // Fibonacci hashing: the high bits of the product mix every bit of
+        // the address (its low bits alone would follow the allocator's stride).
+        auto Key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(State));
+        return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ULL) >> Shift);
+    }
+    std::size_t Find(const TState* State) const {
+        std::size_t Slot = Home(State);
+        while (Slots[Slot].State && Slots[Slot].State != State) Slot = (Slot + 1) & Mask;
+        return Slot;
+    }
+    std::vector<TSlot> Slots;
+    std::size_t Mask = 0;
+    int Shift = 60;
+};
+
+std::string SerializeMachine(const TMachine& Machine) {
+    const TStateIndex StateIndex(Machine);
     std::string Bytes;
-    Bytes.reserve(64 + Machine.States.size() * StateRecordSize +
-                  Machine.Events.size() * (EventRecordMinSize + 4));
+    Bytes.reserve(64 + Machine.States.size() * StateRecordSize + Machine.Events.size() * (EventRecordMinSize + 4));
     TBinaryWriter Out(Bytes);
     Out.Text(MachineMagic);
 
@@ -74,11 +118,12 @@ std::string SerializeMachine(const TMachine& Machine) {
     Out.U16(EventsTag);
     Out.I32(static_cast<std::int32_t>(Machine.Events.size()));
     for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
+        if (i + PrefetchDistance < Machine.Events.size()) StateIndex.Prefetch(Machine.Events[i + PrefetchDistance]);
         const TStateEvent& E = *Machine.Events[i];
         Out.I32(static_cast<std::int32_t>(i));
-        Out.I32(IndexOf(E.Source));
-        Out.I32(IndexOf(E.Target));
-        Out.Text(E.Symbols.ToText());
+        Out.I32(StateIndex.Of(E.Source));
+        Out.I32(StateIndex.Of(E.Target));
+        Out.SymbolText(E.Symbols);
         Out.F64(E.Angle);
         Out.U8(E.Selected ? 1 : 0);
         Out.I32(E.Radius);
@@ -87,8 +132,9 @@ std::string SerializeMachine(const TMachine& Machine) {
     }
 
     Out.U16(AlphabetTag);
-    Out.Text(Machine.Alphabet.ToText());
+    Out.SymbolText(Machine.Alphabet);
     Out.F64(Machine.FirstStateArrowAngle);
+    Out.Finish();
     return Bytes;
 }
 
@@ -192,31 +238,21 @@ TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view By
 }
 
 // ---------------------------------------------------------------- reading
+//
+// A first pass checks the structure and notes where each record starts; the
+// machine is built from the bytes in a second pass. Keeping positions rather
+// than decoded records keeps the memory beside the machine small.
 
-struct TStateRecord {
-    std::int32_t X = 0;
-    std::int32_t Y = 0;
-    std::uint8_t Kind = 0;
-    bool Loaded = false;
-};
-
-struct TEventRecord {
-    std::int32_t Source = 0;
-    std::int32_t Target = 0;
-    TSymbolSet Symbols;
-    double Angle = 0.0;
-    std::int32_t Radius = 0;
-    bool ShowLabel = false;
-    std::uint8_t Kind = 0;
-    bool Loaded = false;
-};
+// Where each record of a section starts (just after its index field), by
+// index; 0 marks a record not met yet (the magic is at position 0).
+using TRecordTable = std::vector<std::size_t>;
 
 struct TFileContents {
     bool HasStates = false;
     bool HasEvents = false;
     bool HasAlphabet = false;
-    std::vector<TStateRecord> States;
-    std::vector<TEventRecord> Events;
+    TRecordTable States;
+    TRecordTable Events;
     TSymbolSet Alphabet;
     double FirstStateArrowAngle = 0.0;
 };
@@ -226,43 +262,34 @@ enum class TReadEnd { EndOfFile, ReadError, UnknownFileType, DataCorruption };
 
 TSymbolSet ReadSymbolText(TBinaryReader& In) { return TSymbolSet::FromText(In.Text()); }
 
-// The records of a section come with their own index, in any order; each
-// index must name a fresh slot of the table.
-template <typename TRecord, typename TReadFields>
-TReadEnd ReadRecords(TBinaryReader& In, std::size_t MinRecordSize, std::vector<TRecord>& Table,
-                     TReadFields ReadFields) {
+// Records come with their own index, in any order; each index must name a
+// fresh slot of the table.
+template <typename TSkipFields>
+TReadEnd ReadRecords(TBinaryReader& In, std::size_t MinRecordSize, TRecordTable& Table, TSkipFields SkipFields) {
     std::int32_t Count = In.I32();
     if (In.Failed) return TReadEnd::ReadError;
     if (Count <= 0) return TReadEnd::EndOfFile;
     if (!In.CanHold(Count, MinRecordSize)) return TReadEnd::ReadError;
-    Table.assign(static_cast<std::size_t>(Count), TRecord{});
+    Table.assign(static_cast<std::size_t>(Count), 0);
     for (std::int32_t i = 0; i < Count; ++i) {
         std::int32_t K = In.I32();
         if (In.Failed) return TReadEnd::ReadError;
-        if (K < 0 || K > Count - 1 || Table[K].Loaded) return TReadEnd::DataCorruption;
-        ReadFields(In, Table[K]);
+        if (K < 0 || K > Count - 1 || Table[K] != 0) return TReadEnd::DataCorruption;
+        Table[K] = In.Position();
+        SkipFields(In);
         if (In.Failed) return TReadEnd::ReadError;
-        Table[K].Loaded = true;
     }
     return TReadEnd::EndOfFile;
 }
 
-void ReadStateFields(TBinaryReader& In, TStateRecord& R) {
-    R.X = In.I32();
-    R.Y = In.I32();
-    In.U8();  // selected: after loading nothing is selected
-    R.Kind = In.U8();
-}
+// x, y, selected, kind.
+void SkipStateFields(TBinaryReader& In) { In.Take(StateRecordSize - 4); }
 
-void ReadEventFields(TBinaryReader& In, TEventRecord& R) {
-    R.Source = In.I32();
-    R.Target = In.I32();
-    R.Symbols = ReadSymbolText(In);
-    R.Angle = In.F64();
-    In.U8();  // selected
-    R.Radius = In.I32();
-    R.ShowLabel = In.U8() != 0;
-    R.Kind = In.U8();
+// source, target, symbols, angle, selected, radius, show label, kind.
+void SkipEventFields(TBinaryReader& In) {
+    In.Take(8);
+    In.Text();
+    In.Take(8 + 1 + 4 + 1 + 1);
 }
 
 // Reads sections until the end of the file or a reason to stop. A section
@@ -281,11 +308,11 @@ TReadEnd ReadSections(TBinaryReader& In, TFileContents& C) {
             if (In.Failed) return TReadEnd::ReadError;
             C.HasAlphabet = true;
         } else if (Tag == StatesTag && !C.HasStates) {
-            TReadEnd End = ReadRecords(In, StateRecordSize, C.States, ReadStateFields);
+            TReadEnd End = ReadRecords(In, StateRecordSize, C.States, SkipStateFields);
             if (End != TReadEnd::EndOfFile) return End;
             C.HasStates = true;
         } else if (Tag == EventsTag && !C.HasEvents) {
-            TReadEnd End = ReadRecords(In, EventRecordMinSize, C.Events, ReadEventFields);
+            TReadEnd End = ReadRecords(In, EventRecordMinSize, C.Events, SkipEventFields);
             if (End != TReadEnd::EndOfFile) return End;
             C.HasEvents = true;
         } else {
@@ -296,14 +323,33 @@ TReadEnd ReadSections(TBinaryReader& In, TFileContents& C) {
 }
 
 // Every transition must join two states of the file; the writer puts -1 for
-// an end it could not find, and such a transition cannot be built.
-bool EventEndsAreStates(const TFileContents& C) {
+// an end it could not find, and such a transition cannot be built. Counts
+// each state's own transitions on the way, so their lists are sized once.
+bool CountOwnEvents(std::string_view Bytes, const TFileContents& C, std::vector<std::uint32_t>& OwnCount) {
     auto IsState = [&](std::int32_t Index) {
         return Index >= 0 && static_cast<std::size_t>(Index) < C.States.size();
     };
-    for (const TEventRecord& R : C.Events)
-        if (!IsState(R.Source) || !IsState(R.Target)) return false;
+    OwnCount.assign(C.States.size(), 0);
+    for (std::size_t Start : C.Events) {
+        TBinaryReader In(Bytes, Start);
+        std::int32_t Source = In.I32();
+        std::int32_t Target = In.I32();
+        if (!IsState(Source) || !IsState(Target)) return false;
+        ++OwnCount[Source];
+    }
     return true;
+}
+
+// In a large machine the target of a transition is anywhere in memory, and
+// computing its direction waits for it. Asking for it a few records ahead
+// keeps that wait from growing with the machine.
+
+void PrefetchTarget(std::string_view Bytes, const TRecordTable& Events, std::size_t k,
+                    const std::vector<std::unique_ptr<TState>>& States) {
+    if (k >= Events.size()) return;
+    TBinaryReader Record(Bytes, Events[k] + 4);
+    std::int32_t Target = Record.I32();
+    __builtin_prefetch(States[static_cast<std::size_t>(Target)].get());
 }
 
 enum class TFileRead { Read, Missing, Unreadable };
@@ -401,7 +447,8 @@ bool TMachine::LoadFromFile(const std::string& FileName, TFileReport& Report) {
                 return false;
         }
         if (!(Contents.HasStates && Contents.HasEvents && Contents.HasAlphabet)) return false;
-        if (!EventEndsAreStates(Contents)) {
+        std::vector<std::uint32_t> OwnCount;
+        if (!CountOwnEvents(Bytes, Contents, OwnCount)) {
             Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
             return false;
         }
@@ -409,20 +456,29 @@ bool TMachine::LoadFromFile(const std::string& FileName, TFileReport& Report) {
         Alphabet = Contents.Alphabet;
         FirstStateArrowAngle = Contents.FirstStateArrowAngle;
         States.reserve(Contents.States.size());
-        for (const TStateRecord& R : Contents.States) {
-            auto State = std::make_unique<TState>(R.X, R.Y, GraphicLibrary);
-            State->Kind = static_cast<TStateKind>(R.Kind % 4);
+        for (std::size_t k = 0; k < Contents.States.size(); ++k) {
+            TBinaryReader Record(Bytes, Contents.States[k]);
+            std::int32_t X = Record.I32();
+            std::int32_t Y = Record.I32();
+            Record.U8();  // selected: after loading nothing is selected
+            auto State = std::make_unique<TState>(X, Y, GraphicLibrary);
+            State->Kind = static_cast<TStateKind>(Record.U8() % 4);
+            State->Events.reserve(OwnCount[k]);
             States.push_back(std::move(State));
         }
         Events.reserve(Contents.Events.size());
-        for (const TEventRecord& R : Contents.Events) {
-            TState* Source = States[R.Source].get();
-            auto Event = std::make_unique<TStateEvent>(Source, States[R.Target].get(), GraphicLibrary);
-            Event->Kind = static_cast<TEventKind>(R.Kind % 2);
-            Event->Angle = R.Angle;
-            Event->Radius = R.Radius;
-            Event->Symbols = R.Symbols;
-            Event->ShowLabel = R.ShowLabel;
+        for (std::size_t k = 0; k < Contents.Events.size(); ++k) {
+            PrefetchTarget(Bytes, Contents.Events, k + PrefetchDistance, States);
+            TBinaryReader Record(Bytes, Contents.Events[k]);
+            TState* Source = States[Record.I32()].get();
+            TState* Target = States[Record.I32()].get();
+            auto Event = std::make_unique<TStateEvent>(Source, Target, GraphicLibrary);
+            Event->Symbols = ReadSymbolText(Record);
+            Event->Angle = Record.F64();
+            Record.U8();  // selected
+            Event->Radius = Record.I32();
+            Event->ShowLabel = Record.U8() != 0;
+            Event->Kind = static_cast<TEventKind>(Record.U8() % 2);
             Event->UpdateGeometry();  // a line takes its direction from its ends, a loop keeps its angle
             Events.push_back(Event.get());
             Source->AttachEvent(std::move(Event));
