@@ -1,0 +1,465 @@
+// The main window driven as a user drives it: keys, mouse presses on the
+// surface, context menus, the tool bar and the menu, with scripted answers to
+// every box. The model and the caption are checked after each step.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/main_window.h"
+#include "app/new_machine_form.h"
+#include "app/surface_widget.h"
+#include "app_test_support.h"
+
+namespace {
+
+// Serves the event loop (and through it the render thread's calls) until
+// Done or the time is up.
+bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Done() && Timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return Done();
+}
+
+class TRecordedAbout final : public TAboutBox {
+public:
+    void SetTexts(const std::string& NewCaption, const std::string& AppName, const std::string& NewCopyright,
+                  const std::string& NewVersion) override {
+        Caption = NewCaption;
+        Name = AppName;
+        Copyright = NewCopyright;
+        Version = NewVersion;
+    }
+    void ShowModalOver(QWidget*) override { ++Shown; }
+    std::string Caption, Name, Copyright, Version;
+    int Shown = 0;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ConfigDir.isValid());
+        ASSERT_TRUE(WorkDir.isValid());
+        qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
+    }
+    void TearDown() override {
+        if (Form) Form->AppControl->StopAnimation();
+        Spin([this] { return !Form || !Form->AppControl->Anim.Running; });
+        NewMachineForm.reset();
+        Form.reset();
+    }
+
+    // Creates and shows the window and waits for its start-up to finish.
+    void Start(std::vector<std::string> Parameters = {}, std::string Path = RuntimePath()) {
+        Form = std::make_unique<TApplicationForm>(Path, std::move(Parameters), &Ui);
+        Form->StartupPauseMs = 0;
+        Form->PopupMenu = [this](QMenu& Menu) { Popped = &Menu; };
+        Form->SetAboutForm(&About);
+        NewMachineForm = std::make_unique<TNewMachineForm>(
+            [this](const TSymbolSet& Alphabet) { return Form->AppControl->NewMachine(Alphabet); });
+        Form->SetNewMachineForm(NewMachineForm.get());
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(Spin([this] { return Form->StartupDone; }));
+        Activate();
+    }
+    // Menu short cuts need the window active; a modal dialog that closed
+    // may have left no window active.
+    void Activate() {
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    }
+
+    TApplicationControl& Control() { return *Form->AppControl; }
+    TMachine& Machine() { return *Form->AppControl->Machine; }
+    std::string T(const std::string& Key) { return Control().GetText(Key); }
+    std::string Caption() { return Form->windowTitle().toStdString(); }
+
+    // A model point as a point on the surface (the scroll bars at 0).
+    QPoint At(int MX, int MY) {
+        return QPoint(Control().ViewWidth / 2 + MX, Control().ViewHeight / 2 + MY);
+    }
+    void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+        QTest::keyClick(Form.get(), static_cast<Qt::Key>(KeyCode), Modifiers);
+    }
+    void Click(int MX, int MY, Qt::MouseButton Button = Qt::LeftButton) {
+        Popped = nullptr;
+        QTest::mouseClick(Form->ApplicationImage, Button, Qt::NoModifier, At(MX, MY));
+    }
+    // A model point on Event that picks it and nothing else.
+    QPoint PointOn(const TStateEvent* Event) {
+        for (int Y = -250; Y <= 250; Y += 2)
+            for (int X = -250; X <= 250; X += 2)
+                if (!Machine().StateAt(X, Y) && Machine().EventAt(X, Y) == Event) return QPoint(X, Y);
+        ADD_FAILURE() << "no point picks the transition";
+        return QPoint();
+    }
+    void ClickOn(const TStateEvent* Event, Qt::MouseButton Button) {
+        const QPoint P = PointOn(Event);
+        Click(P.x(), P.y(), Button);
+    }
+    TStateEvent* EventBetween(const TState* Source, const TState* Target) {
+        for (TStateEvent* E : Machine().Events)
+            if (E->Source == Source && E->Target == Target) return E;
+        return nullptr;
+    }
+    bool ToolIs(QAction* Tool) {
+        int Down = 0;
+        for (QAction* A : {Form->TBSelect, Form->TBNewState, Form->TBNewEventLine}) Down += A->isChecked();
+        return Tool ? (Tool->isChecked() && Down == 1) : Down == 0;
+    }
+
+    // New machine over {0, 1} through Ctrl+N and the dialog.
+    void NewBinaryMachine() {
+        QTimer::singleShot(0, NewMachineForm.get(), [this] {
+            NewMachineForm->ChbAlpBinary->setChecked(true);
+            NewMachineForm->BtnCreateClick();
+        });
+        Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(Control().HasMachine());
+    }
+
+    // A at (-100, 0) loops on 0 and goes to B on 1; B at (100, 0) accepts,
+    // loops on 1 and goes back to A as its else transition.
+    void DrawEndsInOne() {
+        NewBinaryMachine();
+        Key(Qt::Key_F3);
+        Click(-100, 0);
+        Click(100, 0);
+        Key(Qt::Key_F4);
+        Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
+        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+        for (auto [AX, BX] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
+            Click(AX, 0);
+            Click(BX, 0);
+        }
+        Key(Qt::Key_F2);
+        Click(100, 0, Qt::RightButton);
+        ASSERT_EQ(Popped, Form->StatePopupMenu);
+        Form->StatePUMAcceptState->trigger();
+        ASSERT_TRUE(Machine().IsComplete());
+        Ui.Asked.clear();
+    }
+
+    QTemporaryDir ConfigDir, WorkDir;
+    TScriptedUserInterface Ui;
+    TRecordedAbout About;
+    std::unique_ptr<TApplicationForm> Form;
+    std::unique_ptr<TNewMachineForm> NewMachineForm;
+    QMenu* Popped = nullptr;
+};
+
+TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
+    Start();
+    EXPECT_EQ(Caption(), T("appformcaption"));
+    EXPECT_FALSE(Form->ApplicationToolbarImages.isEmpty());
+
+    NewBinaryMachine();
+    Key(Qt::Key_F3);
+    EXPECT_TRUE(ToolIs(Form->TBNewState));
+    Click(-100, 0);
+    Click(100, 0);
+    Click(110, 10);  // too near B: nothing placed
+    ASSERT_EQ(Machine().States.size(), 2u);
+    TState* A = Machine().States[0].get();
+    TState* B = Machine().States[1].get();
+    EXPECT_EQ(std::pair(A->X, A->Y), std::pair(-100, 0));
+    EXPECT_EQ(std::pair(B->X, B->Y), std::pair(100, 0));
+
+    // Transitions: two presses each, the else question, then the symbols.
+    Key(Qt::Key_F4);
+    Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
+    Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+    for (auto [AX, BX] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
+        Click(AX, 0);
+        Click(BX, 0);
+    }
+    ASSERT_EQ(Machine().Events.size(), 4u);
+    EXPECT_TRUE(Ui.Inputs.empty());
+    EXPECT_EQ(EventBetween(B, A)->Kind, ekElse);
+    EXPECT_EQ(EventBetween(A, B)->Symbols.ToText(), "1");
+
+    // Select and drag B down; the release ends the dragging.
+    Key(Qt::Key_F2);
+    QTest::mousePress(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier, At(100, 0));
+    EXPECT_TRUE(Form->StateDragging);
+    QTest::mouseMove(Form->ApplicationImage, At(100, 100));
+    QTest::mouseRelease(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier, At(100, 100));
+    EXPECT_FALSE(Form->StateDragging);
+    EXPECT_EQ(std::pair(B->X, B->Y), std::pair(100, 100));
+
+    // The state menu on B: not first, so "make first" is on and the
+    // first-state submenu off.
+    Click(100, 100, Qt::RightButton);
+    ASSERT_EQ(Popped, Form->StatePopupMenu);
+    EXPECT_TRUE(Form->StatePUMMakeFirst->isEnabled());
+    EXPECT_FALSE(Form->StatePUMFirstSub->isEnabled());
+    Form->StatePUMAcceptState->trigger();
+    EXPECT_EQ(B->Kind, skAccept);
+    EXPECT_TRUE(Machine().IsComplete());
+
+    // On A, the first state, the other way round; its arrow turns by the
+    // typed angle, kept below a full turn with its sign.
+    Click(-100, 0, Qt::RightButton);
+    ASSERT_EQ(Popped, Form->StatePopupMenu);
+    EXPECT_FALSE(Form->StatePUMMakeFirst->isEnabled());
+    EXPECT_TRUE(Form->StatePUMFirstSub->isEnabled());
+    Ui.Inputs = {std::string("-400")};
+    Form->StatePUMFSRotateArrow->trigger();
+    EXPECT_EQ(Machine().FirstStateArrowAngle, -40.0);
+
+    // A right press on empty ground shows no menu.
+    Click(0, -200, Qt::RightButton);
+    EXPECT_EQ(Popped, nullptr);
+
+    // Plain test: accepted and refused boxes.
+    Ui.Inputs = {std::string("0101")};
+    Key(Qt::Key_F6);
+    ASSERT_FALSE(Ui.Asked.empty());
+    EXPECT_EQ(Ui.Asked.back().Text, T("machine_test_sentence_accepted"));
+    EXPECT_EQ(Ui.Asked.back().Caption, T("machine_test_sentence_caption"));
+    Ui.Inputs = {std::string("10")};
+    Key(Qt::Key_F6);
+    EXPECT_EQ(Ui.Asked.back().Text, T("machine_test_sentence_refused"));
+
+    // Animated test: while it runs Delete and edits do nothing; Esc stops it.
+    Ui.Inputs = {std::string("0101010101")};
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(Control().Anim.Running);
+    const std::size_t AskedBefore = Ui.Asked.size();
+    Click(100, 100);
+    Key(Qt::Key_Delete);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_F6);
+    EXPECT_EQ(Ui.Asked.size(), AskedBefore);
+    EXPECT_EQ(Machine().States.size(), 2u);
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }));
+
+    // An animation run to its end reports its answer.
+    Ui.Inputs = {std::string("01")};
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }));
+    EXPECT_EQ(Ui.Asked.back().Text, T("machine_test_sentence_accepted"));
+
+    // Save with Ctrl+S: the caption takes the file's name.
+    const std::string FileName = WorkDir.filePath("ends_in_one.mch").toStdString();
+    Ui.Files = {FileName};
+    Activate();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(std::filesystem::exists(FileName));
+    EXPECT_EQ(Caption(), T("appformcaption") + " - " + FileName);
+
+    // Reopened from the command line: the same machine.
+    Form.reset();
+    Start({FileName});
+    ASSERT_TRUE(Control().HasMachine());
+    EXPECT_EQ(Caption(), T("appformcaption") + " - " + FileName);
+    ASSERT_EQ(Machine().States.size(), 2u);
+    EXPECT_EQ(Machine().Events.size(), 4u);
+    EXPECT_EQ(Machine().States[1]->Kind, skAccept);
+    EXPECT_EQ(std::pair(Machine().States[1]->X, Machine().States[1]->Y), std::pair(100, 100));
+    EXPECT_EQ(Machine().FirstStateArrowAngle, -40.0);
+}
+
+TEST_F(MainWindow, ToolButtonsAreExclusiveAndTheDownOneRaisesOnAClick) {
+    Start();
+    EXPECT_TRUE(ToolIs(nullptr));
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F2);
+    EXPECT_TRUE(ToolIs(Form->TBSelect));
+    Key(Qt::Key_F4);
+    EXPECT_TRUE(ToolIs(Form->TBNewEventLine));
+    Form->TBNewState->trigger();
+    EXPECT_TRUE(ToolIs(Form->TBNewState));
+    Form->TBNewState->trigger();
+    EXPECT_TRUE(ToolIs(nullptr));
+
+    // F5 turns the snap button and the stored switch over.
+    const bool Snap = Form->TBFitToGrid->isChecked();
+    Key(Qt::Key_F5);
+    EXPECT_NE(Form->TBFitToGrid->isChecked(), Snap);
+    EXPECT_NE(Control().SnapToGrid, Snap);
+}
+
+TEST_F(MainWindow, ShortcutsWorkOnceWhenAScrollBarHasTheFocus) {
+    Start();
+    Form->SBVertical->setFocus();
+    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->SBVertical; }, 2000));
+    const bool Snap = Form->TBFitToGrid->isChecked();
+    // The bar leaves F5 alone, so it travels on to the window: still one turn.
+    QTest::keyClick(Form->SBVertical, Qt::Key_F5);
+    EXPECT_NE(Form->TBFitToGrid->isChecked(), Snap);
+    QTest::keyClick(Form->SBVertical, Qt::Key_F3);
+    EXPECT_TRUE(ToolIs(Form->TBNewState));
+    // Keys the bar uses itself still move it.
+    const int Position = Form->SBVertical->value();
+    QTest::keyClick(Form->SBVertical, Qt::Key_Down);
+    EXPECT_NE(Form->SBVertical->value(), Position);
+}
+
+TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
+    Start();
+    DrawEndsInOne();
+    TState* A = Machine().States[0].get();
+    TState* B = Machine().States[1].get();
+    ClickOn(EventBetween(A, B), Qt::LeftButton);
+    ASSERT_TRUE(Control().IsTransitionSelected());
+
+    Key(Qt::Key_C);
+    EXPECT_EQ(Ui.ClipboardClears, 0);
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Ui.Clipboard, std::optional<std::string>("1"));
+    ClickOn(EventBetween(A, A), Qt::LeftButton);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Ui.Clipboard, std::optional<std::string>("0"));
+}
+
+TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
+    Start();
+    DrawEndsInOne();
+    TState* A = Machine().States[0].get();
+    TState* B = Machine().States[1].get();
+
+    // A loop: rotate and radius on, symbols editable.
+    TStateEvent* Loop = EventBetween(A, A);
+    ClickOn(Loop, Qt::RightButton);
+    ASSERT_EQ(Popped, Form->EventPopupMenu);
+    EXPECT_TRUE(Form->EventPUMRotate->isEnabled());
+    EXPECT_TRUE(Form->EventPUMSetRadius->isEnabled());
+    EXPECT_TRUE(Form->EventPUMEditSymbols->isEnabled());
+    EXPECT_TRUE(Form->EventPUMDisplayLabel->isChecked());
+
+    const struct {
+        const char* Typed;
+        int Radius;
+    } Radii[] = {{"10", 30}, {"999", 150}, {"abc", 30}, {"75", 75}, {" 90 ", 90}};
+    for (const auto& Case : Radii) {
+        Ui.Inputs = {std::string(Case.Typed)};
+        Form->EventPUMSetRadius->trigger();
+        EXPECT_EQ(Loop->Radius, Case.Radius) << Case.Typed;
+    }
+    Ui.Inputs = {std::nullopt};  // Cancel changes nothing
+    Form->EventPUMSetRadius->trigger();
+    EXPECT_EQ(Loop->Radius, 90);
+
+    Form->EventPUMDisplayLabel->trigger();
+    EXPECT_FALSE(Loop->ShowLabel);
+
+    // The else transition: no symbols to edit; not a loop: no rotate, no radius.
+    TStateEvent* Else = EventBetween(B, A);
+    ClickOn(Else, Qt::RightButton);
+    ASSERT_EQ(Popped, Form->EventPopupMenu);
+    EXPECT_FALSE(Form->EventPUMEditSymbols->isEnabled());
+    EXPECT_FALSE(Form->EventPUMRotate->isEnabled());
+    EXPECT_FALSE(Form->EventPUMSetRadius->isEnabled());
+    EXPECT_TRUE(Form->EventPUMDisplayLabel->isChecked());
+
+    // Delete from the menu, after the question.
+    Ui.Answers = {TModalResult::Yes};
+    Form->EventPUMDelete->trigger();
+    EXPECT_EQ(Machine().Events.size(), 3u);
+    EXPECT_FALSE(Machine().IsComplete());
+}
+
+TEST(TypedNumbers, AnglesKeepTheirSignAndRadiiStayInRange) {
+    const struct {
+        const char* Typed;
+        int Number, Angle, Radius;
+    } Cases[] = {
+        {"10", 10, 10, 30},     {"999", 999, 279, 150}, {"abc", 0, 0, 30},      {"", 0, 0, 30},
+        {"-30", -30, -30, 30},  {"400", 400, 40, 150},  {"-400", -400, -40, 30}, {"725", 725, 5, 150},
+        {"+45", 45, 45, 45},    {" 60 ", 60, 60, 60},   {"12x", 0, 0, 30},      {"99999999999", 0, 0, 30},
+        {"1.5", 0, 0, 30},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(ParseInteger(Case.Typed), Case.Number) << Case.Typed;
+        EXPECT_EQ(AngleFromInput(Case.Typed), Case.Angle) << Case.Typed;
+        EXPECT_EQ(RadiusFromInput(Case.Typed), Case.Radius) << Case.Typed;
+    }
+}
+
+TEST_F(MainWindow, OnlyASingleExistingFileOnTheCommandLineIsOpened) {
+    const std::string FileName = std::string(VOSTREL_TEST_DATA) + "/sample_machine.mch";
+    ASSERT_TRUE(std::filesystem::exists(FileName));
+
+    Start({FileName, "--other"});
+    EXPECT_FALSE(Control().HasMachine());
+    EXPECT_EQ(Caption(), T("appformcaption"));
+    Form.reset();
+
+    Start({WorkDir.filePath("missing.mch").toStdString()});
+    EXPECT_FALSE(Control().HasMachine());
+    EXPECT_TRUE(Ui.Asked.empty());
+    Form.reset();
+
+    Start({FileName});
+    EXPECT_TRUE(Control().HasMachine());
+    EXPECT_EQ(Caption(), T("appformcaption") + " - " + FileName);
+
+    // Closing the machine from the menu (not saving it) brings the caption back.
+    Ui.Answers = {TModalResult::No};
+    Form->MMCloseMachine->trigger();
+    EXPECT_FALSE(Control().HasMachine());
+    EXPECT_EQ(Caption(), T("appformcaption"));
+}
+
+TEST_F(MainWindow, AboutBoxTextsFollowTheLanguageAndShowAMissingKeyAsItself) {
+    // A program folder whose only language file lacks the About keys.
+    const std::filesystem::path Program = WorkDir.path().toStdString();
+    std::filesystem::create_directories(Program / "language");
+    std::ofstream(Program / "language" / "default.lng") << "appformcaption = Vostrel\n";
+    std::filesystem::create_directory_symlink(std::filesystem::path(RuntimePath()) / "graphics", Program / "graphics");
+    Start({}, Program.string() + "/");
+    EXPECT_EQ(About.Version, "aboutform_version 1.0.1.120");
+    EXPECT_EQ(About.Caption, "aboutform_caption");
+    EXPECT_EQ(Caption(), "Vostrel");
+    Form->MMAbout->trigger();
+    Form->MMAbout->trigger();
+    EXPECT_EQ(About.Shown, 2);
+    Form.reset();
+
+    Start();
+    Form->MMLangEnglish->trigger();
+    EXPECT_EQ(About.Version, T("aboutform_version") + " 1.0.1.120");
+    EXPECT_EQ(Form->MMFile->title().toStdString(), T("menufile"));
+    EXPECT_EQ(Form->TBSelect->toolTip().toStdString(), T("toolbarselect") + " (F2)");
+    const std::string English = About.Caption;
+    Form->MMLangDefault->trigger();
+    EXPECT_NE(About.Caption, English);
+    EXPECT_EQ(About.Caption, T("aboutform_caption"));
+}
+
+TEST_F(MainWindow, GraphicsThatDoNotLoadCloseTheWindow) {
+    const std::filesystem::path Program = WorkDir.path().toStdString();
+    std::filesystem::create_directories(Program / "language");
+    Form = std::make_unique<TApplicationForm>(Program.string() + "/", std::vector<std::string>{}, &Ui);
+    Form->StartupPauseMs = 0;
+    Form->show();
+    ASSERT_TRUE(Spin([this] { return !Form->isVisible(); }));
+    EXPECT_FALSE(Form->StartupDone);
+    // The missing configuration was reported.
+    ASSERT_FALSE(Ui.Asked.empty());
+    EXPECT_EQ(Ui.Asked.front().Type, TMessageType::Error);
+}
+
+TEST_F(MainWindow, ClosingAsksAboutAnOpenMachineAndCancelKeepsItOpen) {
+    Start();
+    NewBinaryMachine();
+    Ui.Answers = {TModalResult::Cancel};
+    EXPECT_FALSE(Form->close());
+    EXPECT_TRUE(Form->isVisible());
+    Ui.Answers = {TModalResult::No};
+    EXPECT_TRUE(Form->close());
+}
+
+}  // namespace
