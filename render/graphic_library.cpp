@@ -159,8 +159,10 @@ TArrowPicture TGraphicLibrary::MakeArrow(bool Selected, double Angle) const {
     const TGraphicItem* Item = GetItem("StateEventLineArrow");
     const TPicture* Frame = Item ? Item->GetFrame(Selected ? 1 : 0) : nullptr;
     if (!Frame) return Arrow;
-    Arrow.Bitmap = std::make_shared<const TPicture>(
-        RotateBitmap(*Frame, Item->OriginX, Item->OriginY, Angle, Arrow.OriginX, Arrow.OriginY));
+    const TPicture Turned = RotateBitmap(*Frame, Item->OriginX, Item->OriginY, Angle, Arrow.OriginX, Arrow.OriginY);
+    // Only ever drawn, three times per line on every redraw: premultiplied
+    // alpha is the form the painter blends without converting each time.
+    Arrow.Bitmap = std::make_shared<const TPicture>(Turned.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return Arrow;
 }
 

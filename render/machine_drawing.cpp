@@ -1,8 +1,14 @@
 // Drawing one machine onto the surface: the first-state arrow, the
 // transitions with their labels, the animation markers and the states. The
 // order of TMachine::Draw is the layering: later items cover earlier ones.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
@@ -45,6 +51,46 @@ const std::string& StateItemName(TStateKind Kind)
         return Names[Kind];
     }
     return None;
+}
+
+// A label box drawn once and kept: labels repeat across transitions and
+// redraws, and laying out text is the dearest part of drawing a machine.
+// Used by the main thread only, where all drawing happens.
+struct TLabelPicture {
+    QImage Picture;  // the whole box, frame included; opaque
+    int DX, DY;      // its top-left corner relative to the anchor
+};
+
+// The box's rounding puts it half a pixel either way depending on whether the
+// anchor is odd or even, so the parity of the anchor is part of the key.
+const TLabelPicture& LabelPicture(const std::string& Text, const QColor& TextColour, const QColor& FrameColour,
+                                  int FrameWidth, int X, int Y)
+{
+    static std::unordered_map<std::string, TLabelPicture> Cache;
+    constexpr std::size_t CacheLimit = 4096;
+
+    const int PX = X & 1, PY = Y & 1;
+    std::string Key = Text;
+    Key.push_back('\0');
+    Key += std::to_string(TextColour.rgb()) + ':' + std::to_string(FrameColour.rgb()) + ':' +
+           std::to_string(FrameWidth) + ':' + char('0' + PX) + char('0' + PY);
+    if (auto Found = Cache.find(Key); Found != Cache.end()) return Found->second;
+    if (Cache.size() >= CacheLimit) Cache.clear();
+
+    static const QImage Probe(1, 1, QImage::Format_RGB32);
+    const QSize Extent = TextExtent(QFontMetrics(LabelFont(), &Probe), Text);
+    const TLabelBox Box = LabelBox(Extent.width(), Extent.height(), FrameWidth, PX, PY);
+    const int Half = std::max(FrameWidth, 1) / 2;
+    const QRect Outer(QPoint(Box.Left - Half, Box.Top - Half), QPoint(Box.Right - 1 + Half, Box.Bottom - 1 + Half));
+
+    TLabelPicture Label{QImage(Outer.size(), QImage::Format_RGB32), Outer.left() - PX, Outer.top() - PY};
+    Label.Picture.fill(White);
+    {
+        QPainter Canvas(&Label.Picture);
+        Canvas.translate(-Outer.left(), -Outer.top());
+        DrawTextLabel(Text, LabelFont(), TextColour, White, FrameWidth, FrameColour, PX, PY, Canvas);
+    }
+    return Cache.emplace(std::move(Key), std::move(Label)).first->second;
 }
 
 // Lines and circles are drawn antialiased through pixel centres, so a
@@ -119,7 +165,8 @@ void TStateEvent::DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const
     Pen.setWidth(Selected ? 3 : 1);
     Pen.setStyle(Kind == ekElse ? Qt::DashDotLine : Qt::SolidLine);
     Pen.setCapStyle(Qt::FlatCap);
-    Canvas.setPen(Pen);
+    // Most transitions share one pen; changing the painter's pen is not free.
+    if (Canvas.pen() != Pen) Canvas.setPen(Pen);
 
     if (IsLoop()) {
         int CX, CY;
@@ -141,8 +188,11 @@ void TStateEvent::DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const
             }
         }
     }
-    Pen.setStyle(Qt::SolidLine);
-    Canvas.setPen(Pen);
+    // The pen is left solid, in the colour and width of this transition.
+    if (Pen.style() != Qt::SolidLine) {
+        Pen.setStyle(Qt::SolidLine);
+        Canvas.setPen(Pen);
+    }
 }
 
 void TStateEvent::DrawLabel(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const
@@ -154,8 +204,9 @@ void TStateEvent::DrawLabel(QPainter& Canvas, int OffsetX, int OffsetY, const TS
     const int FrameWidth = Selected ? 3 : 1;
     int LX, LY;
     LabelAnchor(LX, LY);
-    DrawTextLabel(LabelText(Alphabet), LabelFont(), TextColour, White, FrameWidth, FrameColour, LX + OffsetX,
-                  LY + OffsetY, Canvas);
+    const int X = LX + OffsetX, Y = LY + OffsetY;
+    const TLabelPicture& Label = LabelPicture(LabelText(Alphabet), TextColour, FrameColour, FrameWidth, X, Y);
+    Canvas.drawImage(QPoint(X + Label.DX, Y + Label.DY), Label.Picture);
 }
 
 void TStateEvent::DrawAnimationMarker(QPainter& Canvas, int OffsetX, int OffsetY, int Frame, int Step) const
