@@ -8,6 +8,7 @@
 
 #include "drawing_test_support.h"
 #include "model/machine.h"
+#include "render/primitives.h"
 
 using namespace drawing_test;
 
@@ -328,4 +329,33 @@ TEST_F(MachineDrawingTest, LoopMarkerTravelsAnticlockwiseAroundTheCircle)
     EXPECT_EQ(X, 179 + 21);
     EXPECT_EQ(Y, 179 - 21);
     EXPECT_EQ(At(Surface, X, Y), AnimEventColour(1));
+}
+
+TEST_F(MachineDrawingTest, LabelLooksTheSameAsTheFramedTextBoxAtOddAndEvenAnchors)
+{
+    TState* A = PutState(Machine, 100, 200);
+    TState* B = PutState(Machine, 300, 200);
+    TStateEvent* Event = PutEvent(Machine, A, B, "abc");
+    QFont Font(QStringLiteral("Courier New"));
+    Font.setPixelSize(16);
+    for (bool Selected : {false, true})
+        for (int OffsetX : {0, 1})
+            for (int OffsetY : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << Selected << " " << OffsetX << " " << OffsetY);
+                Event->Selected = Selected;
+                auto Surface = [] {
+                    QImage S(400, 400, QImage::Format_RGB32);
+                    S.fill(Qt::white);
+                    return S;
+                };
+                QImage Drawn = Surface(), Expected = Surface();
+                {
+                    QPainter Canvas(&Drawn);
+                    Event->DrawLabel(Canvas, OffsetX, OffsetY, Machine.Alphabet);
+                    QPainter Direct(&Expected);
+                    DrawTextLabel("abc", Font, Selected ? Red : Blue, White, Selected ? 3 : 1, Selected ? Green : Red,
+                                  166 + OffsetX, 200 + OffsetY, Direct);
+                }
+                EXPECT_TRUE(Drawn == Expected);
+            }
 }
