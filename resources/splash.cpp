@@ -41,6 +41,7 @@ void TAppSplash::FormCreate() {
 
 QRegion TAppSplash::ShapeOf(const QImage& Picture) {
     const QImage Opaque = Picture.convertToFormat(QImage::Format_RGB32);
-    // MaskOutColor: the key colour's pixels are left out of the shape.
-    return QRegion(QBitmap::fromImage(Opaque.createMaskFromColor(KeyColour, Qt::MaskOutColor)));
+    // Qt's colour mask marks the key colour's pixels; made into a region, the
+    // marked pixels are the ones left out.
+    return QRegion(QBitmap::fromImage(Opaque.createMaskFromColor(KeyColour, Qt::MaskInColor)));
 }
