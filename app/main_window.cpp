@@ -365,6 +365,8 @@ void TApplicationForm::AdjustSurface() {
 }
 
 void TApplicationForm::FormResize() {
+    // The surface may be laid out before the controller exists.
+    if (!AppControl) return;
     SetViewCurrent();
     UpdateSurface();
 }
