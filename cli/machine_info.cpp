@@ -53,6 +53,7 @@ std::string CodeList(const TSymbolSet& Set) {
 
 // Symbols as they read, with codes outside printable ASCII written \xHH.
 std::string Printable(const TSymbolSet& Set) {
+    if (Set.IsEmpty()) return "none";
     std::string Text;
     for (unsigned char C : Set.ToText()) {
         if (C >= 0x21 && C < 0x7F && C != '\\') {
@@ -88,7 +89,7 @@ std::string JsonNumber(double Value) {
 void PrintMachineText(const TMachine& Machine, std::FILE* Out) {
     TMachineGuard Guard(MachineLock());
     TIndices Index(Machine);
-    std::fprintf(Out, "alphabet: %s (codes %s)\n", Printable(Machine.Alphabet).c_str(),
+    std::fprintf(Out, "alphabet: %s (codes [%s])\n", Printable(Machine.Alphabet).c_str(),
                  CodeList(Machine.Alphabet).c_str());
     std::fprintf(Out, "first-state arrow angle: %s\n", JsonNumber(Machine.FirstStateArrowAngle).c_str());
     std::fprintf(Out, "complete: %s\n", Machine.IsComplete() ? "yes" : "no");
@@ -101,7 +102,7 @@ void PrintMachineText(const TMachine& Machine, std::FILE* Out) {
     std::fprintf(Out, "transitions: %zu\n", Machine.Events.size());
     for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
         const TStateEvent& E = *Machine.Events[i];
-        std::fprintf(Out, "  %zu: %d -> %d, %s, symbols %s (codes %s), angle %s, radius %d, label %s\n", i,
+        std::fprintf(Out, "  %zu: %d -> %d, %s, symbols %s (codes [%s]), angle %s, radius %d, label %s\n", i,
                      Index.Of(E.Source), Index.Of(E.Target), EventKindName(E.Kind), Printable(E.Symbols).c_str(),
                      CodeList(E.Symbols).c_str(), JsonNumber(E.Angle).c_str(), E.Radius,
                      E.ShowLabel ? "shown" : "hidden");

@@ -215,7 +215,7 @@ TEST_F(CliTest, InfoAsJson) {
     TRun Text = Run({"info", (Dir / "m.mch").string()});
     EXPECT_EQ(Text.Status, 0);
     EXPECT_NE(Text.Out.find("complete: yes"), std::string::npos);
-    EXPECT_NE(Text.Out.find("0 -> 1, normal, symbols a (codes 97)"), std::string::npos);
+    EXPECT_NE(Text.Out.find("0 -> 1, normal, symbols a (codes [97])"), std::string::npos);
 }
 
 TEST_F(CliTest, HelpAndUsageErrors) {
