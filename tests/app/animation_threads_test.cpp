@@ -10,7 +10,7 @@
 
 namespace {
 
-class Animation : public TControlFixture {
+class AppAnimation : public TControlFixture {
 protected:
     void SetUp() override {
         TControlFixture::SetUp();
@@ -41,7 +41,7 @@ protected:
     std::vector<std::pair<int, int>> Offsets;
 };
 
-TEST_F(Animation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTheEnd) {
+TEST_F(AppAnimation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTheEnd) {
     Control->SetView(Width, Height, 33, 44);
     bool Finished = false, RunningAtEnd = true;
     int ResultAtEnd = -1;
@@ -75,7 +75,7 @@ TEST_F(Animation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTheEn
     EXPECT_TRUE(Ui.Asked.size() == 1u && Ui.Asked[0].Kind == TAskKind::Input);
 }
 
-TEST_F(Animation, RefusesWhatWouldChangeTheMachineWhileRunning) {
+TEST_F(AppAnimation, RefusesWhatWouldChangeTheMachineWhileRunning) {
     bool Finished = false;
     Ui.Inputs = {std::string("0000")};
     Control->AnimateSentence([&] { Finished = true; });
@@ -95,7 +95,7 @@ TEST_F(Animation, RefusesWhatWouldChangeTheMachineWhileRunning) {
     EXPECT_TRUE(Finished);
 }
 
-TEST_F(Animation, EscStopsAtOnceAndTheMachineCanGoRightAfter) {
+TEST_F(AppAnimation, EscStopsAtOnceAndTheMachineCanGoRightAfter) {
     bool Finished = false;
     Ui.Inputs = {std::string("00000000")};
     Control->AnimateSentence([&] { Finished = true; });
@@ -112,7 +112,7 @@ TEST_F(Animation, EscStopsAtOnceAndTheMachineCanGoRightAfter) {
     Control->StopAnimation();  // without an animation: nothing
 }
 
-TEST_F(Animation, AForeignSymbolStartsNoAnimation) {
+TEST_F(AppAnimation, AForeignSymbolStartsNoAnimation) {
     Ui.Inputs = {std::string("0a")};
     Control->AnimateSentence([] { ADD_FAILURE() << "no animation expected"; });
     EXPECT_FALSE(Control->Anim.Running);
@@ -120,7 +120,7 @@ TEST_F(Animation, AForeignSymbolStartsNoAnimation) {
     EXPECT_FALSE(Control->SentenceMessage->IsVisible());
 }
 
-TEST_F(Animation, ShuttingDownDuringAnAnimationDoesNotHang) {
+TEST_F(AppAnimation, ShuttingDownDuringAnAnimationDoesNotHang) {
     Ui.Inputs = {std::string("0101")};
     Control->AnimateSentence([] {});
     Spin([&] { return Draws > 2; }, 2000);

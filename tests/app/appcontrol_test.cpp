@@ -24,7 +24,7 @@ public:
     }
 };
 
-class Core : public TControlFixture {
+class AppCore : public TControlFixture {
 protected:
     // A second start of the program on the same settings.
     void Restart() {
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(Core, FirstStartUsesDefaultsAndKeepsTheDesignPlacement) {
+TEST_F(AppCore, FirstStartUsesDefaultsAndKeepsTheDesignPlacement) {
     EXPECT_TRUE(Control->Settings->KeyCreated);
     EXPECT_FALSE(Control->SnapToGrid);
     EXPECT_FALSE(Control->HasMachine());
@@ -46,7 +46,7 @@ TEST_F(Core, FirstStartUsesDefaultsAndKeepsTheDesignPlacement) {
     EXPECT_TRUE(Window.Calls.empty());
 }
 
-TEST_F(Core, PlacementWrittenOnCloseIsRestoredOnTheNextStart) {
+TEST_F(AppCore, PlacementWrittenOnCloseIsRestoredOnTheNextStart) {
     const struct {
         TWindowPlacement Stored;
         std::vector<std::string> Calls;
@@ -68,7 +68,7 @@ TEST_F(Core, PlacementWrittenOnCloseIsRestoredOnTheNextStart) {
     }
 }
 
-TEST_F(Core, CloseQueryAsksAboutAnOpenMachineAndRefusesDuringAnAnimation) {
+TEST_F(AppCore, CloseQueryAsksAboutAnOpenMachineAndRefusesDuringAnAnimation) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     TRecordingWindow Window;
     Window.Placement = {1, 2, 3, 4, false};
@@ -99,7 +99,7 @@ TEST_F(Core, CloseQueryAsksAboutAnOpenMachineAndRefusesDuringAnAnimation) {
     EXPECT_EQ(TAppRegistry().ReadInteger("window_height"), 4);
 }
 
-TEST_F(Core, SnapSwitchIsWrittenOnlyWhenItChanges) {
+TEST_F(AppCore, SnapSwitchIsWrittenOnlyWhenItChanges) {
     Control->SetSnapToGrid(true);
     EXPECT_TRUE(TAppRegistry().ReadBool("snaptogrid"));
     // Changed behind the controller's back: setting the same value writes nothing.
@@ -110,7 +110,7 @@ TEST_F(Core, SnapSwitchIsWrittenOnlyWhenItChanges) {
     EXPECT_FALSE(Control->SnapToGrid);
 }
 
-TEST_F(Core, LanguageIsStoredAndLoaded) {
+TEST_F(AppCore, LanguageIsStoredAndLoaded) {
     Control->SetLanguage("en");
     EXPECT_EQ(TAppRegistry().ReadString("language"), "en");
     const std::string English = T("appformcaption");
@@ -118,7 +118,7 @@ TEST_F(Core, LanguageIsStoredAndLoaded) {
     EXPECT_EQ(T("appformcaption"), English);
 }
 
-TEST_F(Core, OddSurfaceRoundsTheOriginHalfToEvenButTruncatesScreenToModel) {
+TEST_F(AppCore, OddSurfaceRoundsTheOriginHalfToEvenButTruncatesScreenToModel) {
     const struct {
         int W, H, OffsetX, OffsetY;
         int OX, OY;  // drawing origin
@@ -140,7 +140,7 @@ TEST_F(Core, OddSurfaceRoundsTheOriginHalfToEvenButTruncatesScreenToModel) {
     }
 }
 
-TEST_F(Core, SetViewKeepsTheOffsetsWhileAnAnimationRuns) {
+TEST_F(AppCore, SetViewKeepsTheOffsetsWhileAnAnimationRuns) {
     Control->SetView(300, 200, 5, 6);
     Control->Anim.Running = true;
     Control->SetView(400, 250, 50, 60);
@@ -155,7 +155,7 @@ QRgb Pixel(const QImage& Image, int X, int Y) {
     return Image.pixel(X, Y) & 0xFFFFFF;
 }
 
-TEST_F(Core, GridLinesAndAxesFollowTheOffsets) {
+TEST_F(AppCore, GridLinesAndAxesFollowTheOffsets) {
     Control->NoMachineMessage->SetVisible(false);  // the overlay would cover a corner
     const QRgb Black = 0x000000, Major = 0xC0C0C0, Minor = 0xDEDEDE, White = 0xFFFFFF;
     const struct {
@@ -180,7 +180,7 @@ TEST_F(Core, GridLinesAndAxesFollowTheOffsets) {
     }
 }
 
-TEST_F(Core, DrawCallsTheResizeHandlerFirstAndReportsTheSurface) {
+TEST_F(AppCore, DrawCallsTheResizeHandlerFirstAndReportsTheSurface) {
     std::vector<std::string> Calls;
     Control->SetOnResize([&] { Calls.push_back("resize"); });
     Control->SetOnSurfaceDrawn([&] { Calls.push_back("drawn"); });
@@ -188,7 +188,7 @@ TEST_F(Core, DrawCallsTheResizeHandlerFirstAndReportsTheSurface) {
     EXPECT_EQ(Calls, (std::vector<std::string>{"resize", "drawn"}));
 }
 
-TEST_F(Core, MissingGraphicsConfigurationFailsWithAnErrorBox) {
+TEST_F(AppCore, MissingGraphicsConfigurationFailsWithAnErrorBox) {
     Control->ApplicationPath = ConfigDir.path().toStdString() + "/";
     EXPECT_FALSE(Control->LoadGraphics());
     ASSERT_EQ(Ui.Asked.size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(Core, MissingGraphicsConfigurationFailsWithAnErrorBox) {
 
 // Overlays -----------------------------------------------------------------
 
-class Overlays : public TControlFixture {
+class AppOverlays : public TControlFixture {
 protected:
     // Red pixels in the overlays' corner.
     int RedPixels() {
@@ -212,7 +212,7 @@ protected:
     }
 };
 
-TEST_F(Overlays, PulseStaysWithinBoundsAndRunsAFullCycleOf96Steps) {
+TEST_F(AppOverlays, PulseStaysWithinBoundsAndRunsAFullCycleOf96Steps) {
     TApplicationMessageRenderer& M = *Control->NoMachineMessage;
     ASSERT_TRUE(M.IsVisible());
     EXPECT_EQ(M.Alpha.load(), 255);
@@ -231,7 +231,7 @@ TEST_F(Overlays, PulseStaysWithinBoundsAndRunsAFullCycleOf96Steps) {
     EXPECT_EQ(Seen.back(), 255);
 }
 
-TEST_F(Overlays, ShowingAShownOverlayStartsNoSecondChain) {
+TEST_F(AppOverlays, ShowingAShownOverlayStartsNoSecondChain) {
     TApplicationMessageRenderer& M = *Control->IncompleteMessage;
     M.SetVisible(true);
     bool Redraw = false;
@@ -243,7 +243,7 @@ TEST_F(Overlays, ShowingAShownOverlayStartsNoSecondChain) {
     EXPECT_EQ(Control->Renderer->RemoveJobs(&M), 2u);
 }
 
-TEST_F(Overlays, AHiddenOverlayPaintsNothingAndItsQueuedStepEndsTheChain) {
+TEST_F(AppOverlays, AHiddenOverlayPaintsNothingAndItsQueuedStepEndsTheChain) {
     EXPECT_GT(RedPixels(), 50);
     TApplicationMessageRenderer& M = *Control->NoMachineMessage;
     M.SetVisible(false);
@@ -255,13 +255,13 @@ TEST_F(Overlays, AHiddenOverlayPaintsNothingAndItsQueuedStepEndsTheChain) {
     EXPECT_EQ(Control->Renderer->RemoveJobs(&M), 0u);
 }
 
-TEST_F(Overlays, AtLowAlphaTheTextIsFainter) {
+TEST_F(AppOverlays, AtLowAlphaTheTextIsFainter) {
     const int Full = RedPixels();
     Control->NoMachineMessage->Alpha.store(63);
     EXPECT_LT(RedPixels(), Full / 2);
 }
 
-TEST_F(Overlays, ATextThatIsNoKeyIsShownUnchanged) {
+TEST_F(AppOverlays, ATextThatIsNoKeyIsShownUnchanged) {
     QImage A(300, 40, QImage::Format_ARGB32), B(300, 40, QImage::Format_ARGB32);
     A.fill(Qt::white);
     B.fill(Qt::white);

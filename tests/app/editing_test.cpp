@@ -4,7 +4,7 @@
 
 namespace {
 
-class Editing : public TControlFixture {
+class AppEditing : public TControlFixture {
 protected:
     void TwoStatesJoined() {
         ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
@@ -18,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(Editing, PlacingStatesReevaluatesTheIncompleteOverlay) {
+TEST_F(AppEditing, PlacingStatesReevaluatesTheIncompleteOverlay) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("0")));
     EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
     EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
@@ -32,7 +32,7 @@ TEST_F(Editing, PlacingStatesReevaluatesTheIncompleteOverlay) {
     EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
 }
 
-TEST_F(Editing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
+TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     TwoStatesJoined();
     Press(0, 300);
     Control->DeleteSelected();
@@ -66,7 +66,7 @@ TEST_F(Editing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
 }
 
-TEST_F(Editing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
+TEST_F(AppEditing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
     Control->CopySymbolsToClipboard();  // no machine: only emptied
     EXPECT_EQ(Ui.ClipboardClears, 1);
     EXPECT_FALSE(Ui.Clipboard.has_value());
@@ -86,7 +86,7 @@ TEST_F(Editing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
     Control->Anim.Running = false;
 }
 
-TEST_F(Editing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
+TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
     Control->AddStateAt(SX(0), SY(0));
     Control->SelectAt(SX(0), SY(0));
     Control->DeleteSelected();
@@ -110,7 +110,7 @@ TEST_F(Editing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
-TEST_F(Editing, StateAndTransitionSettersReachTheModel) {
+TEST_F(AppEditing, StateAndTransitionSettersReachTheModel) {
     TwoStatesJoined();
     Press(200, 0);
     EXPECT_TRUE(Control->IsStateSelected());
@@ -132,7 +132,7 @@ TEST_F(Editing, StateAndTransitionSettersReachTheModel) {
     EXPECT_EQ(Text, "01");
 }
 
-TEST(InputNumbers, TextThatIsNoWholeNumberReadsAsZero) {
+TEST(AppInputNumbers, TextThatIsNoWholeNumberReadsAsZero) {
     const struct {
         const char* Text;
         int Integer, Angle, Radius;

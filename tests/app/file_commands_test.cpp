@@ -16,13 +16,13 @@ void WriteAll(const std::string& Name, const std::string& Bytes) {
     std::ofstream(Name, std::ios::binary) << Bytes;
 }
 
-class FileCommands : public TControlFixture {
+class AppFileCommands : public TControlFixture {
 protected:
     std::string File(const std::string& Name) const { return Folder.path().toStdString() + "/" + Name; }
     QTemporaryDir Folder;
 };
 
-TEST_F(FileCommands, NewMachineRefusesAnEmptyAlphabet) {
+TEST_F(AppFileCommands, NewMachineRefusesAnEmptyAlphabet) {
     EXPECT_FALSE(Control->NewMachine(TSymbolSet()));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("newmachine_error_caption"));
@@ -31,7 +31,7 @@ TEST_F(FileCommands, NewMachineRefusesAnEmptyAlphabet) {
     EXPECT_FALSE(Control->HasMachine());
 }
 
-TEST_F(FileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
+TEST_F(AppFileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     TMachine* Old = Control->Machine.get();
@@ -57,7 +57,7 @@ TEST_F(FileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
     EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
 }
 
-TEST_F(FileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
+TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     TFileDialog Dialog;
@@ -89,7 +89,7 @@ TEST_F(FileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
 }
 
-TEST_F(FileCommands, ReplacingAnExistingFileAsksAndNoWritesNothing) {
+TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoWritesNothing) {
     WriteAll(File("taken.mch"), "keep me");
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
@@ -108,7 +108,7 @@ TEST_F(FileCommands, ReplacingAnExistingFileAsksAndNoWritesNothing) {
     EXPECT_EQ(Control->FileName, File("taken.mch"));
 }
 
-TEST_F(FileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
+TEST_F(AppFileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
     Ui.Files = {File("good.mch")};
@@ -122,7 +122,7 @@ TEST_F(FileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
     EXPECT_TRUE(Control->HasMachine());
 }
 
-TEST_F(FileCommands, SavingNeedsAMachineAndNoAnimation) {
+TEST_F(AppFileCommands, SavingNeedsAMachineAndNoAnimation) {
     TFileDialog Dialog;
     EXPECT_FALSE(Control->SaveMachine(Dialog));
     EXPECT_FALSE(Control->SaveMachineAs(Dialog));
@@ -136,7 +136,7 @@ TEST_F(FileCommands, SavingNeedsAMachineAndNoAnimation) {
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
-TEST_F(FileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
+TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
     Ui.Files = {File("old.mch")};
@@ -167,7 +167,7 @@ TEST_F(FileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
 }
 
-TEST_F(FileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
+TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
     const std::string Cases[] = {"", "not a machine at all",
                                  std::string("\x1c" "ZEM MACHINE FILE VERSION 1.0\xff\xff\xff\xff", 33)};
     for (const std::string& Bytes : Cases) {
@@ -187,7 +187,7 @@ TEST_F(FileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
     EXPECT_EQ(Ui.Asked.size(), 1u);
 }
 
-TEST(StripQuotes, RemovesEveryPairOfSurroundingQuotes) {
+TEST(AppStripQuotes, RemovesEveryPairOfSurroundingQuotes) {
     const std::pair<std::string, std::string> Cases[] = {
         {"", ""},           {"a.mch", "a.mch"},     {"\"a.mch\"", "a.mch"}, {"\"\"a.mch\"\"", "a.mch"},
         {"\"a.mch", "\"a.mch"}, {"a.mch\"", "a.mch\""}, {"\"", ""},          {"\"\"", ""},
@@ -196,7 +196,7 @@ TEST(StripQuotes, RemovesEveryPairOfSurroundingQuotes) {
     for (const auto& [Name, Expected] : Cases) EXPECT_EQ(TApplicationControl::StripQuotes(Name), Expected) << Name;
 }
 
-TEST_F(FileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
+TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     BuildEndsInOne();
     const struct {
         const char* Sentence;

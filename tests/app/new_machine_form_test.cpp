@@ -10,7 +10,7 @@
 
 namespace {
 
-class NewMachineDialog : public TControlFixture {
+class AppNewMachineDialog : public TControlFixture {
 protected:
     void SetUp() override {
         TControlFixture::SetUp();
@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<TNewMachineForm> Form;
 };
 
-TEST_F(NewMachineDialog, GroupsAndTheirUnion) {
+TEST_F(AppNewMachineDialog, GroupsAndTheirUnion) {
     EXPECT_EQ(TNewMachineForm::SpecialSymbols().Count(), 22);
     EXPECT_EQ(TNewMachineForm::SpecialSymbols().ToText(), "!#$%()*+,-./=?@[\\]^_{}");
     const struct {
@@ -46,14 +46,14 @@ TEST_F(NewMachineDialog, GroupsAndTheirUnion) {
     }
 }
 
-TEST_F(NewMachineDialog, NothingCheckedIsAnErrorAndTheDialogStays) {
+TEST_F(AppNewMachineDialog, NothingCheckedIsAnErrorAndTheDialogStays) {
     Form->BtnCreate->click();
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("newmachine_error_message")});
     EXPECT_TRUE(Form->isVisible());
     EXPECT_FALSE(Control->HasMachine());
 }
 
-TEST_F(NewMachineDialog, CreateMakesTheMachineClosesAndUnchecks) {
+TEST_F(AppNewMachineDialog, CreateMakesTheMachineClosesAndUnchecks) {
     Form->ChbAlpBinary->setChecked(true);
     Form->ChbAlpNumbers->setChecked(true);
     Form->BtnCreate->click();
@@ -64,7 +64,7 @@ TEST_F(NewMachineDialog, CreateMakesTheMachineClosesAndUnchecks) {
     for (auto* Box : Boxes()) EXPECT_FALSE(Box->isChecked());
 }
 
-TEST_F(NewMachineDialog, DeclinedQuestionKeepsTheChoiceAndCancelClearsIt) {
+TEST_F(AppNewMachineDialog, DeclinedQuestionKeepsTheChoiceAndCancelClearsIt) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     Form->ChbAlpLowerCaseLetters->setChecked(true);
     Ui.Answers = {TModalResult::No};
@@ -77,7 +77,7 @@ TEST_F(NewMachineDialog, DeclinedQuestionKeepsTheChoiceAndCancelClearsIt) {
     EXPECT_FALSE(Form->ChbAlpLowerCaseLetters->isChecked());
 }
 
-TEST_F(NewMachineDialog, TextsComeFromTheTranslationAndFitTheirPlaces) {
+TEST_F(AppNewMachineDialog, TextsComeFromTheTranslationAndFitTheirPlaces) {
     EXPECT_EQ(Form->windowTitle().toStdString(), T("newmachineformcaption"));
     EXPECT_EQ(Form->BtnCancel->text().toStdString(), T("newmachine_button_cancel"));
     EXPECT_EQ(Form->SpecialCharsLabel->text().toStdString(), "_+-=,.[]{}()@!?#$%^*/\\");

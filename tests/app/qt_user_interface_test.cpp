@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(QtUserInterface, FiltersAndPromptsInQtsForm) {
+TEST(AppQtUserInterface, FiltersAndPromptsInQtsForm) {
     EXPECT_EQ(TQtUserInterface::ToQtFilter("Machines|*.mch|All files|*.*").toStdString(),
               "Machines (*.mch);;All files (*.*)");
     EXPECT_EQ(TQtUserInterface::ToQtFilter("Pictures|*.png;*.bmp").toStdString(), "Pictures (*.png *.bmp)");
@@ -30,7 +30,7 @@ void AnswerNextBox(bool ByEscape) {
     });
 }
 
-TEST(QtUserInterface, MessageBoxButtonsAndDefaultsMapToResults) {
+TEST(AppQtUserInterface, MessageBoxButtonsAndDefaultsMapToResults) {
     TQtUserInterface Ui;
     AnswerNextBox(false);
     EXPECT_EQ(Ui.ShowMessage("c", "t", TMessageType::Confirmation, mbYes | mbNo, TModalResult::Yes),
@@ -44,7 +44,7 @@ TEST(QtUserInterface, MessageBoxButtonsAndDefaultsMapToResults) {
     EXPECT_EQ(Ui.ShowMessage("c", "t", TMessageType::Error, mbOK, TModalResult::OK), TModalResult::OK);
 }
 
-TEST(QtUserInterface, ClipboardTakesTheText) {
+TEST(AppQtUserInterface, ClipboardTakesTheText) {
     TQtUserInterface Ui;
     Ui.SetClipboardText("01");
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "01");

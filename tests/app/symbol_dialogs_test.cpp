@@ -3,7 +3,7 @@
 
 namespace {
 
-class SymbolDialogs : public TControlFixture {
+class AppSymbolDialogs : public TControlFixture {
 protected:
     // S at the origin, T to its left, U to its right: a line's midpoint lies
     // 100 pixels from its ends, away from every state.
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(SymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
+TEST_F(AppSymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
     ThreeStates("01");
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("11")};
@@ -56,7 +56,7 @@ TEST_F(SymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
     EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
 }
 
-TEST_F(SymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
+TEST_F(AppSymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
     ThreeStates("01");
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("2"), std::string(""), std::string("1")};
@@ -78,7 +78,7 @@ TEST_F(SymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
     EXPECT_EQ(Control->StateHitCount, 0);
 }
 
-TEST_F(SymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
+TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
     ThreeStates("01");
     Ui.Answers = {TModalResult::Yes};
     Join(0, 0, -200, 0);  // S -> T as else
@@ -107,7 +107,7 @@ TEST_F(SymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
     EXPECT_EQ(Control->StateHitCount, 0);
 }
 
-TEST_F(SymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsTheSelection) {
+TEST_F(AppSymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsTheSelection) {
     ThreeStates("01");
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("1")};
@@ -121,7 +121,7 @@ TEST_F(SymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsTheSel
     EXPECT_EQ(Control->Machine->Events.size(), 1u);
 }
 
-TEST_F(SymbolDialogs, CancelChangesNothing) {
+TEST_F(AppSymbolDialogs, CancelChangesNothing) {
     ThreeStates("01");
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::nullopt};
@@ -144,7 +144,7 @@ TEST_F(SymbolDialogs, CancelChangesNothing) {
     EXPECT_TRUE(Control->IsTransitionSelected());
 }
 
-TEST_F(SymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) {
+TEST_F(AppSymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) {
     ThreeStates("abc");
     Ui.Answers = {TModalResult::Yes, TModalResult::No};
     Ui.Inputs = {std::string("a")};
@@ -166,7 +166,7 @@ TEST_F(SymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) {
     EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("ab"));
 }
 
-TEST_F(SymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncompleteOverlay) {
+TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncompleteOverlay) {
     ThreeStates("01");
     // S covers the alphabet with one transition; T and U with else loops.
     Ui.Answers = {TModalResult::No, TModalResult::Yes, TModalResult::Yes};
@@ -191,7 +191,7 @@ TEST_F(SymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncomple
     EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
 }
 
-TEST_F(SymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {
+TEST_F(AppSymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {
     ThreeStates("01");
     // Select tool on S, then the new-transition tool on T: the dialog runs.
     Press(0, 0);
