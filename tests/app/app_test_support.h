@@ -95,7 +95,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ConfigDir.isValid());
         qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
-        Surface = QImage(Width, Height, QImage::Format_ARGB32);
+        // An opaque surface, as the window's: painting on one with a straight
+        // alpha channel makes Qt convert it on its own pooled threads.
+        Surface = QImage(Width, Height, QImage::Format_RGB32);
         Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
         Control->SetView(Width, Height, 0, 0);
     }

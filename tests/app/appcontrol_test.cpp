@@ -162,7 +162,7 @@ TEST_F(AppCore, GridLinesAndAxesFollowTheOffsets) {
         int W, H, OffsetX, OffsetY;
     } Views[] = {{640, 480, 0, 0}, {641, 481, 0, 0}, {640, 480, 7, -33}, {640, 480, -230, 45}};
     for (const auto& V : Views) {
-        Surface = QImage(V.W, V.H, QImage::Format_ARGB32);
+        Surface = QImage(V.W, V.H, QImage::Format_RGB32);
         Control->SetView(V.W, V.H, V.OffsetX, V.OffsetY);
         Control->Draw();
         const int AX = V.W / 2 + V.OffsetX, AY = V.H / 2 + V.OffsetY;
@@ -262,7 +262,7 @@ TEST_F(AppOverlays, AtLowAlphaTheTextIsFainter) {
 }
 
 TEST_F(AppOverlays, ATextThatIsNoKeyIsShownUnchanged) {
-    QImage A(300, 40, QImage::Format_ARGB32), B(300, 40, QImage::Format_ARGB32);
+    QImage A(300, 40, QImage::Format_RGB32), B(300, 40, QImage::Format_ARGB32);
     A.fill(Qt::white);
     B.fill(Qt::white);
     TApplicationMessageRenderer Plain("no such key 123", 0, Control.get());
