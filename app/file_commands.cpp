@@ -94,13 +94,16 @@ bool TApplicationControl::OpenMachineFile(const std::string& Name) {
 }
 
 bool TApplicationControl::LoadMachine(const std::string& Name) {
-    Machine = std::make_unique<TMachine>(GraphicLibrary.get());
-    if (!Machine->LoadFromFile(Name, *FileReport)) {
-        // The partly read machine goes; the program shows that none is open.
+    // Read aside: the error box of a failed read lets redraws run, and they
+    // must never meet a partly read machine. Any old machine is closed
+    // already, so a failure leaves the no-machine state as it is.
+    auto Loaded = std::make_unique<TMachine>(GraphicLibrary.get());
+    if (!Loaded->LoadFromFile(Name, *FileReport)) {
         FileName.clear();
         CloseMachine(true);
         return false;
     }
+    Machine = std::move(Loaded);
     FileName = Name;
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,10 +39,13 @@ public:
     std::vector<TAsked> Asked;
     std::optional<std::string> Clipboard;
     int ClipboardClears = 0;
+    // Runs while each message box is up, as the render thread's redraws do.
+    std::function<void()> WhileShown;
 
     TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
                              unsigned Buttons, TModalResult = TModalResult::None) override {
         Asked.push_back({TAskKind::Message, Caption, Text, Type, Buttons, {}, {}, false});
+        if (WhileShown) WhileShown();
         if (Type == TMessageType::Error || Type == TMessageType::Information) return TModalResult::OK;
         if (Answers.empty()) {
             ADD_FAILURE() << "unscripted question: " << Text;

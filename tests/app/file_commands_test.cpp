@@ -168,6 +168,12 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
 }
 
 TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
+    // A redraw while the error box is up finds no half-read machine.
+    bool SawMachineDuringBox = false;
+    Ui.WhileShown = [&] {
+        Control->Draw();
+        SawMachineDuringBox = SawMachineDuringBox || Control->HasMachine();
+    };
     const std::string Cases[] = {"", "not a machine at all",
                                  std::string("\x1c" "ZEM MACHINE FILE VERSION 1.0\xff\xff\xff\xff", 33)};
     for (const std::string& Bytes : Cases) {
@@ -185,6 +191,7 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
     Ui.Asked.clear();
     EXPECT_FALSE(Control->OpenMachineFile(File("missing.mch")));
     EXPECT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_FALSE(SawMachineDuringBox);
 }
 
 TEST(AppStripQuotes, RemovesEveryPairOfSurroundingQuotes) {
