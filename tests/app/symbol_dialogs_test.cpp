@@ -67,7 +67,9 @@ TEST_F(AppSymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
         T("new_state_event_input_empty_error"),   Prompt("new_state_event_prompt", "01")};
     EXPECT_EQ(AskedTexts(), Expected);
     for (const auto& A : Ui.Asked) {
-        if (A.Kind == TAskKind::Input) EXPECT_EQ(A.Initial, "");
+        if (A.Kind == TAskKind::Input) {
+            EXPECT_EQ(A.Initial, "");
+        }
         if (A.Kind == TAskKind::Message && A.Type == TMessageType::Error) {
             EXPECT_EQ(A.Buttons, unsigned(mbOK));
             EXPECT_EQ(A.Caption, T("new_state_event_caption"));
