@@ -173,8 +173,12 @@ TEST_F(AppCore, GridLinesAndAxesFollowTheOffsets) {
         for (int Step = -15; Step <= 15; ++Step) {
             const int X = AX + 20 * Step, Y = AY + 20 * Step;
             const QRgb Expected = Step == 0 ? Black : Step % 10 == 0 ? Major : Minor;
-            if (X >= 0 && X < V.W) EXPECT_EQ(Pixel(Surface, X, Row), Expected) << "x " << X;
-            if (Y >= 0 && Y < V.H) EXPECT_EQ(Pixel(Surface, Column, Y), Expected) << "y " << Y;
+            if (X >= 0 && X < V.W) {
+                EXPECT_EQ(Pixel(Surface, X, Row), Expected) << "x " << X;
+            }
+            if (Y >= 0 && Y < V.H) {
+                EXPECT_EQ(Pixel(Surface, Column, Y), Expected) << "y " << Y;
+            }
             if (X + 5 >= 0 && X + 5 < V.W) {
                 EXPECT_EQ(Pixel(Surface, X + 5, Row), White);
             }
