@@ -13,14 +13,14 @@ void RotatePoint(int X, int Y, int& RX, int& RY, double Angle)
 {
     const double T = Radians(Angle);
     const double C = std::cos(T), S = std::sin(T);
-    RX = static_cast<int>(std::nearbyint(X * C - Y * S));
-    RY = static_cast<int>(std::nearbyint(X * S + Y * C));
+    RX = RoundToPixel(X * C - Y * S);
+    RY = RoundToPixel(X * S + Y * C);
 }
 
 void RotatePointBack(int X, int Y, int& RX, int& RY, double Angle)
 {
     const double T = Radians(Angle);
     const double C = std::cos(T), S = std::sin(T);
-    RX = static_cast<int>(std::nearbyint(X * C + Y * S));
-    RY = static_cast<int>(std::nearbyint(-X * S + Y * C));
+    RX = RoundToPixel(X * C + Y * S);
+    RY = RoundToPixel(-X * S + Y * C);
 }

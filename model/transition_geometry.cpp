@@ -17,7 +17,13 @@ constexpr int LoopStepDegrees = 30;    // degrees per animation step on a loop
 constexpr int LoopSteps = 12;
 constexpr int MinimumLabelDistance = 30;
 
-int Round(double V) { return static_cast<int>(std::nearbyint(V)); }
+int Round(double V) { return RoundToPixel(V); }
+
+using I64 = std::int64_t;
+
+// Coordinates come from files as they are; sums are taken in 64 bits and
+// saturated so that extreme values never overflow.
+int Add(I64 A, I64 B, I64 C = 0) { return SaturateToInt(A + B + C); }
 
 double Distance(double DX, double DY) { return std::sqrt(DX * DX + DY * DY); }
 
@@ -26,8 +32,8 @@ double Distance(double DX, double DY) { return std::sqrt(DX * DX + DY * DY); }
 double TStateEvent::ComputeAngle() const
 {
     if (IsLoop() || !Source || !Target) return Angle;
-    const double DX = Target->X - Source->X;
-    const double DY = Source->Y - Target->Y;  // upwards positive
+    const double DX = double(Target->X) - Source->X;
+    const double DY = double(Source->Y) - Target->Y;  // upwards positive
     if (DY == 0) {
         if (DX == 0) return 0;
         return DX < 0 ? 270 : 90;
@@ -53,29 +59,30 @@ void TStateEvent::ReverseOffset(int& SX, int& SY) const
     if (Target->HasEventTo(Source)) RotatePoint(OppositeShift, 0, SX, SY, Angle);
 }
 
-void TStateEvent::LoopCentre(int& CX, int& CY) const { RotatePoint(0, -Radius, CX, CY, Angle - 45); }
+void TStateEvent::LoopCentre(int& CX, int& CY) const { RotatePoint(0, SaturateToInt(-I64{Radius}), CX, CY, Angle - 45); }
 
 void TStateEvent::ArrowAnchor(int Index, int& X, int& Y) const
 {
-    const int X1 = Source->X, Y1 = Source->Y, X2 = Target->X, Y2 = Target->Y;
+    const I64 X1 = Source->X, Y1 = Source->Y, X2 = Target->X, Y2 = Target->Y;
+    I64 AX, AY;
     switch (Index) {
     case 2:
-        X = X1 - (X1 - X2) / 4;
-        Y = Y1 - (Y1 - Y2) / 4;
+        AX = X1 - (X1 - X2) / 4;
+        AY = Y1 - (Y1 - Y2) / 4;
         break;
     case 3:
-        X = X1 - Round((X1 - X2) * 0.75);
-        Y = Y1 - Round((Y1 - Y2) * 0.75);
+        AX = X1 - Round(double(X1 - X2) * 0.75);
+        AY = Y1 - Round(double(Y1 - Y2) * 0.75);
         break;
     default:
-        X = X1 - (X1 - X2) / 2;
-        Y = Y1 - (Y1 - Y2) / 2;
+        AX = X1 - (X1 - X2) / 2;
+        AY = Y1 - (Y1 - Y2) / 2;
         break;
     }
     int SX, SY;
     ReverseOffset(SX, SY);
-    X += SX;
-    Y += SY;
+    X = Add(AX, SX);
+    Y = Add(AY, SY);
 }
 
 void TStateEvent::LabelAnchor(int& X, int& Y) const
@@ -83,9 +90,9 @@ void TStateEvent::LabelAnchor(int& X, int& Y) const
     if (IsLoop()) {
         int CX, CY, RX, RY;
         LoopCentre(CX, CY);
-        RotatePoint(0, -Radius, RX, RY, Angle);
-        X = Source->X + CX + RX;
-        Y = Source->Y + CY + RY;
+        RotatePoint(0, SaturateToInt(-I64{Radius}), RX, RY, Angle);
+        X = Add(Source->X, CX, RX);
+        Y = Add(Source->Y, CY, RY);
         return;
     }
     int D = Round(Length() * 0.33);
@@ -93,8 +100,8 @@ void TStateEvent::LabelAnchor(int& X, int& Y) const
     const double T = Angle / RadiansToDegrees;
     int SX, SY;
     ReverseOffset(SX, SY);
-    X = Source->X + Round(D * std::sin(T)) + SX;
-    Y = Source->Y - Round(D * std::cos(T)) + SY;
+    X = Add(Source->X, Round(D * std::sin(T)), SX);
+    Y = Add(Source->Y, -I64{Round(D * std::cos(T))}, SY);
 }
 
 bool TStateEvent::HitTest(int X, int Y) const
@@ -105,29 +112,29 @@ bool TStateEvent::HitTest(int X, int Y) const
         LoopCentre(CX, CY);
         const int R0 = Round(Distance(CX, CY));
         const int D = Round(Distance(double(Source->X) + CX - X, double(Source->Y) + CY - Y));
-        return std::abs(D - R0) <= HitDistance;
+        return std::abs(double(D) - R0) <= HitDistance;
     }
     const double Len = Length();
     if (Len == 0) return false;  // both ends on one point: nothing to hit
     int SX, SY;
     ReverseOffset(SX, SY);
-    const int X1 = Source->X + SX, Y1 = Source->Y + SY;
-    const int X2 = Target->X + SX, Y2 = Target->Y + SY;
-    const double T = (double(Y - Y1) * (X1 - X2) - double(X - X1) * (Y1 - Y2)) /
-                     (double(Y1 - Y2) * (Y1 - Y2) + double(X1 - X2) * (X1 - X2));
-    const int FX = Round(X + T * (Y1 - Y2));
-    const int FY = Round(Y + T * (X2 - X1));
-    const int MX = X1 - (X1 - X2) / 2, MY = Y1 - (Y1 - Y2) / 2;
+    const I64 X1 = I64{Source->X} + SX, Y1 = I64{Source->Y} + SY;
+    const I64 X2 = I64{Target->X} + SX, Y2 = I64{Target->Y} + SY;
+    const double T = (double(Y - Y1) * double(X1 - X2) - double(X - X1) * double(Y1 - Y2)) /
+                     (double(Y1 - Y2) * double(Y1 - Y2) + double(X1 - X2) * double(X1 - X2));
+    const I64 FX = Round(X + T * double(Y1 - Y2));
+    const I64 FY = Round(Y + T * double(X2 - X1));
+    const I64 MX = X1 - (X1 - X2) / 2, MY = Y1 - (Y1 - Y2) / 2;
     // Only within the circle that has the segment as its diameter.
-    if (Distance(X - MX, Y - MY) > Len / 2) return false;
-    return Distance(X - FX, Y - FY) <= HitDistance;
+    if (Distance(double(X - MX), double(Y - MY)) > Len / 2) return false;
+    return Distance(double(X - FX), double(Y - FY)) <= HitDistance;
 }
 
 bool TStateEvent::IsAnimationStepInside(int Step) const
 {
     if (IsLoop()) return Step != LoopSteps;
     int MX, MY;
-    RotatePoint(0, -MarkerStepLength * Step, MX, MY, Angle);
+    RotatePoint(0, SaturateToInt(-I64{MarkerStepLength} * Step), MX, MY, Angle);
     return Distance(MX, MY) <= Length();
 }
 
@@ -136,20 +143,20 @@ void TStateEvent::AnimationMarkerPosition(int Step, int& X, int& Y) const
     if (IsLoop()) {
         int CX, CY, RX, RY;
         LoopCentre(CX, CY);
-        RotatePoint(0, -Radius, RX, RY, 135 + Angle - LoopStepDegrees * Step);
-        X = Source->X + CX + RX;
-        Y = Source->Y + CY + RY;
+        RotatePoint(0, SaturateToInt(-I64{Radius}), RX, RY, 135 + Angle - LoopStepDegrees * Step);
+        X = Add(Source->X, CX, RX);
+        Y = Add(Source->Y, CY, RY);
         return;
     }
     int MX, MY;
-    RotatePoint(0, -MarkerStepLength * Step, MX, MY, Angle);
+    RotatePoint(0, SaturateToInt(-I64{MarkerStepLength} * Step), MX, MY, Angle);
     if (Distance(MX, MY) > Length()) {
         X = Target->X;
         Y = Target->Y;
         return;
     }
-    X = Source->X + MX;
-    Y = Source->Y + MY;
+    X = Add(Source->X, MX);
+    Y = Add(Source->Y, MY);
 }
 
 void TStateEvent::GetAnimationMarkerPosition(int Step, const std::function<void(int, int)>& OnPosition) const

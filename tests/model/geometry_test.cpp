@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,39 @@ TEST_F(GeometryTest, AnimationPathOfALine)
     Event->GetAnimationMarkerPosition(2, nullptr);
     ASSERT_EQ(Told.size(), 1u);
     EXPECT_EQ(Told[0], std::make_pair(40, 0));
+}
+
+// A damaged file may put states at the ends of the 32-bit range and give a
+// loop any radius; the geometry must stay defined (the sanitizer build
+// turns any overflow into a failure) and keep its results in range.
+TEST_F(GeometryTest, ExtremeCoordinatesStayDefined)
+{
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    TState* Far = PutState(Machine, Max, Min);
+    TState* Other = PutState(Machine, Min, Max);
+    TStateEvent* There = PutEvent(Machine, Far, Other, "a");
+    TStateEvent* Back = PutEvent(Machine, Other, Far, "b");
+    TStateEvent* Loop = PutEvent(Machine, Far, Far, "b");
+    Loop->Radius = Min;
+    for (TStateEvent* Event : {There, Back, Loop}) {
+        Event->UpdateGeometry();
+        int X, Y;
+        for (int Index = 1; Index <= 3; ++Index) Event->ArrowAnchor(Index, X, Y);
+        Event->LabelAnchor(X, Y);
+        Event->HitTest(0, 0);
+        Event->HitTest(Max, Min);
+        for (int Step : {0, 1, 12, 1000000}) {
+            Event->IsAnimationStepInside(Step);
+            Event->AnimationMarkerPosition(Step, X, Y);
+        }
+    }
+    EXPECT_NEAR(There->Angle, 225.0, 1e-9);
+    int X, Y;
+    There->ArrowAnchor(1, X, Y);
+    EXPECT_LE(std::abs(double(X)), 20.0);
+    EXPECT_EQ(RoundToPixel(1e30), Max);
+    EXPECT_EQ(RoundToPixel(-1e30), Min);
+    EXPECT_EQ(RoundToPixel(std::nan("")), 0);
 }
 
 }  // namespace
