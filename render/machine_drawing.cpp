@@ -121,14 +121,18 @@ private:
 void TMachine::Draw(QPainter& Canvas, int OffsetX, int OffsetY) const
 {
     TMachineGuard Guard(MachineLock());
-    TAntialiasing Smooth(Canvas);
 
     if (!States.empty()) {
         const TState& First = *States.front();
         DrawGraphicItem(Canvas, GraphicLibrary, "Starting_state", 0, First.X + OffsetX, First.Y + OffsetY,
                         FirstStateArrowAngle);
     }
-    for (const TStateEvent* Event : Events) Event->DrawLine(Canvas, OffsetX, OffsetY);
+    {
+        // Smooth lines and circles; pictures and text are placed on whole
+        // pixels and gain nothing from it, but would be blended more slowly.
+        TAntialiasing Smooth(Canvas);
+        for (const TStateEvent* Event : Events) Event->DrawLine(Canvas, OffsetX, OffsetY);
+    }
     for (const TStateEvent* Event : Events) Event->DrawLabel(Canvas, OffsetX, OffsetY, Alphabet);
 
     // Each animation field is read once: the render thread may be writing it.
