@@ -1,7 +1,7 @@
 // A whole-surface redraw as the controller does it (white background, grid,
 // machine) of 1000 states and 3000 labelled transitions on a 1920 x 1080
-// surface (32-bit RGB, as the window's surface), against plain QPainter drawing the same circles and lines without
-// pictures or labels, measured in the same run.
+// surface of 32-bit RGB like the window's, against plain QPainter drawing the
+// same circles and lines without pictures or labels, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
