@@ -14,6 +14,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -383,7 +385,25 @@ void TApplicationForm::SBVerticalScroll() {
 
 // ---------------------------------------------------------------- texts
 
+void TApplicationForm::ApplyQtTranslation() {
+    const std::string Language = Text("qt_language");
+    if (Language == QtLanguage) return;
+    QtLanguage = Language;
+    if (QtTranslator) {
+        QCoreApplication::removeTranslator(QtTranslator.get());
+        QtTranslator.reset();
+    }
+    auto Translator = std::make_unique<QTranslator>();
+    // A missing key reads as the key itself, which names no catalogue: Qt
+    // then keeps its built-in English.
+    if (Translator->load(QStringLiteral("qtbase_") + Q(Language), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(Translator.get());
+        QtTranslator = std::move(Translator);
+    }
+}
+
 void TApplicationForm::ApplyTranslation() {
+    ApplyQtTranslation();
     const auto Caption = [this](auto* Item, const char* Key) { Item->setTitle(Q(Text(Key))); };
     Caption(MMFile, "menufile");
     MMExit->setText(Q(Text("menuexit")));

@@ -162,6 +162,11 @@ private:
     std::string ApplicationPath;
     std::vector<std::string> Parameters;
     std::unique_ptr<TQtUserInterface> OwnUserInterface;
+    // Qt's own texts (the buttons of message boxes and file dialogs) in the
+    // language of the language file; the file names Qt's catalogue.
+    std::unique_ptr<class QTranslator> QtTranslator;
+    std::string QtLanguage;
+    void ApplyQtTranslation();
     TUserInterface* UserInterface;
     TNewMachineForm* NewMachineForm = nullptr;
     TAboutBox* AboutForm = nullptr;

@@ -103,7 +103,9 @@ QString TQtUserInterface::ToQtFilter(const std::string& Filter) {
     QStringList Entries;
     for (qsizetype i = 0; i + 1 < Parts.size(); i += 2) {
         const QString Patterns = QString(Parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        Entries << Parts[i] + QStringLiteral(" (") + Patterns + QLatin1Char(')');
+        const QString Suffix = QStringLiteral("(") + Patterns + QLatin1Char(')');
+        // Descriptions that already name their patterns are not repeated.
+        Entries << (Parts[i].trimmed().endsWith(Suffix) ? Parts[i].trimmed() : Parts[i] + QLatin1Char(' ') + Suffix);
     }
     return Entries.join(QStringLiteral(";;"));
 }

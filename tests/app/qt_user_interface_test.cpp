@@ -15,6 +15,9 @@ TEST(AppQtUserInterface, FiltersAndPromptsInQtsForm) {
     EXPECT_EQ(TQtUserInterface::ToQtFilter("Machines|*.mch|All files|*.*").toStdString(),
               "Machines (*.mch);;All files (*.*)");
     EXPECT_EQ(TQtUserInterface::ToQtFilter("Pictures|*.png;*.bmp").toStdString(), "Pictures (*.png *.bmp)");
+    // The shipped descriptions already name their patterns.
+    EXPECT_EQ(TQtUserInterface::ToQtFilter("Machines (*.mch)|*.mch|All files (*.*)|*.*").toStdString(),
+              "Machines (*.mch);;All files (*.*)");
     EXPECT_EQ(TQtUserInterface::ToQtText("Type the symbols:\r\r01").toStdString(), "Type the symbols:\n\n01");
 }
 

@@ -17,7 +17,7 @@ const std::vector<std::string> ProgramKeys = {
     "menufile", "menunewmachine", "menuclosemachine", "menusavemachine", "menusavemachineas", "menuopenmachine",
     "menuexit", "menusettings", "menulanguage", "menulangslovak", "menulangenglish", "menuabout",
     // window caption and close question
-    "appformcaption", "appformcloseprompt",
+    "appformcaption", "appformcloseprompt", "qt_language",
     // tool bar
     "toolbarselect", "toolbarnewstate", "toolbarneweventline", "toolbarsnaptogrid", "toolbartestsentence",
     "toolbartestsentenceanimated",
