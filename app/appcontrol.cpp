@@ -127,7 +127,6 @@ void TApplicationControl::Draw() {
 }
 
 void TApplicationControl::DrawGrid(QPainter& Canvas) const {
-    const QPen Saved = Canvas.pen();
     const int W = ViewWidth, H = ViewHeight;
     const int CX = W / 2, CY = H / 2;
     const int OX = OffsetX.load(), OY = OffsetY.load();
@@ -136,27 +135,23 @@ void TApplicationControl::DrawGrid(QPainter& Canvas) const {
         if (Distance % GridMajor == 0) return QColor(0xC0, 0xC0, 0xC0);
         return QColor(222, 222, 222);
     };
-    QPen Pen(QColor(0, 0, 0));
-    Pen.setWidth(1);
+    // One-pixel lines from end to end inclusive, drawn as filled strips: the
+    // same pixels as a one-pixel pen, at a fraction of the cost, which the
+    // pulsing overlays pay 25 times a second.
+    const auto Vertical = [&](int X, const QColor& Colour) { Canvas.fillRect(QRect(X, 0, 1, H + 1), Colour); };
+    const auto Horizontal = [&](int Y, const QColor& Colour) { Canvas.fillRect(QRect(0, Y, W + 1, 1), Colour); };
     const int StartX = CX - ((CX / GridCell) + 1) * GridCell + (OX % GridCell);
     for (int i = 0; i <= W / GridCell + 2; ++i) {
         const int X = StartX + GridCell * i;
-        Pen.setColor(LineColour(X - CX - OX));
-        Canvas.setPen(Pen);
-        Canvas.drawLine(X, 0, X, H);
+        Vertical(X, LineColour(X - CX - OX));
     }
     const int StartY = CY - ((CY / GridCell) + 1) * GridCell + (OY % GridCell);
     for (int j = 0; j <= H / GridCell + 2; ++j) {
         const int Y = StartY + GridCell * j;
-        Pen.setColor(LineColour(Y - CY - OY));
-        Canvas.setPen(Pen);
-        Canvas.drawLine(0, Y, W, Y);
+        Horizontal(Y, LineColour(Y - CY - OY));
     }
-    Pen.setColor(QColor(0, 0, 0));
-    Canvas.setPen(Pen);
-    Canvas.drawLine(CX + OX, 0, CX + OX, H);
-    Canvas.drawLine(0, CY + OY, W, CY + OY);
-    Canvas.setPen(Saved);
+    Vertical(CX + OX, QColor(0, 0, 0));
+    Horizontal(CY + OY, QColor(0, 0, 0));
 }
 
 void TApplicationControl::SetView(int Width, int Height, int NewOffsetX, int NewOffsetY) {

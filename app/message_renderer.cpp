@@ -15,10 +15,12 @@ QRgb StyleColour(int Style) {
 // The text in the style colour with the opacity as alpha: the colour comes
 // from a bitmap on white, the alpha from the same text drawn in grey level
 // Alpha on black, so the glyphs' smoothed edges fade out too.
-TPicture BuildPicture(const std::string& S, QRgb Colour, std::uint8_t Alpha) {
-    const TPicture ColourBitmap =
-        CreateTextBitmap(S, qRed(Colour), qGreen(Colour), qBlue(Colour), 255, 255, 255,
-                         TApplicationMessageRenderer::FontHeight, fsBold);
+TPicture BuildColour(const std::string& S, QRgb Colour) {
+    return CreateTextBitmap(S, qRed(Colour), qGreen(Colour), qBlue(Colour), 255, 255, 255,
+                            TApplicationMessageRenderer::FontHeight, fsBold);
+}
+
+TPicture BuildPicture(const std::string& S, const TPicture& ColourBitmap, std::uint8_t Alpha) {
     const TPicture Mask = CreateTextBitmap(S, Alpha, Alpha, Alpha, 0, 0, 0,
                                            TApplicationMessageRenderer::FontHeight, fsBold);
     TPicture Picture(ColourBitmap.width(), ColourBitmap.height());
@@ -83,6 +85,13 @@ void TApplicationMessageRenderer::RunFadeStep(bool& Redraw, unsigned Generation)
 void TApplicationMessageRenderer::Render(QPainter& Canvas) const {
     if (!Visible.load()) return;
     const std::string S = Control ? Control->GetText(Text) : Text;
-    const TPicture Picture = BuildPicture(S, StyleColour(Style), Alpha.load());
-    Canvas.drawImage(0, 0, Picture);
+    if (S != CachedText || Style != CachedStyle) {
+        CachedText = S;
+        CachedStyle = Style;
+        CachedColour = BuildColour(S, StyleColour(Style));
+        for (auto& Picture : CachedPictures) Picture.reset();
+    }
+    const std::uint8_t A = Alpha.load();
+    if (!CachedPictures[A]) CachedPictures[A] = std::make_unique<TPicture>(BuildPicture(S, CachedColour, A));
+    Canvas.drawImage(0, 0, *CachedPictures[A]);
 }

@@ -3,9 +3,13 @@
 // and remaining-sentence messages.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "render/picture.h"
 
 class QPainter;
 class TApplicationControl;
@@ -43,4 +47,12 @@ private:
     void ScheduleFadeStep(unsigned Generation);
     void RunFadeStep(bool& Redraw, unsigned Generation);
     std::atomic<unsigned> Chain{0};  // the pulse chain now running
+
+    // The pulse redraws the whole surface 25 times a second while the text
+    // stays the same, so each opacity's picture is built once per text
+    // (main thread only).
+    mutable std::string CachedText;
+    mutable int CachedStyle = -1;
+    mutable TPicture CachedColour;
+    mutable std::array<std::unique_ptr<TPicture>, 256> CachedPictures;
 };

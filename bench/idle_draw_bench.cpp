@@ -38,6 +38,13 @@ void BM_IdleRedraw(benchmark::State& State)
         State.SkipWithError("graphics not found beside the benchmark");
         return;
     }
+    // The program pulses for minutes: measure the steady state, after one
+    // whole pulse cycle (96 steps) has been drawn.
+    for (int i = 0; i < 96; ++i) {
+        bool Redraw = false;
+        Control.NoMachineMessage->FadeStep(Redraw);
+        Control.Draw();
+    }
     int Step = 0;
     for (auto _ : State) {
         // Walk the pulse so every alpha value is drawn, as the fade jobs do.
@@ -48,6 +55,20 @@ void BM_IdleRedraw(benchmark::State& State)
     }
 }
 BENCHMARK(BM_IdleRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RedrawWithoutOverlay(benchmark::State& State)
+{
+    QImage Surface(Width, Height, QImage::Format_RGB32);
+    TSilentUserInterface UserInterface;
+    TApplicationControl Control(&Surface, VOSTREL_RUNTIME_DIR "/", &UserInterface);
+    Control.SetView(Width, Height, 0, 0);
+    Control.NoMachineMessage->SetVisible(false);
+    for (auto _ : State) {
+        Control.Draw();
+        benchmark::DoNotOptimize(Surface.constBits());
+    }
+}
+BENCHMARK(BM_RedrawWithoutOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BaselineFill(benchmark::State& State)
 {
