@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "model/machine.h"
+#include "tests/model/model_test_support.h"
 #include "render/graphic_library.h"
 
 namespace drawing_test {
@@ -84,23 +85,9 @@ public:
     bool Loaded = false;
 };
 
-// Places a state anywhere (no spacing check) and returns it.
-inline TState* PutState(TMachine& Machine, int X, int Y, TStateKind Kind = skNormal)
-{
-    Machine.States.push_back(std::make_unique<TState>(X, Y, Machine.GraphicLibrary));
-    Machine.States.back()->Kind = Kind;
-    return Machine.States.back().get();
-}
-
-// Adds a transition to both lists, as the editor does.
-inline TStateEvent* PutEvent(TMachine& Machine, TState* From, TState* To, std::string_view Symbols,
-                             TEventKind Kind = ekNormal)
-{
-    TStateEvent* Event = From->AddEvent(To);
-    Event->Symbols = TSymbolSet::FromText(Symbols);
-    Event->Kind = Kind;
-    Machine.Events.push_back(Event);
-    return Event;
-}
+// The model tests' builders: states anywhere, transitions in both lists.
+using ::PutElse;
+using ::PutEvent;
+using ::PutState;
 
 }  // namespace drawing_test
