@@ -187,58 +187,63 @@ QImage StartingArrow() {
 // The state marker: a comet on a circle of radius 20 around the state, its
 // head at the top and its tail fading anticlockwise behind it. The program
 // turns it by 360 / 8 degrees a step, so it circles the state; the frames add
-// a gentle pulse of the head.
+// a gentle pulse of the head, which is outlined like the transition marker's
+// dot so that the two read as one marker. 57 x 57, origin (28, 28).
 QImage AnimStateStrip() {
     std::vector<TDrawFrame> Frames;
     for (int k = 0; k < 8; ++k)
         Frames.push_back([k](QPainter& P) {
-            const QPointF C(24.5, 24.5);
+            const QPointF C(28.5, 28.5);
             const double Pulse = std::cos(2.0 * std::numbers::pi * k / 8.0);
             // Qt's conical gradient runs anticlockwise from its angle; 90 is the top.
             QConicalGradient Tail(C, 90.0);
             Tail.setColorAt(0.0, QColor(Marker.red(), Marker.green(), Marker.blue(), 255));
-            Tail.setColorAt(0.30, QColor(Marker.red(), Marker.green(), Marker.blue(), 190));
+            Tail.setColorAt(0.30, QColor(Marker.red(), Marker.green(), Marker.blue(), 200));
             Tail.setColorAt(0.58, QColor(Marker.red(), Marker.green(), Marker.blue(), 0));
             Tail.setColorAt(1.0, QColor(Marker.red(), Marker.green(), Marker.blue(), 0));
-            QPen Arc(QBrush(Tail), 4.0);
+            QPen Arc(QBrush(Tail), 5.0);
             Arc.setCapStyle(Qt::FlatCap);
             P.setPen(Arc);
             P.setBrush(Qt::NoBrush);
             P.drawArc(QRectF(C.x() - 20.0, C.y() - 20.0, 40.0, 40.0), 90 * 16, 200 * 16);
-            Circle(P, C + QPointF(0, -20.0), 3.6 + 0.5 * Pulse, Pen(Paper, 1.2), Marker);
+            Circle(P, C + QPointF(0, -20.0), 7.0 + 0.6 * Pulse, Qt::NoPen, QColor(255, 255, 255, 230));
+            Circle(P, C + QPointF(0, -20.0), 5.2 + 0.6 * Pulse, Pen(Ink, 1.6), Marker);
         });
-    return Strip(49, 49, Frames);
+    return Strip(57, 57, Frames);
 }
 
-// The transition marker: a dot travelling up (the line's direction at angle
-// 0) with a short fading tail and a pulsing ring. 21 x 29, origin (10, 10).
+// The transition marker: a bold dot travelling up (the line's direction at
+// angle 0) with a fading tail behind it and a ring that swells from it once
+// a cycle. It has to stand out beside red lines and framed labels, so the
+// dot is large, outlined in dark ink and lifted off the drawing by a white
+// halo. 37 x 49, origin (18, 18).
 QImage AnimEventStrip() {
     std::vector<TDrawFrame> Frames;
     constexpr int Count = 6;
     for (int k = 0; k < Count; ++k)
         Frames.push_back([k](QPainter& P) {
-            const QPointF C(10.5, 10.5);
-            QLinearGradient Tail(C, C + QPointF(0, 17.0));
-            Tail.setColorAt(0.0, QColor(Marker.red(), Marker.green(), Marker.blue(), 170));
+            const QPointF C(18.5, 18.5);
+            QLinearGradient Tail(C, C + QPointF(0, 30.0));
+            Tail.setColorAt(0.0, QColor(Marker.red(), Marker.green(), Marker.blue(), 210));
             Tail.setColorAt(1.0, QColor(Marker.red(), Marker.green(), Marker.blue(), 0));
             QPainterPath Wedge;
-            Wedge.moveTo(C + QPointF(-3.6, 0));
-            Wedge.lineTo(C + QPointF(3.6, 0));
-            Wedge.lineTo(C + QPointF(0.6, 17.0));
-            Wedge.lineTo(C + QPointF(-0.6, 17.0));
+            Wedge.moveTo(C + QPointF(-7.0, 0));
+            Wedge.lineTo(C + QPointF(7.0, 0));
+            Wedge.lineTo(C + QPointF(1.0, 30.0));
+            Wedge.lineTo(C + QPointF(-1.0, 30.0));
             Wedge.closeSubpath();
             P.setPen(Qt::NoPen);
             P.setBrush(Tail);
             P.drawPath(Wedge);
-            // A ring that grows from the dot and fades, once per cycle.
             const double Grow = static_cast<double>(k) / Count;
             QColor Ring = Marker;
-            Ring.setAlphaF(0.75 * (1.0 - Grow));
-            Circle(P, C, 5.6 + 4.0 * Grow, Pen(Ring, 1.6), Qt::NoBrush);
-            Circle(P, C, 4.8, Pen(Paper, 1.3), Marker);
-            Circle(P, C + QPointF(-1.4, -1.4), 1.4, Qt::NoPen, QColor(255, 255, 255, 190));
+            Ring.setAlphaF(0.85 * (1.0 - Grow));
+            Circle(P, C, 10.5 + 6.5 * Grow, Pen(Ring, 2.4), Qt::NoBrush);
+            Circle(P, C, 10.0, Qt::NoPen, QColor(255, 255, 255, 230));
+            Circle(P, C, 8.0, Pen(Ink, 2.0), Marker);
+            Circle(P, C + QPointF(-2.6, -2.6), 2.4, Qt::NoPen, QColor(255, 255, 255, 200));
         });
-    return Strip(21, 29, Frames);
+    return Strip(37, 49, Frames);
 }
 
 // ---- Icons ----------------------------------------------------------------
@@ -616,8 +621,8 @@ std::vector<TItem> MakeItems() {
         {"State_fail_and_end", "state_fail_and_end.png", StateStrip(TStateMark::FailAndEnd), 42, 42, 21, 21},
         {"StateEventLineArrow", "line_arrow.png", ArrowStrip(), 15, 15, 7, 7},
         {"Starting_state", "starting_state.png", StartingArrow(), 21, 46, 10, 45},
-        {"Anim_state", "anim_state.png", AnimStateStrip(), 49, 49, 24, 24},
-        {"Anim_event", "anim_event.png", AnimEventStrip(), 21, 29, 10, 10},
+        {"Anim_state", "anim_state.png", AnimStateStrip(), 57, 57, 28, 28},
+        {"Anim_event", "anim_event.png", AnimEventStrip(), 37, 49, 18, 18},
         {"Toolbar_icons", "toolbar_icons.png",
          Icons({IconPointer, IconNewState, IconNewTransition, IconSnapToGrid, IconTestSentence, IconAnimatedTest}),
          16, 16, 0, 0},
