@@ -59,6 +59,8 @@ TNewMachineForm::TNewMachineForm(TCreateMachine CreateMachine, QWidget* Parent)
     BtnCancel = new QPushButton(this);
     BtnCreate->setAutoDefault(false);
     BtnCancel->setAutoDefault(false);
+    // Enter creates, as in any dialog whose purpose is one button.
+    BtnCreate->setDefault(true);
     setTabOrder(ChbAlpBinary, ChbAlpNumbers);
     setTabOrder(ChbAlpNumbers, ChbAlpLowerCaseLetters);
     setTabOrder(ChbAlpLowerCaseLetters, ChbAlpUpperCaseLetters);
