@@ -1,5 +1,7 @@
 # Shared by run.sh and test.sh: installs what a fresh Debian machine lacks.
-VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fontconfig"
+# clang with its sanitizer and libFuzzer runtimes (libclang-rt-dev) and llvm
+# for llvm-symbolizer, which turns sanitizer reports into file:line stacks.
+VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fontconfig"
 
 vostrel_install_missing() {
   local missing=""
@@ -14,8 +16,10 @@ vostrel_install_missing() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 }
 
+# vostrel_configure_and_build DIR CMAKE_ARGS...; VOSTREL_TARGETS, when set,
+# names the targets to build instead of all.
 vostrel_configure_and_build() {
   local dir="$1"; shift
   cmake -S "$VOSTREL_ROOT" -B "$VOSTREL_ROOT/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$VOSTREL_ROOT/$dir" -j "$(nproc)"
+  cmake --build "$VOSTREL_ROOT/$dir" -j "$(nproc)" ${VOSTREL_TARGETS:+--target $VOSTREL_TARGETS}
 }

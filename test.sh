@@ -33,16 +33,16 @@ case "$mode" in
     export LSAN_OPTIONS=suppressions="$VOSTREL_ROOT/tests/lsan.supp"
     cd "$VOSTREL_ROOT/build-asan" && ctest --output-on-failure -j "$(nproc)" ;;
   tsan)
-    vostrel_configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=thread -DVOSTREL_BENCH=OFF \
+    VOSTREL_TARGETS=vostrel_thread_tests vostrel_configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=thread -DVOSTREL_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$VOSTREL_ROOT/tests/tsan.supp"
     cd "$VOSTREL_ROOT/build-tsan" && ctest --output-on-failure -j "$(nproc)" -L threads ;;
   fuzz)
-    vostrel_configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_FUZZ=ON -DVOSTREL_SANITIZE=address \
+    VOSTREL_TARGETS=vostrel_fuzzers vostrel_configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_FUZZ=ON -DVOSTREL_SANITIZE=address \
       -DVOSTREL_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     status=0
     for f in "$VOSTREL_ROOT"/build-fuzz/fuzz/*; do
-      [ -x "$f" ] || continue
+      [ -f "$f" ] && [ -x "$f" ] || continue
       name="$(basename "$f")"
       work="$VOSTREL_ROOT/build-fuzz/corpus-$name"; mkdir -p "$work"
       echo "== fuzzing $name for $fuzz_seconds s"
