@@ -53,6 +53,20 @@ void SetIcon(QMenu* Menu, const QList<QIcon>& Images, int Index) {
     Menu->setIcon(Index < Images.size() ? Images[Index] : QIcon());
 }
 
+// Qt's catalogues for some languages (Slovak among them) still file the
+// standard button texts under the older dialog-button-box context, so Yes,
+// No, OK and Cancel would stay English in every message and input box.
+class TQtCatalogue final : public QTranslator {
+public:
+    QString translate(const char* Context, const char* Source, const char* Disambiguation,
+                      int N) const override {
+        QString Result = QTranslator::translate(Context, Source, Disambiguation, N);
+        if (Result.isEmpty() && qstrcmp(Context, "QPlatformTheme") == 0)
+            Result = QTranslator::translate("QDialogButtonBox", Source, Disambiguation, N);
+        return Result;
+    }
+};
+
 }  // namespace
 
 int ParseInteger(const std::string& Text) {
@@ -393,7 +407,7 @@ void TApplicationForm::ApplyQtTranslation() {
         QCoreApplication::removeTranslator(QtTranslator.get());
         QtTranslator.reset();
     }
-    auto Translator = std::make_unique<QTranslator>();
+    std::unique_ptr<QTranslator> Translator = std::make_unique<TQtCatalogue>();
     // A missing key reads as the key itself, which names no catalogue: Qt
     // then keeps its built-in English.
     if (Translator->load(QStringLiteral("qtbase_") + Q(Language), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -417,6 +431,12 @@ void TApplicationForm::ApplyTranslation() {
     MMLangDefault->setText(Q(Text("menulangslovak")));
     MMLangEnglish->setText(Q(Text("menulangenglish")));
     MMAbout->setText(Q(Text("menuabout")));
+    // The corner bar keeps the width of its former text; without a new size
+    // a longer caption folds into the bar's overflow arrow.
+    if (QWidget* Corner = menuBar()->cornerWidget(Qt::TopRightCorner)) {
+        Corner->resize(Corner->sizeHint());
+        menuBar()->setCornerWidget(Corner, Qt::TopRightCorner);
+    }
 
     std::string WindowCaption = Text("appformcaption");
     if (!AppControl->FileName.empty()) WindowCaption += " - " + AppControl->FileName;
