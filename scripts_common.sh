@@ -1,7 +1,8 @@
 # Shared by run.sh and test.sh: installs what a fresh Debian machine lacks.
 # clang with its sanitizer and libFuzzer runtimes (libclang-rt-dev) and llvm
 # for llvm-symbolizer, which turns sanitizer reports into file:line stacks.
-VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fontconfig"
+# qt6-translations-l10n gives Qt's own buttons and file dialogs in Slovak.
+VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig"
 
 vostrel_install_missing() {
   local missing=""
