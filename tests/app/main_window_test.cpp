@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -437,6 +440,24 @@ TEST_F(MainWindow, AboutBoxTextsFollowTheLanguageAndShowAMissingKeyAsItself) {
     Form->MMLangDefault->trigger();
     EXPECT_NE(About.Caption, English);
     EXPECT_EQ(About.Caption, T("aboutform_caption"));
+}
+
+TEST_F(MainWindow, AboutItemAndStandardButtonsFollowALanguageChange) {
+    Start();
+    Form->MMLangEnglish->trigger();
+    Form->MMLangDefault->trigger();
+    // The longer Slovak caption must not fold into the corner bar's overflow arrow.
+    QWidget* Corner = Form->menuBar()->cornerWidget(Qt::TopRightCorner);
+    ASSERT_NE(Corner, nullptr);
+    EXPECT_GE(Corner->width(), Corner->sizeHint().width());
+
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_sk.qm"))
+        GTEST_SKIP() << "Qt's Slovak catalogue is not installed";
+    const auto Button = [](const char* Text) { return QCoreApplication::translate("QPlatformTheme", Text).toStdString(); };
+    EXPECT_EQ(Button("&Yes"), "Án&o");
+    EXPECT_EQ(Button("Cancel"), "Zrušiť");
+    Form->MMLangEnglish->trigger();
+    EXPECT_EQ(Button("&Yes"), "&Yes");
 }
 
 TEST_F(MainWindow, GraphicsThatDoNotLoadCloseTheWindow) {
