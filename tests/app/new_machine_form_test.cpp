@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/new_machine_form.h"
 #include "app_test_support.h"
@@ -62,6 +63,14 @@ TEST_F(AppNewMachineDialog, CreateMakesTheMachineClosesAndUnchecks) {
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(Form->result(), QDialog::Accepted);
     for (auto* Box : Boxes()) EXPECT_FALSE(Box->isChecked());
+}
+
+TEST_F(AppNewMachineDialog, EnterCreates) {
+    Form->ChbAlpBinary->setChecked(true);
+    QTest::keyClick(Form->ChbAlpBinary, Qt::Key_Return);
+    ASSERT_TRUE(Control->HasMachine());
+    EXPECT_EQ(Control->Machine->Alphabet.ToText(), "01");
+    EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(AppNewMachineDialog, DeclinedQuestionKeepsTheChoiceAndCancelClearsIt) {
