@@ -320,6 +320,15 @@ TEST_F(GraphicLibraryTest, ProgramGraphicsHaveEveryItem) {
         ASSERT_NE(Item, nullptr) << Marker;
         EXPECT_GE(Item->FrameCount(), 2) << Marker;
     }
+    // The transition marker must be easy to see beside lines and labels:
+    // every frame has a solid dot at least 14 pixels across on its origin.
+    const TGraphicItem* Dot = Lib.GetItem("Anim_event");
+    for (int Frame = 0; Frame < Dot->FrameCount(); ++Frame) {
+        const QImage& Picture = *Dot->GetFrame(Frame);
+        int Solid = 0;
+        for (int X = 0; X < Picture.width(); ++X) Solid += qAlpha(Picture.pixel(X, Dot->OriginY)) >= 200;
+        EXPECT_GE(Solid, 14) << "frame " << Frame;
+    }
     // States are picked within 15 pixels of their centre: the origin is the centre.
     const TGraphicItem* State = Lib.GetItem("State_normal");
     EXPECT_EQ(State->OriginX * 2, State->GetFrame(0)->width());
