@@ -4,6 +4,7 @@
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
 #include "model/machine.h"
+#include "render/primitives.h"
 #include "render/renderer.h"
 
 int TApplicationControl::TestSentence() {
@@ -51,6 +52,8 @@ void TApplicationControl::AnimationFinished() {
 }
 
 void TApplicationControl::AnimationPosition(int X, int Y) {
-    OffsetX.store(-X);
-    OffsetY.store(-Y);
+    // Bounded like every surface position, so a state at the end of the
+    // 32-bit range neither overflows here nor in the view's own sums.
+    OffsetX.store(-SurfacePosition(X));
+    OffsetY.store(-SurfacePosition(Y));
 }

@@ -124,8 +124,8 @@ void TMachine::Draw(QPainter& Canvas, int OffsetX, int OffsetY) const
 
     if (!States.empty()) {
         const TState& First = *States.front();
-        DrawGraphicItem(Canvas, GraphicLibrary, "Starting_state", 0, First.X + OffsetX, First.Y + OffsetY,
-                        FirstStateArrowAngle);
+        DrawGraphicItem(Canvas, GraphicLibrary, "Starting_state", 0, SurfacePosition(First.X, OffsetX),
+                        SurfacePosition(First.Y, OffsetY), FirstStateArrowAngle);
     }
     {
         // Smooth lines and circles; pictures and text are placed on whole
@@ -144,8 +144,9 @@ void TMachine::Draw(QPainter& Canvas, int OffsetX, int OffsetY) const
     for (const auto& State : States) State->Draw(Canvas, OffsetX, OffsetY, Alphabet);
     if (ShowMarker) {
         if (const TState* Current = AnimationCurrent.State())
-            DrawGraphicItem(Canvas, GraphicLibrary, "Anim_state", Anim.StateFrame.load(), Current->X + OffsetX,
-                            Current->Y + OffsetY, Anim.StateAngle.load());
+            DrawGraphicItem(Canvas, GraphicLibrary, "Anim_state", Anim.StateFrame.load(),
+                            SurfacePosition(Current->X, OffsetX), SurfacePosition(Current->Y, OffsetY),
+                            Anim.StateAngle.load());
     }
 }
 
@@ -158,7 +159,7 @@ void TState::Draw(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& 
         Frame = 1;
     else if (HasFreeSymbols(Alphabet))
         Frame = 2;  // some symbol leads nowhere from here
-    DrawGraphicItem(Canvas, GraphicLibrary, Name, Frame, X + OffsetX, Y + OffsetY, 0);
+    DrawGraphicItem(Canvas, GraphicLibrary, Name, Frame, SurfacePosition(X, OffsetX), SurfacePosition(Y, OffsetY), 0);
 }
 
 void TStateEvent::DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const
@@ -177,18 +178,21 @@ void TStateEvent::DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const
         LoopCentre(CX, CY);
         const QBrush Brush = Canvas.brush();
         Canvas.setBrush(Qt::NoBrush);
-        Canvas.drawEllipse(PixelCentre(Source->X + CX + OffsetX, Source->Y + CY + OffsetY), Radius, Radius);
+        const QPointF Centre =
+            PixelCentre(SurfacePosition(Source->X, CX, OffsetX), SurfacePosition(Source->Y, CY, OffsetY));
+        Canvas.drawEllipse(Centre, Radius, Radius);
         Canvas.setBrush(Brush);
     } else {
         int SX, SY;
         ReverseOffset(SX, SY);
-        Canvas.drawLine(PixelCentre(Source->X + SX + OffsetX, Source->Y + SY + OffsetY),
-                        PixelCentre(Target->X + SX + OffsetX, Target->Y + SY + OffsetY));
+        Canvas.drawLine(PixelCentre(SurfacePosition(Source->X, SX, OffsetX), SurfacePosition(Source->Y, SY, OffsetY)),
+                        PixelCentre(SurfacePosition(Target->X, SX, OffsetX), SurfacePosition(Target->Y, SY, OffsetY)));
         if (ArrowBitmap) {
             for (int Index = 1; Index <= 3; ++Index) {
                 int AX, AY;
                 ArrowAnchor(Index, AX, AY);
-                DrawBitmap(Canvas, ArrowBitmap.get(), AX + OffsetX, AY + OffsetY, ArrowOriginX, ArrowOriginY);
+                DrawBitmap(Canvas, ArrowBitmap.get(), SurfacePosition(AX, OffsetX), SurfacePosition(AY, OffsetY),
+                           ArrowOriginX, ArrowOriginY);
             }
         }
     }
@@ -208,7 +212,7 @@ void TStateEvent::DrawLabel(QPainter& Canvas, int OffsetX, int OffsetY, const TS
     const int FrameWidth = Selected ? 3 : 1;
     int LX, LY;
     LabelAnchor(LX, LY);
-    const int X = LX + OffsetX, Y = LY + OffsetY;
+    const int X = SurfacePosition(LX, OffsetX), Y = SurfacePosition(LY, OffsetY);
     const TLabelPicture& Label = LabelPicture(LabelText(Alphabet), TextColour, FrameColour, FrameWidth, X, Y);
     Canvas.drawImage(QPoint(X + Label.DX, Y + Label.DY), Label.Picture);
 }
@@ -219,14 +223,13 @@ void TStateEvent::DrawAnimationMarker(QPainter& Canvas, int OffsetX, int OffsetY
     int X, Y;
     AnimationMarkerPosition(Step, X, Y);
     double MarkerAngle = Angle;
+    int SX = 0, SY = 0;
     if (IsLoop()) {
         // Faces along the circle in the direction of travel.
         MarkerAngle = 135 + Angle - 30.0 * Step - 90;
     } else {
-        int SX, SY;
         ReverseOffset(SX, SY);
-        X += SX;
-        Y += SY;
     }
-    DrawGraphicItem(Canvas, GraphicLibrary, "Anim_event", Frame, X + OffsetX, Y + OffsetY, MarkerAngle);
+    DrawGraphicItem(Canvas, GraphicLibrary, "Anim_event", Frame, SurfacePosition(X, SX, OffsetX),
+                    SurfacePosition(Y, SY, OffsetY), MarkerAngle);
 }

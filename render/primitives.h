@@ -17,6 +17,17 @@ class QFontMetrics;
 class TGraphicLibrary;
 class TPictureSource;
 
+// A point on the surface: a model coordinate plus view offsets. A damaged
+// file may put states at the ends of the 32-bit range, so the sum is taken
+// in 64 bits and kept within 2^24 pixels: far beyond any surface, with room
+// left for the pictures' origins and the painter's own arithmetic.
+constexpr std::int64_t SurfaceLimit = std::int64_t{1} << 24;
+inline int SurfacePosition(std::int64_t A, std::int64_t B = 0, std::int64_t C = 0)
+{
+    const std::int64_t Sum = A + B + C;
+    return static_cast<int>(Sum < -SurfaceLimit ? -SurfaceLimit : Sum > SurfaceLimit ? SurfaceLimit : Sum);
+}
+
 // Turns Picture by Angle degrees (clockwise on screen) about its origin
 // (OriginX, OriginY) into a new picture with a transparent margin of at least
 // one pixel; NewOriginX/NewOriginY receive the origin in the new picture.

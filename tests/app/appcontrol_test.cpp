@@ -1,6 +1,8 @@
 // The controller's core: settings and window placement, the close query, the
 // view geometry, the grid and the message overlays.
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 #include <QPainter>
 
@@ -149,6 +151,22 @@ TEST_F(AppCore, SetViewKeepsTheOffsetsWhileAnAnimationRuns) {
     EXPECT_EQ(Control->OffsetX.load(), 5);
     EXPECT_EQ(Control->OffsetY.load(), 6);
     Control->Anim.Running = false;
+}
+
+// A damaged file may put a state at the ends of the 32-bit range; the view
+// following the animation marker there must stay defined (the sanitizer
+// build turns an overflow into a failure) and still face the marker.
+TEST_F(AppCore, FollowingAMarkerAtTheEndsOfTheRangeKeepsTheViewDefined) {
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    for (auto [X, Y] : {std::pair{Min, Max}, std::pair{Max, Min}}) {
+        Control->AnimationPosition(X, Y);
+        EXPECT_EQ(Control->OffsetX.load() > 0, X < 0);
+        EXPECT_EQ(Control->OffsetY.load() > 0, Y < 0);
+        int OX, OY, MX, MY;
+        Control->GetDrawOrigin(OX, OY);
+        Control->ScreenToModel(0, 0, MX, MY);
+        Control->Draw();
+    }
 }
 
 QRgb Pixel(const QImage& Image, int X, int Y) {

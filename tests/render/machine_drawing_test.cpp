@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include <functional>
+#include <limits>
+#include <utility>
 
 #include "drawing_test_support.h"
 #include "model/machine.h"
@@ -358,4 +360,30 @@ TEST_F(MachineDrawingTest, LabelLooksTheSameAsTheFramedTextBoxAtOddAndEvenAnchor
                 }
                 EXPECT_TRUE(Drawn == Expected);
             }
+}
+
+// A damaged file may put states at the ends of the 32-bit range; drawing
+// them with any view offset must stay defined (the sanitizer build turns an
+// overflow into a failure), end promptly and leave the near states drawn.
+TEST_F(MachineDrawingTest, ExtremeCoordinatesDrawWithoutOverflow)
+{
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    TState* Near = PutState(Machine, 200, 200);
+    TState* Far = PutState(Machine, Max, Min);
+    TState* Other = PutState(Machine, Min, Max);
+    TStateEvent* Dashed = PutElse(Machine, Other, Near);
+    Dashed->Selected = true;  // three pixels wide and dashed: the dearest line to stroke
+    TStateEvent* Loop = PutEvent(Machine, Far, Far, "b");
+    Loop->Radius = Min;
+    TStateEvent* NearLoop = PutEvent(Machine, Near, Near, "c");
+    NearLoop->Radius = Max;
+    for (TStateEvent* Event : {PutEvent(Machine, Near, Far, "a"), PutElse(Machine, Far, Other), Dashed, Loop, NearLoop})
+        Event->UpdateGeometry();
+    for (auto [OffsetX, OffsetY] : {std::pair{0, 0}, std::pair{50, -50}, std::pair{-50, 50}}) {
+        const QImage Surface = RenderMachine(OffsetX, OffsetY);
+        EXPECT_EQ(At(Surface, 200 + OffsetX, 200 + OffsetY), StateColour(skNormal, 2));
+    }
+    for (TStateEvent* Event : Machine.Events)
+        for (int Step : {0, 5, 1000000})
+            Render([&](QPainter& Canvas) { Event->DrawAnimationMarker(Canvas, 40, -40, 0, Step); });
 }
