@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,13 +21,23 @@ struct TRecordingReport : TFileReport {
     void ShowError(const std::string&, const std::string& Key) override { Keys.push_back(Key); }
 };
 
-const std::string& WorkFolder() {
-    static const std::string Folder = [] {
-        std::string Template = "/tmp/vostrel-machine-fuzz-XXXXXX";
+// One scratch folder for the whole run, removed when the process ends.
+struct TWorkFolder {
+    std::string Path;
+    TWorkFolder() {
+        std::string Template = (std::filesystem::temp_directory_path() / "vostrel-machine-fuzz-XXXXXX").string();
         if (!::mkdtemp(Template.data())) std::abort();
-        return Template;
-    }();
-    return Folder;
+        Path = Template;
+    }
+    ~TWorkFolder() {
+        std::error_code Ignored;
+        std::filesystem::remove_all(Path, Ignored);
+    }
+};
+
+const std::string& WorkFolder() {
+    static const TWorkFolder Folder;
+    return Folder.Path;
 }
 
 std::string ReadAll(const std::string& Path) {
