@@ -22,6 +22,13 @@ int MarkerFrameCount(const TPictureSource* Source, const std::string& Name)
     return Item ? Item->FrameCount() : 0;
 }
 
+// Ends the animation through the synchronized call, so the end always runs
+// in the main thread (at once when called there).
+void EndFromJob(TMachine& Machine)
+{
+    Machine.Renderer->CallSynchronized([&Machine] { Machine.FinishAnimation(); });
+}
+
 }  // namespace
 
 void TMachine::StartAnimation(const std::string& Sentence, std::function<void()> OnFinished,
@@ -52,7 +59,7 @@ void TMachine::StartAnimation(const std::string& Sentence, std::function<void()>
 
 void TMachine::StopAnimation()
 {
-    if (Animating.load() && Renderer) Renderer->CallSynchronized([this] { FinishAnimation(); });
+    if (Animating.load() && Renderer) EndFromJob(*this);
 }
 
 void TMachine::AnimateStateStart(bool& Redraw)
@@ -61,7 +68,7 @@ void TMachine::AnimateStateStart(bool& Redraw)
     if (!Animating.load()) return;
     const TState* State = AnimationCurrent.State();
     if (!State) {
-        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        EndFromJob(*this);
         return;
     }
     Anim.StateAngle.store(0);
@@ -77,7 +84,7 @@ void TMachine::AnimateStateStep(bool& Redraw)
     if (!Animating.load()) return;
     const TState* State = AnimationCurrent.State();
     if (!State) {
-        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        EndFromJob(*this);
         return;
     }
     const int Frames = MarkerFrameCount(GraphicLibrary, "Anim_state");
@@ -98,13 +105,13 @@ void TMachine::AnimateStateStep(bool& Redraw)
     const std::size_t Pos = Anim.SentencePos.load();
     const bool SentenceUsedUp = Pos >= Anim.Sentence.size();
     if (SentenceUsedUp || State->Kind == skAcceptAndEnd || State->Kind == skFailAndEnd) {
-        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        EndFromJob(*this);
         return;
     }
     TStateEvent* Event = State->FindEvent(std::string_view(Anim.Sentence).substr(Pos));
     if (!Event) {
         AnimationCurrent.Clear();
-        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        EndFromJob(*this);
         return;
     }
     AnimationCurrent.Set(Event);
@@ -118,7 +125,7 @@ void TMachine::AnimateEventStart(bool& Redraw)
     if (!Animating.load()) return;
     const TStateEvent* Event = AnimationCurrent.Event();
     if (!Event) {
-        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        EndFromJob(*this);
         return;
     }
     Anim.EventStep.store(0);
@@ -133,7 +140,7 @@ void TMachine::AnimateEventStep(bool& Redraw)
     if (!Animating.load()) return;
     TStateEvent* Event = AnimationCurrent.Event();
     if (!Event) {
-        Renderer->CallSynchronized([this] { FinishAnimation(); });
+        EndFromJob(*this);
         return;
     }
     if (Event->IsAnimationStepInside(Anim.EventStep.load())) {
