@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "model/machine.h"
 
@@ -10,13 +11,16 @@ namespace {
 constexpr int GridStep = 20;
 constexpr std::int64_t MinimumCentreDistance = 100;
 
-std::int64_t SquaredDistance(int X1, int Y1, int X2, int Y2)
-{
-    const std::int64_t DX = std::int64_t{X1} - X2, DY = std::int64_t{Y1} - Y2;
-    return DX * DX + DY * DY;
-}
-
 }  // namespace
+
+bool IsCloserThan(int X1, int Y1, int X2, int Y2, std::int64_t Distance)
+{
+    // Differences reach 2^32 and their squares 2^64: rule out the far points
+    // on one axis first, then the squares stay below 2^63.
+    const std::int64_t DX = std::abs(std::int64_t{X1} - X2), DY = std::abs(std::int64_t{Y1} - Y2);
+    if (DX >= Distance || DY >= Distance) return false;
+    return DX * DX + DY * DY < Distance * Distance;
+}
 
 std::recursive_mutex& MachineLock()
 {
@@ -71,8 +75,7 @@ bool TMachine::PositionCollides(int X, int Y, const TState* Ignore) const
 {
     TMachineGuard Guard(MachineLock());
     return std::any_of(States.begin(), States.end(), [&](const auto& State) {
-        return State.get() != Ignore &&
-               SquaredDistance(State->X, State->Y, X, Y) < MinimumCentreDistance * MinimumCentreDistance;
+        return State.get() != Ignore && IsCloserThan(State->X, State->Y, X, Y, MinimumCentreDistance);
     });
 }
 

@@ -250,3 +250,7 @@ public:
 
 // Grid snapping of one coordinate: 20 x round(v / 20), halves to even.
 int SnapCoordinate(int V);
+// Whether (X1, Y1) lies strictly closer than Distance (at most 2^31) to
+// (X2, Y2). Exact for any coordinates: the squares are only taken once each
+// difference is known to be below Distance, so they cannot overflow.
+bool IsCloserThan(int X1, int Y1, int X2, int Y2, std::int64_t Distance);

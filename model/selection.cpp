@@ -13,10 +13,8 @@ constexpr std::int64_t StatePickRadius = 15;
 
 TState* TMachine::StateAt(int X, int Y) const
 {
-    for (const auto& State : States) {
-        const std::int64_t DX = std::int64_t{State->X} - X, DY = std::int64_t{State->Y} - Y;
-        if (DX * DX + DY * DY < StatePickRadius * StatePickRadius) return State.get();
-    }
+    for (const auto& State : States)
+        if (IsCloserThan(State->X, State->Y, X, Y, StatePickRadius)) return State.get();
     return nullptr;
 }
 

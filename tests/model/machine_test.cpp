@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model_test_support.h"
 
 namespace {
@@ -34,6 +36,25 @@ TEST(MachineStatesTest, AddStateSnapsAndKeepsDistance)
     EXPECT_EQ(Free.States.size(), 3u);
     EXPECT_TRUE(Free.PositionCollides(0, 0, nullptr));
     EXPECT_FALSE(Free.PositionCollides(0, 0, Free.States[0].get())) << "the others lie exactly 100 away";
+}
+
+// The squared distance from a state at the corner of the coordinate range
+// to the origin does not fit in 64 bits; it must not wrap into a collision.
+TEST(MachineStatesTest, SpacingHoldsAtExtremeCoordinates)
+{
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    TMachine Machine(TSymbolSet::FromText("ab"), nullptr);
+    PutState(Machine, Min, Min);
+    PutState(Machine, Max, Max);
+    const struct { int X, Y; bool Collides; } Cases[] = {
+        {0, 0, false}, {500, 300, false}, {800000000, 800000000, false}, {Min, Max, false},
+        {Min + 99, Min, true}, {Min + 60, Min + 80, false}, {Max - 60, Max - 79, true}, {Max, Max - 100, false}};
+    for (auto Case : Cases)
+        EXPECT_EQ(Machine.PositionCollides(Case.X, Case.Y, nullptr), Case.Collides) << Case.X << "," << Case.Y;
+    Machine.AddState(0, 0, false);
+    Machine.AddState(31, 49, true);  // snaps to (40, 40), 56.6 from the new state
+    ASSERT_EQ(Machine.States.size(), 3u);
+    EXPECT_EQ(Machine.States[2]->X, 0);
 }
 
 TEST(MachineStatesTest, MakeSelectedStateFirstSwapsWithTheFirst)

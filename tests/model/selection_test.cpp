@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model_test_support.h"
 
 namespace {
@@ -18,6 +20,40 @@ TEST_F(SelectionTest, StatesArePickedStrictlyWithin15Pixels)
         {14, 0, true}, {15, 0, false}, {0, -14, true}, {9, 11, true}, {9, 12, false}, {-11, -11, false}};
     for (auto Case : Cases)
         EXPECT_EQ(Machine.StateAt(Case.X, Case.Y) == A, Case.Hit) << Case.X << "," << Case.Y;
+}
+
+// A file may hold a state at the very corner of the coordinate range; the
+// squared distance to an ordinary click then exceeds 64 bits.
+TEST(SelectionFarTest, StatesAtExtremeCoordinatesArePickedOnlyNearby)
+{
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    TMachine Machine{TSymbolSet::FromText("ab"), nullptr};
+    TState* Corner = PutState(Machine, Min, Min);
+    TState* Opposite = PutState(Machine, Max, Max);
+    const struct { int X, Y; const TState* Hit; } Cases[] = {
+        {500, 300, nullptr}, {800000000, 800000000, nullptr}, {0, 0, nullptr}, {Max, Min, nullptr},
+        {Min + 14, Min, Corner}, {Min + 9, Min + 12, nullptr}, {Max - 9, Max - 11, Opposite},
+        {Max, Max - 15, nullptr}, {-800000000, -800000000, nullptr}};
+    for (auto Case : Cases)
+        EXPECT_EQ(Machine.StateAt(Case.X, Case.Y), Case.Hit) << Case.X << "," << Case.Y;
+}
+
+TEST(SelectionFarTest, TransitionsBetweenExtremeCoordinatesAreHitOnlyOnTheLine)
+{
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    TMachine Machine{TSymbolSet::FromText("ab"), nullptr};
+    TState* Left = PutState(Machine, Min, Min);
+    TState* Right = PutState(Machine, Max, Min);
+    TState* Low = PutState(Machine, Min, Max);
+    TStateEvent* Top = PutEvent(Machine, Left, Right, "a");
+    TStateEvent* Side = PutEvent(Machine, Left, Low, "a");
+    TStateEvent* Loop = PutEvent(Machine, Right, Right, "b");
+    const struct { int X, Y; const TStateEvent* Hit; } Cases[] = {
+        {0, Min, Top}, {0, Min + 5, Top}, {0, Min + 6, nullptr}, {Min, 0, Side}, {500, 300, nullptr},
+        {800000000, 800000000, nullptr}, {Max - 21, Min + 9, Loop}, {Max - 21, Min + 20, nullptr}};
+    for (auto Case : Cases)
+        EXPECT_EQ(Machine.EventAt(Case.X, Case.Y), Case.Hit) << Case.X << "," << Case.Y;
+    EXPECT_FALSE(Loop->HitTest(500, 300));
 }
 
 TEST_F(SelectionTest, ClickMissingAStateTriesTheTransitions)
