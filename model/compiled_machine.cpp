@@ -11,7 +11,9 @@ namespace {
 // State numbers of the two absorbing states.
 constexpr std::uint32_t RefuseSink = 0;
 constexpr std::uint32_t AcceptSink = 1;
-constexpr std::uint16_t NoEvent = 0xFFFF;
+// Transition indices are 32-bit: a state may hold any number of transitions
+// the file allows, and a narrower index would silently drop the later ones.
+constexpr std::uint32_t NoEvent = 0xFFFFFFFF;
 // Symbols run between two looks at whether the verdict is already decided.
 constexpr std::size_t Block = 4096;
 
@@ -19,19 +21,19 @@ constexpr std::size_t Block = 4096;
 // (NoEvent when none): a symbol transition beats the else transition wherever
 // either stands, the first symbol transition on a byte wins, and with several
 // else transitions the last one does.
-void SelectEvents(const TState& State, std::uint16_t (&Selected)[256])
+void SelectEvents(const TState& State, std::uint32_t (&Selected)[256])
 {
-    std::uint16_t Fallback = NoEvent;
-    const std::size_t Count = std::min<std::size_t>(State.Events.size(), NoEvent);
+    std::uint32_t Fallback = NoEvent;
+    const std::size_t Count = State.Events.size();
     for (std::size_t I = 0; I < Count; ++I)
-        if (State.Events[I]->Kind == ekElse) Fallback = static_cast<std::uint16_t>(I);
+        if (State.Events[I]->Kind == ekElse) Fallback = static_cast<std::uint32_t>(I);
     std::fill(std::begin(Selected), std::end(Selected), Fallback);
     for (std::size_t I = Count; I-- > 0;) {
         const TStateEvent& Event = *State.Events[I];
         if (Event.Kind != ekNormal) continue;
         for (int Word = 0; Word < 4; ++Word)
             for (std::uint64_t Bits = Event.Symbols.Word(Word); Bits != 0; Bits &= Bits - 1)
-                Selected[Word * 64 + __builtin_ctzll(Bits)] = static_cast<std::uint16_t>(I);
+                Selected[Word * 64 + __builtin_ctzll(Bits)] = static_cast<std::uint32_t>(I);
     }
 }
 
@@ -107,14 +109,14 @@ void TCompiledMachine::Compile(const TState* First, std::size_t ExpectedStates)
     std::vector<std::uint32_t> EventNumbers;
     for (std::size_t Next = 0; Next < Pending.size(); ++Next) {
         const TState& State = *Pending[Next];
-        std::uint16_t Selected[256];
+        std::uint32_t Selected[256];
         SelectEvents(State, Selected);
-        EventNumbers.assign(std::min<std::size_t>(State.Events.size(), NoEvent), RefuseSink);
+        EventNumbers.assign(State.Events.size(), RefuseSink);
         std::vector<bool> Resolved(EventNumbers.size(), false);
         for (unsigned C = 0; C < 256; ++C) {
             std::uint32_t Target = RefuseSink;
             if (Selected[C] != NoEvent) {
-                const std::uint16_t E = Selected[C];
+                const std::uint32_t E = Selected[C];
                 if (!Resolved[E]) {
                     EventNumbers[E] = NumberOf(State.Events[E]->Target);
                     Resolved[E] = true;

@@ -206,25 +206,54 @@ TEST(CompiledMachineTest, AgreesWithThePlainWalkOnRandomMachines)
     }
 }
 
+// Every byte of every state leads to a random state: the table needs all 256
+// classes and, with enough states, entries wider than 8 and 16 bits.
+std::unique_ptr<TMachine> DenseMachine(std::mt19937& Random, int StateCount)
+{
+    std::string AllBytes;
+    for (int C = 0; C < 256; ++C) AllBytes += static_cast<char>(C);
+    auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText(AllBytes), nullptr);
+    for (int I = 0; I < StateCount; ++I) PutState(*Machine, I * 100, 0, static_cast<TStateKind>(Random() % 2));
+    for (auto& State : Machine->States) {
+        std::vector<std::string> Labels(StateCount);
+        for (int C = 0; C < 256; ++C) Labels[Random() % StateCount] += static_cast<char>(C);
+        for (int T = 0; T < StateCount; ++T)
+            if (!Labels[T].empty()) PutEvent(*Machine, State.get(), Machine->States[T].get(), Labels[T]);
+    }
+    return Machine;
+}
+
+// A state whose transition on a comes after Loops loops on b: more
+// transitions than a 16-bit index can number.
+std::unique_ptr<TMachine> ManyLoopsMachine(int Loops)
+{
+    auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText("ab"), nullptr);
+    TState* P = PutState(*Machine, 0, 0);
+    TState* Q = PutState(*Machine, 200, 0, skAccept);
+    for (int I = 0; I < Loops; ++I) PutEvent(*Machine, P, P, "b");
+    PutEvent(*Machine, P, Q, "a");
+    PutElse(*Machine, Q, Q);
+    return Machine;
+}
+
 TEST(CompiledMachineTest, LargeMachinesUseWiderTablesAndStillAgree)
 {
     std::mt19937 Random(7);
-    std::string AllBytes;
-    for (int C = 0; C < 256; ++C) AllBytes += static_cast<char>(C);
-    for (int StateCount : {3, 40, 300}) {
-        TMachine Machine(TSymbolSet::FromText(AllBytes), nullptr);
-        for (int I = 0; I < StateCount; ++I) PutState(Machine, I * 100, 0, static_cast<TStateKind>(Random() % 2));
-        for (auto& State : Machine.States) {
-            std::vector<std::string> Labels(StateCount);
-            for (int C = 0; C < 256; ++C) Labels[Random() % StateCount] += static_cast<char>(C);
-            for (int T = 0; T < StateCount; ++T)
-                if (!Labels[T].empty()) PutEvent(Machine, State.get(), Machine.States[T].get(), Labels[T]);
-        }
+    std::vector<std::unique_ptr<TMachine>> Machines;
+    for (int StateCount : {3, 40, 300}) Machines.push_back(DenseMachine(Random, StateCount));
+    for (int Loops : {65535, 65536, 70000}) Machines.push_back(ManyLoopsMachine(Loops));
+    std::string Random8;
+    for (int I = 0; I < 20000; ++I) Random8 += static_cast<char>(Random());
+    const std::string Sentences[] = {Random8, "a", "ba", "bbab", "b", "", std::string(5000, 'b') + "a",
+                                     std::string(5000, 'b')};
+    for (std::size_t M = 0; M < Machines.size(); ++M) {
+        TMachine& Machine = *Machines[M];
         TCompiledMachine Compiled(Machine);
-        std::string Sentence;
-        for (int I = 0; I < 20000; ++I) Sentence += static_cast<char>(Random());
-        EXPECT_EQ(Compiled.Run(Sentence), Machine.States[0]->Accepts(Sentence)) << StateCount;
-        EXPECT_EQ(Machine.TestSentence(Sentence), Machine.States[0]->Accepts(Sentence)) << StateCount;
+        for (const std::string& Sentence : Sentences) {
+            const bool Expected = Machine.States[0]->Accepts(Sentence);
+            EXPECT_EQ(Compiled.Run(Sentence), Expected) << "machine " << M << " sentence of " << Sentence.size();
+            EXPECT_EQ(Machine.TestSentence(Sentence), Expected) << "machine " << M << " sentence of " << Sentence.size();
+        }
     }
 }
 
