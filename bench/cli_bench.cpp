@@ -2,6 +2,10 @@
 // dense_baseline (a plain C dense-table program) on the same input, in the
 // same run. Reported: the wall times, their ratio (target: at most 1.5) and
 // the peak memory of each process (target for the tool: under 64 MB).
+//
+// Second: "vostrel-cli test CHAIN a" on a chain of 600 000 states, against
+// "vostrel-cli info CHAIN" in the same run. A short sentence must not cost
+// more memory than the machine itself: target peak ratio at most 1.5.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -10,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -188,8 +193,65 @@ void BM_CliVersusDenseBaseline(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SentenceLength));
 }
 
+constexpr int ChainStates = 600'000;
+
+// A complete chain over {a}: each state leads on a to the next, the last
+// one accepts and loops.
+struct TChainWorkload {
+    fs::path Folder, Machine;
+
+    TChainWorkload() {
+        std::string Template = (fs::temp_directory_path() / "vostrel-cli-chain-XXXXXX").string();
+        if (!::mkdtemp(Template.data())) std::abort();
+        Folder = Template;
+        Machine = Folder / "chain.mch";
+        TMachine M(TSymbolSet::FromText("a"), nullptr);
+        for (int S = 0; S < ChainStates; ++S)
+            M.States.push_back(std::make_unique<TState>((S % 1000) * 200, (S / 1000) * 200, nullptr));
+        M.States.back()->Kind = skAccept;
+        for (int S = 0; S < ChainStates; ++S) {
+            TStateEvent* E = M.States[S]->AddEvent(M.States[std::min(S + 1, ChainStates - 1)].get());
+            E->Symbols = TSymbolSet::FromText("a");
+            M.Events.push_back(E);
+        }
+        TQuietReport Report;
+        if (!M.SaveToFile(Machine.string(), Report)) std::abort();
+    }
+    ~TChainWorkload() {
+        std::error_code Ec;
+        fs::remove_all(Folder, Ec);
+    }
+};
+
+void BM_CliShortSentenceMemoryAgainstInfo(benchmark::State& State) {
+    static TChainWorkload W;
+    const fs::path Output = W.Folder / "out.txt";
+    double InfoTotal = 0, TestTotal = 0, InfoPeak = 0, TestPeak = 0;
+    for (auto _ : State) {
+        TProcessRun Info = RunProcess({VOSTREL_CLI, "info", W.Machine.string()}, "/dev/null", Output);
+        TProcessRun Test = RunProcess({VOSTREL_CLI, "test", W.Machine.string(), "a"}, "/dev/null", Output);
+        if (Info.Status != 0 || Test.Status != 1 || ReadFile(Output) != "refused\n") {
+            State.SkipWithError("a process failed");
+            break;
+        }
+        InfoTotal += Info.Seconds;
+        TestTotal += Test.Seconds;
+        InfoPeak = std::max(InfoPeak, Info.PeakMiB);
+        TestPeak = std::max(TestPeak, Test.PeakMiB);
+        State.SetIterationTime(Test.Seconds);
+    }
+    const double Runs = static_cast<double>(State.iterations());
+    if (Runs == 0) return;
+    State.counters["info_ms"] = 1000 * InfoTotal / Runs;
+    State.counters["test_ms"] = 1000 * TestTotal / Runs;
+    State.counters["info_peak_MiB"] = InfoPeak;
+    State.counters["test_peak_MiB"] = TestPeak;
+    State.counters["peak_ratio"] = TestPeak / InfoPeak;
+}
+
 }  // namespace
 
+BENCHMARK(BM_CliShortSentenceMemoryAgainstInfo)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliVersusDenseBaseline)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
