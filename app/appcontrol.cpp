@@ -4,18 +4,19 @@
 #include "app/appcontrol.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include <QImage>
 #include <QPainter>
 
 #include "app/message_renderer.h"
+#include "app/settings.h"
+#include "base/number.h"
+#include "base/translation.h"
 #include "model/machine.h"
 #include "render/graphic_library.h"
 #include "render/renderer.h"
-#include "resources/settings.h"
-#include "resources/translation.h"
+#include "render/view_mapping.h"
 
 namespace {
 
@@ -114,9 +115,7 @@ void TApplicationControl::Draw() {
         Canvas.fillRect(Image->rect(), Qt::white);
         DrawGrid(Canvas);
         if (Machine) {
-            int OX = 0, OY = 0;
-            GetDrawOrigin(OX, OY);
-            Machine->Draw(Canvas, OX, OY);
+            Machine->Draw(Canvas, View());
         }
         NoMachineMessage->Render(Canvas);
         IncompleteMessage->Render(Canvas);
@@ -128,8 +127,9 @@ void TApplicationControl::Draw() {
 
 void TApplicationControl::DrawGrid(QPainter& Canvas) const {
     const int W = ViewWidth, H = ViewHeight;
-    const int CX = W / 2, CY = H / 2;
-    const int OX = OffsetX.load(), OY = OffsetY.load();
+    // The axes run through the model's origin, wherever the view puts it.
+    const TViewMapping Mapping = View();
+    const int AX = Mapping.OriginX(), AY = Mapping.OriginY();
     const auto LineColour = [](int Distance) {
         if (Distance == 0) return QColor(0, 0, 0);
         if (Distance % GridMajor == 0) return QColor(0xC0, 0xC0, 0xC0);
@@ -140,18 +140,12 @@ void TApplicationControl::DrawGrid(QPainter& Canvas) const {
     // pulsing overlays pay 25 times a second.
     const auto Vertical = [&](int X, const QColor& Colour) { Canvas.fillRect(QRect(X, 0, 1, H + 1), Colour); };
     const auto Horizontal = [&](int Y, const QColor& Colour) { Canvas.fillRect(QRect(0, Y, W + 1, 1), Colour); };
-    const int StartX = CX - ((CX / GridCell) + 1) * GridCell + (OX % GridCell);
-    for (int i = 0; i <= W / GridCell + 2; ++i) {
-        const int X = StartX + GridCell * i;
-        Vertical(X, LineColour(X - CX - OX));
-    }
-    const int StartY = CY - ((CY / GridCell) + 1) * GridCell + (OY % GridCell);
-    for (int j = 0; j <= H / GridCell + 2; ++j) {
-        const int Y = StartY + GridCell * j;
-        Horizontal(Y, LineColour(Y - CY - OY));
-    }
-    Vertical(CX + OX, QColor(0, 0, 0));
-    Horizontal(CY + OY, QColor(0, 0, 0));
+    // The first line at or left of the surface's edge (above it, for rows).
+    const auto FirstLine = [](int Axis) { return (Axis % GridCell + GridCell) % GridCell - GridCell; };
+    for (int X = FirstLine(AX); X <= W + GridCell; X += GridCell) Vertical(X, LineColour(X - AX));
+    for (int Y = FirstLine(AY); Y <= H + GridCell; Y += GridCell) Horizontal(Y, LineColour(Y - AY));
+    Vertical(AX, QColor(0, 0, 0));
+    Horizontal(AY, QColor(0, 0, 0));
 }
 
 void TApplicationControl::SetView(int Width, int Height, int NewOffsetX, int NewOffsetY) {
@@ -209,34 +203,12 @@ void TApplicationControl::RestoreWindowPlacement(TWindowPlacementTarget& Form) {
     if (Top != 0 || Left != 0 || Width != 0 || Height != 0) Form.SetNormal(Left, Top, Width, Height);
 }
 
-void TApplicationControl::ScreenToModel(int X, int Y, int& MX, int& MY) const {
-    MX = X - ViewWidth / 2 - OffsetX.load();
-    MY = Y - ViewHeight / 2 - OffsetY.load();
-}
-
-void TApplicationControl::GetDrawOrigin(int& OX, int& OY) const {
-    OX = static_cast<int>(std::nearbyint(ViewWidth - ViewWidth / 2.0 + OffsetX.load()));
-    OY = static_cast<int>(std::nearbyint(ViewHeight - ViewHeight / 2.0 + OffsetY.load()));
+TViewMapping TApplicationControl::View() const {
+    return TViewMapping::ForView(ViewWidth, ViewHeight, OffsetX.load(), OffsetY.load());
 }
 
 int TApplicationControl::CountSymbols(const TSymbolSet& Symbols) {
     return Symbols.Count();
-}
-
-int TApplicationControl::ParseInteger(const std::string& Text) {
-    // Blanks around the number are tolerated; anything else, or a number
-    // outside 32 bits, reads as 0.
-    const auto First = Text.find_first_not_of(" \t");
-    if (First == std::string::npos) return 0;
-    const auto Last = Text.find_last_not_of(" \t");
-    const char* Begin = Text.data() + First;
-    const char* End = Text.data() + Last + 1;
-    if (*Begin == '+') ++Begin;
-    if (Begin == End || *Begin == '+' || (Begin != Text.data() + First && *Begin == '-')) return 0;
-    std::int32_t Value = 0;
-    const auto [Ptr, Error] = std::from_chars(Begin, End, Value);
-    if (Error != std::errc() || Ptr != End) return 0;
-    return Value;
 }
 
 int TApplicationControl::ParseAngle(const std::string& Text) {

@@ -18,6 +18,7 @@
 
 #include "app/user_interface.h"
 #include "model/symbol_set.h"
+#include "render/view_mapping.h"
 
 class QImage;
 class QPainter;
@@ -77,8 +78,8 @@ public:
     void SetSnapToGrid(bool Value);
     bool CanCloseApplication(const TWindowPlacementTarget& Form);
     void RestoreWindowPlacement(TWindowPlacementTarget& Form);
-    void ScreenToModel(int X, int Y, int& MX, int& MY) const;
-    void GetDrawOrigin(int& OX, int& OY) const;
+    // The mapping between the model and the surface as the view stands now.
+    TViewMapping View() const;
     static int CountSymbols(const TSymbolSet& Symbols);
     // Called after every Draw so the window can show the new surface.
     void SetOnSurfaceDrawn(std::function<void()> Handler);
@@ -89,7 +90,6 @@ public:
     // Numbers typed into the window's input boxes: text that is not a whole
     // number reads as 0; angles keep the sign of the typed value modulo 360;
     // a loop's radius is kept within 30..150.
-    static int ParseInteger(const std::string& Text);
     static int ParseAngle(const std::string& Text);
     static int ParseRadius(const std::string& Text);
 

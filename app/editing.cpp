@@ -3,21 +3,20 @@
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
 #include "model/machine.h"
+#include "render/view_mapping.h"
 
 void TApplicationControl::AddStateAt(int X, int Y) {
     if (!Editable()) return;
-    int MX = 0, MY = 0;
-    ScreenToModel(X, Y, MX, MY);
-    Machine->AddState(MX, MY, SnapToGrid);
+    const TViewMapping Mapping = View();
+    Machine->AddState(Mapping.ModelX(X), Mapping.ModelY(Y), SnapToGrid);
     UpdateIncompleteMessage();
 }
 
 void TApplicationControl::SelectAt(int X, int Y) {
     if (!Editable()) return;
-    int MX = 0, MY = 0;
-    ScreenToModel(X, Y, MX, MY);
+    const TViewMapping Mapping = View();
     // Two state hits in a row let the new-transition tool join them.
-    if (Machine->SelectAt(MX, MY))
+    if (Machine->SelectAt(Mapping.ModelX(X), Mapping.ModelY(Y)))
         ++StateHitCount;
     else
         StateHitCount = 0;
@@ -25,9 +24,8 @@ void TApplicationControl::SelectAt(int X, int Y) {
 
 void TApplicationControl::DragTo(int X, int Y) {
     if (!Editable()) return;
-    int MX = 0, MY = 0;
-    ScreenToModel(X, Y, MX, MY);
-    Machine->MoveSelectedState(MX, MY, SnapToGrid);
+    const TViewMapping Mapping = View();
+    Machine->MoveSelectedState(Mapping.ModelX(X), Mapping.ModelY(Y), SnapToGrid);
 }
 
 void TApplicationControl::DeleteSelected() {

@@ -2,7 +2,6 @@
 // icons, the keyboard shortcuts and the close query.
 #include "app/main_window.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -27,6 +26,7 @@
 #include "app/new_machine_form.h"
 #include "app/qt_user_interface.h"
 #include "app/surface_widget.h"
+#include "base/number.h"
 #include "render/graphic_library.h"
 
 namespace {
@@ -69,29 +69,6 @@ public:
 
 }  // namespace
 
-int ParseInteger(const std::string& Text) {
-    std::size_t Begin = Text.find_first_not_of(" \t");
-    if (Begin == std::string::npos) return 0;
-    std::size_t End = Text.find_last_not_of(" \t") + 1;
-    if (Text[Begin] == '+') ++Begin;
-    int Value = 0;
-    const char* First = Text.data() + Begin;
-    const char* Last = Text.data() + End;
-    const auto [Stop, Error] = std::from_chars(First, Last, Value);
-    if (Error != std::errc() || Stop != Last || First == Last) return 0;
-    return Value;
-}
-
-int AngleFromInput(const std::string& Text) {
-    return ParseInteger(Text) % 360;
-}
-
-int RadiusFromInput(const std::string& Text) {
-    const int Radius = ParseInteger(Text);
-    if (Radius < 30) return 30;
-    if (Radius > 150) return 150;
-    return Radius;
-}
 
 TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std::string> Parameters,
                                    TUserInterface* UserInterface, QWidget* Parent)
@@ -729,7 +706,7 @@ void TApplicationForm::StatePUMFSRotateArrowClick() {
     if (AppControl->Anim.Running) return;
     std::string Answer;
     if (!AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
-    AppControl->SetFirstStateArrowAngle(AngleFromInput(Answer));
+    AppControl->SetFirstStateArrowAngle(TApplicationControl::ParseAngle(Answer));
     AppControl->RequestRedraw();
 }
 
@@ -751,7 +728,7 @@ void TApplicationForm::EventPUMSetRadiusClick() {
     if (AppControl->Anim.Running) return;
     std::string Answer;
     if (!AskNumber("set_state_event_radius_caption", "set_state_event_radius_prompt", Answer)) return;
-    AppControl->SetSelectedTransitionRadius(RadiusFromInput(Answer));
+    AppControl->SetSelectedTransitionRadius(TApplicationControl::ParseRadius(Answer));
     AppControl->RequestRedraw();
 }
 
@@ -759,7 +736,7 @@ void TApplicationForm::EventPUMRotateClick() {
     if (AppControl->Anim.Running) return;
     std::string Answer;
     if (!AskNumber("rotate_state_event_caption", "rotate_state_event_prompt", Answer)) return;
-    AppControl->SetSelectedTransitionRotation(AngleFromInput(Answer));
+    AppControl->SetSelectedTransitionRotation(TApplicationControl::ParseAngle(Answer));
     AppControl->RequestRedraw();
 }
 

@@ -33,15 +33,6 @@ public:
     virtual void ShowModalOver(QWidget* Owner) = 0;
 };
 
-// Typed text as a whole number: an optional sign and digits, blanks around
-// allowed; anything else (or a number out of range) reads as 0.
-int ParseInteger(const std::string& Text);
-// Degrees typed into a rotation box: the remainder by 360 with the sign of
-// the number (-30 stays -30, 400 gives 40, -400 gives -40).
-int AngleFromInput(const std::string& Text);
-// The radius typed for a loop, kept within 30..150.
-int RadiusFromInput(const std::string& Text);
-
 class TApplicationForm final : public QMainWindow, public TWindowPlacementTarget {
 public:
     // The build number shown after the version text of the About box.

@@ -14,6 +14,7 @@
 
 #include "model/machine.h"
 #include "render/graphic_library.h"
+#include "render/view_mapping.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void BM_FullRedraw(benchmark::State& State)
         QPainter Canvas(&Surface);
         Canvas.fillRect(Surface.rect(), Qt::white);
         DrawGrid(Canvas, Width, Height, 0, 0);
-        F.Machine->Draw(Canvas, Width / 2, Height / 2);
+        F.Machine->Draw(Canvas, TViewMapping(Width / 2, Height / 2));
         Canvas.end();
         benchmark::DoNotOptimize(Surface.constBits());
     }
@@ -133,7 +134,7 @@ void BM_MachineOnly(benchmark::State& State)
     QImage Surface(Width, Height, QImage::Format_RGB32);
     for (auto _ : State) {
         QPainter Canvas(&Surface);
-        F.Machine->Draw(Canvas, Width / 2, Height / 2);
+        F.Machine->Draw(Canvas, TViewMapping(Width / 2, Height / 2));
         Canvas.end();
         benchmark::DoNotOptimize(Surface.constBits());
     }
@@ -156,19 +157,19 @@ void Layer(benchmark::State& State, TDraw Draw)
 void BM_LayerLines(benchmark::State& State)
 {
     Layer(State, [](QPainter& C, const TMachine& M) {
-        for (const TStateEvent* E : M.Events) E->DrawLine(C, Width / 2, Height / 2);
+        for (const TStateEvent* E : M.Events) E->DrawLine(C, TViewMapping(Width / 2, Height / 2));
     });
 }
 void BM_LayerLabels(benchmark::State& State)
 {
     Layer(State, [](QPainter& C, const TMachine& M) {
-        for (const TStateEvent* E : M.Events) E->DrawLabel(C, Width / 2, Height / 2, M.Alphabet);
+        for (const TStateEvent* E : M.Events) E->DrawLabel(C, TViewMapping(Width / 2, Height / 2), M.Alphabet);
     });
 }
 void BM_LayerStates(benchmark::State& State)
 {
     Layer(State, [](QPainter& C, const TMachine& M) {
-        for (const auto& S : M.States) S->Draw(C, Width / 2, Height / 2, M.Alphabet);
+        for (const auto& S : M.States) S->Draw(C, TViewMapping(Width / 2, Height / 2), M.Alphabet);
     });
 }
 BENCHMARK(BM_LayerLines)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the language file reader: the bytes become
 // language/default.lng of a scratch program folder, which is loaded directly
 // and through the fallback, and then looked up with keys taken from the input.
-#include "resources/translation.h"
+#include "base/translation.h"
 
 #include <cstdint>
 #include <cstdlib>

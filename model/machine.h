@@ -18,6 +18,7 @@
 
 class QPainter;   // drawing surface's canvas (render/)
 class TRenderer;  // render thread (render/)
+class TViewMapping;  // model <-> surface coordinates (render/)
 
 enum TStateKind : std::int32_t { skNormal = 0, skAccept = 1, skAcceptAndEnd = 2, skFailAndEnd = 3 };
 enum TEventKind : std::int32_t { ekNormal = 0, ekElse = 1 };
@@ -86,9 +87,9 @@ public:
     std::string LabelText(const TSymbolSet& Alphabet) const;
 
     // Drawing (render/machine_drawing.cpp).
-    void DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const;
-    void DrawLabel(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const;
-    void DrawAnimationMarker(QPainter& Canvas, int OffsetX, int OffsetY, int Frame, int Step) const;
+    void DrawLine(QPainter& Canvas, const TViewMapping& View) const;
+    void DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet) const;
+    void DrawAnimationMarker(QPainter& Canvas, const TViewMapping& View, int Frame, int Step) const;
 };
 
 class TState {
@@ -121,7 +122,7 @@ public:
     bool Accepts(std::string_view Sentence) const;
 
     // Drawing (render/machine_drawing.cpp).
-    void Draw(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const;
+    void Draw(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet) const;
 };
 
 // Where the animation marker is: a state, a transition or nowhere. One word,
@@ -222,9 +223,9 @@ public:
     // Evaluation.
     bool TestSentence(std::string_view Sentence);
 
-    // Files. Messages go to Report by translation key.
+    // Files. Messages go to Report by translation key; reading is
+    // LoadMachineFile below.
     bool SaveToFile(const std::string& FileName, TFileReport& Report);
-    bool LoadFromFile(const std::string& FileName, TFileReport& Report);
 
     // Selection and dragging.
     TState* StateAt(int X, int Y) const;
@@ -235,7 +236,7 @@ public:
     void RemoveEvents(std::vector<TStateEvent*> Events);
 
     // Drawing (render/machine_drawing.cpp).
-    void Draw(QPainter& Canvas, int OffsetX, int OffsetY) const;
+    void Draw(QPainter& Canvas, const TViewMapping& View) const;
 
     // Animation (render/animation.cpp).
     void StartAnimation(const std::string& Sentence, std::function<void()> OnFinished,
@@ -247,6 +248,17 @@ public:
     void AnimateEventStep(bool& Redraw);
     void FinishAnimation();
 };
+
+// A machine read from a file, or nothing when none could be built.
+struct TMachineFileLoad {
+    std::unique_ptr<TMachine> Machine;
+    bool Reported = false;  // a message went to the report, also when a machine was built
+};
+
+// Reads the file into a new machine, so a read that fails half way never
+// touches the machine on screen. Messages go to Report by translation key.
+TMachineFileLoad LoadMachineFile(const std::string& FileName, const TPictureSource* GraphicLibrary,
+                                 TFileReport& Report);
 
 // Grid snapping of one coordinate: 20 x round(v / 20), halves to even.
 int SnapCoordinate(int V);

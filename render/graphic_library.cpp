@@ -3,14 +3,13 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <QImageReader>
 #include <QString>
 
+#include "base/file_reading.h"
+#include "base/translation.h"
 #include "render/primitives.h"
-#include "resources/translation.h"
 
 namespace {
 
@@ -88,13 +87,6 @@ bool TGraphicItem::IsLoaded() const {
     return true;
 }
 
-std::uint32_t KeyHash(std::string_view Key) {
-    std::uint32_t Hash = 0;
-    std::uint32_t Position = 0;
-    for (char C : Key) Hash += ++Position * static_cast<unsigned char>(C);
-    return Hash;
-}
-
 std::string ReplacePlaceholder(const std::string& Text, std::string_view Placeholder, const std::string& Value) {
     if (Placeholder.empty()) return Text;
     std::string Result;
@@ -116,32 +108,34 @@ TGraphicLibrary::TGraphicLibrary(const TApplicationTranslation* Translation, std
 
 bool TGraphicLibrary::LoadFromFile(const std::string& FileName) {
     const std::string FullName = JoinPath(ApplicationPath, FileName);
-    if (!IsExistingFile(FullName)) {
+    const TFileContent File = ReadRegularFile(FullName, MaxConfigSize);
+    switch (File.Status) {
+    case TReadStatus::Ok:
+        break;
+    case TReadStatus::Missing:
         ShowError("graphic_lib_file_to_found", FileName, 0);
         return false;
-    }
-    std::ifstream In(FullName, std::ios::binary);
-    std::string Bytes;
-    if (In.is_open()) Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-    if (!In.is_open() || In.bad()) {
+    case TReadStatus::TooLarge:
+        // Far beyond any configuration: its first line cannot be one.
+        ShowError("graphic_lib_wrong_format", FileName, 1);
+        return false;
+    case TReadStatus::Unreadable:
         // A read error fails silently and loads no item.
-        Items.clear();
-        InitTable(10);
+        Items.Init(10);
         return false;
     }
+    const std::string& Bytes = File.Bytes;
     return LoadFromBytes(Bytes, FileName);
 }
 
 bool TGraphicLibrary::LoadFromBytes(std::string_view Bytes, const std::string& FileName) {
-    Items.clear();
-    Size = 0;
-    Step = 0;
+    Items = {};
     TGraphicLibraryConfig Config;
     if (std::uint32_t BadLine = ParseGraphicConfig(Bytes, Config); BadLine != 0) {
         ShowError("graphic_lib_wrong_format", FileName, BadLine);
         return false;
     }
-    InitTable(static_cast<std::uint64_t>(Config.Items.size()) + 10);
+    Items.Init(static_cast<std::uint64_t>(Config.Items.size()) + 10);
     const std::string Folder = JoinPath(ApplicationPath, Config.Path);
     for (const auto& Item : Config.Items)
         if (!AddItem(Item, Folder)) return false;
@@ -149,9 +143,8 @@ bool TGraphicLibrary::LoadFromBytes(std::string_view Bytes, const std::string& F
 }
 
 const TGraphicItem* TGraphicLibrary::GetItem(const std::string& Name) const {
-    if (Items.empty()) return nullptr;
-    const TGraphicItem* Item = Items[FindSlotForLookUp(Name)].get();
-    return (Item && Item->Name == Name) ? Item : nullptr;
+    const auto* Slot = Items.Find(Name);
+    return Slot ? Slot->get() : nullptr;
 }
 
 TArrowPicture TGraphicLibrary::MakeArrow(bool Selected, double Angle) const {
@@ -166,45 +159,14 @@ TArrowPicture TGraphicLibrary::MakeArrow(bool Selected, double Angle) const {
     return Arrow;
 }
 
-void TGraphicLibrary::InitTable(std::uint64_t Count) {
-    const std::uint64_t Needed = 2 * Count;
-    std::uint64_t Slots = 2;
-    while (Slots < Needed && Slots < (std::uint64_t{1} << 31)) Slots *= 2;
-    Size = static_cast<std::uint32_t>(Slots);
-    Step = Size / 16 == 0 ? 1 : Size / 16;
-    Items.clear();
-    Items.resize(Size);
-}
-
-// Step divides Size, so the probe sequence repeats after Size / Step slots;
-// probing further would only revisit them.
-std::uint32_t TGraphicLibrary::FindSlotForInsert(const std::string& Name) const {
-    const std::uint32_t Home = KeyHash(Name) % Size;
-    const std::uint32_t Probes = Size / Step;
-    for (std::uint32_t i = 0; i < Probes; ++i) {
-        const std::uint32_t Slot = static_cast<std::uint32_t>((Home + std::uint64_t{i} * Step) % Size);
-        if (!Items[Slot] || Items[Slot]->Name == Name) return Slot;
-    }
-    return 0;
-}
-
-std::uint32_t TGraphicLibrary::FindSlotForLookUp(const std::string& Name) const {
-    const std::uint32_t Home = KeyHash(Name) % Size;
-    const std::uint32_t Probes = Size / Step;
-    for (std::uint32_t i = 0; i < Probes; ++i) {
-        const std::uint32_t Slot = static_cast<std::uint32_t>((Home + std::uint64_t{i} * Step) % Size);
-        if (Items[Slot] && Items[Slot]->Name == Name) return Slot;
-    }
-    return 0;
-}
-
 bool TGraphicLibrary::AddItem(const TGraphicLibraryItemConfig& Config, const std::string& Folder) {
     if (Config.Name.empty()) return false;
-    const std::uint32_t Slot = FindSlotForInsert(Config.Name);
-    if (Items[Slot] || !IsKnownType(Config.Type)) return false;
-    Items[Slot] = std::make_unique<TGraphicItem>(JoinPath(Folder, Config.FileName), Config.Name, Config.Type,
+    // A taken slot is a second item of the same name, or a full table.
+    std::unique_ptr<TGraphicItem>& Slot = Items.SlotFor(Config.Name);
+    if (Slot || !IsKnownType(Config.Type)) return false;
+    Slot = std::make_unique<TGraphicItem>(JoinPath(Folder, Config.FileName), Config.Name, Config.Type,
                                                  Config.Width, Config.Height, Config.OriginX, Config.OriginY);
-    return Items[Slot]->IsLoaded();
+    return Slot->IsLoaded();
 }
 
 std::string TGraphicLibrary::Text(const std::string& Key) const {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/keyed_table.h"
 #include "model/picture_source.h"
 #include "render/graphic_library_config.h"
 #include "render/picture.h"
@@ -55,6 +56,9 @@ public:
     TGraphicLibrary(const TApplicationTranslation* Translation, std::string ApplicationPath,
                     TErrorReport ReportError = {});
 
+    // A configuration is a page of text; anything near this size is not one.
+    static constexpr std::uintmax_t MaxConfigSize = 1024 * 1024;
+
     // Reads the configuration FileName (relative to the program's directory)
     // and loads every item; true when all items loaded.
     bool LoadFromFile(const std::string& FileName);
@@ -66,27 +70,23 @@ public:
 
     TArrowPicture MakeArrow(bool Selected, double Angle) const override;
 
-    std::uint32_t GetSize() const { return Size; }
-    std::uint32_t GetStep() const { return Step; }
+    std::uint32_t GetSize() const { return Items.GetSize(); }
+    std::uint32_t GetStep() const { return Items.GetStep(); }
 
 private:
-    std::vector<std::unique_ptr<TGraphicItem>> Items;  // the table's slots; empty slots are null
-    std::uint32_t Step = 0;
-    std::uint32_t Size = 0;
+    struct TItemTraits {
+        static bool IsFree(const std::unique_ptr<TGraphicItem>& Item) { return !Item; }
+        static std::string_view KeyOf(const std::unique_ptr<TGraphicItem>& Item) { return Item->Name; }
+    };
+    TKeyedTable<std::unique_ptr<TGraphicItem>, TItemTraits> Items;
     const TApplicationTranslation* Translation;
     std::string ApplicationPath;
     TErrorReport ReportError;
 
-    void InitTable(std::uint64_t Count);
-    std::uint32_t FindSlotForInsert(const std::string& Name) const;
-    std::uint32_t FindSlotForLookUp(const std::string& Name) const;
     bool AddItem(const TGraphicLibraryItemConfig& Config, const std::string& Folder);
     std::string Text(const std::string& Key) const;
     void ShowError(const std::string& Key, const std::string& FileName, std::uint32_t Line);
 };
-
-// Hash of the keyed tables: the sum of p x byte p (p from 1), unsigned 32-bit.
-std::uint32_t KeyHash(std::string_view Key);
 
 // Replaces every occurrence of Placeholder, ignoring the case of letters,
 // with Value; the inserted text is not searched again.

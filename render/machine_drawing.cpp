@@ -15,6 +15,7 @@
 
 #include "model/machine.h"
 #include "render/primitives.h"
+#include "render/view_mapping.h"
 
 namespace {
 
@@ -118,39 +119,39 @@ private:
 
 }  // namespace
 
-void TMachine::Draw(QPainter& Canvas, int OffsetX, int OffsetY) const
+void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
 {
     TMachineGuard Guard(MachineLock());
 
     if (!States.empty()) {
         const TState& First = *States.front();
-        DrawGraphicItem(Canvas, GraphicLibrary, "Starting_state", 0, SurfacePosition(First.X, OffsetX),
-                        SurfacePosition(First.Y, OffsetY), FirstStateArrowAngle);
+        DrawGraphicItem(Canvas, GraphicLibrary, "Starting_state", 0, View.SurfaceX(First.X),
+                        View.SurfaceY(First.Y), FirstStateArrowAngle);
     }
     {
         // Smooth lines and circles; pictures and text are placed on whole
         // pixels and gain nothing from it, but would be blended more slowly.
         TAntialiasing Smooth(Canvas);
-        for (const TStateEvent* Event : Events) Event->DrawLine(Canvas, OffsetX, OffsetY);
+        for (const TStateEvent* Event : Events) Event->DrawLine(Canvas, View);
     }
-    for (const TStateEvent* Event : Events) Event->DrawLabel(Canvas, OffsetX, OffsetY, Alphabet);
+    for (const TStateEvent* Event : Events) Event->DrawLabel(Canvas, View, Alphabet);
 
     // Each animation field is read once: the render thread may be writing it.
     const bool ShowMarker = Animating.load();
     if (ShowMarker) {
         if (const TStateEvent* Current = AnimationCurrent.Event())
-            Current->DrawAnimationMarker(Canvas, OffsetX, OffsetY, Anim.EventFrame.load(), Anim.EventStep.load());
+            Current->DrawAnimationMarker(Canvas, View, Anim.EventFrame.load(), Anim.EventStep.load());
     }
-    for (const auto& State : States) State->Draw(Canvas, OffsetX, OffsetY, Alphabet);
+    for (const auto& State : States) State->Draw(Canvas, View, Alphabet);
     if (ShowMarker) {
         if (const TState* Current = AnimationCurrent.State())
             DrawGraphicItem(Canvas, GraphicLibrary, "Anim_state", Anim.StateFrame.load(),
-                            SurfacePosition(Current->X, OffsetX), SurfacePosition(Current->Y, OffsetY),
+                            View.SurfaceX(Current->X), View.SurfaceY(Current->Y),
                             Anim.StateAngle.load());
     }
 }
 
-void TState::Draw(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const
+void TState::Draw(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet) const
 {
     const std::string& Name = StateItemName(Kind);
     if (Name.empty()) return;
@@ -159,10 +160,10 @@ void TState::Draw(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& 
         Frame = 1;
     else if (HasFreeSymbols(Alphabet))
         Frame = 2;  // some symbol leads nowhere from here
-    DrawGraphicItem(Canvas, GraphicLibrary, Name, Frame, SurfacePosition(X, OffsetX), SurfacePosition(Y, OffsetY), 0);
+    DrawGraphicItem(Canvas, GraphicLibrary, Name, Frame, View.SurfaceX(X), View.SurfaceY(Y), 0);
 }
 
-void TStateEvent::DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const
+void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
 {
     if (!Source || !Target) return;
     TAntialiasing Smooth(Canvas);
@@ -179,19 +180,21 @@ void TStateEvent::DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const
         const QBrush Brush = Canvas.brush();
         Canvas.setBrush(Qt::NoBrush);
         const QPointF Centre =
-            PixelCentre(SurfacePosition(Source->X, CX, OffsetX), SurfacePosition(Source->Y, CY, OffsetY));
+            PixelCentre(View.SurfaceX(std::int64_t{Source->X} + CX), View.SurfaceY(std::int64_t{Source->Y} + CY));
         Canvas.drawEllipse(Centre, Radius, Radius);
         Canvas.setBrush(Brush);
     } else {
         int SX, SY;
         ReverseOffset(SX, SY);
-        Canvas.drawLine(PixelCentre(SurfacePosition(Source->X, SX, OffsetX), SurfacePosition(Source->Y, SY, OffsetY)),
-                        PixelCentre(SurfacePosition(Target->X, SX, OffsetX), SurfacePosition(Target->Y, SY, OffsetY)));
+        const auto At = [&View, SX, SY](const TState& State) {
+            return PixelCentre(View.SurfaceX(std::int64_t{State.X} + SX), View.SurfaceY(std::int64_t{State.Y} + SY));
+        };
+        Canvas.drawLine(At(*Source), At(*Target));
         if (ArrowBitmap) {
             for (int Index = 1; Index <= 3; ++Index) {
                 int AX, AY;
                 ArrowAnchor(Index, AX, AY);
-                DrawBitmap(Canvas, ArrowBitmap.get(), SurfacePosition(AX, OffsetX), SurfacePosition(AY, OffsetY),
+                DrawBitmap(Canvas, ArrowBitmap.get(), View.SurfaceX(AX), View.SurfaceY(AY),
                            ArrowOriginX, ArrowOriginY);
             }
         }
@@ -203,7 +206,7 @@ void TStateEvent::DrawLine(QPainter& Canvas, int OffsetX, int OffsetY) const
     }
 }
 
-void TStateEvent::DrawLabel(QPainter& Canvas, int OffsetX, int OffsetY, const TSymbolSet& Alphabet) const
+void TStateEvent::DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet) const
 {
     if (!ShowLabel || !Source || !Target) return;
     const bool Else = Kind == ekElse;
@@ -212,12 +215,12 @@ void TStateEvent::DrawLabel(QPainter& Canvas, int OffsetX, int OffsetY, const TS
     const int FrameWidth = Selected ? 3 : 1;
     int LX, LY;
     LabelAnchor(LX, LY);
-    const int X = SurfacePosition(LX, OffsetX), Y = SurfacePosition(LY, OffsetY);
+    const int X = View.SurfaceX(LX), Y = View.SurfaceY(LY);
     const TLabelPicture& Label = LabelPicture(LabelText(Alphabet), TextColour, FrameColour, FrameWidth, X, Y);
     Canvas.drawImage(QPoint(X + Label.DX, Y + Label.DY), Label.Picture);
 }
 
-void TStateEvent::DrawAnimationMarker(QPainter& Canvas, int OffsetX, int OffsetY, int Frame, int Step) const
+void TStateEvent::DrawAnimationMarker(QPainter& Canvas, const TViewMapping& View, int Frame, int Step) const
 {
     if (!Source || !Target) return;
     int X, Y;
@@ -230,6 +233,6 @@ void TStateEvent::DrawAnimationMarker(QPainter& Canvas, int OffsetX, int OffsetY
     } else {
         ReverseOffset(SX, SY);
     }
-    DrawGraphicItem(Canvas, GraphicLibrary, "Anim_event", Frame, SurfacePosition(X, SX, OffsetX),
-                    SurfacePosition(Y, SY, OffsetY), MarkerAngle);
+    DrawGraphicItem(Canvas, GraphicLibrary, "Anim_event", Frame, View.SurfaceX(std::int64_t{X} + SX),
+                    View.SurfaceY(std::int64_t{Y} + SY), MarkerAngle);
 }

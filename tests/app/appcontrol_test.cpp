@@ -8,7 +8,7 @@
 
 #include "app_test_support.h"
 #include "render/renderer.h"
-#include "resources/settings.h"
+#include "app/settings.h"
 
 namespace {
 
@@ -120,25 +120,25 @@ TEST_F(AppCore, LanguageIsStoredAndLoaded) {
     EXPECT_EQ(T("appformcaption"), English);
 }
 
-TEST_F(AppCore, OddSurfaceRoundsTheOriginHalfToEvenButTruncatesScreenToModel) {
+// Drawing and hit testing share one mapping: the pixel the model's origin is
+// drawn on is the pixel a click must hit to mean the origin, odd sizes too.
+TEST_F(AppCore, OddSurfaceRoundsTheOriginHalfToEvenForDrawingAndClicksAlike) {
     const struct {
         int W, H, OffsetX, OffsetY;
         int OX, OY;  // drawing origin
-        int MX, MY;  // model point under the drawing origin
     } Cases[] = {
-        {101, 51, 0, 0, 50, 26, 0, 1},   // 50.5 -> 50, 25.5 -> 26
-        {103, 53, 0, 0, 52, 26, 1, 0},   // 51.5 -> 52, 26.5 -> 26
-        {100, 50, -7, 3, 43, 28, 0, 0},  // even sizes agree
+        {101, 51, 0, 0, 50, 26},   // 50.5 -> 50, 25.5 -> 26
+        {103, 53, 0, 0, 52, 26},   // 51.5 -> 52, 26.5 -> 26
+        {101, 51, 1, 1, 52, 26},   // 51.5 -> 52, 26.5 -> 26
+        {100, 50, -7, 3, 43, 28},  // even sizes have no half pixel
     };
     for (const auto& C : Cases) {
         Control->SetView(C.W, C.H, C.OffsetX, C.OffsetY);
-        int OX = 0, OY = 0, MX = 0, MY = 0;
-        Control->GetDrawOrigin(OX, OY);
-        EXPECT_EQ(OX, C.OX) << C.W;
-        EXPECT_EQ(OY, C.OY) << C.H;
-        Control->ScreenToModel(OX, OY, MX, MY);
-        EXPECT_EQ(MX, C.MX) << C.W;
-        EXPECT_EQ(MY, C.MY) << C.H;
+        const TViewMapping View = Control->View();
+        EXPECT_EQ(View.OriginX(), C.OX) << C.W;
+        EXPECT_EQ(View.OriginY(), C.OY) << C.H;
+        EXPECT_EQ(View.ModelX(C.OX), 0) << C.W;
+        EXPECT_EQ(View.ModelY(C.OY), 0) << C.H;
     }
 }
 
@@ -158,13 +158,19 @@ TEST_F(AppCore, SetViewKeepsTheOffsetsWhileAnAnimationRuns) {
 // build turns an overflow into a failure) and still face the marker.
 TEST_F(AppCore, FollowingAMarkerAtTheEndsOfTheRangeKeepsTheViewDefined) {
     constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    Control->SetView(640, 480, 0, 0);
+    // Within reach the marker's position is drawn at the view's centre.
+    Control->AnimationPosition(12345, -678);
+    EXPECT_EQ(Control->View().SurfaceX(12345), 320);
+    EXPECT_EQ(Control->View().SurfaceY(-678), 240);
+    // At the ends the view goes as far as a surface reaches towards it.
     for (auto [X, Y] : {std::pair{Min, Max}, std::pair{Max, Min}}) {
         Control->AnimationPosition(X, Y);
-        EXPECT_EQ(Control->OffsetX.load() > 0, X < 0);
-        EXPECT_EQ(Control->OffsetY.load() > 0, Y < 0);
-        int OX, OY, MX, MY;
-        Control->GetDrawOrigin(OX, OY);
-        Control->ScreenToModel(0, 0, MX, MY);
+        const TViewMapping View = Control->View();
+        EXPECT_EQ(Control->OffsetX.load(), X < 0 ? SurfaceLimit : -SurfaceLimit);
+        EXPECT_EQ(Control->OffsetY.load(), Y < 0 ? SurfaceLimit : -SurfaceLimit);
+        EXPECT_EQ(View.ModelX(320), X < 0 ? -SurfaceLimit : SurfaceLimit);
+        EXPECT_EQ(View.ModelY(240), Y < 0 ? -SurfaceLimit : SurfaceLimit);
         Control->Draw();
     }
 }

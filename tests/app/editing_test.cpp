@@ -132,18 +132,17 @@ TEST_F(AppEditing, StateAndTransitionSettersReachTheModel) {
     EXPECT_EQ(Text, "01");
 }
 
-TEST(AppInputNumbers, TextThatIsNoWholeNumberReadsAsZero) {
+TEST(AppInputNumbers, AnglesKeepTheirSignAndRadiiStayInRange) {
     const struct {
         const char* Text;
-        int Integer, Angle, Radius;
+        int Angle, Radius;
     } Cases[] = {
-        {"", 0, 0, 30},         {"abc", 0, 0, 30},      {"12x", 0, 0, 30},      {"1.5", 0, 0, 30},
-        {"10", 10, 10, 30},     {"1000", 1000, 280, 150}, {"725", 725, 5, 150}, {"-30", -30, -30, 30},
-        {"-725", -725, -5, 30}, {" 90 ", 90, 90, 90},   {"+45", 45, 45, 45},    {"--5", 0, 0, 30},
-        {"+-5", 0, 0, 30},      {"99999999999", 0, 0, 30}, {"150", 150, 150, 150}, {"360", 360, 0, 150},
+        {"", 0, 30},      {"abc", 0, 30},  {"12x", 0, 30},         {"1.5", 0, 30},   {"10", 10, 30},
+        {"1000", 280, 150}, {"725", 5, 150}, {"-30", -30, 30},     {"-725", -5, 30}, {" 90 ", 90, 90},
+        {"+45", 45, 45},  {"--5", 0, 30},  {"+-5", 0, 30},         {"99999999999", 0, 30},
+        {"150", 150, 150}, {"360", 0, 150}, {"-400", -40, 30},
     };
     for (const auto& C : Cases) {
-        EXPECT_EQ(TApplicationControl::ParseInteger(C.Text), C.Integer) << C.Text;
         EXPECT_EQ(TApplicationControl::ParseAngle(C.Text), C.Angle) << C.Text;
         EXPECT_EQ(TApplicationControl::ParseRadius(C.Text), C.Radius) << C.Text;
     }

@@ -374,23 +374,6 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     EXPECT_FALSE(Machine().IsComplete());
 }
 
-TEST(TypedNumbers, AnglesKeepTheirSignAndRadiiStayInRange) {
-    const struct {
-        const char* Typed;
-        int Number, Angle, Radius;
-    } Cases[] = {
-        {"10", 10, 10, 30},     {"999", 999, 279, 150}, {"abc", 0, 0, 30},      {"", 0, 0, 30},
-        {"-30", -30, -30, 30},  {"400", 400, 40, 150},  {"-400", -400, -40, 30}, {"725", 725, 5, 150},
-        {"+45", 45, 45, 45},    {" 60 ", 60, 60, 60},   {"12x", 0, 0, 30},      {"99999999999", 0, 0, 30},
-        {"1.5", 0, 0, 30},
-    };
-    for (const auto& Case : Cases) {
-        EXPECT_EQ(ParseInteger(Case.Typed), Case.Number) << Case.Typed;
-        EXPECT_EQ(AngleFromInput(Case.Typed), Case.Angle) << Case.Typed;
-        EXPECT_EQ(RadiusFromInput(Case.Typed), Case.Radius) << Case.Typed;
-    }
-}
-
 TEST_F(MainWindow, OnlyASingleExistingFileOnTheCommandLineIsOpened) {
     const std::string FileName = std::string(VOSTREL_TEST_DATA) + "/sample_machine.mch";
     ASSERT_TRUE(std::filesystem::exists(FileName));

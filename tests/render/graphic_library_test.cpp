@@ -13,7 +13,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "resources/translation.h"
+#include "base/translation.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "drawing_test_support.h"
 #include "model/machine.h"
 #include "render/primitives.h"
+#include "render/view_mapping.h"
 
 using namespace drawing_test;
 
@@ -36,7 +37,7 @@ protected:
     }
     QImage RenderMachine(int OffsetX = 0, int OffsetY = 0)
     {
-        return Render([&](QPainter& Canvas) { Machine.Draw(Canvas, OffsetX, OffsetY); });
+        return Render([&](QPainter& Canvas) { Machine.Draw(Canvas, TViewMapping(OffsetX, OffsetY)); });
     }
 
     TTestLibrary Pictures;
@@ -96,7 +97,7 @@ TEST_F(MachineDrawingTest, StateFrameShowsSelectionThenIncompleteness)
                 PutEvent(M, S, Other, "ab");
         }
         S->Selected = Case.Selected;
-        const QImage Surface = Render([&](QPainter& Canvas) { M.Draw(Canvas, 7, -5); });
+        const QImage Surface = Render([&](QPainter& Canvas) { M.Draw(Canvas, TViewMapping(7, -5)); });
         EXPECT_EQ(At(Surface, 107 + 8, 95 - 8), StateColour(Case.Kind, Case.Frame));
     }
 }
@@ -105,7 +106,7 @@ TEST_F(MachineDrawingTest, StateOfUnknownKindDrawsNothing)
 {
     TState* S = PutState(Machine, 100, 100);
     S->Kind = static_cast<TStateKind>(7);
-    const QImage Surface = Render([&](QPainter& Canvas) { S->Draw(Canvas, 0, 0, Machine.Alphabet); });
+    const QImage Surface = Render([&](QPainter& Canvas) { S->Draw(Canvas, TViewMapping(0, 0), Machine.Alphabet); });
     EXPECT_EQ(CountPixels(Surface, White), Surface.width() * Surface.height());
 }
 
@@ -150,7 +151,7 @@ TEST_F(MachineDrawingTest, SelectedElseTransitionIsGreenThreePixelsAndDashed)
     TState* B = PutState(Machine, 300, 200);
     TStateEvent* Else = PutEvent(Machine, A, B, "", ekElse);
     Else->SetSelected(true);
-    const QImage Surface = Render([&](QPainter& Canvas) { Else->DrawLine(Canvas, 0, 0); });
+    const QImage Surface = Render([&](QPainter& Canvas) { Else->DrawLine(Canvas, TViewMapping(0, 0)); });
 
     int Inked = 0, Gaps = 0;
     for (int X = 110; X < 290; ++X) {
@@ -178,7 +179,7 @@ TEST_F(MachineDrawingTest, UnselectedLineIsOnePixelRedWithThreeArrowHeads)
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 100, 100);  // straight up
     TStateEvent* Line = PutEvent(Machine, A, B, "a");
-    const QImage Surface = Render([&](QPainter& Canvas) { Line->DrawLine(Canvas, 0, 0); });
+    const QImage Surface = Render([&](QPainter& Canvas) { Line->DrawLine(Canvas, TViewMapping(0, 0)); });
     EXPECT_EQ(At(Surface, 100, 120), Red);
     EXPECT_EQ(At(Surface, 99, 120), White);
     EXPECT_EQ(At(Surface, 101, 120), White);
@@ -191,7 +192,7 @@ TEST_F(MachineDrawingTest, LoopIsAnUnfilledCircleWithoutArrowHeads)
     TState* A = PutState(Machine, 200, 200);
     TStateEvent* Loop = PutEvent(Machine, A, A, "a");
     ASSERT_NE(Loop->ArrowBitmap, nullptr);  // it has one; it is just not drawn
-    const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawLine(Canvas, 0, 0); });
+    const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawLine(Canvas, TViewMapping(0, 0)); });
     EXPECT_EQ(CountPixels(Surface, ArrowColour(0)), 0);
     // Circle centre (179, 179), radius 30: inside stays white, the rim is red.
     EXPECT_EQ(At(Surface, 179, 179), White);
@@ -234,7 +235,7 @@ TEST_F(MachineDrawingTest, LabelColoursFollowKindAndSelection)
         TStateEvent* Event = PutEvent(M, A, B, Case.Kind == ekElse ? "" : "ab", Case.Kind);
         if (Case.Kind == ekElse) PutEvent(M, A, A, "ab");
         Event->Selected = Case.Selected;
-        const QImage Surface = Render([&](QPainter& Canvas) { Event->DrawLabel(Canvas, 0, 0, M.Alphabet); });
+        const QImage Surface = Render([&](QPainter& Canvas) { Event->DrawLabel(Canvas, TViewMapping(0, 0), M.Alphabet); });
 
         // Walk left from the anchor (166, 200): text and white box, then the frame.
         int X = 166;
@@ -261,7 +262,7 @@ TEST_F(MachineDrawingTest, ElseLabelShowsTheSymbolsLeftToIt)
 
     // Drawn, it is as wide as a plain label "c" and narrower than "abc".
     auto InkWidth = [&](const TStateEvent* Event, bool (*Ink)(const QColor&)) {
-        const QImage Surface = Render([&](QPainter& Canvas) { Event->DrawLabel(Canvas, 0, 0, Machine.Alphabet); });
+        const QImage Surface = Render([&](QPainter& Canvas) { Event->DrawLabel(Canvas, TViewMapping(0, 0), Machine.Alphabet); });
         int Left = 400, Right = -1;
         for (int Y = 0; Y < 400; ++Y)
             for (int X = 0; X < 400; ++X)
@@ -286,7 +287,7 @@ TEST_F(MachineDrawingTest, EmptyLabelIsASmallWhiteBoxAndAHiddenLabelNothing)
     TStateEvent* Event = PutEvent(Machine, A, B, "");
     auto Draw = [&](QPainter& Canvas) {
         Canvas.fillRect(0, 0, 400, 400, QColor(200, 200, 200));
-        Event->DrawLabel(Canvas, 0, 0, Machine.Alphabet);
+        Event->DrawLabel(Canvas, TViewMapping(0, 0), Machine.Alphabet);
     };
     QImage Surface = Render(Draw);
     // 4 x 4 with a one-pixel red frame, centred on (166, 200).
@@ -325,7 +326,7 @@ TEST_F(MachineDrawingTest, LoopMarkerTravelsAnticlockwiseAroundTheCircle)
     TState* A = PutState(Machine, 200, 200);
     TStateEvent* Loop = PutEvent(Machine, A, A, "a");
     // Step 3 of a loop of angle 0: b = 45, the point of the circle up and right of its centre.
-    const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawAnimationMarker(Canvas, 0, 0, 1, 3); });
+    const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawAnimationMarker(Canvas, TViewMapping(0, 0), 1, 3); });
     int X = 0, Y = 0;
     Loop->AnimationMarkerPosition(3, X, Y);
     EXPECT_EQ(X, 179 + 21);
@@ -353,7 +354,7 @@ TEST_F(MachineDrawingTest, LabelLooksTheSameAsTheFramedTextBoxAtOddAndEvenAnchor
                 QImage Drawn = Surface(), Expected = Surface();
                 {
                     QPainter Canvas(&Drawn);
-                    Event->DrawLabel(Canvas, OffsetX, OffsetY, Machine.Alphabet);
+                    Event->DrawLabel(Canvas, TViewMapping(OffsetX, OffsetY), Machine.Alphabet);
                     QPainter Direct(&Expected);
                     DrawTextLabel("abc", Font, Selected ? Red : Blue, White, Selected ? 3 : 1, Selected ? Green : Red,
                                   166 + OffsetX, 200 + OffsetY, Direct);
@@ -385,5 +386,5 @@ TEST_F(MachineDrawingTest, ExtremeCoordinatesDrawWithoutOverflow)
     }
     for (TStateEvent* Event : Machine.Events)
         for (int Step : {0, 5, 1000000})
-            Render([&](QPainter& Canvas) { Event->DrawAnimationMarker(Canvas, 40, -40, 0, Step); });
+            Render([&](QPainter& Canvas) { Event->DrawAnimationMarker(Canvas, TViewMapping(40, -40), 0, Step); });
 }

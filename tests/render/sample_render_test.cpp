@@ -12,6 +12,7 @@
 #include "drawing_test_support.h"
 #include "model/machine.h"
 #include "render/graphic_library.h"
+#include "render/view_mapping.h"
 
 using namespace drawing_test;
 
@@ -66,7 +67,7 @@ QImage Render(const TMachine& M)
     QImage Surface(SurfaceWidth, SurfaceHeight, QImage::Format_ARGB32);
     Surface.fill(Qt::white);
     QPainter Canvas(&Surface);
-    M.Draw(Canvas, OriginX, OriginY);
+    M.Draw(Canvas, TViewMapping(OriginX, OriginY));
     return Surface;
 }
 
@@ -119,9 +120,9 @@ TEST(SampleRender, KeptSampleFileDrawsLikeTheBuiltOne)
     BuildSample(Built);
     ClearMarks(Built);  // selection is not restored by loading
 
-    TMachine Loaded(Library.get());
     TNoReport Report;
-    ASSERT_TRUE(Loaded.LoadFromFile(VOSTREL_TEST_DATA "/sample_machine.mch", Report)) << Report.Last;
-    ClearMarks(Loaded);
-    EXPECT_TRUE(Render(Built) == Render(Loaded));
+    TMachineFileLoad Loaded = LoadMachineFile(VOSTREL_TEST_DATA "/sample_machine.mch", Library.get(), Report);
+    ASSERT_NE(Loaded.Machine, nullptr) << Report.Last;
+    ClearMarks(*Loaded.Machine);
+    EXPECT_TRUE(Render(Built) == Render(*Loaded.Machine));
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/keyed_table.h"
+
 struct TApplicationTranslationRecord {
     std::string Key;   // empty: an empty slot
     std::string Text;  // with the escape already replaced
@@ -26,8 +28,8 @@ public:
     // The text of Key; Key itself when there is no table or no such key.
     std::string GetText(const std::string& Key) const;
 
-    std::uint32_t GetSize() const { return Size; }
-    std::uint32_t GetStep() const { return Step; }
+    std::uint32_t GetSize() const { return Table.GetSize(); }
+    std::uint32_t GetStep() const { return Table.GetStep(); }
 
     // The file name of a language: ApplicationPath + "language" + separator
     // + LanguageName + ".lng".
@@ -39,14 +41,14 @@ public:
 
 private:
     static std::uint32_t CountEntryLines(std::string_view Content);
-    void InitTable(std::uint32_t Count);
     static TApplicationTranslationRecord SplitLine(std::string_view Line);
     void AddRecord(TApplicationTranslationRecord Record);
-    std::uint32_t FindSlot(const std::string& Key, bool ForInsertion) const;
-    void SetTableSize(std::uint32_t NewSize);
 
-    std::vector<TApplicationTranslationRecord> Records;
-    std::uint32_t Size = 0;
-    std::uint32_t Step = 0;
+    // A record with an empty key is a free slot.
+    struct TRecordTraits {
+        static bool IsFree(const TApplicationTranslationRecord& Record) { return Record.Key.empty(); }
+        static std::string_view KeyOf(const TApplicationTranslationRecord& Record) { return Record.Key; }
+    };
+    TKeyedTable<TApplicationTranslationRecord, TRecordTraits> Table;
     std::string ApplicationPath;
 };

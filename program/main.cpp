@@ -11,8 +11,8 @@
 #include "app/appcontrol.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
-#include "resources/about.h"
-#include "resources/splash.h"
+#include "program/about.h"
+#include "program/splash.h"
 
 int main(int argc, char** argv) {
     QApplication Application(argc, argv);

@@ -1,4 +1,4 @@
-#include "resources/settings.h"
+#include "app/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "resources/translation.h"
+#include "base/translation.h"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +145,10 @@ TEST_F(TranslationTest, TableIsTheSmallestPowerOfTwoHoldingTwiceTheEntries) {
 }
 
 TEST(TranslationHash, IsThePositionalByteSum) {
-    EXPECT_EQ(TApplicationTranslation::HashKey(""), 0u);
-    EXPECT_EQ(TApplicationTranslation::HashKey("a"), 97u);
-    EXPECT_EQ(TApplicationTranslation::HashKey("ab"), 97u + 2 * 98u);
-    EXPECT_EQ(TApplicationTranslation::HashKey("\xff"), 255u);  // bytes are unsigned
+    EXPECT_EQ(KeyHash(""), 0u);
+    EXPECT_EQ(KeyHash("a"), 97u);
+    EXPECT_EQ(KeyHash("ab"), 97u + 2 * 98u);
+    EXPECT_EQ(KeyHash("\xff"), 255u);  // bytes are unsigned
 }
 
 // 20 one-byte keys whose codes are multiples of 4 share one probe sequence

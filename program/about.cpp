@@ -1,4 +1,4 @@
-#include "resources/about.h"
+#include "program/about.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "resources/settings.h"
+#include "app/settings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "resources/splash.h"
+#include "program/splash.h"
 
 #include <QBitmap>
 #include <QCoreApplication>

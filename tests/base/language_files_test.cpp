@@ -1,6 +1,6 @@
 // The shipped language files: every key the program asks for has a text in
 // both, and the files are plain UTF-8 the table reads as written.
-#include "resources/translation.h"
+#include "base/translation.h"
 
 #include <gtest/gtest.h>
 
