@@ -1,0 +1,89 @@
+// Random machines for the tests that compare the table-based algorithms with
+// the evaluator over every short sentence.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/machine.h"
+#include "tests/model/model_test_support.h"
+
+struct TRandomShape {
+    int States = 4;
+    std::string Alphabet = "ab";
+    bool EndKinds = true;       // accept-and-end and fail-and-end states too
+    bool Else = true;           // the most used target may get an else transition
+    bool Overlaps = false;      // a later transition repeats a symbol (the first one wins)
+    bool Incomplete = false;    // a symbol may be left without a transition
+};
+
+// Each state sends each symbol to a random state; the symbols going to one
+// target share a transition, and transitions land in the lists in random
+// order, so a machine is not written the way the minimiser writes it.
+inline std::unique_ptr<TMachine> RandomMachine(std::mt19937& Rng, const TRandomShape& Shape)
+{
+    auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText(Shape.Alphabet), nullptr);
+    auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+    for (int i = 0; i < Shape.States; ++i) {
+        int Kind = Pick(Shape.EndKinds ? 8 : 2);
+        PutState(*Machine, i * 200, (i % 3) * 150, Kind < 2 ? TStateKind(Kind) : Kind == 7 ? skAcceptAndEnd : Kind == 6 ? skFailAndEnd : skNormal);
+    }
+    struct TPlanned { int Target; std::string Symbols; bool Else; };
+    for (int i = 0; i < Shape.States; ++i) {
+        std::vector<std::string> ByTarget(Shape.States);
+        for (char C : Shape.Alphabet)
+            if (!(Shape.Incomplete && Pick(6) == 0)) ByTarget[Pick(Shape.States)] += C;
+        std::vector<TPlanned> Plan;
+        int ElseTarget = -1;
+        if (Shape.Else && Pick(2) == 0) {
+            ElseTarget = static_cast<int>(std::max_element(ByTarget.begin(), ByTarget.end(),
+                                                           [](auto& A, auto& B) { return A.size() < B.size(); }) -
+                                          ByTarget.begin());
+            if (ByTarget[ElseTarget].size() < 2) ElseTarget = -1;  // keep some single-symbol labels
+        }
+        for (int t = 0; t < Shape.States; ++t) {
+            if (t == ElseTarget) Plan.push_back({t, "", true});
+            else if (!ByTarget[t].empty()) Plan.push_back({t, ByTarget[t], false});
+        }
+        if (Shape.Overlaps && !Plan.empty() && Pick(3) == 0) {
+            // A state of a file may hold a second transition on a used symbol.
+            Plan.push_back({Pick(Shape.States), std::string(1, Shape.Alphabet[Pick(int(Shape.Alphabet.size()))]), false});
+        }
+        std::shuffle(Plan.begin(), Plan.end(), Rng);
+        for (auto& P : Plan)
+            PutEvent(*Machine, Machine->States[i].get(), Machine->States[P.Target].get(), P.Symbols,
+                     P.Else ? ekElse : ekNormal);
+    }
+    return Machine;
+}
+
+// Calls Visit for every sentence over Symbols of length 0 to MaxLength, in
+// shortlex order when Symbols is ascending.
+inline void ForEachSentence(const std::string& Symbols, int MaxLength, const std::function<void(const std::string&)>& Visit)
+{
+    std::string Sentence;
+    std::function<void(int)> Extend = [&](int Left) {
+        if (Left == 0) {
+            Visit(Sentence);
+            return;
+        }
+        for (char C : Symbols) {
+            Sentence.push_back(C);
+            Extend(Left - 1);
+            Sentence.pop_back();
+        }
+    };
+    for (int L = 0; L <= MaxLength; ++L) Extend(L);
+}
+
+// The evaluator's verdict, with a symbol outside the alphabet refusing.
+inline bool EvaluatorAccepts(const TMachine& Machine, const std::string& Sentence)
+{
+    for (unsigned char C : Sentence)
+        if (!Machine.Alphabet.Contains(C)) return false;
+    return !Machine.States.empty() && Machine.States.front()->Accepts(Sentence);
+}
