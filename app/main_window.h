@@ -144,6 +144,7 @@ private:
     void CreateMainMenu();
     void CreatePopupMenus();
     void ApplyIcons();
+    void SetEventLabelIcon();
     void SetViewCurrent();
     void ShowTestResult(int Result);
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
