@@ -94,16 +94,16 @@ bool TApplicationControl::OpenMachineFile(const std::string& Name) {
 }
 
 bool TApplicationControl::LoadMachine(const std::string& Name) {
-    // Read aside: the error box of a failed read lets redraws run, and they
-    // must never meet a partly read machine. Any old machine is closed
-    // already, so a failure leaves the no-machine state as it is.
-    auto Loaded = std::make_unique<TMachine>(GraphicLibrary.get());
-    if (!Loaded->LoadFromFile(Name, *FileReport)) {
+    // The loader reads into a new machine: the error box of a failed read
+    // lets redraws run, and they never meet a partly read machine. Any old
+    // machine is closed already, so a failure leaves the no-machine state.
+    TMachineFileLoad Loaded = LoadMachineFile(Name, GraphicLibrary.get(), *FileReport);
+    if (!Loaded.Machine) {
         FileName.clear();
         CloseMachine(true);
         return false;
     }
-    Machine = std::move(Loaded);
+    Machine = std::move(Loaded.Machine);
     FileName = Name;
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();

@@ -107,12 +107,15 @@ void BM_LoadMachine(benchmark::State& State) {
     const int StateCount = static_cast<int>(State.range(0));
     const std::string Name = SavedMachineFile(StateCount, static_cast<TLayout>(State.range(1)));
     for (auto _ : State) {
-        auto Machine = std::make_unique<TMachine>(nullptr);
         TQuietReport Report;
-        if (!Machine->LoadFromFile(Name, Report)) State.SkipWithError("load failed");
-        benchmark::DoNotOptimize(Machine->Events.data());
+        TMachineFileLoad Loaded = LoadMachineFile(Name, nullptr, Report);
+        if (!Loaded.Machine) {
+            State.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(Loaded.Machine->Events.data());
         State.PauseTiming();
-        Machine.reset();  // freeing the machine is not the reader's cost
+        Loaded.Machine.reset();  // freeing the machine is not the reader's cost
         State.ResumeTiming();
     }
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(fs::file_size(Name)));

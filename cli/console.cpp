@@ -22,9 +22,7 @@ public:
     explicit TConsoleReport(const TConsole& Console) : Console(Console) {}
     void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
         Console.Error(CaptionKey, MessageKey);
-        ++Count;
     }
-    int Count = 0;
 
 private:
     const TConsole& Console;
@@ -40,11 +38,11 @@ void TConsole::Error(const std::string& CaptionKey, const std::string& MessageKe
 }
 
 std::unique_ptr<TMachine> TConsole::LoadMachine(const std::string& FileName) const {
-    auto Machine = std::make_unique<TMachine>(nullptr);
     TConsoleReport Report(*this);
-    if (Machine->LoadFromFile(FileName, Report)) return Machine;
+    TMachineFileLoad Loaded = LoadMachineFile(FileName, nullptr, Report);
+    if (Loaded.Machine) return std::move(Loaded.Machine);
     // A file that simply ends too early is refused without a message; here the
     // user must still learn why nothing was done.
-    if (Report.Count == 0) Error("machine_load_from_file_caption", "machine_load_from_file_error_read");
+    if (!Loaded.Reported) Error("machine_load_from_file_caption", "machine_load_from_file_error_read");
     return nullptr;
 }

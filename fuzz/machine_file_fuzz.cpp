@@ -63,23 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Out.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
     }
 
-    TMachine Machine(nullptr);
     TRecordingReport Report;
-    bool Loaded = Machine.LoadFromFile(Input, Report);
+    TMachineFileLoad Loaded = LoadMachineFile(Input, nullptr, Report);
     Check(Report.Keys.size() <= 2, "more messages than one load can give");
-    if (!Loaded) {
-        Check(Machine.States.empty() && Machine.Events.empty(), "a failed load left states behind");
-        return 0;
-    }
+    Check(Loaded.Reported == !Report.Keys.empty(), "the load misreported its messages");
+    if (!Loaded.Machine) return 0;
+    const TMachine& Machine = *Loaded.Machine;
     for (const TStateEvent* E : Machine.Events) Check(E->Source && E->Target, "a transition without ends");
 
     TRecordingReport SaveReport;
-    Check(Machine.SaveToFile(First, SaveReport), "a loaded machine did not save");
+    Check(Loaded.Machine->SaveToFile(First, SaveReport), "a loaded machine did not save");
 
-    TMachine Again(nullptr);
     TRecordingReport AgainReport;
-    Check(Again.LoadFromFile(First, AgainReport), "a saved machine did not load");
-    Check(AgainReport.Keys.empty(), "a saved machine loaded with a message");
+    TMachineFileLoad Reloaded = LoadMachineFile(First, nullptr, AgainReport);
+    Check(Reloaded.Machine != nullptr, "a saved machine did not load");
+    Check(AgainReport.Keys.empty() && !Reloaded.Reported, "a saved machine loaded with a message");
+    TMachine& Again = *Reloaded.Machine;
     Check(Again.States.size() == Machine.States.size(), "state count changed");
     Check(Again.Events.size() == Machine.Events.size(), "transition count changed");
     Check(Again.Alphabet == Machine.Alphabet, "alphabet changed");

@@ -1,4 +1,4 @@
-// The ".mch" machine file: TMachine::SaveToFile and TMachine::LoadFromFile.
+// The ".mch" machine file: TMachine::SaveToFile and LoadMachineFile.
 //
 // Layout (little-endian): the magic as an i32-length text, then sections
 // tagged by a u16: 1 states, 2 transitions, 4 alphabet and first-state arrow
@@ -402,7 +402,24 @@ bool TMachine::SaveToFile(const std::string& FileName, TFileReport& Report) {
     return false;
 }
 
-bool TMachine::LoadFromFile(const std::string& FileName, TFileReport& Report) {
+namespace {
+
+// Counts what passes through, so the caller learns whether anything was said.
+class TCountingReport final : public TFileReport {
+public:
+    explicit TCountingReport(TFileReport& Report) : Report(Report) {}
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        ++Count;
+        Report.ShowError(CaptionKey, MessageKey);
+    }
+    int Count = 0;
+
+private:
+    TFileReport& Report;
+};
+
+std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictureSource* GraphicLibrary,
+                                      TFileReport& Report) {
     std::string Bytes;
     TFileRead FileRead;
     try {
@@ -412,23 +429,12 @@ bool TMachine::LoadFromFile(const std::string& FileName, TFileReport& Report) {
     }
     if (FileRead == TFileRead::Missing) {
         Report.ShowError(LoadCaption, "machine_load_from_file_error_not_exists");
-        return false;
+        return nullptr;
     }
-
-    TMachineGuard Guard(MachineLock());
     if (FileRead == TFileRead::Unreadable) {
         Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
-        return false;
+        return nullptr;
     }
-
-    // The old contents go now, whatever the file holds. The selection and the
-    // animation would point into them, so they go too.
-    SelectedState = nullptr;
-    PreviousState = nullptr;
-    SelectedEvent = nullptr;
-    AnimationCurrent.Clear();
-    Events.clear();
-    States.clear();
 
     try {
         TFileContents Contents;
@@ -438,23 +444,28 @@ bool TMachine::LoadFromFile(const std::string& FileName, TFileReport& Report) {
                 break;
             case TReadEnd::ReadError:
                 Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
-                return false;
+                return nullptr;
             case TReadEnd::UnknownFileType:
                 Report.ShowError(LoadCaption, "machine_load_from_file_error_unknow_filetype");
                 break;  // a complete machine read before the stray tag is still built
             case TReadEnd::DataCorruption:
                 Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
-                return false;
+                return nullptr;
         }
-        if (!(Contents.HasStates && Contents.HasEvents && Contents.HasAlphabet)) return false;
+        if (!(Contents.HasStates && Contents.HasEvents && Contents.HasAlphabet)) return nullptr;
         std::vector<std::uint32_t> OwnCount;
         if (!CountOwnEvents(Bytes, Contents, OwnCount)) {
             Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
-            return false;
+            return nullptr;
         }
 
-        Alphabet = Contents.Alphabet;
-        FirstStateArrowAngle = Contents.FirstStateArrowAngle;
+        auto Machine = std::make_unique<TMachine>(GraphicLibrary);
+        // Nobody else sees the new machine yet, but the pictures of its
+        // arrows come from the library the drawing thread uses.
+        TMachineGuard Guard(MachineLock());
+        Machine->Alphabet = Contents.Alphabet;
+        Machine->FirstStateArrowAngle = Contents.FirstStateArrowAngle;
+        auto& States = Machine->States;
         States.reserve(Contents.States.size());
         for (std::size_t k = 0; k < Contents.States.size(); ++k) {
             TBinaryReader Record(Bytes, Contents.States[k]);
@@ -466,7 +477,7 @@ bool TMachine::LoadFromFile(const std::string& FileName, TFileReport& Report) {
             State->Events.reserve(OwnCount[k]);
             States.push_back(std::move(State));
         }
-        Events.reserve(Contents.Events.size());
+        Machine->Events.reserve(Contents.Events.size());
         for (std::size_t k = 0; k < Contents.Events.size(); ++k) {
             PrefetchTarget(Bytes, Contents.Events, k + PrefetchDistance, States);
             TBinaryReader Record(Bytes, Contents.Events[k]);
@@ -480,15 +491,24 @@ bool TMachine::LoadFromFile(const std::string& FileName, TFileReport& Report) {
             Event->ShowLabel = Record.U8() != 0;
             Event->Kind = static_cast<TEventKind>(Record.U8() % 2);
             Event->UpdateGeometry();  // a line takes its direction from its ends, a loop keeps its angle
-            Events.push_back(Event.get());
+            Machine->Events.push_back(Event.get());
             Source->AttachEvent(std::move(Event));
         }
-        return true;
+        return Machine;
     } catch (...) {
-        // Out of memory while building: leave an empty machine behind.
-        Events.clear();
-        States.clear();
+        // Out of memory while building: the partial machine goes with the unwinding.
         Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
-        return false;
+        return nullptr;
     }
+}
+
+}  // namespace
+
+TMachineFileLoad LoadMachineFile(const std::string& FileName, const TPictureSource* GraphicLibrary,
+                                 TFileReport& Report) {
+    TCountingReport Counted(Report);
+    TMachineFileLoad Result;
+    Result.Machine = ReadMachine(FileName, GraphicLibrary, Counted);
+    Result.Reported = Counted.Count > 0;
+    return Result;
 }

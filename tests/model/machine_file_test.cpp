@@ -152,10 +152,10 @@ protected:
     }
     fs::path File(const std::string& Name) const { return Dir / Name; }
 
-    // Loads Bytes into Machine from a file in the folder.
-    bool Load(const std::string& Bytes, TMachine& Machine, TRecordingReport& Report) {
+    // Loads Bytes from a file in the folder.
+    TMachineFileLoad Load(const std::string& Bytes, TRecordingReport& Report) {
         WriteBytes(File("in.mch"), Bytes);
-        return Machine.LoadFromFile(File("in.mch").string(), Report);
+        return LoadMachineFile(File("in.mch").string(), nullptr, Report);
     }
     std::string Save(TMachine& Machine) {
         TRecordingReport Report;
@@ -279,25 +279,26 @@ TEST_F(MachineFileTest, EmptyMachineIsTheExact59Bytes) {
     ASSERT_EQ(Expected.size(), 59u);
     EXPECT_EQ(Save(Machine), Expected);
 
-    TMachine Loaded(nullptr);
     TRecordingReport Report;
-    EXPECT_TRUE(Load(Expected, Loaded, Report));
+    TMachineFileLoad Loaded = Load(Expected, Report);
+    ASSERT_NE(Loaded.Machine, nullptr);
     EXPECT_TRUE(Report.Messages.empty());
-    EXPECT_TRUE(Loaded.States.empty());
-    EXPECT_TRUE(Loaded.Events.empty());
-    EXPECT_EQ(Loaded.Alphabet.ToText(), "a");
+    EXPECT_FALSE(Loaded.Reported);
+    EXPECT_TRUE(Loaded.Machine->States.empty());
+    EXPECT_TRUE(Loaded.Machine->Events.empty());
+    EXPECT_EQ(Loaded.Machine->Alphabet.ToText(), "a");
 }
 
 TEST_F(MachineFileTest, GoldenFileMatchesTheFormatAndRoundTripsByteForByte) {
     const fs::path Golden = fs::path(VOSTREL_TEST_DATA) / "golden_machine.mch";
     ASSERT_EQ(ReadBytes(Golden), GoldenBytes()) << "tests/data/golden_machine.mch differs from the format";
 
-    TMachine Machine(nullptr);
     TRecordingReport Report;
-    ASSERT_TRUE(Machine.LoadFromFile(Golden.string(), Report));
+    TMachineFileLoad Loaded = LoadMachineFile(Golden.string(), nullptr, Report);
+    ASSERT_NE(Loaded.Machine, nullptr);
     EXPECT_TRUE(Report.Messages.empty());
-    ExpectGoldenMachine(Machine);
-    EXPECT_EQ(Save(Machine), GoldenBytes());
+    ExpectGoldenMachine(*Loaded.Machine);
+    EXPECT_EQ(Save(*Loaded.Machine), GoldenBytes());
 }
 
 TEST_F(MachineFileTest, SectionsAndRecordsLoadInAnyOrder) {
@@ -313,12 +314,12 @@ TEST_F(MachineFileTest, SectionsAndRecordsLoadInAnyOrder) {
     };
     for (const auto& [Name, Bytes] : Files) {
         SCOPED_TRACE(Name);
-        TMachine Machine(nullptr);
         TRecordingReport Report;
-        ASSERT_TRUE(Load(Bytes, Machine, Report));
+        TMachineFileLoad Loaded = Load(Bytes, Report);
+        ASSERT_NE(Loaded.Machine, nullptr);
         EXPECT_TRUE(Report.Messages.empty());
-        ExpectGoldenMachine(Machine);  // own lists in transition index order too
-        EXPECT_EQ(Save(Machine), GoldenBytes());
+        ExpectGoldenMachine(*Loaded.Machine);  // own lists in transition index order too
+        EXPECT_EQ(Save(*Loaded.Machine), GoldenBytes());
     }
 }
 
@@ -326,9 +327,10 @@ TEST_F(MachineFileTest, ReaderTakesKindsModuloAndIgnoresSelectionAndSymbolOrder)
     std::string Bytes = MagicText() + StatesSection({{0, 0, 0, 1, 6}, {1, 100, 0, 1, 5}}) +
                         EventsSection({{0, 0, 1, "caac", 90.0, 1, 30, 7, 3}, {1, 1, 0, "b", 270.0, 1, 30, 0, 2}}) +
                         AlphabetSection("cba", 0.0);
-    TMachine Machine(nullptr);
     TRecordingReport Report;
-    ASSERT_TRUE(Load(Bytes, Machine, Report));
+    TMachineFileLoad Loaded = Load(Bytes, Report);
+    ASSERT_NE(Loaded.Machine, nullptr);
+    TMachine& Machine = *Loaded.Machine;
     EXPECT_EQ(Machine.States[0]->Kind, skAcceptAndEnd);
     EXPECT_EQ(Machine.States[1]->Kind, skAccept);
     EXPECT_EQ(Machine.Events[0]->Kind, ekElse);
@@ -415,33 +417,27 @@ TEST_F(MachineFileTest, DamagedAndHostileFiles) {
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
-        // Loaded into a machine that already holds something and a selection.
-        TMachine Machine(TSymbolSet::FromText("xy"), nullptr);
-        Machine.AddState(0, 0, false);
-        Machine.SelectState(Machine.States[0].get());
-        Machine.SelectedState = Machine.States[0].get();
         TRecordingReport Report;
-        EXPECT_EQ(Load(C.Bytes, Machine, Report), C.Result);
+        TMachineFileLoad Loaded = Load(C.Bytes, Report);
+        EXPECT_EQ(Loaded.Machine != nullptr, C.Result);
         EXPECT_EQ(Report.Keys(), C.Keys);
+        EXPECT_EQ(Loaded.Reported, !C.Keys.empty());
         for (const auto& M : Report.Messages) EXPECT_EQ(M.first, LoadCaption);
-        EXPECT_EQ(Machine.States.size(), C.StatesAfter);
-        EXPECT_EQ(Machine.Events.size(), C.StatesAfter ? 6u : 0u);
-        EXPECT_EQ(Machine.SelectedState, nullptr);
+        if (!Loaded.Machine) continue;
+        EXPECT_EQ(Loaded.Machine->States.size(), C.StatesAfter);
+        EXPECT_EQ(Loaded.Machine->Events.size(), C.StatesAfter ? 6u : 0u);
+        EXPECT_EQ(Loaded.Machine->SelectedState, nullptr);
     }
 }
 
-TEST_F(MachineFileTest, MissingOrUnopenableFileLeavesTheMachineAlone) {
-    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
-    Machine.AddState(0, 0, false);
+TEST_F(MachineFileTest, MissingOrUnopenableFileIsReported) {
     TRecordingReport Report;
-    EXPECT_FALSE(Machine.LoadFromFile(File("nothing.mch").string(), Report));
+    EXPECT_EQ(LoadMachineFile(File("nothing.mch").string(), nullptr, Report).Machine, nullptr);
     EXPECT_EQ(Report.Keys(), std::vector<std::string>{"machine_load_from_file_error_not_exists"});
-    EXPECT_EQ(Machine.States.size(), 1u);
 
     TRecordingReport FolderReport;
-    EXPECT_FALSE(Machine.LoadFromFile(Dir.string(), FolderReport));
+    EXPECT_EQ(LoadMachineFile(Dir.string(), nullptr, FolderReport).Machine, nullptr);
     EXPECT_EQ(FolderReport.Keys(), std::vector<std::string>{ReadError});
-    EXPECT_EQ(Machine.States.size(), 1u);
 }
 
 // A machine built through the editing operations, with what the golden file
@@ -472,9 +468,10 @@ TEST_F(MachineFileTest, RichMachineRoundTripsByteForByte) {
     Machine.States[2]->Selected = true;
 
     std::string First = Save(Machine);
-    TMachine Loaded(nullptr);
     TRecordingReport Report;
-    ASSERT_TRUE(Load(First, Loaded, Report));
+    TMachineFileLoad Result = Load(First, Report);
+    ASSERT_NE(Result.Machine, nullptr);
+    TMachine& Loaded = *Result.Machine;
     EXPECT_TRUE(Report.Messages.empty());
     Loaded.Events[1]->Selected = true;
     Loaded.States[2]->Selected = true;
