@@ -205,6 +205,16 @@ struct TChainWorkload {
         if (!::mkdtemp(Template.data())) std::abort();
         Folder = Template;
         Machine = Folder / "chain.mch";
+        // Made in a child process: a forked child starts with the resident
+        // size of this one, and the freed machine would stay resident here
+        // and show up in every peak measured after it.
+        pid_t Child = ::fork();
+        if (Child == 0) ::_exit(MakeChain() ? 0 : 1);
+        int Status = 0;
+        if (Child < 0 || ::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+            std::abort();
+    }
+    bool MakeChain() const {
         TMachine M(TSymbolSet::FromText("a"), nullptr);
         for (int S = 0; S < ChainStates; ++S)
             M.States.push_back(std::make_unique<TState>((S % 1000) * 200, (S / 1000) * 200, nullptr));
@@ -215,7 +225,7 @@ struct TChainWorkload {
             M.Events.push_back(E);
         }
         TQuietReport Report;
-        if (!M.SaveToFile(Machine.string(), Report)) std::abort();
+        return M.SaveToFile(Machine.string(), Report);
     }
     ~TChainWorkload() {
         std::error_code Ec;

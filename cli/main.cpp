@@ -44,8 +44,7 @@ int RunTest(const TConsole& Console, const std::string& FileName, const std::vec
         Console.Error("machine_determine_sentence_caption", "machine_determine_sentence_error_incomplete");
         return esFailure;
     }
-    TSentenceChecker Checker(*Machine);
-    Machine.reset();  // the compiled table is all that is needed from here on
+    TSentenceChecker Checker(std::move(Machine));
 
     std::vector<char> OutputBuffer(1 << 16);
     std::setvbuf(stdout, OutputBuffer.data(), _IOFBF, OutputBuffer.size());

@@ -7,12 +7,17 @@
 #include <cstring>
 #include <memory>
 
-TSentenceChecker::TSentenceChecker(const TMachine& Machine) : Compiled(Machine) {
-    for (int C = 0; C < 256; ++C) Allowed[C] = Machine.Alphabet.Contains(static_cast<unsigned char>(C));
+TSentenceChecker::TSentenceChecker(std::unique_ptr<TMachine> Owned) : Machine(std::move(Owned)) {
+    for (int C = 0; C < 256; ++C) Allowed[C] = Machine->Alphabet.Contains(static_cast<unsigned char>(C));
+    Walk = TMachineWalk(Machine->States.empty() ? nullptr : Machine->States.front().get());
+    WalkBudget = std::uint64_t{Machine->States.size()} * CompileSymbolsPerState;
 }
 
 void TSentenceChecker::Begin() {
-    Compiled.Reset();
+    if (Compiled)
+        Compiled->Reset();
+    else
+        Walk.Reset();
     Invalid = false;
 }
 
@@ -26,12 +31,23 @@ void TSentenceChecker::Feed(std::string_view Piece) {
         Invalid = true;
         return;
     }
-    if (!Compiled.IsDecided()) Compiled.Feed(Piece);
+    if (!Compiled) {
+        if (Walk.IsDecided()) return;
+        if (Piece.size() < WalkBudget) {
+            WalkBudget -= Piece.size();
+            Walk.Feed(Piece);
+            return;
+        }
+        Compiled.emplace(*Machine, Walk.Position());
+        if (Compiled->UsesTable()) Machine.reset();
+    }
+    if (!Compiled->IsDecided()) Compiled->Feed(Piece);
 }
 
 TSentenceVerdict TSentenceChecker::End() const {
     if (Invalid) return TSentenceVerdict::Invalid;
-    return Compiled.Verdict() ? TSentenceVerdict::Accepted : TSentenceVerdict::Refused;
+    const bool Accepted = Compiled ? Compiled->Verdict() : Walk.Verdict();
+    return Accepted ? TSentenceVerdict::Accepted : TSentenceVerdict::Refused;
 }
 
 const char* VerdictText(TSentenceVerdict Verdict) {

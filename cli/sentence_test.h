@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "model/compiled_machine.h"
@@ -11,18 +14,27 @@
 enum class TSentenceVerdict { Accepted, Refused, Invalid };
 
 // One sentence fed in pieces: its bytes are checked against the alphabet and
-// run through the compiled machine as they come, so a sentence of any length
-// is answered without being held in memory.
+// run through the machine as they come, so a sentence of any length is
+// answered without being held in memory.
+//
+// Sentences are walked on the machine's lists until the symbols read, over
+// all sentences, reach what compiling the table costs; then the table is
+// built, the walk goes on in it from where it stands, and the machine is let
+// go. A few short sentences thus never pay for a table of a large machine.
 class TSentenceChecker {
 public:
-    explicit TSentenceChecker(const TMachine& Machine);
+    explicit TSentenceChecker(std::unique_ptr<TMachine> Machine);
 
     void Begin();
     void Feed(std::string_view Piece);
     TSentenceVerdict End() const;
+    bool IsCompiled() const { return Compiled.has_value(); }
 
 private:
-    TCompiledMachine Compiled;
+    std::unique_ptr<TMachine> Machine;  // let go once the table holds all that is needed
+    TMachineWalk Walk;
+    std::uint64_t WalkBudget = 0;  // symbols still to walk before compiling pays
+    std::optional<TCompiledMachine> Compiled;
     bool Allowed[256] = {};
     bool Invalid = false;
 };

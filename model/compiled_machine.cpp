@@ -75,12 +75,21 @@ private:
 TCompiledMachine::TCompiledMachine(const TMachine& Machine)
 {
     TMachineGuard Guard(MachineLock());
-    Compile(Machine.States.empty() ? nullptr : Machine.States.front().get(), Machine.States.size());
+    const TState* First = Machine.States.empty() ? nullptr : Machine.States.front().get();
+    Compile(First, First, Machine.States.size(), MaxTableCells);
 }
 
-TCompiledMachine::TCompiledMachine(const TState* First) { Compile(First, 0); }
+TCompiledMachine::TCompiledMachine(const TMachine& Machine, const TState* Current)
+{
+    TMachineGuard Guard(MachineLock());
+    const TState* First = Machine.States.empty() ? nullptr : Machine.States.front().get();
+    Compile(First, Current, Machine.States.size(), MaxTableCells);
+}
 
-void TCompiledMachine::Compile(const TState* First, std::size_t ExpectedStates)
+TCompiledMachine::TCompiledMachine(const TState* First, std::uint64_t MaxCells) { Compile(First, First, 0, MaxCells); }
+
+void TCompiledMachine::Compile(const TState* First, const TState* Position, std::size_t ExpectedStates,
+                               std::uint64_t MaxCells)
 {
     // Number the states reachable from First, breadth first, resolving end
     // states to the absorbing states as they are met.
@@ -99,53 +108,66 @@ void TCompiledMachine::Compile(const TState* First, std::size_t ExpectedStates)
         return It->second;
     };
     const std::uint32_t FirstNumber = NumberOf(First);
+    const std::uint32_t PositionNumber = NumberOf(Position);
 
-    // Rows[q * 256 + c]: the state number reached from q on byte c.
-    std::vector<std::uint32_t> Rows;
-    Rows.reserve((ExpectedStates + 2) * 256);
-    Rows.resize(2 * 256);
-    std::fill(Rows.begin(), Rows.begin() + 256, RefuseSink);
-    std::fill(Rows.begin() + 256, Rows.end(), AcceptSink);
+    // Row[c]: the state number reached from State on byte c. Every state's
+    // row is made twice, once to find the classes and once to fill the
+    // table, so no 256-wide row is ever kept per state.
     std::vector<std::uint32_t> EventNumbers;
-    for (std::size_t Next = 0; Next < Pending.size(); ++Next) {
-        const TState& State = *Pending[Next];
+    auto MakeRow = [&](const TState& State, std::uint32_t (&Row)[256]) {
         std::uint32_t Selected[256];
         SelectEvents(State, Selected);
-        EventNumbers.assign(State.Events.size(), RefuseSink);
-        std::vector<bool> Resolved(EventNumbers.size(), false);
+        EventNumbers.assign(State.Events.size(), NoEvent);
         for (unsigned C = 0; C < 256; ++C) {
-            std::uint32_t Target = RefuseSink;
-            if (Selected[C] != NoEvent) {
-                const std::uint32_t E = Selected[C];
-                if (!Resolved[E]) {
-                    EventNumbers[E] = NumberOf(State.Events[E]->Target);
-                    Resolved[E] = true;
-                }
-                Target = EventNumbers[E];
+            const std::uint32_t E = Selected[C];
+            if (E == NoEvent) {
+                Row[C] = RefuseSink;
+                continue;
             }
-            Rows.push_back(Target);
+            if (EventNumbers[E] == NoEvent) EventNumbers[E] = NumberOf(State.Events[E]->Target);
+            Row[C] = EventNumbers[E];
         }
-    }
-    const std::size_t StateTotal = Accepting.size();
+    };
 
     // Bytes that lead to the same state from every state form one class.
     auto Refiner = std::make_unique<TClassRefiner>();
-    for (std::size_t Q = 2; Q < StateTotal; ++Q) Refiner->Refine(&Rows[Q * 256]);
+    std::uint32_t Row[256];
+    for (std::size_t Next = 0; Next < Pending.size(); ++Next) {
+        MakeRow(*Pending[Next], Row);
+        Refiner->Refine(Row);
+    }
     std::vector<unsigned> Representative;
     for (unsigned C = 0; C < 256; ++C) {
         ClassOf[C] = Refiner->ClassOf[C];
         if (ClassOf[C] == Representative.size()) Representative.push_back(C);
     }
+    Refiner.reset();
     Classes = static_cast<std::uint32_t>(Representative.size());
+    const std::size_t StateTotal = Accepting.size();
 
-    const std::size_t Cells = StateTotal * Classes;
+    const std::uint64_t Cells = std::uint64_t{StateTotal} * Classes;
+    if (Cells > MaxCells) {
+        // Row offsets would not fit; walking gives the same verdicts.
+        Walking = true;
+        Walk = TMachineWalk(First, Position);
+        Accepting.clear();
+        Accepting.shrink_to_fit();
+        return;
+    }
+
     Width = Cells <= 0x100 ? w8 : Cells <= 0x10000 ? w16 : w32;
     auto Fill = [&](auto& Table) {
         using T = typename std::decay_t<decltype(Table)>::value_type;
         Table.resize(Cells);
-        for (std::size_t Q = 0; Q < StateTotal; ++Q)
+        for (std::uint32_t K = 0; K < Classes; ++K) {
+            Table[RefuseSink * Classes + K] = static_cast<T>(RefuseSink * Classes);
+            Table[AcceptSink * Classes + K] = static_cast<T>(AcceptSink * Classes);
+        }
+        for (std::size_t Q = 2; Q < StateTotal; ++Q) {
+            MakeRow(*Pending[Q - 2], Row);
             for (std::uint32_t K = 0; K < Classes; ++K)
-                Table[Q * Classes + K] = static_cast<T>(Rows[Q * 256 + Representative[K]] * Classes);
+                Table[Q * Classes + K] = static_cast<T>(Row[Representative[K]] * Classes);
+        }
     };
     if (Width == w8) Fill(Table8);
     if (Width == w16) Fill(Table16);
@@ -153,10 +175,18 @@ void TCompiledMachine::Compile(const TState* First, std::size_t ExpectedStates)
 
     Start = FirstNumber * Classes;
     SinkLimit = 2 * Classes;
-    Current = Start;
+    Current = PositionNumber * Classes;
 }
 
-void TCompiledMachine::Reset() { Current = Start; }
+void TCompiledMachine::Reset()
+{
+    Current = Start;
+    Walk.Reset();
+}
+
+bool TCompiledMachine::IsDecided() const { return Walking ? Walk.IsDecided() : Current < SinkLimit; }
+
+bool TCompiledMachine::Verdict() const { return Walking ? Walk.Verdict() : Accepting[Current / Classes] != 0; }
 
 template <class T>
 void TCompiledMachine::FeedTable(const std::vector<T>& Table, const unsigned char* Symbols, std::size_t Count)
@@ -188,6 +218,10 @@ void TCompiledMachine::FeedTable(const std::vector<T>& Table, const unsigned cha
 
 void TCompiledMachine::Feed(std::string_view Chunk)
 {
+    if (Walking) {
+        Walk.Feed(Chunk);
+        return;
+    }
     const auto* Symbols = reinterpret_cast<const unsigned char*>(Chunk.data());
     switch (Width) {
     case w8: FeedTable(Table8, Symbols, Chunk.size()); break;

@@ -6,10 +6,6 @@ namespace {
 
 bool IsEndKind(TStateKind Kind) { return Kind == skAcceptAndEnd || Kind == skFailAndEnd; }
 
-// Compiling costs about 256 steps per state; below that many symbols per
-// state the plain walk is cheaper, and the table never outweighs the sentence.
-constexpr std::size_t CompileSymbolsPerState = 256;
-
 }  // namespace
 
 TStateEvent* TState::FindEvent(std::string_view Sentence) const
@@ -42,6 +38,22 @@ bool TState::Accepts(std::string_view Sentence) const
         Q = Event->Target;
     }
     return Q->Kind == skAccept || Q->Kind == skAcceptAndEnd;
+}
+
+void TMachineWalk::Feed(std::string_view Chunk)
+{
+    for (unsigned char Symbol : Chunk) {
+        if (IsDecided()) return;
+        const TStateEvent* Event = Current->FindEventFor(Symbol);
+        Current = Event ? Event->Target : nullptr;
+    }
+}
+
+bool TMachineWalk::IsDecided() const { return !Current || IsEndKind(Current->Kind); }
+
+bool TMachineWalk::Verdict() const
+{
+    return Current && (Current->Kind == skAccept || Current->Kind == skAcceptAndEnd);
 }
 
 bool TMachine::TestSentence(std::string_view Sentence)

@@ -191,6 +191,8 @@ TEST(CompiledMachineTest, AgreesWithThePlainWalkOnRandomMachines)
         auto Machine = RandomMachine(Random, 1 + static_cast<int>(Random() % 12), Symbols);
         const TState& First = *Machine->States.front();
         TCompiledMachine Compiled(*Machine);
+        TCompiledMachine Walked(&First, 0);  // no table fits: it walks instead
+        ASSERT_FALSE(Walked.UsesTable());
         for (int S = 0; S < 20; ++S) {
             std::string Sentence;
             for (int Length = static_cast<int>(Random() % 40); Length > 0; --Length)
@@ -202,6 +204,15 @@ TEST(CompiledMachineTest, AgreesWithThePlainWalkOnRandomMachines)
             Compiled.Feed(std::string_view(Sentence).substr(0, Cut));
             Compiled.Feed(std::string_view(Sentence).substr(Cut));
             ASSERT_EQ(Compiled.Verdict(), Expected) << "round " << Round << " fed in two chunks";
+            ASSERT_EQ(Walked.Run(Sentence), Expected) << "round " << Round << " walked";
+            // Walked up to the cut, then compiled where the walk stands.
+            TMachineWalk Walk(&First);
+            Walk.Feed(std::string_view(Sentence).substr(0, Cut));
+            TCompiledMachine Resumed(*Machine, Walk.Position());
+            Resumed.Feed(std::string_view(Sentence).substr(Cut));
+            ASSERT_EQ(Resumed.Verdict(), Expected) << "round " << Round << " resumed at " << Cut;
+            Walk.Feed(std::string_view(Sentence).substr(Cut));
+            ASSERT_EQ(Walk.Verdict(), Expected) << "round " << Round << " walked in two chunks";
         }
     }
 }
