@@ -87,3 +87,85 @@ inline bool EvaluatorAccepts(const TMachine& Machine, const std::string& Sentenc
         if (!Machine.Alphabet.Contains(C)) return false;
     return !Machine.States.empty() && Machine.States.front()->Accepts(Sentence);
 }
+
+// A machine as plain data, for building variants that must keep (or must
+// change) its language.
+struct TSketch {
+    struct TEdge {
+        int Target;
+        std::string Symbols;
+        bool Else;
+        bool operator==(const TEdge&) const = default;
+    };
+    struct TNode {
+        int X, Y;
+        TStateKind Kind;
+        std::vector<TEdge> Edges;
+        bool operator==(const TNode&) const = default;
+    };
+    std::string Alphabet;
+    std::vector<TNode> Nodes;
+
+    static TSketch Of(const TMachine& Machine)
+    {
+        TSketch Sketch{Machine.Alphabet.ToText(), {}};
+        for (const auto& S : Machine.States) {
+            TNode Node{S->X, S->Y, S->Kind, {}};
+            for (const auto& E : S->Events)
+                Node.Edges.push_back({Machine.IndexOfState(E->Target), E->Symbols.ToText(), E->Kind == ekElse});
+            Sketch.Nodes.push_back(std::move(Node));
+        }
+        return Sketch;
+    }
+    std::unique_ptr<TMachine> Build() const
+    {
+        auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText(Alphabet), nullptr);
+        for (const auto& N : Nodes) PutState(*Machine, N.X, N.Y, N.Kind);
+        for (std::size_t i = 0; i < Nodes.size(); ++i)
+            for (const auto& E : Nodes[i].Edges)
+                PutEvent(*Machine, Machine->States[i].get(), Machine->States[E.Target].get(), E.Symbols,
+                         E.Else ? ekElse : ekNormal);
+        return Machine;
+    }
+    bool operator==(const TSketch&) const = default;
+};
+// The same language written differently: states in another order (the first
+// stays first), each list shuffled, some states duplicated with some arrivals
+// moved to the copy, some else transitions spelled out symbol by symbol.
+inline TSketch EquivalentVariant(std::mt19937& Rng, TSketch Sketch)
+{
+    auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+    for (int Copies = Pick(3); Copies > 0; --Copies) {
+        int Original = Pick(static_cast<int>(Sketch.Nodes.size()));
+        int Copy = static_cast<int>(Sketch.Nodes.size());
+        Sketch.Nodes.push_back(Sketch.Nodes[Original]);
+        for (auto& N : Sketch.Nodes)
+            for (auto& E : N.Edges)
+                if (E.Target == Original && Pick(2)) E.Target = Copy;
+    }
+    for (auto& N : Sketch.Nodes) {
+        std::string Used;
+        for (auto& E : N.Edges)
+            if (!E.Else) Used += E.Symbols;
+        for (auto& E : N.Edges)
+            if (E.Else && Pick(2)) {
+                E.Else = false;
+                E.Symbols = (TSymbolSet::FromText(Sketch.Alphabet) - TSymbolSet::FromText(Used)).ToText();
+            }
+        // With a symbol on two transitions the first one wins, so such a
+        // list keeps its order.
+        if (static_cast<int>(Used.size()) == TSymbolSet::FromText(Used).Count())
+            std::shuffle(N.Edges.begin(), N.Edges.end(), Rng);
+    }
+    std::vector<int> Order(Sketch.Nodes.size());
+    for (std::size_t i = 0; i < Order.size(); ++i) Order[i] = static_cast<int>(i);
+    std::shuffle(Order.begin() + 1, Order.end(), Rng);
+    std::vector<int> NewIndex(Order.size());
+    for (std::size_t i = 0; i < Order.size(); ++i) NewIndex[Order[i]] = static_cast<int>(i);
+    TSketch Shuffled{Sketch.Alphabet, {}};
+    for (int Old : Order) {
+        Shuffled.Nodes.push_back(Sketch.Nodes[Old]);
+        for (auto& E : Shuffled.Nodes.back().Edges) E.Target = NewIndex[E.Target];
+    }
+    return Shuffled;
+}
