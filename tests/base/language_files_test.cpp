@@ -64,6 +64,10 @@ const std::vector<std::string> ProgramKeys = {
     "machine_load_from_file_error_read",
     // graphic library
     "graphic_lib_file_to_found", "graphic_lib_wrong_format",
+    // test files
+    "test_file_load_caption", "test_file_error_not_exists", "test_file_error_too_large", "test_file_error_read",
+    "test_file_error_no_space", "test_file_error_malformed", "test_file_save_caption",
+    "test_file_save_error_unwritable", "test_file_save_error_write", "test_file_save_error_line",
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";
