@@ -1,15 +1,22 @@
 // vostrel-cli: the machine files of the editor, used from the command line.
 //   vostrel-cli test MACHINE.mch [SENTENCE ...]
 //   vostrel-cli info [--json] MACHINE.mch
+//   vostrel-cli equiv [--json] A.mch B.mch
+//   vostrel-cli minimize IN.mch OUT.mch
+//   vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...
 //   vostrel-cli --help
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "cli/compare.h"
 #include "cli/console.h"
 #include "cli/machine_info.h"
 #include "cli/sentence_test.h"
@@ -29,12 +36,39 @@ const char* const Usage =
     "      Prints the alphabet, the first-state arrow angle, completeness, the\n"
     "      states and the transitions; with --json as one JSON object.\n"
     "      Exit status: 0 loaded, 2 not loaded.\n"
+    "  vostrel-cli equiv [--json] A.mch B.mch\n"
+    "      Compares the languages of two complete machines over the union of their\n"
+    "      alphabets (a symbol outside a machine's alphabet is refused by it).\n"
+    "      Prints \"equivalent\", or \"different: SENTENCE (accepted by A|B)\" with\n"
+    "      the shortlex-least sentence exactly one of them accepts.\n"
+    "      Exit status: 0 equivalent, 1 different, 2 a machine unloadable or\n"
+    "      incomplete.\n"
+    "  vostrel-cli minimize IN.mch OUT.mch\n"
+    "      Writes the minimal complete machine of IN's language to OUT: states no\n"
+    "      run reaches dropped, states with the same future merged. Prints\n"
+    "      \"N states -> M states\".\n"
+    "      Exit status: 0 written, 2 IN unloadable or incomplete, or OUT not written.\n"
+    "  vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...\n"
+    "      Compares each submission with the reference, on N threads (default: one\n"
+    "      per core). One line per submission, in the order given:\n"
+    "      \"FILE: equivalent\", \"FILE: different: SENTENCE (accepted by\n"
+    "      submission|reference)\" or \"FILE: unusable: REASON\"; then\n"
+    "      \"E equivalent, D different, U unusable\".\n"
+    "      Exit status: 0 all equivalent, 1 otherwise, 2 the reference unusable.\n"
     "  vostrel-cli --help\n"
     "      Prints this text.\n";
 
 int UsageError(const char* Problem) {
     std::fprintf(stderr, "vostrel-cli: %s\n%s", Problem, Usage);
     return esFailure;
+}
+
+bool ParseJobs(std::string_view Text, unsigned& Jobs) {
+    unsigned Value = 0;
+    auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (Error != std::errc() || End != Text.data() + Text.size() || Value < 1 || Value > 1024) return false;
+    Jobs = Value;
+    return true;
 }
 
 int RunTest(const TConsole& Console, const std::string& FileName, const std::vector<std::string_view>& Sentences) {
@@ -96,6 +130,32 @@ int main(int argc, char** argv) {
             bool Json = Args.size() == 3 && Args[1] == "--json";
             if (Args.size() != 2 && !Json) return UsageError("info takes [--json] and one machine file");
             return RunInfo(Console, std::string(Args.back()), Json);
+        }
+        if (Command == "equiv" || Command == "grade") {
+            bool Json = false;
+            unsigned Jobs = std::max(1u, std::thread::hardware_concurrency());
+            std::size_t i = 1;
+            for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+                if (Args[i] == "--json") {
+                    Json = true;
+                } else if (Command == "grade" && Args[i] == "--jobs" && i + 1 < Args.size()) {
+                    if (!ParseJobs(Args[++i], Jobs)) return UsageError("--jobs takes a number from 1 to 1024");
+                } else {
+                    std::string Problem = "unknown option '" + std::string(Args[i]) + "'";
+                    return UsageError(Problem.c_str());
+                }
+            }
+            std::vector<std::string> Files(Args.begin() + i, Args.end());
+            if (Command == "equiv") {
+                if (Files.size() != 2) return UsageError("equiv takes [--json] and two machine files");
+                return RunEquiv(Console, Files[0], Files[1], Json);
+            }
+            if (Files.size() < 2) return UsageError("grade takes a reference and at least one submission");
+            return RunGrade(Console, Files[0], {Files.begin() + 1, Files.end()}, Json, Jobs);
+        }
+        if (Command == "minimize") {
+            if (Args.size() != 3) return UsageError("minimize takes an input and an output machine file");
+            return RunMinimize(Console, std::string(Args[1]), std::string(Args[2]));
         }
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "vostrel-cli: %s\n", Error.what());

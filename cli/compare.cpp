@@ -1,0 +1,281 @@
+#include "cli/compare.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <algorithm>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "model/equivalence.h"
+#include "model/minimization.h"
+#include "model/run_table.h"
+
+namespace {
+
+const char* const IncompleteCaption = "machine_determine_sentence_caption";
+const char* const IncompleteMessage = "machine_determine_sentence_error_incomplete";
+
+// A machine for a command that needs a complete one; messages on standard
+// error, none when it cannot be used.
+std::unique_ptr<TMachine> LoadComplete(const TConsole& Console, const std::string& FileName) {
+    auto Machine = Console.LoadMachine(FileName);
+    if (Machine && !Machine->IsComplete()) {
+        Console.Error(IncompleteCaption, IncompleteMessage);
+        return nullptr;
+    }
+    return Machine;
+}
+
+std::string CodeArray(const std::string& Sentence) {
+    std::string Text = "[";
+    for (unsigned char C : Sentence) {
+        if (Text.size() > 1) Text += ",";
+        Text += std::to_string(C);
+    }
+    return Text + "]";
+}
+
+// A JSON string; bytes from 0x80 up pass as they are (file names are
+// normally UTF-8 already).
+std::string JsonString(const std::string& Text) {
+    std::string Out = "\"";
+    for (unsigned char C : Text) {
+        if (C == '"' || C == '\\') {
+            Out += '\\';
+            Out += static_cast<char>(C);
+        } else if (C < 0x20 || C == 0x7F) {
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\u%04x", C);
+            Out += Escape;
+        } else {
+            Out += static_cast<char>(C);
+        }
+    }
+    return Out + "\"";
+}
+
+void PutRaw(const std::string& Bytes, std::FILE* Out) { std::fwrite(Bytes.data(), 1, Bytes.size(), Out); }
+
+bool Flush() { return std::fflush(stdout) == 0; }
+
+class TPrintingReport : public TFileReport {
+public:
+    explicit TPrintingReport(const TConsole& Console) : Console(Console) {}
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        Console.Error(CaptionKey, MessageKey);
+    }
+
+private:
+    const TConsole& Console;
+};
+
+// Keeps the reader's messages so that a submission's can go into its line.
+class TKeptReport : public TFileReport {
+public:
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        Messages.emplace_back(CaptionKey, MessageKey);
+    }
+    std::vector<std::pair<std::string, std::string>> Messages;
+};
+
+enum class TVerdict { Equivalent, Different, Unusable };
+
+struct TGradeResult {
+    TVerdict Verdict = TVerdict::Unusable;
+    std::string Counterexample;
+    bool AcceptedBySubmission = false;
+    std::string Reason;
+    std::vector<std::pair<std::string, std::string>> Warnings;  // load messages of a usable submission
+};
+
+// The reference's table over its own alphabet serves every submission whose
+// alphabet adds nothing to it; other submissions get one over the union.
+class TGrader {
+public:
+    TGrader(const TConsole& Console, const TMachine& Reference)
+        : Console(Console), Reference(Reference), Table(Reference, false) {}
+
+    TGradeResult Grade(const std::string& FileName) const {
+        TGradeResult Result;
+        try {
+            TKeptReport Report;
+            TMachineFileLoad Loaded = LoadMachineFile(FileName, nullptr, Report);
+            if (!Loaded.Machine) {
+                Result.Reason = Console.Text(Report.Messages.empty() ? "machine_load_from_file_error_read"
+                                                                     : Report.Messages.back().second);
+                return Result;
+            }
+            const TMachine& Submission = *Loaded.Machine;
+            if (!Submission.IsComplete()) {
+                Result.Reason = Console.Text(IncompleteMessage);
+                return Result;
+            }
+            Result.Warnings = std::move(Report.Messages);
+            std::string Union = (Reference.Alphabet | Submission.Alphabet).ToText();
+            TRunTable SubmissionTable(Submission, Union, false);
+            std::optional<TRunTable> Wider;
+            if (Union != Table.Symbols()) Wider.emplace(Reference, Union, false);
+            TLanguageComparison C = CompareLanguages(SubmissionTable, Wider ? *Wider : Table);
+            Result.Verdict = C.Equivalent ? TVerdict::Equivalent : TVerdict::Different;
+            Result.Counterexample = std::move(C.Counterexample);
+            Result.AcceptedBySubmission = C.AcceptedByFirst;
+        } catch (const std::bad_alloc&) {
+            Result = {};
+            Result.Reason = "not enough memory to compare it";
+        } catch (const std::exception& Error) {
+            Result = {};
+            Result.Reason = Error.what();
+        } catch (...) {
+            Result = {};
+            Result.Reason = "it could not be compared";
+        }
+        return Result;
+    }
+
+private:
+    const TConsole& Console;
+    const TMachine& Reference;
+    TRunTable Table;
+};
+
+void PrintGradeText(const std::string& FileName, const TGradeResult& R) {
+    PutRaw(FileName, stdout);
+    switch (R.Verdict) {
+        case TVerdict::Equivalent:
+            std::fputs(": equivalent\n", stdout);
+            break;
+        case TVerdict::Different:
+            std::fputs(": different: ", stdout);
+            PutRaw(R.Counterexample, stdout);
+            std::fputs(R.AcceptedBySubmission ? " (accepted by submission)\n" : " (accepted by reference)\n", stdout);
+            break;
+        case TVerdict::Unusable:
+            std::fputs(": unusable: ", stdout);
+            PutRaw(R.Reason, stdout);
+            std::fputc('\n', stdout);
+            break;
+    }
+}
+
+void PrintGradeJson(const std::string& FileName, const TGradeResult& R, bool First) {
+    static const char* const Names[] = {"equivalent", "different", "unusable"};
+    bool Different = R.Verdict == TVerdict::Different;
+    std::string Line = std::string(First ? "" : ",") + "{\"file\":" + JsonString(FileName) + ",\"verdict\":\"" +
+                       Names[static_cast<int>(R.Verdict)] + "\",\"counterexample\":" +
+                       (Different ? CodeArray(R.Counterexample) : "null") + ",\"acceptedBy\":" +
+                       (Different ? (R.AcceptedBySubmission ? "\"submission\"" : "\"reference\"") : "null") +
+                       ",\"reason\":" + (R.Verdict == TVerdict::Unusable ? JsonString(R.Reason) : "null") + "}";
+    PutRaw(Line, stdout);
+}
+
+// Results arrive from the workers in any order and are handed out in the
+// order of the files.
+class TResultQueue {
+public:
+    explicit TResultQueue(std::size_t Count) : Results(Count) {}
+    void Put(std::size_t Index, TGradeResult Result) {
+        {
+            std::lock_guard<std::mutex> Lock(Mutex);
+            Results[Index] = std::move(Result);
+        }
+        Ready.notify_all();
+    }
+    TGradeResult Take(std::size_t Index) {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        Ready.wait(Lock, [&] { return Results[Index].has_value(); });
+        TGradeResult Result = std::move(*Results[Index]);
+        Results[Index].reset();
+        return Result;
+    }
+
+private:
+    std::mutex Mutex;
+    std::condition_variable Ready;
+    std::vector<std::optional<TGradeResult>> Results;
+};
+
+}  // namespace
+
+int RunEquiv(const TConsole& Console, const std::string& First, const std::string& Second, bool Json) {
+    auto A = LoadComplete(Console, First);
+    if (!A) return esFailure;
+    auto B = LoadComplete(Console, Second);
+    if (!B) return esFailure;
+    TLanguageComparison C = CompareLanguages(*A, *B);
+    if (Json) {
+        std::string Line = std::string("{\"equivalent\":") + (C.Equivalent ? "true" : "false") +
+                           ",\"counterexample\":" + (C.Equivalent ? "null" : CodeArray(C.Counterexample)) +
+                           ",\"acceptedBy\":" + (C.Equivalent ? "null" : C.AcceptedByFirst ? "\"A\"" : "\"B\"") +
+                           "}\n";
+        PutRaw(Line, stdout);
+    } else if (C.Equivalent) {
+        std::fputs("equivalent\n", stdout);
+    } else {
+        std::fputs("different: ", stdout);
+        PutRaw(C.Counterexample, stdout);
+        std::fputs(C.AcceptedByFirst ? " (accepted by A)\n" : " (accepted by B)\n", stdout);
+    }
+    if (!Flush()) return esFailure;
+    return C.Equivalent ? esSuccess : esRefused;
+}
+
+int RunMinimize(const TConsole& Console, const std::string& In, const std::string& Out) {
+    auto Machine = LoadComplete(Console, In);
+    if (!Machine) return esFailure;
+    auto Minimal = MinimizeMachine(*Machine);
+    TPrintingReport Report(Console);
+    if (!Minimal->SaveToFile(Out, Report)) return esFailure;
+    std::printf("%zu states -> %zu states\n", Machine->States.size(), Minimal->States.size());
+    return Flush() ? esSuccess : esFailure;
+}
+
+int RunGrade(const TConsole& Console, const std::string& ReferenceFile, const std::vector<std::string>& Submissions,
+             bool Json, unsigned Jobs) {
+    auto Reference = LoadComplete(Console, ReferenceFile);
+    if (!Reference) return esFailure;
+    const TGrader Grader(Console, *Reference);
+
+    const std::size_t Count = Submissions.size();
+    TResultQueue Queue(Count);
+    std::atomic<std::size_t> NextIndex{0};
+    auto Work = [&] {
+        for (std::size_t i; (i = NextIndex.fetch_add(1)) < Count;) Queue.Put(i, Grader.Grade(Submissions[i]));
+    };
+    std::vector<std::thread> Workers;
+    Jobs = static_cast<unsigned>(std::min<std::size_t>(std::max(Jobs, 1u), Count));
+    try {
+        for (unsigned t = 0; Jobs > 1 && t < Jobs; ++t) Workers.emplace_back(Work);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for; those started share the work.
+    }
+    if (Workers.empty()) Work();
+
+    std::size_t Tally[3] = {0, 0, 0};
+    if (Json) std::fputc('[', stdout);
+    for (std::size_t i = 0; i < Count; ++i) {
+        TGradeResult R = Queue.Take(i);
+        for (const auto& [Caption, Message] : R.Warnings) {
+            PutRaw(Submissions[i], stderr);
+            std::fprintf(stderr, ": %s: %s\n", Console.Text(Caption).c_str(), Console.Text(Message).c_str());
+        }
+        ++Tally[static_cast<int>(R.Verdict)];
+        if (Json)
+            PrintGradeJson(Submissions[i], R, i == 0);
+        else
+            PrintGradeText(Submissions[i], R);
+    }
+    for (auto& Worker : Workers) Worker.join();
+    if (Json)
+        std::fputs("]\n", stdout);
+    else
+        std::printf("%zu equivalent, %zu different, %zu unusable\n", Tally[0], Tally[1], Tally[2]);
+    if (!Flush()) return esFailure;
+    return Tally[0] == Count ? esSuccess : esRefused;
+}
