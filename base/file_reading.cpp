@@ -1,7 +1,6 @@
 #include "base/file_reading.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 bool IsRegularFile(const std::string& FileName) {
@@ -9,24 +8,51 @@ bool IsRegularFile(const std::string& FileName) {
     return std::filesystem::is_regular_file(FileName, Error);
 }
 
+bool NameExists(const std::string& FileName) {
+    std::error_code Error;
+    return std::filesystem::status(FileName, Error).type() != std::filesystem::file_type::not_found;
+}
+
+TReadStatus TRegularFileReader::Open(const std::string& FileName) {
+    if (!IsRegularFile(FileName)) return TReadStatus::Missing;
+    In.open(FileName, std::ios::binary | std::ios::ate);
+    if (!In) return TReadStatus::Unreadable;
+    const std::streamoff End = In.tellg();
+    if (End < 0) return TReadStatus::Unreadable;
+    In.seekg(0);
+    if (!In) return TReadStatus::Unreadable;
+    Length = static_cast<std::uint64_t>(End);
+    Done = 0;
+    return TReadStatus::Ok;
+}
+
+bool TRegularFileReader::Read(char* Out, std::size_t Count) {
+    if (!In.is_open() || Count > Left()) return false;
+    In.read(Out, static_cast<std::streamsize>(Count));
+    const auto Got = static_cast<std::size_t>(In.gcount());
+    Done += Got;
+    return Got == Count;
+}
+
+bool TRegularFileReader::EndsAsOpened() {
+    return In.is_open() && Left() == 0 && In.peek() == std::ifstream::traits_type::eof();
+}
+
 TFileContent ReadRegularFile(const std::string& FileName, std::uintmax_t Limit) {
     TFileContent Result;
-    if (!IsRegularFile(FileName)) return Result;
-    std::ifstream In(FileName, std::ios::binary | std::ios::ate);
-    Result.Status = TReadStatus::Unreadable;
-    if (!In) return Result;
-    const std::streamoff Length = In.tellg();
-    if (Length < 0) return Result;
-    if (static_cast<std::uintmax_t>(Length) > Limit) {
+    TRegularFileReader File;
+    Result.Status = File.Open(FileName);
+    if (Result.Status != TReadStatus::Ok) return Result;
+    if (File.Size() > Limit) {
         Result.Status = TReadStatus::TooLarge;
         return Result;
     }
-    In.seekg(0);
-    std::string Buffer(static_cast<std::size_t>(Length), '\0');
-    In.read(Buffer.data(), Length);
+    std::string Buffer(static_cast<std::size_t>(File.Size()), '\0');
     // A file that shrank or grew while it was read is not trusted either.
-    if (In.gcount() != Length || In.peek() != std::ifstream::traits_type::eof()) return Result;
-    Result.Status = TReadStatus::Ok;
+    if (!File.Read(Buffer.data(), Buffer.size()) || !File.EndsAsOpened()) {
+        Result.Status = TReadStatus::Unreadable;
+        return Result;
+    }
     Result.Bytes = std::move(Buffer);
     return Result;
 }

@@ -3,7 +3,9 @@
 // caller's limit, so a stray huge file cannot exhaust memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 enum class TReadStatus {
@@ -22,3 +24,32 @@ TFileContent ReadRegularFile(const std::string& FileName, std::uintmax_t Limit);
 
 // True when FileName names a regular file (after following links).
 bool IsRegularFile(const std::string& FileName);
+
+// False only when nothing at all has that name (links followed): tells a
+// missing file from one that is there but cannot be read as one.
+bool NameExists(const std::string& FileName);
+
+// A regular file read from its start piece by piece, for formats whose own
+// counts say how much more there is: nothing is read before it is asked for,
+// so a huge file costs only what its first bytes justify.
+class TRegularFileReader {
+public:
+    // Ok, Missing (no regular file of that name) or Unreadable.
+    TReadStatus Open(const std::string& FileName);
+
+    // The length when the file was opened, and what is still unread of it.
+    std::uint64_t Size() const { return Length; }
+    std::uint64_t Left() const { return Length - Done; }
+
+    // The next Count bytes (at most Left()) into Out. False when the file
+    // ended sooner or could not be read; Out then holds nothing to trust.
+    bool Read(char* Out, std::size_t Count);
+
+    // True when the file ends where it ended when it was opened.
+    bool EndsAsOpened();
+
+private:
+    std::ifstream In;
+    std::uint64_t Length = 0;
+    std::uint64_t Done = 0;
+};

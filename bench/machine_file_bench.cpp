@@ -1,6 +1,7 @@
 // Saving and loading machines of 10^4 to 10^6 states (three transitions
 // each). The cost must grow linearly: ten times the machine at most about
 // ten times the time, judged on the CPU time beside the in-memory yardstick.
+// Refusing a foreign file must not depend on its size at all.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -121,6 +123,25 @@ void BM_LoadMachine(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(fs::file_size(Name)));
 }
 
+// A file that is not a machine is refused from its first bytes, whatever
+// its size: a sparse file of 1 GiB against one of 64 bytes with the same
+// start, measured in the same run, must take the same time.
+void BM_RefuseForeignFile(benchmark::State& State) {
+    const std::string Name = (BenchFolder() / ("foreign-" + std::to_string(State.range(0)) + ".mch")).string();
+    if (!fs::exists(Name)) {
+        std::ofstream(Name, std::ios::binary) << "PK not a machine";
+        fs::resize_file(Name, static_cast<std::uintmax_t>(State.range(0)));
+    }
+    for (auto _ : State) {
+        TQuietReport Report;
+        TMachineFileLoad Loaded = LoadMachineFile(Name, nullptr, Report);
+        if (Loaded.Machine || Report.Count != 1) {
+            State.SkipWithError("the foreign file was not refused");
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 // Sizes 10^4, 10^5, 10^6 states for each layout; the second argument is the
@@ -135,6 +156,7 @@ void Sizes(benchmark::internal::Benchmark* B) {
 BENCHMARK(BM_BuildInMemory)->Apply(Sizes);
 BENCHMARK(BM_SaveMachine)->Apply(Sizes);
 BENCHMARK(BM_LoadMachine)->Apply(Sizes);
+BENCHMARK(BM_RefuseForeignFile)->Arg(64)->Arg(std::int64_t{1} << 30)->ArgName("bytes")->Unit(benchmark::kMicrosecond);
 
 // Every size runs on warm memory: the allocator never hands memory back nor
 // maps it separately, and the heap is grown once before the first run. With

@@ -1,7 +1,8 @@
-// Little-endian field writing and bounds-checked reading over bytes held in
-// memory, for the machine file. The reader never reads past its end: a read
-// that does not fit sets Failed and yields zero, so callers check once per
-// record instead of after every field.
+// Little-endian field writing and bounds-checked reading, for the machine
+// file: over bytes held in memory, or front to back through a file. The
+// readers never read past their end: a read that does not fit sets Failed
+// and yields zero, so callers check once per record instead of after every
+// field.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/file_reading.h"
 #include "model/symbol_set.h"
 
 class TBinaryWriter {
@@ -58,6 +61,13 @@ private:
     std::string& Bytes;
     std::size_t Used;
 };
+
+// Little-endian value of Width bytes at Bytes.
+inline std::uint64_t LittleEndian(const char* Bytes, int Width) {
+    std::uint64_t V = 0;
+    for (int i = 0; i < Width; ++i) V |= std::uint64_t{static_cast<unsigned char>(Bytes[i])} << (8 * i);
+    return V;
+}
 
 class TBinaryReader {
 public:
@@ -107,12 +117,102 @@ private:
             Failed = true;
             return 0;
         }
-        std::uint64_t V = 0;
-        for (int i = 0; i < Width; ++i)
-            V |= std::uint64_t{static_cast<unsigned char>(Bytes[Pos + i])} << (8 * i);
+        std::uint64_t V = LittleEndian(Bytes.data() + Pos, Width);
         Pos += Width;
         return V;
     }
     std::string_view Bytes;
     std::size_t Pos = 0;
+};
+
+// The same fields read from a file front to back through a small window, so
+// only what the caller keeps is held. Remaining counts to the end of the
+// file, so a count is checked against the file's length before anything is
+// read for it.
+class TFileStreamReader {
+public:
+    explicit TFileStreamReader(TRegularFileReader& File) : File(File), Window(WindowSize) {}
+
+    bool Failed = false;
+
+    std::uint64_t Remaining() const { return File.Left() + (End - Pos); }
+    bool AtEnd() const { return Remaining() == 0; }
+
+    std::uint8_t U8() { return static_cast<std::uint8_t>(Unsigned(1)); }
+    std::uint16_t U16() { return static_cast<std::uint16_t>(Unsigned(2)); }
+    std::int32_t I32() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Unsigned(4))); }
+    double F64() {
+        std::uint64_t Bits = Unsigned(8);
+        double V;
+        std::memcpy(&V, &Bits, sizeof V);
+        return V;
+    }
+    // The next Count bytes, at most the window's size; valid until the next read.
+    std::string_view Take(std::size_t Count) {
+        if (Count > WindowSize || !Fill(Count)) return {};
+        std::string_view Part(Window.data() + Pos, Count);
+        Pos += Count;
+        return Part;
+    }
+    // A text as a set of symbols, read in pieces however long it is; a
+    // length of 0 or less is the empty text and reads no bytes.
+    TSymbolSet SymbolText() {
+        std::int32_t Length = I32();
+        return Symbols(Length);
+    }
+    // The same after its length was read.
+    TSymbolSet Symbols(std::int32_t Length) {
+        TSymbolSet Set;
+        if (Failed || Length <= 0) return Set;
+        if (static_cast<std::uint64_t>(Length) > Remaining()) {
+            Failed = true;
+            return Set;
+        }
+        for (auto Left = static_cast<std::size_t>(Length); Left > 0;) {
+            std::string_view Piece = Take(std::min(Left, WindowSize));
+            if (Failed) return Set;
+            for (char C : Piece) Set.Include(static_cast<unsigned char>(C));
+            Left -= Piece.size();
+        }
+        return Set;
+    }
+    bool CanHold(std::int64_t Count, std::size_t RecordSize) {
+        if (Failed) return false;
+        if (static_cast<std::uint64_t>(Count) > Remaining() / RecordSize) Failed = true;
+        return !Failed;
+    }
+
+private:
+    static constexpr std::size_t WindowSize = 1 << 16;
+
+    // At least Count bytes in the window; false (and Failed) when the file
+    // has fewer left or cannot be read.
+    bool Fill(std::size_t Count) {
+        if (Failed) return false;
+        if (End - Pos >= Count) return true;
+        if (Count > Remaining()) {
+            Failed = true;
+            return false;
+        }
+        std::memmove(Window.data(), Window.data() + Pos, End - Pos);
+        End -= Pos;
+        Pos = 0;
+        const auto More = static_cast<std::size_t>(std::min<std::uint64_t>(WindowSize - End, File.Left()));
+        if (!File.Read(Window.data() + End, More)) {
+            Failed = true;
+            return false;
+        }
+        End += More;
+        return true;
+    }
+    std::uint64_t Unsigned(int Width) {
+        if (!Fill(static_cast<std::size_t>(Width))) return 0;
+        std::uint64_t V = LittleEndian(Window.data() + Pos, Width);
+        Pos += static_cast<std::size_t>(Width);
+        return V;
+    }
+    TRegularFileReader& File;
+    std::vector<char> Window;
+    std::size_t Pos = 0;
+    std::size_t End = 0;
 };

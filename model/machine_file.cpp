@@ -7,8 +7,9 @@
 //
 // Saving goes through a temporary file beside the target that is flushed to
 // disk and renamed over it, so a failure never leaves the old file damaged.
-// Loading reads the whole (small) file into memory and checks every count and
-// length against the bytes left before allocating anything for it.
+// Loading reads the file front to back and stops at its first wrong bytes;
+// every count and length is checked against the bytes left in the file, and
+// memory is taken only for the records actually read.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +17,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -239,20 +239,30 @@ TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view By
 
 // ---------------------------------------------------------------- reading
 //
-// A first pass checks the structure and notes where each record starts; the
-// machine is built from the bytes in a second pass. Keeping positions rather
-// than decoded records keeps the memory beside the machine small.
+// A first pass reads the file front to back and checks its structure: the
+// magic first, then each section as its counts allow, so a foreign or
+// damaged file ends the read at its first wrong bytes. The records it meets
+// are copied into one buffer per section, a transition's symbols written
+// as a set when they are many (never longer than in the file); the machine
+// is built from those buffers in a second pass. Nothing is held that the
+// records read so far do not need, whatever a count or the file's length
+// claims.
 
-// Where each record of a section starts (just after its index field), by
-// index; 0 marks a record not met yet (the magic is at position 0).
+// Where each record starts in its section's buffer (just after its index
+// field), by index.
 using TRecordTable = std::vector<std::size_t>;
+
+struct TSection {
+    std::string Bytes;
+    TRecordTable Records;
+};
 
 struct TFileContents {
     bool HasStates = false;
     bool HasEvents = false;
     bool HasAlphabet = false;
-    TRecordTable States;
-    TRecordTable Events;
+    TSection States;
+    TSection Events;
     TSymbolSet Alphabet;
     double FirstStateArrowAngle = 0.0;
 };
@@ -262,45 +272,139 @@ enum class TReadEnd { EndOfFile, ReadError, UnknownFileType, DataCorruption };
 
 TSymbolSet ReadSymbolText(TBinaryReader& In) { return TSymbolSet::FromText(In.Text()); }
 
+// The record indices met so far in a section, so that a repeated one is
+// found at once. Writers number records 0, 1, 2, ...: while they come in
+// that order nothing is stored; others go into a hash set that grows with
+// the records read, never with the count the file claims.
+class TSeenIndices {
+public:
+    // False when Index was met before.
+    bool Add(std::uint32_t Index) {
+        if (Index < Prefix) return false;
+        if (Used == 0 && Index == Prefix) {
+            ++Prefix;
+            return true;
+        }
+        if (2 * (Used + 1) > Slots.size()) Grow();
+        std::uint32_t& Slot = Slots[Find(Index)];
+        if (Slot != 0) return false;
+        Slot = Index + 1;
+        ++Used;
+        return true;
+    }
+
+private:
+    std::size_t Find(std::uint32_t Index) const {
+        std::size_t Slot = (Index * 0x9E3779B1u) & Mask;
+        while (Slots[Slot] != 0 && Slots[Slot] != Index + 1) Slot = (Slot + 1) & Mask;
+        return Slot;
+    }
+    void Grow() {
+        std::vector<std::uint32_t> Old(std::max<std::size_t>(64, 2 * Slots.size()), 0);
+        Old.swap(Slots);
+        Mask = Slots.size() - 1;
+        for (std::uint32_t Stored : Old)
+            if (Stored != 0) Slots[Find(Stored - 1)] = Stored;
+    }
+    std::uint32_t Prefix = 0;        // 0 .. Prefix-1 met, in order
+    std::vector<std::uint32_t> Slots;  // index + 1; 0 is a free slot
+    std::size_t Mask = 0;
+    std::size_t Used = 0;
+};
+
+// Appending to a section's buffer: the string grows its room by doubling
+// without touching it, so the buffer takes only the memory of what it holds.
+void AppendI32(std::string& Out, std::int32_t V) {
+    auto U = static_cast<std::uint32_t>(V);
+    const char Bytes[4] = {static_cast<char>(U), static_cast<char>(U >> 8), static_cast<char>(U >> 16),
+                           static_cast<char>(U >> 24)};
+    Out.append(Bytes, 4);
+}
+
+// A symbol text. One of up to 256 bytes is kept as it is; a longer one
+// (codes repeat) is read in pieces and kept as its set, members in code
+// order as the writer puts them, so no record grows beyond 256 symbols.
+void CopySymbolText(TFileStreamReader& In, std::string& Out) {
+    constexpr std::int32_t KeptAsItIs = 256;
+    const std::int32_t Length = In.I32();
+    if (Length <= KeptAsItIs) {
+        AppendI32(Out, Length);
+        if (Length > 0) Out += In.Take(static_cast<std::size_t>(Length));
+        return;
+    }
+    const TSymbolSet Set = In.Symbols(Length);
+    AppendI32(Out, Set.Count());
+    for (int Code = 0; Code < 256; ++Code)
+        if (Set.Contains(static_cast<unsigned char>(Code))) Out.push_back(static_cast<char>(Code));
+}
+
 // Records come with their own index, in any order; each index must name a
-// fresh slot of the table.
-template <typename TSkipFields>
-TReadEnd ReadRecords(TBinaryReader& In, std::size_t MinRecordSize, TRecordTable& Table, TSkipFields SkipFields) {
+// fresh slot of the section. CopyFields copies the rest of a record from the
+// file to the section's buffer; SkipFields steps over it there.
+template <typename TCopyFields, typename TSkipFields>
+TReadEnd ReadRecords(TFileStreamReader& In, std::size_t MinRecordSize, TSection& Section, TCopyFields CopyFields,
+                     TSkipFields SkipFields) {
     std::int32_t Count = In.I32();
     if (In.Failed) return TReadEnd::ReadError;
     if (Count <= 0) return TReadEnd::EndOfFile;
     if (!In.CanHold(Count, MinRecordSize)) return TReadEnd::ReadError;
-    Table.assign(static_cast<std::size_t>(Count), 0);
+    TSeenIndices Seen;
+    std::string& Out = Section.Bytes;
     for (std::int32_t i = 0; i < Count; ++i) {
         std::int32_t K = In.I32();
         if (In.Failed) return TReadEnd::ReadError;
-        if (K < 0 || K > Count - 1 || Table[K] != 0) return TReadEnd::DataCorruption;
-        Table[K] = In.Position();
-        SkipFields(In);
+        if (K < 0 || K > Count - 1 || !Seen.Add(static_cast<std::uint32_t>(K))) return TReadEnd::DataCorruption;
+        AppendI32(Out, K);
+        CopyFields(In, Out);
         if (In.Failed) return TReadEnd::ReadError;
+    }
+    // Every index 0 .. Count-1 came exactly once: the table is what the
+    // records read need.
+    Section.Records.assign(static_cast<std::size_t>(Count), 0);
+    TBinaryReader Records(Section.Bytes);
+    while (!Records.AtEnd()) {
+        std::int32_t K = Records.I32();
+        Section.Records[static_cast<std::size_t>(K)] = Records.Position();
+        SkipFields(Records);
     }
     return TReadEnd::EndOfFile;
 }
 
 // x, y, selected, kind.
+void CopyStateFields(TFileStreamReader& In, std::string& Out) { Out += In.Take(StateRecordSize - 4); }
 void SkipStateFields(TBinaryReader& In) { In.Take(StateRecordSize - 4); }
 
 // source, target, symbols, angle, selected, radius, show label, kind.
+void CopyEventFields(TFileStreamReader& In, std::string& Out) {
+    Out += In.Take(8);
+    CopySymbolText(In, Out);
+    Out += In.Take(8 + 1 + 4 + 1 + 1);
+}
 void SkipEventFields(TBinaryReader& In) {
     In.Take(8);
     In.Text();
     In.Take(8 + 1 + 4 + 1 + 1);
 }
 
+// The magic: its length decides before any of its bytes are read.
+TReadEnd ReadMagic(TFileStreamReader& In) {
+    std::int32_t Length = In.I32();
+    if (In.Failed) return TReadEnd::ReadError;
+    if (Length <= 0) return TReadEnd::UnknownFileType;
+    if (static_cast<std::uint64_t>(Length) > In.Remaining()) return TReadEnd::ReadError;
+    if (static_cast<std::size_t>(Length) != MachineMagic.size()) return TReadEnd::UnknownFileType;
+    return In.Take(MachineMagic.size()) == MachineMagic ? TReadEnd::EndOfFile : TReadEnd::UnknownFileType;
+}
+
 // Reads sections until the end of the file or a reason to stop. A section
 // counts as read only when it was read whole.
-TReadEnd ReadSections(TBinaryReader& In, TFileContents& C) {
-    if (In.Text() != MachineMagic) return In.Failed ? TReadEnd::ReadError : TReadEnd::UnknownFileType;
+TReadEnd ReadSections(TFileStreamReader& In, TFileContents& C) {
+    if (TReadEnd End = ReadMagic(In); End != TReadEnd::EndOfFile) return End;
     while (!In.AtEnd()) {
         std::uint16_t Tag = In.U16();
         if (In.Failed) return TReadEnd::ReadError;
         if (Tag == AlphabetTag && !C.HasAlphabet) {
-            TSymbolSet Alphabet = ReadSymbolText(In);
+            TSymbolSet Alphabet = In.SymbolText();
             if (In.Failed) return TReadEnd::ReadError;
             if (Alphabet.IsEmpty()) return TReadEnd::DataCorruption;
             C.Alphabet = Alphabet;
@@ -308,11 +412,11 @@ TReadEnd ReadSections(TBinaryReader& In, TFileContents& C) {
             if (In.Failed) return TReadEnd::ReadError;
             C.HasAlphabet = true;
         } else if (Tag == StatesTag && !C.HasStates) {
-            TReadEnd End = ReadRecords(In, StateRecordSize, C.States, SkipStateFields);
+            TReadEnd End = ReadRecords(In, StateRecordSize, C.States, CopyStateFields, SkipStateFields);
             if (End != TReadEnd::EndOfFile) return End;
             C.HasStates = true;
         } else if (Tag == EventsTag && !C.HasEvents) {
-            TReadEnd End = ReadRecords(In, EventRecordMinSize, C.Events, SkipEventFields);
+            TReadEnd End = ReadRecords(In, EventRecordMinSize, C.Events, CopyEventFields, SkipEventFields);
             if (End != TReadEnd::EndOfFile) return End;
             C.HasEvents = true;
         } else {
@@ -325,13 +429,13 @@ TReadEnd ReadSections(TBinaryReader& In, TFileContents& C) {
 // Every transition must join two states of the file; the writer puts -1 for
 // an end it could not find, and such a transition cannot be built. Counts
 // each state's own transitions on the way, so their lists are sized once.
-bool CountOwnEvents(std::string_view Bytes, const TFileContents& C, std::vector<std::uint32_t>& OwnCount) {
+bool CountOwnEvents(const TFileContents& C, std::vector<std::uint32_t>& OwnCount) {
     auto IsState = [&](std::int32_t Index) {
-        return Index >= 0 && static_cast<std::size_t>(Index) < C.States.size();
+        return Index >= 0 && static_cast<std::size_t>(Index) < C.States.Records.size();
     };
-    OwnCount.assign(C.States.size(), 0);
-    for (std::size_t Start : C.Events) {
-        TBinaryReader In(Bytes, Start);
+    OwnCount.assign(C.States.Records.size(), 0);
+    for (std::size_t Start : C.Events.Records) {
+        TBinaryReader In(C.Events.Bytes, Start);
         std::int32_t Source = In.I32();
         std::int32_t Target = In.I32();
         if (!IsState(Source) || !IsState(Target)) return false;
@@ -344,34 +448,11 @@ bool CountOwnEvents(std::string_view Bytes, const TFileContents& C, std::vector<
 // computing its direction waits for it. Asking for it a few records ahead
 // keeps that wait from growing with the machine.
 
-void PrefetchTarget(std::string_view Bytes, const TRecordTable& Events, std::size_t k,
-                    const std::vector<std::unique_ptr<TState>>& States) {
-    if (k >= Events.size()) return;
-    TBinaryReader Record(Bytes, Events[k] + 4);
+void PrefetchTarget(const TSection& Events, std::size_t k, const std::vector<std::unique_ptr<TState>>& States) {
+    if (k >= Events.Records.size()) return;
+    TBinaryReader Record(Events.Bytes, Events.Records[k] + 4);
     std::int32_t Target = Record.I32();
     __builtin_prefetch(States[static_cast<std::size_t>(Target)].get());
-}
-
-enum class TFileRead { Read, Missing, Unreadable };
-
-// The whole file into memory. Only regular files: a folder, a pipe or a
-// device would fail, block or never end.
-TFileRead ReadWholeFile(const std::string& FileName, std::string& Bytes) {
-    std::error_code Ec;
-    auto Status = std::filesystem::status(FileName, Ec);
-    if (Status.type() == std::filesystem::file_type::not_found) return TFileRead::Missing;
-    if (Ec || Status.type() != std::filesystem::file_type::regular) return TFileRead::Unreadable;
-
-    std::FILE* File = std::fopen(FileName.c_str(), "rb");
-    if (!File) return TFileRead::Unreadable;
-    auto Size = std::filesystem::file_size(FileName, Ec);
-    if (!Ec) Bytes.reserve(static_cast<std::size_t>(Size));
-    char Block[1 << 16];
-    std::size_t Got;
-    while ((Got = std::fread(Block, 1, sizeof Block, File)) > 0) Bytes.append(Block, Got);
-    bool Failed = std::ferror(File) != 0;
-    std::fclose(File);
-    return Failed ? TFileRead::Unreadable : TFileRead::Read;
 }
 
 }  // namespace
@@ -420,25 +501,17 @@ private:
 
 std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictureSource* GraphicLibrary,
                                       TFileReport& Report) {
-    std::string Bytes;
-    TFileRead FileRead;
-    try {
-        FileRead = ReadWholeFile(FileName, Bytes);
-    } catch (...) {
-        FileRead = TFileRead::Unreadable;
-    }
-    if (FileRead == TFileRead::Missing) {
-        Report.ShowError(LoadCaption, "machine_load_from_file_error_not_exists");
-        return nullptr;
-    }
-    if (FileRead == TFileRead::Unreadable) {
-        Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
+    TRegularFileReader File;
+    if (File.Open(FileName) != TReadStatus::Ok) {
+        const bool Missing = !NameExists(FileName);
+        Report.ShowError(LoadCaption, Missing ? "machine_load_from_file_error_not_exists"
+                                              : "machine_load_from_file_error_read");
         return nullptr;
     }
 
     try {
         TFileContents Contents;
-        TBinaryReader In(Bytes);
+        TFileStreamReader In(File);
         switch (ReadSections(In, Contents)) {
             case TReadEnd::EndOfFile:
                 break;
@@ -454,7 +527,7 @@ std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictur
         }
         if (!(Contents.HasStates && Contents.HasEvents && Contents.HasAlphabet)) return nullptr;
         std::vector<std::uint32_t> OwnCount;
-        if (!CountOwnEvents(Bytes, Contents, OwnCount)) {
+        if (!CountOwnEvents(Contents, OwnCount)) {
             Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
             return nullptr;
         }
@@ -466,9 +539,9 @@ std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictur
         Machine->Alphabet = Contents.Alphabet;
         Machine->FirstStateArrowAngle = Contents.FirstStateArrowAngle;
         auto& States = Machine->States;
-        States.reserve(Contents.States.size());
-        for (std::size_t k = 0; k < Contents.States.size(); ++k) {
-            TBinaryReader Record(Bytes, Contents.States[k]);
+        States.reserve(Contents.States.Records.size());
+        for (std::size_t k = 0; k < Contents.States.Records.size(); ++k) {
+            TBinaryReader Record(Contents.States.Bytes, Contents.States.Records[k]);
             std::int32_t X = Record.I32();
             std::int32_t Y = Record.I32();
             Record.U8();  // selected: after loading nothing is selected
@@ -477,10 +550,10 @@ std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictur
             State->Events.reserve(OwnCount[k]);
             States.push_back(std::move(State));
         }
-        Machine->Events.reserve(Contents.Events.size());
-        for (std::size_t k = 0; k < Contents.Events.size(); ++k) {
-            PrefetchTarget(Bytes, Contents.Events, k + PrefetchDistance, States);
-            TBinaryReader Record(Bytes, Contents.Events[k]);
+        Machine->Events.reserve(Contents.Events.Records.size());
+        for (std::size_t k = 0; k < Contents.Events.Records.size(); ++k) {
+            PrefetchTarget(Contents.Events, k + PrefetchDistance, States);
+            TBinaryReader Record(Contents.Events.Bytes, Contents.Events.Records[k]);
             TState* Source = States[Record.I32()].get();
             TState* Target = States[Record.I32()].get();
             auto Event = std::make_unique<TStateEvent>(Source, Target, GraphicLibrary);

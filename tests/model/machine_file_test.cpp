@@ -351,6 +351,25 @@ TEST_F(MachineFileTest, ReaderTakesKindsModuloAndIgnoresSelectionAndSymbolOrder)
     EXPECT_NE(Saved.find(StatesSection({{0, 0, 0, 0, 2}, {1, 100, 0, 0, 1}})), std::string::npos);
 }
 
+// A symbol text may repeat codes: one far longer than the 256 codes there
+// are reads as its set, also across the reader's pieces of the file.
+TEST_F(MachineFileTest, LongSymbolTextsReadAsTheirSet) {
+    std::string Long;
+    for (int i = 0; i < 100000; ++i) Long += "ba";
+    Long += '\xff';
+    std::string Bytes = MagicText() + StatesSection({{0, 0, 0, 0, 0}}) +
+                        EventsSection({{0, 0, 0, Long, 10.0, 0, 30, 1, 0}, {1, 0, 0, "", 20.0, 0, 30, 1, 1}}) +
+                        AlphabetSection(Long, 0.0);
+    TRecordingReport Report;
+    TMachineFileLoad Loaded = Load(Bytes, Report);
+    ASSERT_NE(Loaded.Machine, nullptr);
+    EXPECT_TRUE(Report.Messages.empty());
+    EXPECT_EQ(Loaded.Machine->Events[0]->Symbols.ToText(), "ab\xff");
+    EXPECT_TRUE(Loaded.Machine->Events[1]->Symbols.IsEmpty());
+    EXPECT_EQ(Loaded.Machine->Events[1]->Angle, 20.0);
+    EXPECT_EQ(Loaded.Machine->Alphabet.ToText(), "ab\xff");
+}
+
 struct TBadFile {
     const char* Name;
     std::string Bytes;
@@ -438,6 +457,44 @@ TEST_F(MachineFileTest, MissingOrUnopenableFileIsReported) {
     TRecordingReport FolderReport;
     EXPECT_EQ(LoadMachineFile(Dir.string(), nullptr, FolderReport).Machine, nullptr);
     EXPECT_EQ(FolderReport.Keys(), std::vector<std::string>{ReadError});
+}
+
+// A file is judged by its first bytes: a foreign header or a damaged first
+// record ends the read at once, whatever follows. The files are sparse and
+// far larger than memory, so a reader that took the whole file first could
+// not even hold them, nor one that sized its tables by the counts alone.
+TEST_F(MachineFileTest, HugeFilesAreJudgedByTheirFirstBytes) {
+    constexpr std::uintmax_t Size = std::uintmax_t{1} << 40;
+    const std::int32_t Huge = 0x7FFFFFFF;
+    const std::vector<std::pair<const char*, std::string>> Heads = {
+        {"zeros", ""},
+        {"foreign header", "PK\x03\x04 not a machine"},
+        {"magic length within the file", TBytes().I32(Huge - 16).S},
+        {"other version", TBytes().Text("ZEM MACHINE FILE VERSION 2.0").S},
+    };
+    for (const auto& [Name, Head] : Heads) {
+        SCOPED_TRACE(Name);
+        WriteBytes(File("huge.mch"), Head);
+        fs::resize_file(File("huge.mch"), Size);
+        TRecordingReport Report;
+        EXPECT_EQ(LoadMachineFile(File("huge.mch").string(), nullptr, Report).Machine, nullptr);
+        EXPECT_EQ(Report.Keys(), std::vector<std::string>{UnknownType});
+    }
+
+    // Counts the file's length allows, records of zeros: the second record
+    // repeats index 0.
+    const std::vector<std::pair<const char*, std::string>> Sections = {
+        {"states", TBytes().U16(1).I32(Huge).S},
+        {"transitions", TBytes().U16(2).I32(Huge).S},
+    };
+    for (const auto& [Name, Section] : Sections) {
+        SCOPED_TRACE(Name);
+        WriteBytes(File("huge.mch"), MagicText() + Section);
+        fs::resize_file(File("huge.mch"), Size);
+        TRecordingReport Report;
+        EXPECT_EQ(LoadMachineFile(File("huge.mch").string(), nullptr, Report).Machine, nullptr);
+        EXPECT_EQ(Report.Keys(), std::vector<std::string>{Corruption});
+    }
 }
 
 // A machine built through the editing operations, with what the golden file
