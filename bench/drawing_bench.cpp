@@ -191,9 +191,8 @@ void PlainShapes(benchmark::State& State, bool Antialiased)
         Canvas.setBrush(Qt::NoBrush);
         for (const TStateEvent* E : F.Machine->Events) {
             if (E->IsLoop()) {
-                int CX, CY;
-                E->LoopCentre(CX, CY);
-                Canvas.drawEllipse(QPointF(E->Source->X + CX + OX + 0.5, E->Source->Y + CY + OY + 0.5), E->Radius,
+                const TModelPoint C = E->LoopCentre();
+                Canvas.drawEllipse(QPointF(E->Source->X + C.X + OX + 0.5, E->Source->Y + C.Y + OY + 0.5), E->Radius,
                                    E->Radius);
             } else {
                 Canvas.drawLine(QPointF(E->Source->X + OX + 0.5, E->Source->Y + OY + 0.5),

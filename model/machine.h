@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/picture_source.h"
+#include "model/point.h"
 #include "model/symbol_set.h"
 
 class QPainter;   // drawing surface's canvas (render/)
@@ -74,7 +75,7 @@ public:
     // Geometry (model coordinates).
     double Length() const;
     void ReverseOffset(int& SX, int& SY) const;
-    void LoopCentre(int& CX, int& CY) const;       // offset of the circle's centre from the state
+    TModelPoint LoopCentre() const;  // offset of the circle's centre from the state
     void ArrowAnchor(int Index, int& X, int& Y) const;  // Index 1, 2, 3: midpoint, quarter, three quarters
     void LabelAnchor(int& X, int& Y) const;
     bool HitTest(int X, int Y) const;

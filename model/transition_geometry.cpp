@@ -59,7 +59,12 @@ void TStateEvent::ReverseOffset(int& SX, int& SY) const
     if (Target->HasEventTo(Source)) RotatePoint(OppositeShift, 0, SX, SY, Angle);
 }
 
-void TStateEvent::LoopCentre(int& CX, int& CY) const { RotatePoint(0, SaturateToInt(-I64{Radius}), CX, CY, Angle - 45); }
+TModelPoint TStateEvent::LoopCentre() const
+{
+    TModelPoint Centre;
+    RotatePoint(0, SaturateToInt(-I64{Radius}), Centre.X, Centre.Y, Angle - 45);
+    return Centre;
+}
 
 void TStateEvent::ArrowAnchor(int Index, int& X, int& Y) const
 {
@@ -88,11 +93,11 @@ void TStateEvent::ArrowAnchor(int Index, int& X, int& Y) const
 void TStateEvent::LabelAnchor(int& X, int& Y) const
 {
     if (IsLoop()) {
-        int CX, CY, RX, RY;
-        LoopCentre(CX, CY);
+        const TModelPoint Centre = LoopCentre();
+        int RX, RY;
         RotatePoint(0, SaturateToInt(-I64{Radius}), RX, RY, Angle);
-        X = Add(Source->X, CX, RX);
-        Y = Add(Source->Y, CY, RY);
+        X = Add(Source->X, Centre.X, RX);
+        Y = Add(Source->Y, Centre.Y, RY);
         return;
     }
     int D = Round(Length() * 0.33);
@@ -108,10 +113,9 @@ bool TStateEvent::HitTest(int X, int Y) const
 {
     if (!Source || !Target) return false;
     if (IsLoop()) {
-        int CX, CY;
-        LoopCentre(CX, CY);
-        const int R0 = Round(Distance(CX, CY));
-        const int D = Round(Distance(double(Source->X) + CX - X, double(Source->Y) + CY - Y));
+        const TModelPoint Centre = LoopCentre();
+        const int R0 = Round(Distance(Centre.X, Centre.Y));
+        const int D = Round(Distance(double(Source->X) + Centre.X - X, double(Source->Y) + Centre.Y - Y));
         return std::abs(double(D) - R0) <= HitDistance;
     }
     const double Len = Length();
@@ -141,11 +145,11 @@ bool TStateEvent::IsAnimationStepInside(int Step) const
 void TStateEvent::AnimationMarkerPosition(int Step, int& X, int& Y) const
 {
     if (IsLoop()) {
-        int CX, CY, RX, RY;
-        LoopCentre(CX, CY);
+        const TModelPoint Centre = LoopCentre();
+        int RX, RY;
         RotatePoint(0, SaturateToInt(-I64{Radius}), RX, RY, 135 + Angle - LoopStepDegrees * Step);
-        X = Add(Source->X, CX, RX);
-        Y = Add(Source->Y, CY, RY);
+        X = Add(Source->X, Centre.X, RX);
+        Y = Add(Source->Y, Centre.Y, RY);
         return;
     }
     int MX, MY;

@@ -175,12 +175,11 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
     if (Canvas.pen() != Pen) Canvas.setPen(Pen);
 
     if (IsLoop()) {
-        int CX, CY;
-        LoopCentre(CX, CY);
+        const TModelPoint Offset = LoopCentre();
         const QBrush Brush = Canvas.brush();
         Canvas.setBrush(Qt::NoBrush);
-        const QPointF Centre =
-            PixelCentre(View.SurfaceX(std::int64_t{Source->X} + CX), View.SurfaceY(std::int64_t{Source->Y} + CY));
+        const QPointF Centre = PixelCentre(View.SurfaceX(std::int64_t{Source->X} + Offset.X),
+                                           View.SurfaceY(std::int64_t{Source->Y} + Offset.Y));
         Canvas.drawEllipse(Centre, Radius, Radius);
         Canvas.setBrush(Brush);
     } else {

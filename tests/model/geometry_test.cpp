@@ -114,9 +114,8 @@ TEST_F(GeometryTest, LoopGeometry)
 {
     TState* P = PutState(Machine, 200, 200);
     TStateEvent* Loop = PutEvent(Machine, P, P, "a");
+    EXPECT_EQ(Loop->LoopCentre(), (TModelPoint{-21, -21}));
     int X, Y;
-    Loop->LoopCentre(X, Y);
-    EXPECT_EQ(std::make_pair(X, Y), std::make_pair(-21, -21));
     Loop->LabelAnchor(X, Y);
     EXPECT_EQ(std::make_pair(X, Y), std::make_pair(179, 149));
     Loop->AnimationMarkerPosition(0, X, Y);
