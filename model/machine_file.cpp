@@ -11,16 +11,12 @@
 // every count and length is checked against the bytes left in the file, and
 // memory is taken only for the records actually read.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "model/binary_stream.h"
 #include "model/machine.h"
 
@@ -140,55 +136,37 @@ std::string SerializeMachine(const TMachine& Machine) {
 
 enum class TSaveResult { Saved, Unwritable, WriteFailed };
 
-// A regular file that is closed and, unless kept, removed when it goes out of
-// scope: every early return below cleans up after itself.
+// A new file beside the target that is closed and, unless kept, removed
+// when it goes out of scope: every early return below cleans up after itself.
 class TTemporaryFile {
 public:
     ~TTemporaryFile() {
-        if (Descriptor >= 0) ::close(Descriptor);
-        if (!Path.empty() && !Kept) ::unlink(Path.c_str());
+        File.Close();
+        if (!Path.empty() && !Kept) Platform::RemoveFile(Path);
     }
     bool Create(const std::filesystem::path& Folder, const std::string& BaseName) {
         static std::atomic<unsigned> Counter{0};
         for (int Attempt = 0; Attempt < 100; ++Attempt) {
-            std::string Name = "." + BaseName + ".tmp-" + std::to_string(::getpid()) + "-" +
+            std::string Name = "." + BaseName + ".tmp-" + std::to_string(Platform::ProcessId()) + "-" +
                                std::to_string(Counter.fetch_add(1));
             std::string Candidate = (Folder / Name).string();
-            // 0666 lets the umask decide, as for any newly created file.
-            int Fd = ::open(Candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (Fd >= 0) {
-                Descriptor = Fd;
-                Path = Candidate;
-                return true;
+            switch (Platform::CreateNewFile(Candidate, File)) {
+                case Platform::TCreateResult::Created:
+                    Path = Candidate;
+                    return true;
+                case Platform::TCreateResult::Exists:
+                    continue;
+                case Platform::TCreateResult::Failed:
+                    return false;
             }
-            if (errno != EEXIST) return false;
         }
         return false;
     }
-    bool WriteAll(std::string_view Bytes) {
-        while (!Bytes.empty()) {
-            ssize_t Written = ::write(Descriptor, Bytes.data(), Bytes.size());
-            if (Written < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            Bytes.remove_prefix(static_cast<std::size_t>(Written));
-        }
-        return true;
-    }
-    bool SyncAndClose() {
-        int Fd = Descriptor;
-        Descriptor = -1;
-        bool Synced = ::fsync(Fd) == 0;
-        bool Closed = ::close(Fd) == 0;
-        return Synced && Closed;
-    }
-    int Fd() const { return Descriptor; }
+    Platform::TFile File;
     const std::string& Name() const { return Path; }
     void Keep() { Kept = true; }
 
 private:
-    int Descriptor = -1;
     std::string Path;
     bool Kept = false;
 };
@@ -204,13 +182,6 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& Name) {
     return Name;
 }
 
-void SyncFolder(const std::filesystem::path& Folder) {
-    int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd < 0) return;
-    ::fsync(Fd);  // best effort: the rename itself has already succeeded
-    ::close(Fd);
-}
-
 TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view Bytes) {
     std::filesystem::path Target = ResolveTarget(FileName);
     std::filesystem::path Folder = Target.parent_path();
@@ -220,20 +191,18 @@ TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view By
 
     // An existing file the user may not write stays protected, as a direct
     // write would have been refused; its permissions pass to the new file.
-    struct stat Existing {};
-    bool Exists = ::stat(Target.c_str(), &Existing) == 0;
-    if (Exists && (!S_ISREG(Existing.st_mode) || ::access(Target.c_str(), W_OK) != 0))
-        return TSaveResult::Unwritable;
+    const Platform::TFileFacts Existing = Platform::InspectFile(Target.string());
+    if (Existing.Exists && (!Existing.Regular || !Existing.Writable)) return TSaveResult::Unwritable;
 
     TTemporaryFile Temporary;
     if (!Temporary.Create(Folder, BaseName)) return TSaveResult::Unwritable;
-    if (Exists) ::fchmod(Temporary.Fd(), Existing.st_mode & 07777);
+    if (Existing.Exists) Temporary.File.SetPermissions(Existing.Permissions);
 
-    if (!Temporary.WriteAll(Bytes)) return TSaveResult::WriteFailed;
-    if (!Temporary.SyncAndClose()) return TSaveResult::WriteFailed;
-    if (::rename(Temporary.Name().c_str(), Target.c_str()) != 0) return TSaveResult::WriteFailed;
+    if (!Temporary.File.WriteAll(Bytes)) return TSaveResult::WriteFailed;
+    if (!Temporary.File.SyncAndClose()) return TSaveResult::WriteFailed;
+    if (!Platform::ReplaceFile(Temporary.Name(), Target.string())) return TSaveResult::WriteFailed;
     Temporary.Keep();
-    SyncFolder(Folder);
+    Platform::SyncFolder(Folder.string());
     return TSaveResult::Saved;
 }
 

@@ -1,9 +1,8 @@
 #include "render/renderer.h"
 
-#include <QSocketNotifier>
+#include "base/platform.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <QSocketNotifier>
 
 #include <chrono>
 #include <deque>
@@ -155,13 +154,11 @@ class TMainThreadWaker {
 public:
     explicit TMainThreadWaker(std::shared_ptr<TSyncState> Sync)
     {
-        if (pipe2(Pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-            Pipe[0] = Pipe[1] = -1;
+        if (!Pipe.IsOpen())
             return;  // synchronized calls from other threads then wait for Stop
-        }
-        Notifier = std::make_unique<QSocketNotifier>(Pipe[0], QSocketNotifier::Read);
+        Notifier = std::make_unique<QSocketNotifier>(Pipe.Handle(), QSocketNotifier::Read);
         QObject::connect(Notifier.get(), &QSocketNotifier::activated, [this, Sync] {
-            Drain();
+            Pipe.Drain();
             RunPendingCalls(*Sync);
         });
     }
@@ -170,30 +167,17 @@ public:
 
     ~TMainThreadWaker()
     {
-        Notifier.reset();
-        for (int Fd : Pipe)
-            if (Fd >= 0)
-                close(Fd);
+        Notifier.reset();  // before the pipe it watches
     }
 
     // Any thread.
     void Wake()
     {
-        const char Byte = 1;
-        if (Pipe[1] >= 0 && write(Pipe[1], &Byte, 1) < 0) {
-            // A full pipe already holds a wake-up that has not been served.
-        }
+        Pipe.Signal();
     }
 
 private:
-    void Drain()
-    {
-        char Buffer[64];
-        while (read(Pipe[0], Buffer, sizeof Buffer) > 0) {
-        }
-    }
-
-    int Pipe[2] = {-1, -1};
+    Platform::TWakePipe Pipe;
     std::unique_ptr<QSocketNotifier> Notifier;
 };
 

@@ -1,0 +1,104 @@
+// The POSIX side; a port to another system replaces this file.
+#include "base/platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace Platform {
+
+namespace {
+
+int Fd(std::intptr_t Handle) { return static_cast<int>(Handle); }
+
+}  // namespace
+
+TFile::~TFile() { Close(); }
+
+bool TFile::WriteAll(std::string_view Bytes) {
+    while (!Bytes.empty()) {
+        const ssize_t Written = ::write(Fd(Handle), Bytes.data(), Bytes.size());
+        if (Written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        Bytes.remove_prefix(static_cast<std::size_t>(Written));
+    }
+    return true;
+}
+
+void TFile::SetPermissions(unsigned Permissions) { ::fchmod(Fd(Handle), static_cast<mode_t>(Permissions & 07777)); }
+
+bool TFile::SyncAndClose() {
+    const int Descriptor = Fd(Handle);
+    Handle = -1;
+    const bool Synced = ::fsync(Descriptor) == 0;
+    const bool Closed = ::close(Descriptor) == 0;
+    return Synced && Closed;
+}
+
+void TFile::Close() {
+    if (Handle >= 0) ::close(Fd(Handle));
+    Handle = -1;
+}
+
+TCreateResult CreateNewFile(const std::string& Path, TFile& File) {
+    // 0666 lets the umask decide, as for any newly created file.
+    const int Descriptor = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Descriptor < 0) return errno == EEXIST ? TCreateResult::Exists : TCreateResult::Failed;
+    File.Handle = Descriptor;
+    return TCreateResult::Created;
+}
+
+TFileFacts InspectFile(const std::string& Path) {
+    TFileFacts Facts;
+    struct stat Status {};
+    if (::stat(Path.c_str(), &Status) != 0) return Facts;
+    Facts.Exists = true;
+    Facts.Regular = S_ISREG(Status.st_mode);
+    Facts.Writable = ::access(Path.c_str(), W_OK) == 0;
+    Facts.Permissions = Status.st_mode & 07777;
+    return Facts;
+}
+
+bool ReplaceFile(const std::string& From, const std::string& To) { return ::rename(From.c_str(), To.c_str()) == 0; }
+
+void RemoveFile(const std::string& Path) { ::unlink(Path.c_str()); }
+
+void SyncFolder(const std::string& Folder) {
+    const int Descriptor = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Descriptor < 0) return;
+    ::fsync(Descriptor);
+    ::close(Descriptor);
+}
+
+unsigned ProcessId() { return static_cast<unsigned>(::getpid()); }
+
+TWakePipe::TWakePipe() {
+    int Ends[2];
+    if (::pipe2(Ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    ReadEnd = Ends[0];
+    WriteEnd = Ends[1];
+}
+
+TWakePipe::~TWakePipe() {
+    if (ReadEnd >= 0) ::close(Fd(ReadEnd));
+    if (WriteEnd >= 0) ::close(Fd(WriteEnd));
+}
+
+void TWakePipe::Signal() {
+    const char Byte = 1;
+    if (WriteEnd >= 0 && ::write(Fd(WriteEnd), &Byte, 1) < 0) {
+        // A full pipe already holds a wake-up that has not been served.
+    }
+}
+
+void TWakePipe::Drain() {
+    char Buffer[64];
+    while (ReadEnd >= 0 && ::read(Fd(ReadEnd), Buffer, sizeof Buffer) > 0) {
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,81 @@
+// The operating system's calls that the standard library does not offer,
+// each behind one small function, so that another system needs changes in
+// this file pair only. Nothing here reports why a call failed: callers only
+// need to know whether it did.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+class TFile;
+
+enum class TCreateResult { Created, Exists, Failed };
+
+// Creates Path, which must not exist yet, for writing; the new file's
+// permissions are the usual ones for a new file of this user.
+TCreateResult CreateNewFile(const std::string& Path, TFile& File);
+
+// An open file, closed when it goes out of scope.
+class TFile {
+public:
+    TFile() = default;
+    ~TFile();
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    bool IsOpen() const { return Handle >= 0; }
+    // Writes all of Bytes at the current position.
+    bool WriteAll(std::string_view Bytes);
+    // Gives the file these permission bits (best effort).
+    void SetPermissions(unsigned Permissions);
+    // Flushes the contents to the disk and closes; false when either failed.
+    bool SyncAndClose();
+    void Close();
+
+private:
+    friend TCreateResult CreateNewFile(const std::string&, TFile&);
+    std::intptr_t Handle = -1;
+};
+
+// What a name stands for, links followed.
+struct TFileFacts {
+    bool Exists = false;
+    bool Regular = false;
+    bool Writable = false;  // by this process
+    unsigned Permissions = 0;
+};
+TFileFacts InspectFile(const std::string& Path);
+
+// Puts From in the place of To in one step: To is the old or the new file,
+// never a mixture or nothing.
+bool ReplaceFile(const std::string& From, const std::string& To);
+void RemoveFile(const std::string& Path);
+// Makes the names in Folder durable (best effort: the change already happened).
+void SyncFolder(const std::string& Folder);
+
+// Different for each running program, for names that must not clash.
+unsigned ProcessId();
+
+// Wakes an event loop from any thread: Signal makes Handle readable until
+// Drain. The loop watches Handle as a socket.
+class TWakePipe {
+public:
+    TWakePipe();  // IsOpen false when the system could not make one
+    ~TWakePipe();
+    TWakePipe(const TWakePipe&) = delete;
+    TWakePipe& operator=(const TWakePipe&) = delete;
+
+    bool IsOpen() const { return ReadEnd >= 0; }
+    std::intptr_t Handle() const { return ReadEnd; }
+    void Signal();  // any thread; never blocks
+    void Drain();   // the watching thread
+
+private:
+    std::intptr_t ReadEnd = -1;
+    std::intptr_t WriteEnd = -1;
+};
+
+}  // namespace Platform
