@@ -37,6 +37,34 @@ int PauseFromEnvironment() {
     return Ms < 0 ? 0 : Ms;
 }
 
+// Hands every box on, telling the window first: a box must never open under
+// the splash screen, which stays on top and would leave the program looking
+// hung.
+class TAnnouncedBoxes final : public TUserInterface {
+public:
+    TAnnouncedBoxes(TUserInterface& Inner, std::function<void()> BeforeBox)
+        : Inner(Inner), BeforeBox(std::move(BeforeBox)) {}
+    TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
+                             unsigned Buttons, TModalResult DefaultButton) override {
+        BeforeBox();
+        return Inner.ShowMessage(Caption, Text, Type, Buttons, DefaultButton);
+    }
+    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
+        BeforeBox();
+        return Inner.InputQuery(Caption, Prompt, Value);
+    }
+    bool RunFileDialog(TFileDialog& Dialog, bool Save) override {
+        BeforeBox();
+        return Inner.RunFileDialog(Dialog, Save);
+    }
+    void ClearClipboard() override { Inner.ClearClipboard(); }
+    void SetClipboardText(const std::string& Text) override { Inner.SetClipboardText(Text); }
+
+private:
+    TUserInterface& Inner;
+    std::function<void()> BeforeBox;
+};
+
 }  // namespace
 
 TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std::string> Parameters,
@@ -50,6 +78,8 @@ TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std:
         OwnUserInterface = std::make_unique<TQtUserInterface>(this);
         this->UserInterface = OwnUserInterface.get();
     }
+    Boxes = std::make_unique<TAnnouncedBoxes>(*this->UserInterface, [this] { EndSplash(); });
+    this->UserInterface = Boxes.get();
     PopupMenu = [](QMenu& Menu) { Menu.exec(QCursor::pos()); };
     CreateComponents();
     FormCreate();
@@ -131,6 +161,7 @@ void TApplicationForm::FormShow() {
     AppControl->SetOnResize([this] { AdjustSurface(); });
     SetViewCurrent();
     if (!AppControl->LoadGraphics()) {
+        EndSplash();
         close();
         return;
     }
@@ -139,7 +170,10 @@ void TApplicationForm::FormShow() {
     TBFitToGrid->setChecked(AppControl->SnapToGrid);
     PauseBehindSplash();
     // The window may have been closed while the splash screen was up.
-    if (!isVisible()) return;
+    if (!isVisible()) {
+        EndSplash();
+        return;
+    }
     AppControl->RestoreWindowPlacement(*this);
     if (Parameters.size() == 1) {
         std::error_code Error;
@@ -149,7 +183,13 @@ void TApplicationForm::FormShow() {
     UpdateSurface();
     ApplyTranslation();
     StartupDone = true;
-    if (OnStartupFinished) OnStartupFinished();
+    EndSplash();
+}
+
+void TApplicationForm::EndSplash() {
+    if (!SplashUp) return;
+    SplashUp = false;
+    if (HideSplash) HideSplash();
 }
 
 // Waits without freezing: the splash screen and the window keep painting.

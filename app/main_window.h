@@ -51,8 +51,9 @@ public:
     void SetNewMachineForm(TNewMachineForm* Form) { NewMachineForm = Form; }
     void SetAboutForm(TAboutBox* Form) { AboutForm = Form; }
 
-    // Called once FormShow's steps are done (the splash screen waits for it).
-    std::function<void()> OnStartupFinished;
+    // Hides the splash screen, which stays on top: called before the first
+    // box of the start-up and once the start-up has ended, done or given up.
+    std::function<void()> HideSplash;
     // How a context menu is shown; the default pops it up at the cursor and
     // waits. Tests replace it because a real popup blocks.
     std::function<void(QMenu& Menu)> PopupMenu;
@@ -154,6 +155,10 @@ private:
     std::string ApplicationPath;
     std::vector<std::string> Parameters;
     std::unique_ptr<TQtUserInterface> OwnUserInterface;
+    // Every box goes through this one, which first ends the splash screen.
+    std::unique_ptr<TUserInterface> Boxes;
+    bool SplashUp = true;
+    void EndSplash();
     // Qt's own texts (the buttons of message boxes and file dialogs) in the
     // language of the language file; the file names Qt's catalogue.
     std::unique_ptr<class QTranslator> QtTranslator;

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QTimer>
 
 #include "app/appcontrol.h"
 #include "app/main_window.h"
@@ -39,8 +38,9 @@ int main(int argc, char** argv) {
     TAboutForm AboutForm(ApplicationPath, &ApplicationForm);
     ApplicationForm.SetAboutForm(&AboutForm);
 
-    // The splash screen goes at the first idle moment after the start-up.
-    ApplicationForm.OnStartupFinished = [&AppSplash] { QTimer::singleShot(0, &AppSplash, &QWidget::hide); };
+    // The splash screen goes before the start-up's first box, or when the
+    // start-up ends.
+    ApplicationForm.HideSplash = [&AppSplash] { AppSplash.hide(); };
     ApplicationForm.show();
     return Application.exec();
 }

@@ -153,6 +153,13 @@ protected:
         Ui.Asked.clear();
     }
 
+    // A file on the work folder that no machine can be read from.
+    std::string DamagedFile() {
+        const std::string Name = WorkDir.filePath("damaged.mch").toStdString();
+        std::ofstream(Name, std::ios::binary) << "not a machine";
+        return Name;
+    }
+
     QTemporaryDir ConfigDir, WorkDir;
     TScriptedUserInterface Ui;
     TRecordedAbout About;
@@ -464,6 +471,36 @@ TEST_F(MainWindow, ClosingAsksAboutAnOpenMachineAndCancelKeepsItOpen) {
     EXPECT_TRUE(Form->isVisible());
     Ui.Answers = {TModalResult::No};
     EXPECT_TRUE(Form->close());
+}
+
+// The splash screen stays on top: every box of the start-up must come after
+// it is gone, and a start-up that gives up must not leave it behind.
+TEST_F(MainWindow, TheSplashScreenIsGoneBeforeAnyStartupBox) {
+    const std::filesystem::path NoGraphics = WorkDir.filePath("program").toStdString();
+    std::filesystem::create_directories(NoGraphics / "language");
+    const struct {
+        const char* Name;
+        std::string Path;
+        std::vector<std::string> Parameters;
+    } Cases[] = {
+        {"graphics missing", NoGraphics.string() + "/", {}},
+        {"damaged file", RuntimePath(), {DamagedFile()}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        int Hidden = 0;
+        Ui.Asked.clear();
+        Ui.WhileShown = [&] { EXPECT_GT(Hidden, 0) << "a box under the splash screen"; };
+        Form = std::make_unique<TApplicationForm>(Case.Path, Case.Parameters, &Ui);
+        Form->StartupPauseMs = 0;
+        Form->HideSplash = [&] { ++Hidden; };
+        Form->show();
+        ASSERT_TRUE(Spin([this] { return Form->StartupDone || !Form->isVisible(); }));
+        EXPECT_FALSE(Ui.Asked.empty());
+        EXPECT_GT(Hidden, 0);
+        Ui.WhileShown = nullptr;
+        Form.reset();
+    }
 }
 
 }  // namespace
