@@ -158,6 +158,9 @@ void TApplicationForm::showEvent(QShowEvent* Event) {
 }
 
 void TApplicationForm::FormShow() {
+    // The chosen language first: a box of the start-up (missing graphics, a
+    // damaged file) finds the menus speaking it, as the surface already does.
+    ApplyTranslation();
     AppControl->SetOnResize([this] { AdjustSurface(); });
     SetViewCurrent();
     if (!AppControl->LoadGraphics()) {
@@ -181,7 +184,7 @@ void TApplicationForm::FormShow() {
             AppControl->OpenMachineFile(Parameters[0]);
     }
     UpdateSurface();
-    ApplyTranslation();
+    ApplyTranslation();  // the caption names the file opened
     StartupDone = true;
     EndSplash();
 }

@@ -503,4 +503,19 @@ TEST_F(MainWindow, TheSplashScreenIsGoneBeforeAnyStartupBox) {
     }
 }
 
+// Texts are the chosen language's before a box of the start-up asks anything.
+TEST_F(MainWindow, ABoxOfTheStartupFindsTheMenusInTheChosenLanguage) {
+    Start();
+    Form->MMLangEnglish->trigger();
+    const std::string English = T("menufile");
+    Form.reset();
+
+    std::string MenuWhileAsked;
+    Ui.WhileShown = [&] { MenuWhileAsked = Form->MMFile->title().toStdString(); };
+    Start({DamagedFile()});
+    Ui.WhileShown = nullptr;
+    ASSERT_FALSE(Ui.Asked.empty());
+    EXPECT_EQ(MenuWhileAsked, English);
+}
+
 }  // namespace
