@@ -130,9 +130,10 @@ void TApplicationControl::DrawGrid(QPainter& Canvas) const {
     // The axes run through the model's origin, wherever the view puts it.
     const TViewMapping Mapping = View();
     const int AX = Mapping.OriginX(), AY = Mapping.OriginY();
-    const auto LineColour = [](int Distance) {
-        if (Distance == 0) return QColor(0, 0, 0);
-        if (Distance % GridMajor == 0) return QColor(0xC0, 0xC0, 0xC0);
+    // k counts cells from the axis.
+    const auto LineColour = [](std::int64_t k) {
+        if (k == 0) return QColor(0, 0, 0);
+        if (k * GridCell % GridMajor == 0) return QColor(0xC0, 0xC0, 0xC0);
         return QColor(222, 222, 222);
     };
     // One-pixel lines from end to end inclusive, drawn as filled strips: the
@@ -140,10 +141,17 @@ void TApplicationControl::DrawGrid(QPainter& Canvas) const {
     // pulsing overlays pay 25 times a second.
     const auto Vertical = [&](int X, const QColor& Colour) { Canvas.fillRect(QRect(X, 0, 1, H + 1), Colour); };
     const auto Horizontal = [&](int Y, const QColor& Colour) { Canvas.fillRect(QRect(0, Y, W + 1, 1), Colour); };
-    // The first line at or left of the surface's edge (above it, for rows).
-    const auto FirstLine = [](int Axis) { return (Axis % GridCell + GridCell) % GridCell - GridCell; };
-    for (int X = FirstLine(AX); X <= W + GridCell; X += GridCell) Vertical(X, LineColour(X - AX));
-    for (int Y = FirstLine(AY); Y <= H + GridCell; Y += GridCell) Horizontal(Y, LineColour(Y - AY));
+    // Lines every GridCell model units, at whatever size the zoom gives a
+    // cell; at 100 % they fall on the same whole pixels as ever.
+    const double Cell = Mapping.Length(GridCell);
+    const auto Lines = [Cell](int Axis, int Extent, auto Draw) {
+        const auto First = static_cast<std::int64_t>(std::floor(-Axis / Cell)) - 1;
+        const auto Last = static_cast<std::int64_t>(std::ceil((Extent - Axis) / Cell)) + 1;
+        for (std::int64_t k = First; k <= Last; ++k)
+            Draw(Axis + static_cast<int>(std::nearbyint(static_cast<double>(k) * Cell)), k);
+    };
+    Lines(AX, W, [&](int X, std::int64_t k) { Vertical(X, LineColour(k)); });
+    Lines(AY, H, [&](int Y, std::int64_t k) { Horizontal(Y, LineColour(k)); });
     Vertical(AX, QColor(0, 0, 0));
     Horizontal(AY, QColor(0, 0, 0));
 }
@@ -204,7 +212,7 @@ void TApplicationControl::RestoreWindowPlacement(TWindowPlacementTarget& Form) {
 }
 
 TViewMapping TApplicationControl::View() const {
-    return TViewMapping::ForView(ViewWidth, ViewHeight, OffsetX.load(), OffsetY.load());
+    return TViewMapping::ForView(ViewWidth, ViewHeight, OffsetX.load(), OffsetY.load(), Zoom.load());
 }
 
 int TApplicationControl::CountSymbols(const TSymbolSet& Symbols) {

@@ -74,6 +74,13 @@ public:
     void RequestRedraw();
     void Draw();
     void SetView(int Width, int Height, int OffsetX, int OffsetY);
+    // The view's scale (1 is 100 %). SetZoom keeps the model point under the
+    // surface pixel (AnchorX, AnchorY) in place by moving the offsets, which
+    // the window then shows on its scroll bars. FitMachine picks the zoom and
+    // offsets that show every state with a margin, at most 100 %.
+    double GetZoom() const { return Zoom.load(); }
+    void SetZoom(double NewZoom, int AnchorX, int AnchorY);
+    void FitMachine();
     bool HasMachine() const;
     void SetSnapToGrid(bool Value);
     bool CanCloseApplication(const TWindowPlacementTarget& Form);
@@ -157,6 +164,8 @@ public:
     // Written by the animation on the render thread while it runs.
     std::atomic<std::int32_t> OffsetX{0};
     std::atomic<std::int32_t> OffsetY{0};
+    // Read by the animation on the render thread, written by the main one.
+    std::atomic<double> Zoom{1.0};
     TAppAnimRecord Anim;
     TUserInterface* UserInterface;  // not owned
 

@@ -52,8 +52,10 @@ void TApplicationControl::AnimationFinished() {
 }
 
 void TApplicationControl::AnimationPosition(int X, int Y) {
-    // Bounded like every surface position, so a state at the end of the
-    // 32-bit range neither overflows here nor in the view's own sums.
-    OffsetX.store(-SurfacePosition(X));
-    OffsetY.store(-SurfacePosition(Y));
+    // The marker's point at the view's centre, at the view's zoom. Bounded
+    // like every surface position, so a state at the end of the 32-bit range
+    // neither overflows here nor in the view's own sums.
+    const TViewMapping FromOrigin(0, 0, Zoom.load());
+    OffsetX.store(-FromOrigin.SurfaceX(X));
+    OffsetY.store(-FromOrigin.SurfaceY(Y));
 }

@@ -2,6 +2,7 @@
 // transitions with their labels, the animation markers and the states. The
 // order of TMachine::Draw is the layering: later items cover earlier ones.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@
 #include <QPointF>
 
 #include "model/machine.h"
+#include "render/machine_art.h"
 #include "render/primitives.h"
 #include "render/view_mapping.h"
 
@@ -37,6 +39,35 @@ const QFont& LabelFont()
         return F;
     }();
     return Font;
+}
+
+// The label font at a zoom: the text is laid out at the zoomed size, not
+// blown up from the 100 % picture.
+QFont LabelFont(double Scale)
+{
+    if (Scale == 1.0) return LabelFont();
+    QFont F = LabelFont();
+    F.setPixelSize(std::max(1, static_cast<int>(std::lround(LabelFontHeight * Scale))));
+    return F;
+}
+
+// A pen width at a zoom: whole pixels at 100 %, where lines fill pixel rows
+// exactly; at other zooms the width grows with the drawing.
+int ScaledWidth(int Width, const TViewMapping& View)
+{
+    return View.IsUnscaled() ? Width : std::max(1, static_cast<int>(std::lround(View.Length(Width))));
+}
+
+// A library picture at 100 %; at any other zoom its art, painted at the
+// zoomed size so that it stays sharp.
+void DrawItem(QPainter& Canvas, const TViewMapping& View, const TPictureSource* Library, const std::string& Name,
+              int Frame, int X, int Y, double Angle)
+{
+    if (View.IsUnscaled()) {
+        DrawGraphicItem(Canvas, Library, Name, Frame, X, Y, Angle);
+    } else if (const TMachineArt* Art = Library ? FindMachineArt(Name) : nullptr) {
+        PaintMachineArt(Canvas, *Art, Frame, X, Y, Angle, View.Scale());
+    }
 }
 
 const std::string& StateItemName(TStateKind Kind)
@@ -65,7 +96,7 @@ struct TLabelPicture {
 // The box's rounding puts it half a pixel either way depending on whether the
 // anchor is odd or even, so the parity of the anchor is part of the key.
 const TLabelPicture& LabelPicture(const std::string& Text, const QColor& TextColour, const QColor& FrameColour,
-                                  int FrameWidth, int X, int Y)
+                                  int FrameWidth, int X, int Y, double Scale)
 {
     static std::unordered_map<std::string, TLabelPicture> Cache;
     constexpr std::size_t CacheLimit = 4096;
@@ -75,11 +106,13 @@ const TLabelPicture& LabelPicture(const std::string& Text, const QColor& TextCol
     Key.push_back('\0');
     Key += std::to_string(TextColour.rgb()) + ':' + std::to_string(FrameColour.rgb()) + ':' +
            std::to_string(FrameWidth) + ':' + char('0' + PX) + char('0' + PY);
+    if (Scale != 1.0) Key += ':' + std::to_string(Scale);
     if (auto Found = Cache.find(Key); Found != Cache.end()) return Found->second;
     if (Cache.size() >= CacheLimit) Cache.clear();
 
     static const QImage Probe(1, 1, QImage::Format_RGB32);
-    const QSize Extent = TextExtent(QFontMetrics(LabelFont(), &Probe), Text);
+    const QFont Font = LabelFont(Scale);
+    const QSize Extent = TextExtent(QFontMetrics(Font, &Probe), Text);
     const TLabelBox Box = LabelBox(Extent.width(), Extent.height(), FrameWidth, PX, PY);
     const int Half = std::max(FrameWidth, 1) / 2;
     const QRect Outer(QPoint(Box.Left - Half, Box.Top - Half), QPoint(Box.Right - 1 + Half, Box.Bottom - 1 + Half));
@@ -89,7 +122,7 @@ const TLabelPicture& LabelPicture(const std::string& Text, const QColor& TextCol
     {
         QPainter Canvas(&Label.Picture);
         Canvas.translate(-Outer.left(), -Outer.top());
-        DrawTextLabel(Text, LabelFont(), TextColour, White, FrameWidth, FrameColour, PX, PY, Canvas);
+        DrawTextLabel(Text, Font, TextColour, White, FrameWidth, FrameColour, PX, PY, Canvas);
     }
     return Cache.emplace(std::move(Key), std::move(Label)).first->second;
 }
@@ -125,7 +158,7 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
 
     if (!States.empty()) {
         const TState& First = *States.front();
-        DrawGraphicItem(Canvas, GraphicLibrary, "Starting_state", 0, View.SurfaceX(First.X),
+        DrawItem(Canvas, View, GraphicLibrary, "Starting_state", 0, View.SurfaceX(First.X),
                         View.SurfaceY(First.Y), FirstStateArrowAngle);
     }
     {
@@ -145,7 +178,7 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
     for (const auto& State : States) State->Draw(Canvas, View, Alphabet);
     if (ShowMarker) {
         if (const TState* Current = AnimationCurrent.State())
-            DrawGraphicItem(Canvas, GraphicLibrary, "Anim_state", Anim.StateFrame.load(),
+            DrawItem(Canvas, View, GraphicLibrary, "Anim_state", Anim.StateFrame.load(),
                             View.SurfaceX(Current->X), View.SurfaceY(Current->Y),
                             Anim.StateAngle.load());
     }
@@ -160,7 +193,7 @@ void TState::Draw(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& 
         Frame = 1;
     else if (HasFreeSymbols(Alphabet))
         Frame = 2;  // some symbol leads nowhere from here
-    DrawGraphicItem(Canvas, GraphicLibrary, Name, Frame, View.SurfaceX(X), View.SurfaceY(Y), 0);
+    DrawItem(Canvas, View, GraphicLibrary, Name, Frame, View.SurfaceX(X), View.SurfaceY(Y), 0);
 }
 
 void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
@@ -168,7 +201,7 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
     if (!Source || !Target) return;
     TAntialiasing Smooth(Canvas);
     QPen Pen(Selected ? Green : Red);
-    Pen.setWidth(Selected ? 3 : 1);
+    Pen.setWidth(ScaledWidth(Selected ? 3 : 1, View));
     Pen.setStyle(Kind == ekElse ? Qt::DashDotLine : Qt::SolidLine);
     Pen.setCapStyle(Qt::FlatCap);
     // Most transitions share one pen; changing the painter's pen is not free.
@@ -180,7 +213,7 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
         Canvas.setBrush(Qt::NoBrush);
         const QPointF Centre = PixelCentre(View.SurfaceX(std::int64_t{Source->X} + Offset.X),
                                            View.SurfaceY(std::int64_t{Source->Y} + Offset.Y));
-        Canvas.drawEllipse(Centre, Radius, Radius);
+        Canvas.drawEllipse(Centre, View.Length(Radius), View.Length(Radius));
         Canvas.setBrush(Brush);
     } else {
         int SX, SY;
@@ -189,12 +222,18 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
             return PixelCentre(View.SurfaceX(std::int64_t{State.X} + SX), View.SurfaceY(std::int64_t{State.Y} + SY));
         };
         Canvas.drawLine(At(*Source), At(*Target));
-        if (ArrowBitmap) {
+        const TMachineArt* Art =
+            View.IsUnscaled() || !GraphicLibrary ? nullptr : FindMachineArt("StateEventLineArrow");
+        if (ArrowBitmap || Art) {
             for (int Index = 1; Index <= 3; ++Index) {
                 int AX, AY;
                 ArrowAnchor(Index, AX, AY);
-                DrawBitmap(Canvas, ArrowBitmap.get(), View.SurfaceX(AX), View.SurfaceY(AY),
-                           ArrowOriginX, ArrowOriginY);
+                if (Art)
+                    PaintMachineArt(Canvas, *Art, Selected ? 1 : 0, View.SurfaceX(AX), View.SurfaceY(AY), Angle,
+                                    View.Scale());
+                else
+                    DrawBitmap(Canvas, ArrowBitmap.get(), View.SurfaceX(AX), View.SurfaceY(AY), ArrowOriginX,
+                               ArrowOriginY);
             }
         }
     }
@@ -211,11 +250,11 @@ void TStateEvent::DrawLabel(QPainter& Canvas, const TViewMapping& View, const TS
     const bool Else = Kind == ekElse;
     const QColor& TextColour = (Else != Selected) ? Red : Blue;
     const QColor& FrameColour = Selected ? Green : (Else ? Blue : Red);
-    const int FrameWidth = Selected ? 3 : 1;
+    const int FrameWidth = ScaledWidth(Selected ? 3 : 1, View);
     int LX, LY;
     LabelAnchor(LX, LY);
     const int X = View.SurfaceX(LX), Y = View.SurfaceY(LY);
-    const TLabelPicture& Label = LabelPicture(LabelText(Alphabet), TextColour, FrameColour, FrameWidth, X, Y);
+    const TLabelPicture& Label = LabelPicture(LabelText(Alphabet), TextColour, FrameColour, FrameWidth, X, Y, View.Scale());
     Canvas.drawImage(QPoint(X + Label.DX, Y + Label.DY), Label.Picture);
 }
 
@@ -232,6 +271,6 @@ void TStateEvent::DrawAnimationMarker(QPainter& Canvas, const TViewMapping& View
     } else {
         ReverseOffset(SX, SY);
     }
-    DrawGraphicItem(Canvas, GraphicLibrary, "Anim_event", Frame, View.SurfaceX(std::int64_t{X} + SX),
+    DrawItem(Canvas, View, GraphicLibrary, "Anim_event", Frame, View.SurfaceX(std::int64_t{X} + SX),
                     View.SurfaceY(std::int64_t{Y} + SY), MarkerAngle);
 }

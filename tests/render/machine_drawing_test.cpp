@@ -388,3 +388,36 @@ TEST_F(MachineDrawingTest, ExtremeCoordinatesDrawWithoutOverflow)
         for (int Step : {0, 5, 1000000})
             Render([&](QPainter& Canvas) { Event->DrawAnimationMarker(Canvas, TViewMapping(40, -40), 0, Step); });
 }
+
+namespace {
+
+bool IsDark(const QColor& C) { return C.lightness() < 110; }
+
+// Beyond 100 % the pictures are painted from their art at the zoomed size
+// (not the library's 100 % bitmap blown up), and lines grow with the zoom.
+TEST_F(MachineDrawingTest, AtAZoomStatesAndLinesAreDrawnAtTheZoomedSize) {
+    TState* A = PutState(Machine, 0, 0);
+    TState* B = PutState(Machine, 0, 100);
+    PutEvent(Machine, A, B, "a");
+    for (double Zoom : {1.0, 2.0, 3.0}) {
+        const QImage Surface =
+            Render([&](QPainter& Canvas) { Machine.Draw(Canvas, TViewMapping(100, 40, Zoom)); });
+        if (Zoom == 1.0) {
+            // The library's solid test frame, 21 pixels wide.
+            EXPECT_EQ(At(Surface, 100 + StateSize / 2, 40), StateColour(skNormal, 2));  // "b" leads nowhere
+            continue;
+        }
+        // The art's ring, radius 14 at 100 %, lies 14 x Zoom from the centre.
+        const int Ring = static_cast<int>(14 * Zoom);
+        EXPECT_TRUE(IsDark(At(Surface, 100 + Ring, 40)) || IsDark(At(Surface, 100 + Ring + 1, 40))) << Zoom;
+        EXPECT_FALSE(IsDark(At(Surface, 100 + Ring / 2, 40))) << Zoom;
+        // The line (width 1 at 100 %) between two of its arrow heads, measured
+        // across: Zoom pixels of red, give or take the edges' blending.
+        const int Y = 40 + static_cast<int>(62 * Zoom);
+        int Width = 0;
+        for (int X = 80; X < 120; ++X) Width += At(Surface, X, Y).red() > 200 && At(Surface, X, Y).green() < 120;
+        EXPECT_NEAR(Width, Zoom, 1.0) << Zoom;
+    }
+}
+
+}  // namespace

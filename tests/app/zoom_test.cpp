@@ -1,0 +1,110 @@
+#include "app/zoom.h"
+
+#include <cstdlib>
+
+#include "app_test_support.h"
+
+namespace {
+
+TEST(ZoomSteps, StepInAndOutWalkTheListAndStopAtItsEnds) {
+    for (std::size_t i = 0; i < ZoomSteps.size(); ++i) {
+        const double Up = i + 1 < ZoomSteps.size() ? ZoomSteps[i + 1] : MaxZoom;
+        const double Down = i > 0 ? ZoomSteps[i - 1] : MinZoom;
+        EXPECT_DOUBLE_EQ(ZoomStepIn(ZoomSteps[i]), Up) << i;
+        EXPECT_DOUBLE_EQ(ZoomStepOut(ZoomSteps[i]), Down) << i;
+    }
+    // Between steps (a fitted zoom) the next step either way.
+    EXPECT_DOUBLE_EQ(ZoomStepIn(0.9), 1.0);
+    EXPECT_DOUBLE_EQ(ZoomStepOut(0.9), 0.8);
+    EXPECT_DOUBLE_EQ(ClampZoom(10.0), 4.0);
+    EXPECT_DOUBLE_EQ(ClampZoom(0.01), 0.25);
+    const int Percents[] = {25, 33, 50, 67, 80, 100, 125, 150, 200, 300, 400};
+    for (std::size_t i = 0; i < ZoomSteps.size(); ++i) EXPECT_EQ(ZoomPercent(ZoomSteps[i]), Percents[i]);
+}
+
+TEST(ViewMappingZoom, RoundTripsAtEveryStep) {
+    for (double Zoom : ZoomSteps) {
+        const TViewMapping View = TViewMapping::ForView(1001, 700, -37, 12, Zoom);
+        for (int Model : {0, 7, -13, 400, -12345, 1 << 20, -(1 << 21)}) {
+            // Model -> surface -> model is exact when a model unit is at
+            // least a pixel, and within the pixel's width of model units below.
+            const int Slack = Zoom >= 1.0 ? 0 : static_cast<int>(1.0 / Zoom);
+            EXPECT_LE(std::abs(View.ModelX(View.SurfaceX(Model)) - Model), Slack) << Zoom << " " << Model;
+            EXPECT_LE(std::abs(View.ModelY(View.SurfaceY(Model)) - Model), Slack) << Zoom << " " << Model;
+        }
+        // Surface -> model -> surface is exact when a pixel is at least a
+        // model unit.
+        if (Zoom <= 1.0) {
+            for (int Pixel : {0, 1, 500, 999}) EXPECT_EQ(View.SurfaceX(View.ModelX(Pixel)), Pixel) << Zoom;
+        }
+        EXPECT_EQ(View.SurfaceX(INT32_MIN), -SurfaceLimit);
+        EXPECT_EQ(View.SurfaceY(INT32_MAX), SurfaceLimit);
+    }
+}
+
+class ZoomControl : public TControlFixture {};
+
+TEST_F(ZoomControl, ZoomingAboutThePointerKeepsItsModelPointUnderIt) {
+    const int AX = 123, AY = 457;
+    for (double Zoom : ZoomSteps) {
+        for (double From : {1.0, 0.25, 4.0}) {
+            Control->Zoom.store(From);
+            Control->SetView(Width, Height, 31, -17);
+            const TViewMapping Before = Control->View();
+            Control->SetZoom(Zoom, AX, AY);
+            const TViewMapping After = Control->View();
+            EXPECT_DOUBLE_EQ(After.Scale(), Zoom);
+            // Within a pixel's worth of model units at the coarser zoom.
+            const double Slack = 1.0 / std::min(From, Zoom) + 1;
+            EXPECT_LE(std::abs(After.ModelX(AX) - Before.ModelX(AX)), Slack) << From << " -> " << Zoom;
+            EXPECT_LE(std::abs(After.ModelY(AY) - Before.ModelY(AY)), Slack) << From << " -> " << Zoom;
+        }
+    }
+}
+
+TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    AddState(100, 60);
+    AddState(-200, 0);
+    Control->SetZoom(3.0, Width / 2, Height / 2);
+    const TViewMapping View = Control->View();
+    const int X = View.SurfaceX(100), Y = View.SurfaceY(60);
+    const struct {
+        int DX;
+        bool Hit;
+    } Clicks[] = {{0, true}, {30, true}, {-40, true}, {60, false}, {-90, false}};
+    for (const auto& C : Clicks) {
+        Control->SelectAt(X + C.DX, Y);
+        ASSERT_EQ(Control->Machine->States.size(), 2u);
+        EXPECT_EQ(Control->Machine->States[0]->Selected, C.Hit) << C.DX;
+    }
+    // A new state lands where the click is, in model units.
+    Control->AddStateAt(View.SurfaceX(400), View.SurfaceY(-300));
+    ASSERT_EQ(Control->Machine->States.size(), 3u);
+    EXPECT_NEAR(Control->Machine->States[2]->X, 400, 1);
+    EXPECT_NEAR(Control->Machine->States[2]->Y, -300, 1);
+}
+
+TEST_F(ZoomControl, FitShowsEveryStateAndNeverEnlargesASmallMachine) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    AddState(0, 0);
+    AddState(60, 40);
+    Control->Zoom.store(3.0);
+    Control->FitMachine();
+    EXPECT_DOUBLE_EQ(Control->GetZoom(), 1.0);
+
+    // Far apart: every state on the surface, with room around it.
+    Control->SetView(Width, Height, 0, 0);
+    for (auto [X, Y] : {std::pair{-1000, 600}, std::pair{1500, -500}, std::pair{300, 900}}) AddState(X, Y);
+    Control->FitMachine();
+    EXPECT_LT(Control->GetZoom(), 1.0);
+    const TViewMapping View = Control->View();
+    for (const auto& State : Control->Machine->States) {
+        EXPECT_GE(View.SurfaceX(State->X), 10);
+        EXPECT_LT(View.SurfaceX(State->X), Width - 10);
+        EXPECT_GE(View.SurfaceY(State->Y), 10);
+        EXPECT_LT(View.SurfaceY(State->Y), Height - 10);
+    }
+}
+
+}  // namespace
