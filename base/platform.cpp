@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace Platform {
@@ -12,6 +13,8 @@ namespace Platform {
 namespace {
 
 int Fd(std::intptr_t Handle) { return static_cast<int>(Handle); }
+
+std::atomic<TNewFileHook> NewFileHook{nullptr};
 
 }  // namespace
 
@@ -29,6 +32,26 @@ bool TFile::WriteAll(std::string_view Bytes) {
     return true;
 }
 
+bool TFile::ReadRest(std::string& Out) {
+    char Buffer[1 << 16];
+    for (;;) {
+        const ssize_t Got = ::read(Fd(Handle), Buffer, sizeof Buffer);
+        if (Got == 0) return true;
+        if (Got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        Out.append(Buffer, static_cast<std::size_t>(Got));
+    }
+}
+
+bool TFile::Rewrite(std::string_view Bytes) {
+    return ::lseek(Fd(Handle), 0, SEEK_SET) == 0 && WriteAll(Bytes) &&
+           ::ftruncate(Fd(Handle), static_cast<off_t>(Bytes.size())) == 0;
+}
+
+bool TFile::Sync() { return ::fsync(Fd(Handle)) == 0; }
+
 void TFile::SetPermissions(unsigned Permissions) { ::fchmod(Fd(Handle), static_cast<mode_t>(Permissions & 07777)); }
 
 bool TFile::SyncAndClose() {
@@ -44,12 +67,23 @@ void TFile::Close() {
     Handle = -1;
 }
 
+void SetNewFileHook(TNewFileHook Hook) { NewFileHook.store(Hook); }
+
 TCreateResult CreateNewFile(const std::string& Path, TFile& File) {
+    if (const TNewFileHook Hook = NewFileHook.load(); Hook && !Hook(Path)) return TCreateResult::Failed;
     // 0666 lets the umask decide, as for any newly created file.
     const int Descriptor = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Descriptor < 0) return errno == EEXIST ? TCreateResult::Exists : TCreateResult::Failed;
     File.Handle = Descriptor;
     return TCreateResult::Created;
+}
+
+bool OpenForUpdate(const std::string& Path, TFile& File) {
+    const int Descriptor = ::open(Path.c_str(), O_RDWR | O_CLOEXEC);
+    if (Descriptor < 0) return false;
+    File.Close();
+    File.Handle = Descriptor;
+    return true;
 }
 
 TFileFacts InspectFile(const std::string& Path) {

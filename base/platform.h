@@ -18,6 +18,11 @@ enum class TCreateResult { Created, Exists, Failed };
 // permissions are the usual ones for a new file of this user.
 TCreateResult CreateNewFile(const std::string& Path, TFile& File);
 
+// For tests: while a hook is set, CreateNewFile asks it first and fails, as
+// in a folder that takes no new file, when it answers false. Null removes it.
+using TNewFileHook = bool (*)(const std::string& Path);
+void SetNewFileHook(TNewFileHook Hook);
+
 // An open file, closed when it goes out of scope.
 class TFile {
 public:
@@ -31,14 +36,24 @@ public:
     bool WriteAll(std::string_view Bytes);
     // Gives the file these permission bits (best effort).
     void SetPermissions(unsigned Permissions);
+    // Everything from the current position to the end into Out.
+    bool ReadRest(std::string& Out);
+    // Makes Bytes the whole contents: written from the start, then cut to length.
+    bool Rewrite(std::string_view Bytes);
+    // Flushes the contents to the disk.
+    bool Sync();
     // Flushes the contents to the disk and closes; false when either failed.
     bool SyncAndClose();
     void Close();
 
 private:
     friend TCreateResult CreateNewFile(const std::string&, TFile&);
+    friend bool OpenForUpdate(const std::string&, TFile&);
     std::intptr_t Handle = -1;
 };
+
+// Opens an existing file for reading and writing in place.
+bool OpenForUpdate(const std::string& Path, TFile& File);
 
 // What a name stands for, links followed.
 struct TFileFacts {

@@ -7,6 +7,8 @@
 //
 // Saving goes through a temporary file beside the target that is flushed to
 // disk and renamed over it, so a failure never leaves the old file damaged.
+// In a folder that takes no new file, a writable file is written in place,
+// its old bytes held to be put back if that write fails.
 // Loading reads the file front to back and stops at its first wrong bytes;
 // every count and length is checked against the bytes left in the file, and
 // memory is taken only for the records actually read.
@@ -144,11 +146,13 @@ public:
         File.Close();
         if (!Path.empty() && !Kept) Platform::RemoveFile(Path);
     }
-    bool Create(const std::filesystem::path& Folder, const std::string& BaseName) {
+    // The name is short whatever the target's: a target whose own name is
+    // as long as the folder allows must still save.
+    bool Create(const std::filesystem::path& Folder) {
         static std::atomic<unsigned> Counter{0};
         for (int Attempt = 0; Attempt < 100; ++Attempt) {
-            std::string Name = "." + BaseName + ".tmp-" + std::to_string(Platform::ProcessId()) + "-" +
-                               std::to_string(Counter.fetch_add(1));
+            std::string Name = ".vostrel-" + std::to_string(Platform::ProcessId()) + "-" +
+                               std::to_string(Counter.fetch_add(1)) + ".tmp";
             std::string Candidate = (Folder / Name).string();
             switch (Platform::CreateNewFile(Candidate, File)) {
                 case Platform::TCreateResult::Created:
@@ -182,28 +186,46 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& Name) {
     return Name;
 }
 
+// Writes over the file itself. Its old bytes are held meanwhile and put
+// back when the write fails, so a failure still leaves the old file.
+TSaveResult WriteInPlace(const std::string& Target, std::string_view Bytes) {
+    Platform::TFile File;
+    std::string Old;
+    if (!Platform::OpenForUpdate(Target, File) || !File.ReadRest(Old)) return TSaveResult::Unwritable;
+    if (File.Rewrite(Bytes) && File.Sync()) return TSaveResult::Saved;
+    if (File.Rewrite(Old)) File.Sync();
+    return TSaveResult::WriteFailed;
+}
+
 TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view Bytes) {
     std::filesystem::path Target = ResolveTarget(FileName);
     std::filesystem::path Folder = Target.parent_path();
     if (Folder.empty()) Folder = ".";
-    std::string BaseName = Target.filename().string();
-    if (BaseName.empty()) return TSaveResult::Unwritable;
+    if (Target.filename().empty()) return TSaveResult::Unwritable;
 
     // An existing file the user may not write stays protected, as a direct
     // write would have been refused; its permissions pass to the new file.
     const Platform::TFileFacts Existing = Platform::InspectFile(Target.string());
     if (Existing.Exists && (!Existing.Regular || !Existing.Writable)) return TSaveResult::Unwritable;
 
-    TTemporaryFile Temporary;
-    if (!Temporary.Create(Folder, BaseName)) return TSaveResult::Unwritable;
-    if (Existing.Exists) Temporary.File.SetPermissions(Existing.Permissions);
-
-    if (!Temporary.File.WriteAll(Bytes)) return TSaveResult::WriteFailed;
-    if (!Temporary.File.SyncAndClose()) return TSaveResult::WriteFailed;
-    if (!Platform::ReplaceFile(Temporary.Name(), Target.string())) return TSaveResult::WriteFailed;
-    Temporary.Keep();
-    Platform::SyncFolder(Folder.string());
-    return TSaveResult::Saved;
+    {
+        TTemporaryFile Temporary;
+        if (Temporary.Create(Folder)) {
+            if (Existing.Exists) Temporary.File.SetPermissions(Existing.Permissions);
+            if (!Temporary.File.WriteAll(Bytes)) return TSaveResult::WriteFailed;
+            if (!Temporary.File.SyncAndClose()) return TSaveResult::WriteFailed;
+            if (Platform::ReplaceFile(Temporary.Name(), Target.string())) {
+                Temporary.Keep();
+                Platform::SyncFolder(Folder.string());
+                return TSaveResult::Saved;
+            }
+            if (!Existing.Exists) return TSaveResult::WriteFailed;
+        }
+    }
+    // A folder that takes no new file (or will not let one replace the old):
+    // a file the user may write is still written, in place.
+    if (!Existing.Exists) return TSaveResult::Unwritable;
+    return WriteInPlace(Target.string(), Bytes);
 }
 
 // ---------------------------------------------------------------- reading

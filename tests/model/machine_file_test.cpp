@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform.h"
 #include "model/machine.h"
 
 namespace fs = std::filesystem;
@@ -566,16 +567,94 @@ TEST_F(MachineFileTest, SaveIntoAMissingFolderReportsUnwritable) {
     EXPECT_TRUE(FolderEntries().empty());
 }
 
-TEST_F(MachineFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
+// A folder that takes no new file: a file there that may be written is
+// written in place; a new one cannot be made.
+TEST_F(MachineFileTest, SaveIntoAReadOnlyFolderWritesAWritableFileInPlace) {
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    const std::string Expected = Save(Machine);
+    fs::remove(File("out.mch"));
     const fs::path Target = File("machine.mch");
-    WriteBytes(Target, "old contents");
+    WriteBytes(Target, std::string(5000, 'x'));  // longer than the new contents
     fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
 
-    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
     TSaveOutcome Outcome = SaveUnprivileged(Machine, Target);
+    EXPECT_TRUE(Outcome.Saved);
+    EXPECT_TRUE(Outcome.Keys.empty());
+    EXPECT_EQ(ReadBytes(Target), Expected);
+
+    Outcome = SaveUnprivileged(Machine, File("new.mch"));
     EXPECT_FALSE(Outcome.Saved);
     EXPECT_EQ(Outcome.Keys, std::vector<std::string>{"machine_save_to_file_error_unwritable"});
-    EXPECT_EQ(ReadBytes(Target), "old contents");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"machine.mch"});
+}
+
+// The temporary file's name does not grow with the target's: a name just
+// short of the longest a folder takes still saves.
+TEST_F(MachineFileTest, SaveUnderTheLongestNamesStillWorks) {
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    const std::string Expected = Save(Machine);
+    for (std::size_t Length : {246, 251}) {
+        const fs::path Target = File(std::string(Length, 'm') + ".mch");
+        TRecordingReport Report;
+        EXPECT_TRUE(Machine.SaveToFile(Target.string(), Report)) << Length;
+        EXPECT_TRUE(Report.Messages.empty());
+        EXPECT_EQ(ReadBytes(Target), Expected);
+        ASSERT_TRUE(Machine.SaveToFile(Target.string(), Report)) << "over the file just saved";
+        fs::remove(Target);
+    }
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"out.mch"});
+}
+
+// Makes every new file fail while it lives, as in a folder that takes none.
+struct TNoNewFiles {
+    TNoNewFiles() {
+        Platform::SetNewFileHook([](const std::string&) { return false; });
+    }
+    ~TNoNewFiles() { Platform::SetNewFileHook(nullptr); }
+};
+
+// Where no temporary file can be made, a file that may be written is
+// written in place; its old bytes come back when that write fails half way
+// (the file size limit stands in for a full disk).
+TEST_F(MachineFileTest, SaveWhereNoNewFileCanBeMadeWritesInPlace) {
+    TMachine Machine(TSymbolSet::FromText("ab"), nullptr);
+    const std::string Small = Save(Machine);
+    for (int i = 0; i < 50; ++i) Machine.AddState(i * 200, 0, false);
+    const std::string Large = Save(Machine);
+    fs::remove(File("out.mch"));
+    const fs::path Target = File("machine.mch");
+    const std::string Old(1000, 'o');
+    const auto Permissions = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    TNoNewFiles Refusal;
+
+    TRecordingReport Report;
+    WriteBytes(Target, Old);
+    fs::permissions(Target, Permissions);
+    EXPECT_TRUE(Machine.SaveToFile(Target.string(), Report));
+    EXPECT_TRUE(Report.Messages.empty());
+    EXPECT_EQ(ReadBytes(Target), Large);
+    EXPECT_EQ(fs::status(Target).permissions() & fs::perms::all, Permissions);
+
+    TMachine Empty(TSymbolSet::FromText("ab"), nullptr);
+    EXPECT_TRUE(Empty.SaveToFile(Target.string(), Report));  // shorter than what was there
+    EXPECT_EQ(ReadBytes(Target), Small);
+
+    rlimit Unlimited{};
+    ::getrlimit(RLIMIT_FSIZE, &Unlimited);
+    auto OldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit Limit = Unlimited;
+    Limit.rlim_cur = 300;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Limit), 0);
+    const bool Saved = Machine.SaveToFile(Target.string(), Report);
+    ::setrlimit(RLIMIT_FSIZE, &Unlimited);
+    ::signal(SIGXFSZ, OldHandler);
+    EXPECT_FALSE(Saved);
+    EXPECT_EQ(Report.Keys(), std::vector<std::string>{"machine_save_to_file_error_write"});
+    EXPECT_EQ(ReadBytes(Target), Small);
+
+    TRecordingReport NewReport;
+    EXPECT_FALSE(Machine.SaveToFile(File("new.mch").string(), NewReport));
+    EXPECT_EQ(NewReport.Keys(), std::vector<std::string>{"machine_save_to_file_error_unwritable"});
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"machine.mch"});
 }
 
