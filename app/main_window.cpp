@@ -418,10 +418,13 @@ void TApplicationForm::MMSaveMachineAsClick() {
 
 void TApplicationForm::MMOpenMachineClick() {
     if (AppControl->Anim.Running) return;
-    if (!AppControl->OpenMachine(MachineOpenDialog)) return;
-    SBHorizontal->setValue(0);
-    SBVertical->setValue(0);
-    SetViewCurrent();
+    if (AppControl->OpenMachine(MachineOpenDialog)) {
+        SBHorizontal->setValue(0);
+        SBVertical->setValue(0);
+        SetViewCurrent();
+    }
+    // A failed load has closed the old machine already: the caption and the
+    // surface follow every outcome.
     UpdateSurface();
     ApplyTranslation();
     AppControl->RequestRedraw();

@@ -518,4 +518,23 @@ TEST_F(MainWindow, ABoxOfTheStartupFindsTheMenusInTheChosenLanguage) {
     EXPECT_EQ(MenuWhileAsked, English);
 }
 
+TEST_F(MainWindow, AFailedOpenLeavesNoMachineAndACaptionNamingNoFile) {
+    Start();
+    NewBinaryMachine();
+    const std::string Saved = WorkDir.filePath("saved.mch").toStdString();
+    Ui.Files = {Saved};
+    Form->MMSaveMachine->trigger();
+    ASSERT_EQ(Caption(), T("appformcaption") + " - " + Saved);
+
+    Ui.Asked.clear();
+    Ui.Files = {DamagedFile()};
+    Ui.Answers = {TModalResult::No};  // the open machine is not saved
+    Form->MMOpenMachine->trigger();
+    ASSERT_FALSE(Ui.Asked.empty());
+    EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
+    EXPECT_FALSE(Control().HasMachine());
+    EXPECT_TRUE(Control().NoMachineMessage->IsVisible());
+    EXPECT_EQ(Caption(), T("appformcaption"));
+}
+
 }  // namespace
