@@ -86,10 +86,15 @@ public:
     // Text shown on the label: the symbols, or for an else transition the
     // alphabet symbols its source's other transitions leave to it.
     std::string LabelText(const TSymbolSet& Alphabet) const;
+    // With Compact, runs of three or more codes read as ranges ("b–z").
+    std::string LabelText(const TSymbolSet& Alphabet, bool Compact) const;
+    // The symbols the label shows: an else transition's are those it takes.
+    TSymbolSet LabelSymbols(const TSymbolSet& Alphabet) const;
 
     // Drawing (render/machine_drawing.cpp).
     void DrawLine(QPainter& Canvas, const TViewMapping& View) const;
-    void DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet) const;
+    void DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet,
+                   bool Compact = false) const;
     void DrawAnimationMarker(QPainter& Canvas, const TViewMapping& View, int Frame, int Step) const;
 };
 
@@ -163,6 +168,8 @@ public:
     TStateEvent* SelectedEvent = nullptr;
     const TPictureSource* GraphicLibrary;
     double FirstStateArrowAngle = 0.0;
+    // A display choice, not part of the file: labels with symbol ranges.
+    bool CompactLabels = false;
 
     // Sentence animation (render/animation.cpp). Fields written by the render
     // thread and read by the main thread are atomics.

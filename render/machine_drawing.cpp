@@ -167,7 +167,7 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
         TAntialiasing Smooth(Canvas);
         for (const TStateEvent* Event : Events) Event->DrawLine(Canvas, View);
     }
-    for (const TStateEvent* Event : Events) Event->DrawLabel(Canvas, View, Alphabet);
+    for (const TStateEvent* Event : Events) Event->DrawLabel(Canvas, View, Alphabet, CompactLabels);
 
     // Each animation field is read once: the render thread may be writing it.
     const bool ShowMarker = Animating.load();
@@ -244,7 +244,8 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
     }
 }
 
-void TStateEvent::DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet) const
+void TStateEvent::DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet,
+                            bool Compact) const
 {
     if (!ShowLabel || !Source || !Target) return;
     const bool Else = Kind == ekElse;
@@ -254,7 +255,8 @@ void TStateEvent::DrawLabel(QPainter& Canvas, const TViewMapping& View, const TS
     int LX, LY;
     LabelAnchor(LX, LY);
     const int X = View.SurfaceX(LX), Y = View.SurfaceY(LY);
-    const TLabelPicture& Label = LabelPicture(LabelText(Alphabet), TextColour, FrameColour, FrameWidth, X, Y, View.Scale());
+    const TLabelPicture& Label =
+        LabelPicture(LabelText(Alphabet, Compact), TextColour, FrameColour, FrameWidth, X, Y, View.Scale());
     Canvas.drawImage(QPoint(X + Label.DX, Y + Label.DY), Label.Picture);
 }
 
