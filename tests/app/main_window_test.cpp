@@ -537,4 +537,70 @@ TEST_F(MainWindow, AFailedOpenLeavesNoMachineAndACaptionNamingNoFile) {
     EXPECT_EQ(Caption(), T("appformcaption"));
 }
 
+// Yes to "save?" with a save that fails: whatever asked keeps the machine as
+// it was, and nothing is written.
+TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
+    Start();
+    DrawEndsInOne();
+    TMachine* Old = Control().Machine.get();
+    const std::string Unwritable = WorkDir.filePath("no such folder/m.mch").toStdString();
+    const struct {
+        const char* Name;
+        std::vector<TModalResult> Answers;
+        std::function<void()> Command;
+    } Cases[] = {
+        {"close machine", {TModalResult::Yes}, [this] { Form->MMCloseMachine->trigger(); }},
+        {"new machine",
+         {TModalResult::Yes, TModalResult::Yes},
+         [this] {
+             // The dialog stays open on a refusal; cancel it then.
+             QTimer::singleShot(0, NewMachineForm.get(), [this] {
+                 NewMachineForm->ChbAlpBinary->setChecked(true);
+                 NewMachineForm->BtnCreateClick();
+                 if (NewMachineForm->isVisible()) NewMachineForm->BtnCancelClick();
+             });
+             Form->MMNewMachine->trigger();
+         }},
+        {"close window", {TModalResult::Yes}, [this] { EXPECT_FALSE(Form->close()); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Ui.Asked.clear();
+        Ui.Answers = {Case.Answers.begin(), Case.Answers.end()};
+        Ui.Files = {Unwritable};
+        Case.Command();
+        EXPECT_TRUE(Ui.Answers.empty());
+        EXPECT_TRUE(Ui.Files.empty());
+        ASSERT_FALSE(Ui.Asked.empty());
+        EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
+        EXPECT_EQ(Control().Machine.get(), Old);
+        EXPECT_EQ(Machine().States.size(), 2u);
+        EXPECT_EQ(Machine().Events.size(), 4u);
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_EQ(Caption(), T("appformcaption"));
+        EXPECT_FALSE(std::filesystem::exists(Unwritable));
+    }
+}
+
+TEST_F(MainWindow, FileMenuCommandsAreRefusedWhileAnAnimationRuns) {
+    Start();
+    DrawEndsInOne();
+    TMachine* Old = Control().Machine.get();
+    Ui.Inputs = {std::string(200, '0')};
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(Control().Anim.Running);
+    Ui.Asked.clear();
+    // A regression would open the new-machine dialog; it must not block the test.
+    QTimer::singleShot(0, NewMachineForm.get(), [this] { NewMachineForm->BtnCancelClick(); });
+    for (QAction* Command : {Form->MMNewMachine, Form->MMCloseMachine, Form->MMSaveMachine, Form->MMSaveMachineAs,
+                             Form->MMOpenMachine, Form->MMExit}) {
+        Command->trigger();
+        EXPECT_TRUE(Ui.Asked.empty()) << Command->text().toStdString();
+        EXPECT_EQ(Control().Machine.get(), Old);
+        EXPECT_TRUE(Control().Anim.Running);
+        EXPECT_TRUE(Form->isVisible());
+    }
+    EXPECT_FALSE(Form->close());
+}
+
 }  // namespace
