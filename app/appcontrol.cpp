@@ -52,6 +52,8 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     SentenceMessage = std::make_unique<TApplicationMessageRenderer>("  ", 0, this);
     StateHitCount = 0;
     SnapToGrid = Settings->ReadBool("snaptogrid");
+    // Stored as the choice against ranges, so a first start shows them.
+    CompactLabels = !Settings->ReadBool("plainlabels");
     FileReport = std::make_unique<TDialogFileReport>(*this);
 }
 
@@ -174,6 +176,14 @@ void TApplicationControl::SetSnapToGrid(bool Value) {
     if (Value == SnapToGrid) return;
     SnapToGrid = Value;
     Settings->WriteBool("snaptogrid", Value);
+}
+
+void TApplicationControl::SetCompactLabels(bool Value) {
+    if (Value == CompactLabels) return;
+    CompactLabels = Value;
+    Settings->WriteBool("plainlabels", !Value);
+    if (Machine) Machine->CompactLabels = Value;
+    RequestRedraw();
 }
 
 bool TApplicationControl::CanCloseApplication(const TWindowPlacementTarget& Form) {

@@ -30,10 +30,14 @@ class TMachine;
 class TApplicationMessageRenderer;
 class TFileReport;
 
+// The answer of a sentence test; NotTested when nothing was evaluated (no
+// machine, an incomplete one, a foreign symbol, a cancelled box).
+enum class TSentenceResult { Accepted, Rejected, NotTested };
+
 struct TAppAnimRecord {
     std::function<void()> OnFinished;
     bool Running = false;
-    std::int32_t TestResult = 2;  // 0 accepted, 1 refused, 2 nothing evaluated
+    TSentenceResult TestResult = TSentenceResult::NotTested;
     std::string Sentence;
 };
 
@@ -83,6 +87,8 @@ public:
     void FitMachine();
     bool HasMachine() const;
     void SetSnapToGrid(bool Value);
+    // Labels with symbol ranges ("b–z"); remembered, on unless turned off.
+    void SetCompactLabels(bool Value);
     bool CanCloseApplication(const TWindowPlacementTarget& Form);
     void RestoreWindowPlacement(TWindowPlacementTarget& Form);
     // The mapping between the model and the surface as the view stands now.
@@ -129,7 +135,7 @@ public:
     void EditTransitionSymbols();
 
     // Sentence tests.
-    int TestSentence();
+    TSentenceResult TestSentence();
     void AnimateSentence(std::function<void()> OnFinished);
     void StopAnimation();
     void AnimationFinished();
@@ -152,6 +158,7 @@ public:
     std::unique_ptr<TGraphicLibrary> GraphicLibrary;
     std::int32_t StateHitCount = 0;
     bool SnapToGrid = false;
+    bool CompactLabels = true;
     std::string FileName;
     std::unique_ptr<TAppRegistry> Settings;
     std::string ApplicationPath;

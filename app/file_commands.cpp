@@ -24,6 +24,7 @@ bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
     }
     FileName.clear();
     Machine = std::make_unique<TMachine>(Alphabet, GraphicLibrary.get());
+    Machine->CompactLabels = CompactLabels;
     NoMachineMessage->SetVisible(false);
     // A machine without states is never complete.
     IncompleteMessage->SetVisible(true);
@@ -104,6 +105,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
         return false;
     }
     Machine = std::move(Loaded.Machine);
+    Machine->CompactLabels = CompactLabels;
     FileName = Name;
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();

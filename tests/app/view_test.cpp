@@ -108,3 +108,22 @@ TEST_F(ZoomControl, FitShowsEveryStateAndNeverEnlargesASmallMachine) {
 }
 
 }  // namespace
+
+namespace {
+
+class LabelControl : public TControlFixture {};
+
+TEST_F(LabelControl, CompactLabelsAreOnAtFirstAndTheChoiceIsRemembered) {
+    EXPECT_TRUE(Control->CompactLabels);
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    EXPECT_TRUE(Control->Machine->CompactLabels);
+    Control->SetCompactLabels(false);
+    EXPECT_FALSE(Control->Machine->CompactLabels);
+    // A new controller reads the choice back, and gives it to new machines.
+    Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
+    EXPECT_FALSE(Control->CompactLabels);
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    EXPECT_FALSE(Control->Machine->CompactLabels);
+}
+
+}  // namespace
