@@ -357,11 +357,10 @@ void TApplicationForm::TBFitToGridClick() {
     AppControl->SetSnapToGrid(TBFitToGrid->isChecked());
 }
 
-void TApplicationForm::ShowTestResult(int Result) {
-    const char* TextKey = Result == 0 ? "machine_test_sentence_accepted"
-                          : Result == 1 ? "machine_test_sentence_refused"
-                                        : nullptr;
-    if (!TextKey) return;
+void TApplicationForm::ShowTestResult(TSentenceResult Result) {
+    if (Result == TSentenceResult::NotTested) return;
+    const char* TextKey = Result == TSentenceResult::Accepted ? "machine_test_sentence_accepted"
+                                                              : "machine_test_sentence_refused";
     UserInterface->ShowMessage(Text("machine_test_sentence_caption"), Text(TextKey), TMessageType::Information,
                                mbOK);
 }

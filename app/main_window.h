@@ -147,7 +147,7 @@ private:
     void ApplyIcons();
     void SetEventLabelIcon();
     void SetViewCurrent();
-    void ShowTestResult(int Result);
+    void ShowTestResult(TSentenceResult Result);
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
     void PauseBehindSplash();
     std::string Text(const std::string& Key) const;

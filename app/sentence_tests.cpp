@@ -7,31 +7,32 @@
 #include "render/primitives.h"
 #include "render/renderer.h"
 
-int TApplicationControl::TestSentence() {
-    if (Anim.Running) return 2;
+TSentenceResult TApplicationControl::TestSentence() {
+    if (Anim.Running) return TSentenceResult::NotTested;
     const std::string Caption = "machine_determine_sentence_caption";
     if (!Machine) {
         ShowError(Caption, "machine_determine_sentence_error_no_machine");
-        return 2;
+        return TSentenceResult::NotTested;
     }
     if (!Machine->IsComplete()) {
         ShowError(Caption, "machine_determine_sentence_error_incomplete");
-        return 2;
+        return TSentenceResult::NotTested;
     }
     std::string Answer;
-    if (!AskSymbols(Caption, "machine_determine_sentence_prompt", Machine->Alphabet, Answer)) return 2;
+    if (!AskSymbols(Caption, "machine_determine_sentence_prompt", Machine->Alphabet, Answer))
+        return TSentenceResult::NotTested;
     for (unsigned char C : Answer)
         if (!Machine->Alphabet.Contains(C)) {
             ShowError(Caption, "machine_determine_sentence_error_invalid_chars");
-            return 2;
+            return TSentenceResult::NotTested;
         }
     Anim.Sentence = Answer;
-    return Machine->TestSentence(Answer) ? 0 : 1;
+    return Machine->TestSentence(Answer) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
 }
 
 void TApplicationControl::AnimateSentence(std::function<void()> OnFinished) {
     Anim.TestResult = TestSentence();
-    if (Anim.TestResult == 2) return;
+    if (Anim.TestResult == TSentenceResult::NotTested) return;
     Anim.Running = true;
     Anim.OnFinished = std::move(OnFinished);
     Machine->StartAnimation(

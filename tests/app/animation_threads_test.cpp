@@ -44,7 +44,7 @@ protected:
 TEST_F(AppAnimation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTheEnd) {
     Control->SetView(Width, Height, 33, 44);
     bool Finished = false, RunningAtEnd = true;
-    int ResultAtEnd = -1;
+    TSentenceResult ResultAtEnd = TSentenceResult::NotTested;
     Ui.Inputs = {std::string("1")};
     Control->AnimateSentence([&] {
         Finished = true;
@@ -53,7 +53,7 @@ TEST_F(AppAnimation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTh
         Control->SetView(Width, Height, 33, 44);  // as the window does
     });
     ASSERT_TRUE(Control->Anim.Running);
-    EXPECT_EQ(Control->Anim.TestResult, 0);
+    EXPECT_EQ(Control->Anim.TestResult, TSentenceResult::Accepted);
     EXPECT_TRUE(Control->SentenceMessage->IsVisible());
 
     // While it runs: edits, closing and the scroll bars are refused.
@@ -64,7 +64,7 @@ TEST_F(AppAnimation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTh
 
     ASSERT_TRUE(Spin([&] { return Finished; }));
     EXPECT_FALSE(RunningAtEnd);
-    EXPECT_EQ(ResultAtEnd, 0);
+    EXPECT_EQ(ResultAtEnd, TSentenceResult::Accepted);
     EXPECT_FALSE(Control->SentenceMessage->IsVisible());
     EXPECT_EQ(Control->OffsetX.load(), 33);
     EXPECT_EQ(Control->OffsetY.load(), 44);
@@ -88,7 +88,7 @@ TEST_F(AppAnimation, RefusesWhatWouldChangeTheMachineWhileRunning) {
     Ui.Asked.clear();
     EXPECT_FALSE(Control->CanCloseApplication(Window));
     EXPECT_FALSE(Control->CloseMachine(true));
-    EXPECT_EQ(Control->TestSentence(), 2);
+    EXPECT_EQ(Control->TestSentence(), TSentenceResult::NotTested);
     Control->AnimateSentence([] { ADD_FAILURE() << "a second animation"; });
     EXPECT_TRUE(Ui.Asked.empty());
     Control->StopAnimation();
@@ -116,7 +116,7 @@ TEST_F(AppAnimation, AForeignSymbolStartsNoAnimation) {
     Ui.Inputs = {std::string("0a")};
     Control->AnimateSentence([] { ADD_FAILURE() << "no animation expected"; });
     EXPECT_FALSE(Control->Anim.Running);
-    EXPECT_EQ(Control->Anim.TestResult, 2);
+    EXPECT_EQ(Control->Anim.TestResult, TSentenceResult::NotTested);
     EXPECT_FALSE(Control->SentenceMessage->IsVisible());
 }
 

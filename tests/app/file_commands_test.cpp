@@ -205,10 +205,12 @@ TEST(AppStripQuotes, RemovesEveryPairOfSurroundingQuotes) {
 
 TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     BuildEndsInOne();
+    using enum TSentenceResult;
     const struct {
         const char* Sentence;
-        int Result;
-    } Sentences[] = {{"1", 0}, {"01", 0}, {"10", 1}, {"", 1}, {"0110111", 0}, {"1110", 1}, {"000", 1}};
+        TSentenceResult Result;
+    } Sentences[] = {{"1", Accepted},       {"01", Accepted},   {"10", Rejected}, {"", Rejected},
+                     {"0110111", Accepted}, {"1110", Rejected}, {"000", Rejected}};
     const auto TestAll = [&] {
         for (const auto& S : Sentences) {
             Ui.Asked.clear();
@@ -223,12 +225,12 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
         // A foreign symbol: one error box, no second question, nothing evaluated.
         Ui.Asked.clear();
         Ui.Inputs = {std::string("012")};
-        EXPECT_EQ(Control->TestSentence(), 2);
+        EXPECT_EQ(Control->TestSentence(), NotTested);
         EXPECT_EQ(AskedTexts(), (std::vector<std::string>{Prompt("machine_determine_sentence_prompt", "01"),
                                                           T("machine_determine_sentence_error_invalid_chars")}));
         EXPECT_EQ(Control->Anim.Sentence, "000");
         Ui.Inputs = {std::nullopt};
-        EXPECT_EQ(Control->TestSentence(), 2);
+        EXPECT_EQ(Control->TestSentence(), NotTested);
     };
     TestAll();
 
@@ -247,7 +249,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
 
     Ui.Asked.clear();
     Ui.Inputs = {std::string("1")};
-    EXPECT_EQ(Control->TestSentence(), 2);
+    EXPECT_EQ(Control->TestSentence(), NotTested);
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_no_machine")});
     Ui.Inputs.clear();
 
@@ -261,7 +263,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     // An incomplete machine is not tested.
     AddState(0, 200);
     Ui.Asked.clear();
-    EXPECT_EQ(Control->TestSentence(), 2);
+    EXPECT_EQ(Control->TestSentence(), NotTested);
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_incomplete")});
     Control->Draw();  // the whole surface with a machine on it
 }
