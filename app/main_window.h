@@ -35,9 +35,6 @@ public:
 
 class TApplicationForm final : public QMainWindow, public TWindowPlacementTarget {
 public:
-    // The build number shown after the version text of the About box.
-    static constexpr const char* VersionNumber = " 1.0.1.120";
-
     // ApplicationPath: the program's directory with its final separator.
     // Parameters: the command-line parameters after the program's name.
     // UserInterface: the message, input and file dialogs and the clipboard

@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include "app/new_machine_form.h"
+#include "base/version.h"
 #include "render/graphic_library.h"
 
 namespace {
@@ -279,5 +280,5 @@ void TApplicationForm::ApplyTranslation() {
     if (NewMachineForm) NewMachineForm->ApplyTexts([this](const std::string& Key) { return Text(Key); });
     if (AboutForm)
         AboutForm->SetTexts(Text("aboutform_caption"), Text("aboutform_appname"), Text("aboutform_copyright"),
-                            Text("aboutform_version") + VersionNumber);
+                            Text("aboutform_version") + " " + VostrelVersion);
 }

@@ -10,6 +10,7 @@
 #include "app/appcontrol.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
+#include "base/version.h"
 #include "program/about.h"
 #include "program/splash.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     QApplication Application(argc, argv);
     QApplication::setApplicationName("Vostrel");
     QApplication::setOrganizationName("ZEM");
-    QApplication::setApplicationVersion("1.0.1.120");
+    QApplication::setApplicationVersion(VostrelVersion);
     QGuiApplication::setDesktopFileName("vostrel");
 
     // The program reads language/ and graphics/ from its own directory; the

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/version.h"
+
 namespace {
 
 const QColor KeyColour(253, 33, 255);
@@ -177,7 +179,7 @@ QImage MakeSplash() {
     Sub.setPixelSize(13);
     P.setFont(Sub);
     P.setPen(QColor(214, 228, 250));
-    P.drawText(QRectF(W - 190, 56, 168, 24), Qt::AlignRight | Qt::AlignVCenter, "1.0.1");
+    P.drawText(QRectF(W - 190, 56, 168, 24), Qt::AlignRight | Qt::AlignVCenter, VostrelShortVersion);
 
     DrawSampleAutomaton(P, QPointF(128, 202), 1.25, true);
 

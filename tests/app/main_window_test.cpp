@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
 #include "app/surface_widget.h"
+#include "base/version.h"
 #include "app_test_support.h"
 
 namespace {
@@ -413,7 +414,7 @@ TEST_F(MainWindow, AboutBoxTextsFollowTheLanguageAndShowAMissingKeyAsItself) {
     std::ofstream(Program / "language" / "default.lng") << "appformcaption = Vostrel\n";
     std::filesystem::create_directory_symlink(std::filesystem::path(RuntimePath()) / "graphics", Program / "graphics");
     Start({}, Program.string() + "/");
-    EXPECT_EQ(About.Version, "aboutform_version 1.0.1.120");
+    EXPECT_EQ(About.Version, std::string("aboutform_version ") + VostrelVersion);
     EXPECT_EQ(About.Caption, "aboutform_caption");
     EXPECT_EQ(Caption(), "Vostrel");
     Form->MMAbout->trigger();
@@ -423,7 +424,7 @@ TEST_F(MainWindow, AboutBoxTextsFollowTheLanguageAndShowAMissingKeyAsItself) {
 
     Start();
     Form->MMLangEnglish->trigger();
-    EXPECT_EQ(About.Version, T("aboutform_version") + " 1.0.1.120");
+    EXPECT_EQ(About.Version, T("aboutform_version") + " " + VostrelVersion);
     EXPECT_EQ(Form->MMFile->title().toStdString(), T("menufile"));
     EXPECT_EQ(Form->TBSelect->toolTip().toStdString(), T("toolbarselect") + " (F2)");
     const std::string English = About.Caption;
