@@ -1,0 +1,165 @@
+#include "model/test_coverage.h"
+
+#include <algorithm>
+
+#include "model/machine.h"
+#include "model/run_table.h"
+
+namespace {
+
+// One cell of the table as the suite runner reads it: where the step goes, as
+// the row offset of the next state (so no multiplication sits in the chain of
+// dependent loads), and the transition it takes, shifted by one so that "no
+// transition" marks a spare slot instead of needing a branch.
+struct TStep {
+    std::uint32_t NextRow;
+    std::uint32_t TakenSlot;
+};
+
+class TSuiteRunner {
+public:
+    TSuiteRunner(const TRunTable& Table, int TransitionCount)
+        : Table(Table), K(static_cast<std::uint32_t>(Table.SymbolCount())),
+          SinkRow(static_cast<std::uint32_t>(Table.AcceptSink()) * K), Taken(TransitionCount + 1, 0),
+          TargetOf(TransitionCount, -1) {
+        std::fill(std::begin(ColumnOf), std::end(ColumnOf), -1);
+        for (int j = static_cast<int>(K) - 1; j >= 0; --j) ColumnOf[Table.Symbol(j)] = j;
+        const std::size_t Cells = static_cast<std::size_t>(Table.StateCount()) * K;
+        Steps.resize(Cells);
+        for (std::size_t Cell = 0; Cell < Cells; ++Cell) {
+            const std::int32_t Next = Table.Targets()[Cell];
+            const std::int32_t Transition = Table.Transition(static_cast<int>(Cell / K), static_cast<int>(Cell % K));
+            Steps[Cell] = {static_cast<std::uint32_t>(Next) * K, static_cast<std::uint32_t>(Transition + 1)};
+            if (Transition >= 0) TargetOf[Transition] = Next;
+        }
+    }
+
+    bool IsValid(std::string_view Sentence) const {
+        int Foreign = 0;
+        for (unsigned char C : Sentence) Foreign |= ColumnOf[C];
+        return Foreign >= 0;
+    }
+
+    // The verdict of a valid sentence; Mark: note the transitions it takes.
+    template <bool Mark>
+    bool Run(std::string_view Sentence) {
+        if (K == 0) return Table.IsAccepting(Table.Start());
+        std::uint32_t Row = static_cast<std::uint32_t>(Table.Start()) * K;
+        const TStep* Cells = Steps.data();
+        std::uint8_t* Marks = Taken.data();
+        for (unsigned char C : Sentence) {
+            // Both sinks keep the verdict they stand for: the run has ended.
+            if (Row >= SinkRow) break;
+            const TStep Step = Cells[Row + static_cast<std::uint32_t>(ColumnOf[C])];
+            if constexpr (Mark) Marks[Step.TakenSlot] = 1;
+            Row = Step.NextRow;
+        }
+        return Table.IsAccepting(static_cast<int>(Row / K));
+    }
+
+    // The coverage of the marked runs; AnyRun: some decided test was run.
+    void Coverage(TSuiteRun& Result, bool AnyRun) const {
+        const int N = Table.MachineStateCount();
+        Result.TransitionTaken.assign(Taken.begin() + 1, Taken.end());
+        Result.StateVisited.assign(N, 0);
+        // Every run starts in the first state; any other state is entered by
+        // a transition some run took.
+        if (AnyRun && Table.Start() < N) Result.StateVisited[Table.Start()] = 1;
+        for (std::size_t t = 0; t < TargetOf.size(); ++t)
+            if (Result.TransitionTaken[t] && TargetOf[t] >= 0 && TargetOf[t] < N) Result.StateVisited[TargetOf[t]] = 1;
+    }
+
+private:
+    const TRunTable& Table;
+    const std::uint32_t K;
+    const std::uint32_t SinkRow;  // rows from here on are the two sinks
+    int ColumnOf[256];            // -1 for a byte outside the alphabet
+    std::vector<TStep> Steps;
+    std::vector<std::uint8_t> Taken;      // slot 0: "no transition"
+    std::vector<std::int32_t> TargetOf;   // per transition: its target's table state
+};
+
+}  // namespace
+
+TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite) {
+    TMachineGuard Guard(MachineLock());
+    TRunTable Table(Machine);
+    return RunTestSuite(Table, static_cast<int>(Machine.Events.size()), Suite);
+}
+
+TSuiteRun RunTestSuite(const TRunTable& Table, int TransitionCount, const TTestSuite& Suite) {
+    TSuiteRunner Runner(Table, TransitionCount);
+    TSuiteRun Result;
+    Result.Verdicts.reserve(Suite.Tests.size());
+    bool AnyRun = false;
+    for (const TTestCase& Test : Suite.Tests) {
+        TRunVerdict Got = TRunVerdict::Invalid;
+        if (Runner.IsValid(Test.Sentence)) {
+            const bool Accepted = Test.IsDecided() ? Runner.Run<true>(Test.Sentence) : Runner.Run<false>(Test.Sentence);
+            Got = Accepted ? TRunVerdict::Accepted : TRunVerdict::Refused;
+            AnyRun = AnyRun || Test.IsDecided();
+        }
+        Result.Verdicts.push_back(Got);
+        if (!Test.IsDecided()) continue;
+        if (IsPass(Test.Expected, Got))
+            ++Result.Passed;
+        else
+            ++Result.Failed;
+    }
+    Runner.Coverage(Result, AnyRun);
+    return Result;
+}
+
+TTransitionSentences::TTransitionSentences(const TMachine& Machine) {
+    TMachineGuard Guard(MachineLock());
+    *this = TTransitionSentences(TRunTable(Machine), static_cast<int>(Machine.Events.size()));
+}
+
+TTransitionSentences::TTransitionSentences(const TRunTable& Table, int TransitionCount)
+    : Symbols(Table.Symbols()), Parent(Table.MachineStateCount(), -1), Column(Table.MachineStateCount(), 0),
+      ViaState(TransitionCount, -1), ViaColumn(TransitionCount, 0) {
+    const int N = Table.MachineStateCount();
+    const int K = Table.SymbolCount();
+    if (N == 0) return;
+    Start = Table.Start();
+    // Breadth-first with the symbols in ascending order: states leave the
+    // queue in shortlex order of the least sentences that reach them, so the
+    // first step found for a transition extends the least such sentence by
+    // the least symbol, which makes it the least sentence taking it.
+    std::vector<std::int32_t> Queue;
+    Queue.reserve(N);
+    Queue.push_back(Start);
+    Parent[Start] = Start;
+    for (std::size_t Head = 0; Head < Queue.size(); ++Head) {
+        const int S = Queue[Head];
+        for (int j = 0; j < K; ++j) {
+            const std::int32_t T = Table.Transition(S, j);
+            if (T >= 0 && ViaState[T] < 0) {
+                ViaState[T] = S;
+                ViaColumn[T] = static_cast<std::uint8_t>(j);
+            }
+            const std::int32_t Next = Table.Next(S, j);
+            if (Next < N && Parent[Next] < 0) {
+                Parent[Next] = S;
+                Column[Next] = static_cast<std::uint8_t>(j);
+                Queue.push_back(Next);
+            }
+        }
+    }
+    Parent[Start] = -1;
+}
+
+std::string TTransitionSentences::SentenceTo(int State) const {
+    std::string Sentence;
+    if (!Reaches(State)) return Sentence;
+    for (int S = State; S != Start; S = Parent[S]) Sentence.push_back(Symbols[Column[S]]);
+    std::reverse(Sentence.begin(), Sentence.end());
+    return Sentence;
+}
+
+std::string TTransitionSentences::SentenceFor(int Transition) const {
+    if (!CanBeTaken(Transition)) return std::string();
+    std::string Sentence = SentenceTo(ViaState[Transition]);
+    Sentence.push_back(Symbols[ViaColumn[Transition]]);
+    return Sentence;
+}

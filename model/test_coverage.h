@@ -1,0 +1,77 @@
+// Running a test suite on a machine: the verdict of each test, whether it
+// passed, and which of the machine's transitions and states the runs reach;
+// and for each transition, the shortlex-least sentence whose run takes it.
+//
+// A run takes a transition when the evaluator chooses it for one of the
+// sentence's symbols (from the first state, FindEvent on each symbol, the run
+// stopping at an accept-and-end or fail-and-end state). A sentence holding a
+// byte outside the machine's alphabet is invalid and not run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/test_suite.h"
+
+class TMachine;
+class TRunTable;
+
+enum class TRunVerdict : std::uint8_t { Accepted, Refused, Invalid };
+
+struct TSuiteRun {
+    // One per test, in the suite's order; undecided tests get a verdict too.
+    std::vector<TRunVerdict> Verdicts;
+    int Passed = 0;  // decided tests whose verdict is the expected one
+    int Failed = 0;  // decided tests with another verdict (invalid always fails)
+    // Coverage by the runs of the decided tests; an undecided test is a
+    // suggestion until the user gives it a verdict. Transitions in the
+    // machine's list order, states in list order; 1 when reached.
+    std::vector<std::uint8_t> TransitionTaken;
+    std::vector<std::uint8_t> StateVisited;
+};
+
+// Whether a test with this expectation passes with this verdict; an
+// undecided test neither passes nor fails.
+inline bool IsPass(TExpectedVerdict Expected, TRunVerdict Got) {
+    return (Expected == TExpectedVerdict::Accepted && Got == TRunVerdict::Accepted) ||
+           (Expected == TExpectedVerdict::Refused && Got == TRunVerdict::Refused);
+}
+
+// Runs every test of the suite on the machine, under MachineLock. Linear in
+// the total length of the sentences, plus states x alphabet.
+TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite);
+// The same on a table of a machine with TransitionCount transitions, made
+// over the machine's alphabet with its transitions recorded.
+TSuiteRun RunTestSuite(const TRunTable& Table, int TransitionCount, const TTestSuite& Suite);
+
+// For each transition, the shortlex-least sentence over the machine's
+// alphabet whose run takes it, or none when no run can (it leaves an end
+// state or an unreachable one, or other transitions claim all its symbols).
+// A breadth-first pass over the states in shortlex order of the sentences
+// that reach them: states x alphabet steps. A sentence is spelled out only
+// when asked for.
+class TTransitionSentences {
+public:
+    // Under MachineLock.
+    explicit TTransitionSentences(const TMachine& Machine);
+    // Table as for RunTestSuite.
+    TTransitionSentences(const TRunTable& Table, int TransitionCount);
+
+    int TransitionCount() const { return static_cast<int>(ViaState.size()); }
+    bool CanBeTaken(int Transition) const { return ViaState[Transition] >= 0; }
+    // The sentence; empty when the transition can never be taken.
+    std::string SentenceFor(int Transition) const;
+    // The shortlex-least sentence whose run reaches State (a machine state),
+    // and whether any does.
+    bool Reaches(int State) const { return State == Start || Parent[State] >= 0; }
+    std::string SentenceTo(int State) const;
+
+private:
+    std::string Symbols;                 // column -> code
+    int Start = -1;                      // -1 when the machine has no states
+    std::vector<std::int32_t> Parent;    // per machine state: the state it is first reached from
+    std::vector<std::uint8_t> Column;    // ... and on which column
+    std::vector<std::int32_t> ViaState;  // per transition: the state its sentence reaches it from
+    std::vector<std::uint8_t> ViaColumn; // ... and the column it takes it on
+};
