@@ -15,7 +15,9 @@ void TApplicationControl::AddStateAt(int X, int Y) {
 void TApplicationControl::SelectAt(int X, int Y) {
     if (!Editable()) return;
     const TViewMapping Mapping = View();
-    // Two state hits in a row let the new-transition tool join them.
+    // Two state hits in a row let the new-transition tool join them; a hit
+    // pairs only with a state still selected, whatever cleared the selection.
+    if (!Machine->HasSelectedState()) StateHitCount = 0;
     if (Machine->SelectAt(Mapping.ModelX(X), Mapping.ModelY(Y)))
         ++StateHitCount;
     else

@@ -27,6 +27,9 @@ TSentenceResult TApplicationControl::TestSentence() {
             return TSentenceResult::NotTested;
         }
     Anim.Sentence = Answer;
+    // The model's test clears the selection, and with it the first click of
+    // a new transition.
+    StateHitCount = 0;
     return Machine->TestSentence(Answer) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
 }
 

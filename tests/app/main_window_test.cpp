@@ -604,4 +604,21 @@ TEST_F(MainWindow, FileMenuCommandsAreRefusedWhileAnAnimationRuns) {
     EXPECT_FALSE(Form->close());
 }
 
+// A sentence test clears the selection: the state selected before it no
+// longer counts as a new transition's source.
+TEST_F(MainWindow, AStateSelectedBeforeASentenceTestIsNoLongerASource) {
+    Start();
+    DrawEndsInOne();
+    Click(100, 0);  // B, with the select tool
+    ASSERT_TRUE(Control().IsStateSelected());
+    Ui.Inputs = {std::string("01")};
+    Key(Qt::Key_F6);
+    ASSERT_FALSE(Control().IsStateSelected());
+    Ui.Asked.clear();
+    Key(Qt::Key_F4);
+    Click(-100, 0);  // A: only a first click
+    EXPECT_TRUE(Ui.Asked.empty());
+    EXPECT_EQ(Machine().Events.size(), 4u);
+}
+
 }  // namespace
