@@ -1,15 +1,10 @@
 // The ".tests" file: reading, writing and the messages of both.
 #include "model/test_suite.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "base/file_reading.h"
+#include "model/file_saving.h"
 #include "model/machine.h"
 
 namespace {
@@ -43,55 +38,6 @@ TTestSuiteRead Malformed(const char* Key, int Line) {
 // Whether Text can be one line of the file and read back unchanged.
 bool FitsOneLine(std::string_view Text) {
     return Text.find('\n') == std::string_view::npos && !Text.ends_with('\r');
-}
-
-enum class TWriteResult { Written, Unwritable, Failed };
-
-// Bytes into a new file beside FileName, flushed to disk and renamed over it:
-// a failure at any step leaves the old file whole and no stray file behind.
-TWriteResult WriteFileAside(const std::string& FileName, std::string_view Bytes) {
-    namespace fs = std::filesystem;
-    // A symbolic link stays, and the file it points at is replaced.
-    fs::path Target(FileName);
-    std::error_code Ec;
-    if (fs::is_symlink(Target, Ec)) {
-        fs::path Resolved = fs::weakly_canonical(Target, Ec);
-        if (!Ec) Target = Resolved;
-    }
-    fs::path Folder = Target.parent_path();
-    if (Folder.empty()) Folder = ".";
-    if (Target.filename().empty()) return TWriteResult::Unwritable;
-    struct stat Existing {};
-    const bool Exists = ::stat(Target.c_str(), &Existing) == 0;
-    if (Exists && (!S_ISREG(Existing.st_mode) || ::access(Target.c_str(), W_OK) != 0))
-        return TWriteResult::Unwritable;
-
-    std::string Temporary;
-    int Fd = -1;
-    for (int Attempt = 0; Attempt < 100 && Fd < 0; ++Attempt) {
-        Temporary = (Folder / ("." + Target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                               std::to_string(Attempt)))
-                        .string();
-        Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd < 0 && errno != EEXIST) return TWriteResult::Unwritable;
-    }
-    if (Fd < 0) return TWriteResult::Unwritable;
-    if (Exists) ::fchmod(Fd, Existing.st_mode & 07777);
-    bool Ok = true;
-    while (Ok && !Bytes.empty()) {
-        const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
-        if (Written < 0 && errno == EINTR) continue;
-        Ok = Written > 0;
-        if (Ok) Bytes.remove_prefix(static_cast<std::size_t>(Written));
-    }
-    Ok = ::fsync(Fd) == 0 && Ok;
-    Ok = ::close(Fd) == 0 && Ok;
-    Ok = Ok && ::rename(Temporary.c_str(), Target.c_str()) == 0;
-    if (!Ok) {
-        ::unlink(Temporary.c_str());
-        return TWriteResult::Failed;
-    }
-    return TWriteResult::Written;
 }
 
 }  // namespace
@@ -200,10 +146,17 @@ bool SaveTestSuiteFile(const std::string& FileName, const TTestSuite& Suite, TFi
         Report.ShowError(TestFileSaveCaption, Text.Key);
         return false;
     }
-    switch (WriteFileAside(FileName, Text.Bytes)) {
-        case TWriteResult::Written: return true;
-        case TWriteResult::Unwritable: Report.ShowError(TestFileSaveCaption, "test_file_save_error_unwritable"); break;
-        case TWriteResult::Failed: Report.ShowError(TestFileSaveCaption, "test_file_save_error_write"); break;
+    TSaveResult Result;
+    try {
+        Result = ReplaceFileContents(FileName, Text.Bytes);
+    } catch (...) {
+        // Out of memory or a path the library refuses: the old file is intact.
+        Result = TSaveResult::WriteFailed;
+    }
+    switch (Result) {
+        case TSaveResult::Saved: return true;
+        case TSaveResult::Unwritable: Report.ShowError(TestFileSaveCaption, "test_file_save_error_unwritable"); break;
+        case TSaveResult::WriteFailed: Report.ShowError(TestFileSaveCaption, "test_file_save_error_write"); break;
     }
     return false;
 }
