@@ -10,11 +10,6 @@
 
 // ---- queue ----------------------------------------------------------------
 
-bool TPriorityQueueItem::IsDue(TTimeStamp Now) const
-{
-    return Due.Date < Now.Date || (Due.Date == Now.Date && Due.Time <= Now.Time);
-}
-
 bool TPriorityQueueItem::Execute()
 {
     bool Redraw = false;

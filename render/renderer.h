@@ -24,8 +24,8 @@ struct TPriorityQueueItem {
     TRenderJob Job;
     std::unique_ptr<TPriorityQueueItem> Next;
 
-    // True when Due is at or before Now (date first, then time).
-    bool IsDue(TTimeStamp Now) const;
+    // True when Due is at or before Now.
+    bool IsDue(TTimeStamp Now) const { return Due <= Now; }
     // Runs the job when set; returns whether it asked for a redraw.
     bool Execute();
 };

@@ -1,22 +1,22 @@
-// Points in time for the render queue: milliseconds since local midnight and a
-// day number, compared date first.
+// Points in time for the render queue: milliseconds on the monotonic clock.
+// Setting the wall clock (by hand, by time sync, at a change of daylight
+// saving) never moves them, so a due job is never held back by such a step.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 struct TTimeStamp {
-    std::int32_t Time = 0;  // milliseconds since midnight of the local clock
-    std::int32_t Date = 0;  // day number (days since 1970-01-01 of the local date)
+    std::int64_t Ms = 0;  // milliseconds since the monotonic clock's own epoch
 
-    friend bool operator==(const TTimeStamp&, const TTimeStamp&) = default;
+    friend auto operator<=>(const TTimeStamp&, const TTimeStamp&) = default;
 };
 
-constexpr std::int32_t MillisecondsPerDay = 86400000;
+// Stamp + Ms (Ms may be negative).
+constexpr TTimeStamp AddMilliseconds(TTimeStamp Stamp, std::int64_t Ms)
+{
+    return TTimeStamp{Stamp.Ms + Ms};
+}
 
-// Stamp + Ms. The milliseconds are not carried into the date: a stamp 5 ms
-// before midnight plus 40 ms keeps its date with a Time past the day's end,
-// and is due once the date changes.
-TTimeStamp AddMilliseconds(TTimeStamp Stamp, int Ms);
-
-// The current local date and time.
+// Now, on the monotonic clock.
 TTimeStamp CurrentTimeStamp();

@@ -1,4 +1,4 @@
-// The job queue (ordering by due time, no carry past midnight) and the render
+// The job queue (ordering by due time on the monotonic clock) and the render
 // thread: passes, redraw and resize requests, calls into the main thread, and
 // shutting down in every state without hanging.
 #include "render/renderer.h"
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -25,52 +26,39 @@ using namespace std::chrono_literals;
 
 // ---- time stamps and the queue (values only, no thread) ---------------------
 
-TEST(TimeStampTest, AddMillisecondsDoesNotCarryTimeIntoDate)
+TEST(TimeStampTest, AddMillisecondsMovesEitherWay)
 {
-    struct TCase {
-        TTimeStamp Stamp;
-        int Ms;
-        TTimeStamp Expected;
-    };
-    const TCase Cases[] = {
-        {{86399995, 100}, 40, {86400035, 100}},  // 5 ms before midnight: same date
-        {{1000, 100}, 86400000 + 5, {1005, 101}},
-        {{5, 100}, -10, {-5, 100}},  // truncating remainder and quotient
-        {{5, 100}, -86400001, {4, 99}},
-    };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(AddMilliseconds(Case.Stamp, Case.Ms), Case.Expected)
-            << Case.Stamp.Time << "/" << Case.Stamp.Date << " + " << Case.Ms;
+    EXPECT_EQ(AddMilliseconds({1000}, 40), TTimeStamp{1040});
+    EXPECT_EQ(AddMilliseconds({1000}, -1001), TTimeStamp{-1});
+    // Far past a day or the 32-bit range: one count of milliseconds, no carry.
+    EXPECT_EQ(AddMilliseconds({86399995}, 40), TTimeStamp{86400035});
+    EXPECT_EQ(AddMilliseconds({std::int64_t{1} << 40}, 5), TTimeStamp{(std::int64_t{1} << 40) + 5});
 }
 
-TEST(TimeStampTest, CurrentStampIsWithinTheDay)
+// Due times come from the monotonic clock: a wall clock set back (by hand,
+// by time sync, at the end of daylight saving) must not hold the animation
+// and the pulse up by the size of the step.
+TEST(TimeStampTest, CurrentStampFollowsTheMonotonicClock)
 {
+    using namespace std::chrono;
+    const auto Steady = [] { return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count(); };
+    const auto Before = Steady();
     const TTimeStamp Now = CurrentTimeStamp();
-    EXPECT_GE(Now.Time, 0);
-    EXPECT_LT(Now.Time, MillisecondsPerDay);
-    EXPECT_GT(Now.Date, 19000);  // a day after 2022 counted from 1970
+    const auto After = Steady();
+    EXPECT_GE(Now.Ms, Before);
+    EXPECT_LE(Now.Ms, After);
 }
 
-TEST(PriorityQueueItemTest, IsDueComparesDateThenTime)
+TEST(PriorityQueueItemTest, IsDueAtAndAfterItsTime)
 {
-    struct TCase {
-        TTimeStamp Due, Now;
+    const struct {
+        std::int64_t Due, Now;
         bool Expected;
-    };
-    const TCase Cases[] = {
-        {{500, 10}, {500, 10}, true},
-        {{500, 10}, {499, 10}, false},
-        {{500, 10}, {0, 11}, true},
-        {{0, 11}, {86399999, 10}, false},
-        // Past midnight without a carry: not due late on the same date, due
-        // as soon as the date changes.
-        {{86400035, 10}, {86399999, 10}, false},
-        {{86400035, 10}, {0, 11}, true},
-    };
+    } Cases[] = {{500, 500, true}, {500, 499, false}, {500, 501, true}, {-5, -6, false}, {86400035, 86399999, false}};
     for (const auto& Case : Cases) {
         TPriorityQueueItem Item;
-        Item.Due = Case.Due;
-        EXPECT_EQ(Item.IsDue(Case.Now), Case.Expected) << Case.Due.Time << "/" << Case.Due.Date;
+        Item.Due = {Case.Due};
+        EXPECT_EQ(Item.IsDue({Case.Now}), Case.Expected) << Case.Due << " at " << Case.Now;
     }
 }
 
@@ -91,25 +79,25 @@ TEST(PriorityQueueTest, OrdersByDueKeepingEqualDueTimesInOrderAdded)
 {
     std::vector<std::string> Log;
     TPriorityQueue Queue;
-    Queue.Insert(nullptr, Logging(Log, "a"), {100, 1});
-    Queue.Insert(nullptr, Logging(Log, "b"), {100, 1});
-    Queue.Insert(nullptr, Logging(Log, "late"), {0, 2});
-    Queue.Insert(nullptr, Logging(Log, "c"), {100, 1});
-    Queue.Insert(nullptr, Logging(Log, "early"), {50, 1});
-    EXPECT_EQ(Queue.GetHead()->Due, (TTimeStamp{50, 1}));
+    Queue.Insert(nullptr, Logging(Log, "a"), {100});
+    Queue.Insert(nullptr, Logging(Log, "b"), {100});
+    Queue.Insert(nullptr, Logging(Log, "late"), {200});
+    Queue.Insert(nullptr, Logging(Log, "c"), {100});
+    Queue.Insert(nullptr, Logging(Log, "early"), {50});
+    EXPECT_EQ(Queue.GetHead()->Due, TTimeStamp{50});
 
-    EXPECT_EQ(Queue.TakeDueItem({49, 1}), nullptr);
-    EXPECT_EQ(Drain(Queue, {100, 1}, Log), (std::vector<std::string>{"early", "a", "b", "c"}));
-    EXPECT_EQ(Drain(Queue, {0, 2}, Log).back(), "late");
+    EXPECT_EQ(Queue.TakeDueItem({49}), nullptr);
+    EXPECT_EQ(Drain(Queue, {100}, Log), (std::vector<std::string>{"early", "a", "b", "c"}));
+    EXPECT_EQ(Drain(Queue, {200}, Log).back(), "late");
     EXPECT_TRUE(Queue.IsEmpty());
-    EXPECT_EQ(Queue.TakeDueItem({0, 3}), nullptr);
+    EXPECT_EQ(Queue.TakeDueItem({300}), nullptr);
 }
 
 TEST(PriorityQueueTest, JobReschedulingItselfGoesBehindEverythingDueEarlier)
 {
     std::vector<std::string> Log;
     TPriorityQueue Queue;
-    const TTimeStamp Start{1000, 1};
+    const TTimeStamp Start{1000};
     Queue.Insert(nullptr,
                  [&](bool& Redraw) {
                      Log.push_back("step 1");
@@ -133,17 +121,17 @@ TEST(PriorityQueueTest, TakeItemsOfUnlinksOnlyThatObjectsJobs)
     std::vector<std::string> Log;
     TPriorityQueue Queue;
     int A = 0, B = 0;
-    Queue.Insert(&A, Logging(Log, "a1"), {1, 0});
-    Queue.Insert(&B, Logging(Log, "b1"), {2, 0});
-    Queue.Insert(&A, Logging(Log, "a2"), {3, 0});
-    Queue.Insert(&B, Logging(Log, "b2"), {4, 0});
+    Queue.Insert(&A, Logging(Log, "a1"), {1});
+    Queue.Insert(&B, Logging(Log, "b1"), {2});
+    Queue.Insert(&A, Logging(Log, "a2"), {3});
+    Queue.Insert(&B, Logging(Log, "b2"), {4});
 
     auto Taken = Queue.TakeItemsOf(&A);
     ASSERT_NE(Taken, nullptr);
     ASSERT_NE(Taken->Next, nullptr);
     EXPECT_EQ(Taken->Next->Next, nullptr);
     FreeItemList(std::move(Taken));
-    EXPECT_EQ(Drain(Queue, {9, 0}, Log), (std::vector<std::string>{"b1", "b2"}));
+    EXPECT_EQ(Drain(Queue, {9}, Log), (std::vector<std::string>{"b1", "b2"}));
 }
 
 TEST(PriorityQueueTest, ItemWithoutJobAsksForNoRedraw)
@@ -157,8 +145,8 @@ TEST(PriorityQueueTest, LongQueueIsFreedWithoutDeepRecursion)
     TPriorityQueue Queue;
     // Decreasing due times put each item at the head: a cheap long list.
     for (int Time = 1000000; Time > 0; --Time)
-        Queue.Insert(nullptr, {}, {Time, 0});
-    EXPECT_EQ(Queue.GetHead()->Due.Time, 1);
+        Queue.Insert(nullptr, {}, {Time});
+    EXPECT_EQ(Queue.GetHead()->Due.Ms, 1);
 }
 
 // ---- the render thread ------------------------------------------------------
@@ -197,8 +185,7 @@ private:
 // A renderer with a hand-driven clock and a log of what ran where.
 class RendererTest : public testing::Test {
 protected:
-    std::atomic<int> ClockTime{1000};
-    std::atomic<int> ClockDate{1};
+    std::atomic<std::int64_t> ClockTime{1000};
     std::atomic<int> Draws{0};
     std::thread::id MainThread = std::this_thread::get_id();
     std::mutex LogMutex;
@@ -209,7 +196,7 @@ protected:
             ++Draws;
             Note("draw");
         },
-        [this] { return TTimeStamp{ClockTime.load(), ClockDate.load()}; });
+        [this] { return TTimeStamp{ClockTime.load()}; });
 
     void Note(const std::string& Entry)
     {
@@ -223,7 +210,7 @@ protected:
         return Log;
     }
 
-    TTimeStamp Now() const { return {ClockTime.load(), ClockDate.load()}; }
+    TTimeStamp Now() const { return {ClockTime.load()}; }
 
     // Serves the main thread's events until Condition holds; the time limit
     // only guards against a hang.
@@ -348,16 +335,15 @@ TEST_F(RendererTest, RunsOneDueJobPerPassInDueOrder)
     EXPECT_EQ(Draws, 4);
 }
 
-TEST_F(RendererTest, JobDueAfterMidnightWithoutCarryRunsOnceTheDateChanges)
+TEST_F(RendererTest, JobAddedInSomeMillisecondsRunsOnceTheClockGetsThere)
 {
     ClockTime = 86399995;
     Renderer->AddJobIn(nullptr, LoggingJob("step", false), 40);
     Renderer->Start();
-    ClockTime = 86399999;
+    ClockTime = 86400034;
     WaitForPasses(2);
     EXPECT_TRUE(Logged().empty());
-    ClockDate = 2;
-    ClockTime = 0;
+    ClockTime = 86400035;
     ASSERT_TRUE(ProcessEventsUntil([&] { return Logged().size() == 1; }));
 }
 
