@@ -1,6 +1,8 @@
 // vostrel-cli: the machine files of the editor, used from the command line.
 //   vostrel-cli test MACHINE.mch [SENTENCE ...]
 //   vostrel-cli info [--json] MACHINE.mch
+//   vostrel-cli check [--json] [--coverage] [--junit FILE] MACHINE.mch TESTS
+//   vostrel-cli words [--json] [--refused] [--count N] MACHINE.mch
 //   vostrel-cli equiv [--json] A.mch B.mch
 //   vostrel-cli minimize IN.mch OUT.mch
 //   vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +23,7 @@
 #include "cli/console.h"
 #include "cli/machine_info.h"
 #include "cli/sentence_test.h"
+#include "cli/suite_check.h"
 
 namespace {
 
@@ -36,6 +40,21 @@ const char* const Usage =
     "      Prints the alphabet, the first-state arrow angle, completeness, the\n"
     "      states and the transitions; with --json as one JSON object.\n"
     "      Exit status: 0 loaded, 2 not loaded.\n"
+    "  vostrel-cli check [--json] [--coverage] [--junit FILE] MACHINE.mch TESTS\n"
+    "      Runs the test file TESTS (- for standard input) on a complete machine.\n"
+    "      Its lines: \"+ SENTENCE\" expected accepted, \"- SENTENCE\" expected\n"
+    "      refused, \"#\" a comment, empty lines skipped.\n"
+    "      Prints \"line N: expected accepted|refused, got accepted|refused|invalid\"\n"
+    "      for each failing test, then \"P passed, F failed\". With --coverage also\n"
+    "      each transition no run takes, with the shortlex-least sentence taking it\n"
+    "      or \"never taken\". --junit writes a JUnit XML report to FILE.\n"
+    "      Exit status: 0 all passed, 1 some failed, 2 the machine unloadable or\n"
+    "      incomplete, or the tests unreadable or malformed.\n"
+    "  vostrel-cli words [--json] [--refused] [--count N] MACHINE.mch\n"
+    "      Prints the first N (default 10) sentences over the alphabet that the\n"
+    "      complete machine accepts (--refused: refuses), shortest first, then by\n"
+    "      symbol code; one a line, or with --json as arrays of codes.\n"
+    "      Exit status: 0, or 2 the machine unloadable or incomplete.\n"
     "  vostrel-cli equiv [--json] A.mch B.mch\n"
     "      Compares the languages of two complete machines over the union of their\n"
     "      alphabets (a symbol outside a machine's alphabet is refused by it).\n"
@@ -61,6 +80,11 @@ const char* const Usage =
 int UsageError(const char* Problem) {
     std::fprintf(stderr, "vostrel-cli: %s\n%s", Problem, Usage);
     return esFailure;
+}
+
+bool ParseCount(std::string_view Text, std::uint64_t& Count) {
+    auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
+    return Error == std::errc() && End == Text.data() + Text.size();
 }
 
 bool ParseJobs(std::string_view Text, unsigned& Jobs) {
@@ -130,6 +154,43 @@ int main(int argc, char** argv) {
             bool Json = Args.size() == 3 && Args[1] == "--json";
             if (Args.size() != 2 && !Json) return UsageError("info takes [--json] and one machine file");
             return RunInfo(Console, std::string(Args.back()), Json);
+        }
+        if (Command == "check") {
+            TCheckOptions Options;
+            std::size_t i = 1;
+            for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+                if (Args[i] == "--json") {
+                    Options.Json = true;
+                } else if (Args[i] == "--coverage") {
+                    Options.Coverage = true;
+                } else if (Args[i] == "--junit" && i + 1 < Args.size()) {
+                    Options.JUnitFile = Args[++i];
+                } else {
+                    std::string Problem = "unknown option '" + std::string(Args[i]) + "'";
+                    return UsageError(Problem.c_str());
+                }
+            }
+            if (Args.size() - i != 2) return UsageError("check takes a machine file and a test file");
+            return RunCheck(Console, std::string(Args[i]), std::string(Args[i + 1]), Options);
+        }
+        if (Command == "words") {
+            bool Json = false, Refused = false;
+            std::uint64_t Count = 10;
+            std::size_t i = 1;
+            for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+                if (Args[i] == "--json") {
+                    Json = true;
+                } else if (Args[i] == "--refused") {
+                    Refused = true;
+                } else if (Args[i] == "--count" && i + 1 < Args.size()) {
+                    if (!ParseCount(Args[++i], Count)) return UsageError("--count takes a whole number");
+                } else {
+                    std::string Problem = "unknown option '" + std::string(Args[i]) + "'";
+                    return UsageError(Problem.c_str());
+                }
+            }
+            if (Args.size() - i != 1) return UsageError("words takes one machine file");
+            return RunWords(Console, std::string(Args[i]), Json, Refused, Count);
         }
         if (Command == "equiv" || Command == "grade") {
             bool Json = false;

@@ -1,0 +1,264 @@
+#include "cli/suite_check.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "model/file_saving.h"
+#include "model/language_words.h"
+#include "model/run_table.h"
+#include "model/test_coverage.h"
+#include "model/test_suite.h"
+
+namespace {
+
+std::unique_ptr<TMachine> LoadComplete(const TConsole& Console, const std::string& FileName) {
+    auto Machine = Console.LoadMachine(FileName);
+    if (Machine && !Machine->IsComplete()) {
+        Console.Error("machine_determine_sentence_caption", "machine_determine_sentence_error_incomplete");
+        return nullptr;
+    }
+    return Machine;
+}
+
+// Standard input whole, within the size a test file may have.
+TTestSuiteRead ReadStandardInput() {
+    TTestSuiteRead Failed;
+    std::string Bytes;
+    std::vector<char> Block(1 << 16);
+    for (;;) {
+        const ssize_t Got = ::read(STDIN_FILENO, Block.data(), Block.size());
+        if (Got < 0 && errno == EINTR) continue;
+        if (Got < 0) {
+            Failed.Key = "test_file_error_read";
+            return Failed;
+        }
+        if (Got == 0) break;
+        if (Bytes.size() + static_cast<std::size_t>(Got) > MaxTestFileSize) {
+            Failed.Key = "test_file_error_too_large";
+            return Failed;
+        }
+        Bytes.append(Block.data(), static_cast<std::size_t>(Got));
+    }
+    return ReadTestSuite(Bytes);
+}
+
+const char* ExpectedText(TExpectedVerdict Expected) {
+    return Expected == TExpectedVerdict::Accepted ? "accepted" : "refused";
+}
+
+const char* VerdictText(TRunVerdict Verdict) {
+    switch (Verdict) {
+        case TRunVerdict::Accepted: return "accepted";
+        case TRunVerdict::Refused: return "refused";
+        case TRunVerdict::Invalid: break;
+    }
+    return "invalid";
+}
+
+std::string CodeArray(std::string_view Sentence) {
+    std::string Text = "[";
+    for (unsigned char C : Sentence) {
+        if (Text.size() > 1) Text += ",";
+        Text += std::to_string(C);
+    }
+    return Text + "]";
+}
+
+void PutRaw(std::string_view Bytes) { std::fwrite(Bytes.data(), 1, Bytes.size(), stdout); }
+
+// The length of the well-formed UTF-8 character at Text[At] that XML may
+// hold, or 0.
+std::size_t XmlCharacterLength(std::string_view Text, std::size_t At) {
+    const unsigned char Lead = static_cast<unsigned char>(Text[At]);
+    std::size_t Length = 0;
+    std::uint32_t Code = 0, Least = 0;
+    if (Lead >= 0xC2 && Lead <= 0xDF) Length = 2, Code = Lead & 0x1F, Least = 0x80;
+    else if (Lead >= 0xE0 && Lead <= 0xEF) Length = 3, Code = Lead & 0x0F, Least = 0x800;
+    else if (Lead >= 0xF0 && Lead <= 0xF4) Length = 4, Code = Lead & 0x07, Least = 0x10000;
+    else return 0;
+    if (Text.size() - At < Length) return 0;
+    for (std::size_t i = 1; i < Length; ++i) {
+        const unsigned char C = static_cast<unsigned char>(Text[At + i]);
+        if ((C & 0xC0) != 0x80) return 0;
+        Code = (Code << 6) | (C & 0x3F);
+    }
+    if (Code < Least || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF) || Code == 0xFFFE || Code == 0xFFFF)
+        return 0;
+    return Length;
+}
+
+// Text for an XML attribute: printable ASCII and whole UTF-8 characters as
+// they are, markup characters as entities, and any other byte (controls,
+// broken UTF-8, the backslash itself) as \xHH, so the report is well formed
+// whatever bytes the sentences hold.
+std::string XmlAttribute(std::string_view Text) {
+    std::string Out;
+    for (std::size_t i = 0; i < Text.size();) {
+        const unsigned char C = static_cast<unsigned char>(Text[i]);
+        if (C >= 0x80) {
+            if (const std::size_t Length = XmlCharacterLength(Text, i)) {
+                Out.append(Text.substr(i, Length));
+                i += Length;
+                continue;
+            }
+        }
+        ++i;
+        switch (C) {
+            case '&': Out += "&amp;"; continue;
+            case '<': Out += "&lt;"; continue;
+            case '>': Out += "&gt;"; continue;
+            case '"': Out += "&quot;"; continue;
+            default: break;
+        }
+        if (C < 0x20 || C >= 0x7F || C == '\\') {
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\x%02X", C);
+            Out += Escape;
+        } else {
+            Out += static_cast<char>(C);
+        }
+    }
+    return Out;
+}
+
+// One testcase per test line (those with an expected verdict).
+std::string JUnitReport(const std::string& TestsFile, const TTestSuite& Suite, const TSuiteRun& Run) {
+    const std::string SuiteName = XmlAttribute(TestsFile == "-" ? "standard input" : TestsFile);
+    const std::string Counts =
+        "tests=\"" + std::to_string(Run.Passed + Run.Failed) + "\" failures=\"" + std::to_string(Run.Failed) + "\"";
+    std::string Xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    Xml += "<testsuites " + Counts + " errors=\"0\">\n";
+    Xml += "  <testsuite name=\"" + SuiteName + "\" " + Counts + " errors=\"0\" skipped=\"0\">\n";
+    for (std::size_t i = 0; i < Suite.Tests.size(); ++i) {
+        const TTestCase& Test = Suite.Tests[i];
+        if (!Test.IsDecided()) continue;
+        std::string Line = Test.Expected == TExpectedVerdict::Accepted ? "+" : "-";
+        if (!Test.Sentence.empty()) Line += " " + Test.Sentence;
+        Xml += "    <testcase classname=\"" + SuiteName + "\" name=\"line " + std::to_string(Test.Line) + ": " +
+               XmlAttribute(Line) + "\"";
+        if (IsPass(Test.Expected, Run.Verdicts[i])) {
+            Xml += "/>\n";
+            continue;
+        }
+        Xml += ">\n      <failure type=\"verdict\" message=\"expected " + std::string(ExpectedText(Test.Expected)) +
+               ", got " + VerdictText(Run.Verdicts[i]) + "\"/>\n    </testcase>\n";
+    }
+    Xml += "  </testsuite>\n</testsuites>\n";
+    return Xml;
+}
+
+struct TUncovered {
+    int Transition;
+    int Source, Target;
+    bool Takeable;
+    std::string Suggestion;
+};
+
+std::vector<TUncovered> UncoveredTransitions(const TMachine& Machine, const TRunTable& Table, const TSuiteRun& Run) {
+    std::vector<TUncovered> List;
+    const int Count = static_cast<int>(Machine.Events.size());
+    const TTransitionSentences Sentences(Table, Count);
+    std::unordered_map<const TState*, int> StateIndex;
+    for (std::size_t i = 0; i < Machine.States.size(); ++i) StateIndex.emplace(Machine.States[i].get(), static_cast<int>(i));
+    auto IndexOf = [&](const TState* S) {
+        auto It = StateIndex.find(S);
+        return It == StateIndex.end() ? -1 : It->second;
+    };
+    for (int t = 0; t < Count; ++t) {
+        if (Run.TransitionTaken[t]) continue;
+        const TStateEvent& E = *Machine.Events[t];
+        List.push_back({t, IndexOf(E.Source), IndexOf(E.Target), Sentences.CanBeTaken(t), Sentences.SentenceFor(t)});
+    }
+    return List;
+}
+
+}  // namespace
+
+int RunCheck(const TConsole& Console, const std::string& MachineFile, const std::string& TestsFile,
+             const TCheckOptions& Options) {
+    auto Machine = LoadComplete(Console, MachineFile);
+    if (!Machine) return esFailure;
+    const TTestSuiteRead Read = TestsFile == "-" ? ReadStandardInput() : LoadTestSuiteFile(TestsFile);
+    if (!Read.Ok) {
+        std::fprintf(stderr, "%s: %s\n", Console.Text(TestFileLoadCaption).c_str(),
+                     PutLineNumber(Console.Text(Read.Key), Read.Line).c_str());
+        return esFailure;
+    }
+    const TTestSuite& Suite = Read.Suite;
+    const TRunTable Table(*Machine);
+    const TSuiteRun Run = RunTestSuite(Table, static_cast<int>(Machine->Events.size()), Suite);
+    std::vector<TUncovered> Uncovered;
+    if (Options.Coverage) Uncovered = UncoveredTransitions(*Machine, Table, Run);
+
+    if (Options.Json) {
+        std::printf("{\"passed\":%d,\"failed\":%d,\"failures\":[", Run.Passed, Run.Failed);
+        bool First = true;
+        for (std::size_t i = 0; i < Suite.Tests.size(); ++i) {
+            const TTestCase& Test = Suite.Tests[i];
+            if (!Test.IsDecided() || IsPass(Test.Expected, Run.Verdicts[i])) continue;
+            std::printf("%s{\"line\":%d,\"expected\":\"%s\",\"got\":\"%s\"}", First ? "" : ",", Test.Line,
+                        ExpectedText(Test.Expected), VerdictText(Run.Verdicts[i]));
+            First = false;
+        }
+        std::fputs("]", stdout);
+        if (Options.Coverage) {
+            std::fputs(",\"uncovered\":[", stdout);
+            for (std::size_t i = 0; i < Uncovered.size(); ++i)
+                std::printf("%s{\"transition\":%d,\"suggestion\":%s}", i ? "," : "", Uncovered[i].Transition,
+                            Uncovered[i].Takeable ? CodeArray(Uncovered[i].Suggestion).c_str() : "null");
+            std::fputs("]", stdout);
+        }
+        std::fputs("}\n", stdout);
+    } else {
+        for (std::size_t i = 0; i < Suite.Tests.size(); ++i) {
+            const TTestCase& Test = Suite.Tests[i];
+            if (!Test.IsDecided() || IsPass(Test.Expected, Run.Verdicts[i])) continue;
+            std::printf("line %d: expected %s, got %s\n", Test.Line, ExpectedText(Test.Expected),
+                        VerdictText(Run.Verdicts[i]));
+        }
+        for (const TUncovered& U : Uncovered) {
+            std::printf("uncovered transition %d (%d -> %d): ", U.Transition, U.Source, U.Target);
+            if (U.Takeable)
+                PutRaw(U.Suggestion);
+            else
+                std::fputs("never taken", stdout);
+            std::fputc('\n', stdout);
+        }
+        std::printf("%d passed, %d failed\n", Run.Passed, Run.Failed);
+    }
+    if (std::fflush(stdout) != 0) return esFailure;
+
+    if (!Options.JUnitFile.empty() &&
+        ReplaceFileContents(Options.JUnitFile, JUnitReport(TestsFile, Suite, Run)) != TSaveResult::Saved) {
+        std::fprintf(stderr, "vostrel-cli: the JUnit report %s could not be written\n", Options.JUnitFile.c_str());
+        return esFailure;
+    }
+    return Run.Failed == 0 ? esSuccess : esRefused;
+}
+
+int RunWords(const TConsole& Console, const std::string& MachineFile, bool Json, bool Refused, std::uint64_t Count) {
+    auto Machine = LoadComplete(Console, MachineFile);
+    if (!Machine) return esFailure;
+    const TRunTable Table(*Machine, false);
+    Machine.reset();
+    bool First = true;
+    if (Json) std::fputc('[', stdout);
+    EnumerateSentences(Table, !Refused, Count, [&](std::string_view Sentence) {
+        if (Json) {
+            if (!First) std::fputc(',', stdout);
+            PutRaw(CodeArray(Sentence));
+        } else {
+            PutRaw(Sentence);
+            std::fputc('\n', stdout);
+        }
+        First = false;
+        return !std::ferror(stdout);
+    });
+    if (Json) std::fputs("]\n", stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? esSuccess : esFailure;
+}
