@@ -259,6 +259,12 @@ std::size_t TRenderer::RemoveJobs(const void* Data)
     return Removed;
 }
 
+std::unique_ptr<TPriorityQueueItem> TRenderer::TakeJobs(const void* Data)
+{
+    std::lock_guard Guard(Lock);
+    return Queue.TakeItemsOf(Data);
+}
+
 void TRenderer::RequestRedraw()
 {
     RedrawRequested = true;

@@ -87,6 +87,10 @@ public:
     // (serving, in the main thread, the synchronized calls that job makes),
     // so Data may be destroyed afterwards. Called from a job it does not wait.
     std::size_t RemoveJobs(const void* Data);
+    // Unlinks the pending jobs of Data and hands them back unrun, in due
+    // order, without waiting for a running one: for a caller that runs the
+    // jobs of a renderer it never started.
+    std::unique_ptr<TPriorityQueueItem> TakeJobs(const void* Data);
 
     void RequestRedraw();   // any thread
     void RequestResize();   // main thread

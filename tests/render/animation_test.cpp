@@ -1,6 +1,6 @@
 // The animated sentence test. Most cases drive the chain by hand: the
 // renderer is never started, so each job only queues its successor, and the
-// test runs that successor itself. That checks the path, the phases and the
+// test takes that very job from the queue and runs it. That checks the path, the phases and the
 // step counts without any timing. The last cases run a live render thread.
 #include <gtest/gtest.h>
 
@@ -37,30 +37,25 @@ protected:
             Sentence, [this] { ++Finished; }, [this](int X, int Y) { Positions.push_back({X, Y}); }, &Renderer);
     }
 
-    // Takes the queued successor, if any, and runs it as the render thread
-    // would. The next job follows from where the marker is: a state phase is
-    // stepped by AnimateStateStep, a transition by AnimateEventStep.
-    bool RunNextJob()
+    // Takes the job the chain queued, if any, and runs it as the render
+    // thread would: a wrong successor shows as a wrong step. The chain keeps
+    // exactly one job queued, and every step asks for a redraw.
+    bool RunNextJob(TMachine& M)
     {
-        if (Renderer.RemoveJobs(&Machine) == 0) return false;
-        bool Redraw = false;
-        if (Machine.AnimationCurrent.Event())
-            Machine.AnimateEventStep(Redraw);
-        else
-            Machine.AnimateStateStep(Redraw);
-        EXPECT_TRUE(Redraw);
+        std::unique_ptr<TPriorityQueueItem> Job = Renderer.TakeJobs(&M);
+        if (!Job) return false;
+        EXPECT_EQ(Job->Next, nullptr) << "more than one job queued";
+        EXPECT_TRUE(Job->Execute());
         ++Jobs;
         return true;
     }
+    bool RunNextJob() { return RunNextJob(Machine); }
 
     // The first job, then every successor until the chain stops.
     void RunToEnd()
     {
-        ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
-        bool Redraw = false;
-        Machine.AnimateStateStart(Redraw);
-        EXPECT_TRUE(Redraw);
-        Jobs = 1;
+        Jobs = 0;
+        ASSERT_TRUE(RunNextJob());
         while (RunNextJob()) ASSERT_LT(Jobs, 10000);
     }
 
@@ -98,9 +93,7 @@ TEST_F(AnimationTest, EmptySentenceIsOneStatePhaseTurningByFramesOfTheMarker)
 {
     TState* First = PutState(Machine, 100, 100);
     Start("");
-    ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
-    bool Redraw = false;
-    Machine.AnimateStateStart(Redraw);
+    ASSERT_TRUE(RunNextJob());  // the first state phase starts
     std::vector<int> Angles, Frames;
     while (RunNextJob()) {
         Angles.push_back(Machine.Anim.StateAngle);
@@ -124,14 +117,9 @@ TEST_F(AnimationTest, EndStateEndsThePhaseWithTheSentenceUnread)
         PutEvent(M, First, First, "ab");
         int Ended = 0;
         M.StartAnimation("ab", [&] { ++Ended; }, {}, &Renderer);
-        ASSERT_EQ(Renderer.RemoveJobs(&M), 1u);
-        bool Redraw = false;
-        M.AnimateStateStart(Redraw);
+        ASSERT_TRUE(RunNextJob(M));
         int Steps = 0;
-        while (Renderer.RemoveJobs(&M) == 1) {
-            M.AnimateStateStep(Redraw);
-            ++Steps;
-        }
+        while (RunNextJob(M)) ++Steps;
         EXPECT_EQ(Steps, AnimStateFrames + 1);
         EXPECT_EQ(Ended, 1);
         EXPECT_EQ(M.AnimSentence(), "ab");
@@ -162,9 +150,7 @@ TEST_F(AnimationTest, HundredPixelLineReachesTheTargetAtStepSix)
     TState* Target = PutState(Machine, 200, 100);
     TStateEvent* Line = PutEvent(Machine, First, Target, "a");
     Start("a");
-    ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
-    bool Redraw = false;
-    Machine.AnimateStateStart(Redraw);
+    ASSERT_TRUE(RunNextJob());  // the first state phase starts
     while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
     ASSERT_EQ(Machine.AnimationCurrent.Event(), Line);
     EXPECT_EQ(Machine.AnimSentence(), "");
@@ -190,9 +176,7 @@ TEST_F(AnimationTest, LoopTakesTwelveStepsThenHandsOver)
     TState* First = PutState(Machine, 200, 200);
     PutEvent(Machine, First, First, "a");
     Start("a");
-    ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
-    bool Redraw = false;
-    Machine.AnimateStateStart(Redraw);
+    ASSERT_TRUE(RunNextJob());  // the first state phase starts
     while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
     int EventJobs = 0;
     while (Machine.AnimationCurrent.Event()) {
@@ -212,15 +196,12 @@ TEST_F(AnimationTest, WithoutMarkerPicturesAStatePhaseIsOneStep)
     TState* S = PutState(M, 300, 100);
     PutEvent(M, First, S, "a");
     M.StartAnimation("a", [this] { ++Finished; }, {}, &Renderer);
-    ASSERT_EQ(Renderer.RemoveJobs(&M), 1u);
-    bool Redraw = false;
-    M.AnimateStateStart(Redraw);
-    ASSERT_EQ(Renderer.RemoveJobs(&M), 1u);
-    M.AnimateStateStep(Redraw);
+    ASSERT_TRUE(RunNextJob(M));
+    ASSERT_TRUE(RunNextJob(M));
     ASSERT_EQ(M.AnimationCurrent.Event(), First->Events.front().get());
     EXPECT_EQ(M.Anim.EventFrame, 0);
-    ASSERT_EQ(Renderer.RemoveJobs(&M), 1u);
-    M.AnimateEventStep(Redraw);
+    ASSERT_TRUE(RunNextJob(M));
+    EXPECT_EQ(M.Anim.EventStep, 1);
     EXPECT_EQ(M.Anim.EventFrame, 0);  // no marker item: the frame stays 0
     Renderer.RemoveJobs(&M);
 }
@@ -231,9 +212,7 @@ TEST_F(AnimationTest, StopDuringATransitionEndsAtOnceAndTheQueuedStepSchedulesNo
     TState* S = PutState(Machine, 300, 100);
     PutEvent(Machine, First, S, "a");
     Start("a");
-    ASSERT_EQ(Renderer.RemoveJobs(&Machine), 1u);
-    bool Redraw = false;
-    Machine.AnimateStateStart(Redraw);
+    ASSERT_TRUE(RunNextJob());  // the first state phase starts
     while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
 
     Machine.StopAnimation();
