@@ -66,20 +66,25 @@ bool TAppRegistry::WriteInteger(const std::string& Name, std::int32_t Value) {
 #else
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <charconv>
 #include <map>
 #include <optional>
+#include <vector>
+
+#include "base/file_reading.h"
 
 // The settings file is text: a header line, then one value a line,
 //   s <name>=<string>    or    n <name>=<32-bit signed decimal>
 // so every value keeps its type as in the registry. In names and values the
 // bytes below 32, 127, '\' and '=' are written as \xHH, so any bytes
-// round-trip and the first '=' of a line always ends the name. A line that
-// does not parse is ignored; a file without the header reads as empty.
+// round-trip and the first '=' of a line always ends the name. Lines may
+// end in LF or CR LF. A line that does not parse is ignored, and kept as it
+// was when the file is written again. A file that cannot be read as this
+// format (no header, another version, too large, not a regular file) reads
+// as empty and is never written over: the values in it would be lost.
 namespace {
 
 const QByteArray Header = "VOSTREL SETTINGS 1";
@@ -91,6 +96,13 @@ struct TStoredValue {
 };
 
 using TStore = std::map<std::string, TStoredValue>;
+
+struct TStoreFile {
+    // Whether a write may replace the file: it is missing, or was read whole.
+    bool Writable = true;
+    TStore Values;
+    std::vector<std::string> KeptLines;  // lines that did not parse
+};
 
 QString ToQString(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
 
@@ -165,30 +177,42 @@ bool ParseLine(std::string_view Line, TStore& Store) {
     return true;
 }
 
-// A missing, unreadable, oversized or damaged file reads as an empty store.
-TStore ReadStore(const std::string& FilePath) {
-    TStore Store;
-    QFile File(ToQString(FilePath));
-    if (!File.open(QIODevice::ReadOnly)) return Store;
-    const QByteArray Content = File.read(TAppRegistry::MaxFileSize + 1);
-    if (File.error() != QFileDevice::NoError || Content.size() > TAppRegistry::MaxFileSize) return Store;
-    const std::string_view Text(Content.constData(), static_cast<std::size_t>(Content.size()));
-    std::size_t Start = Text.find('\n');
-    if (Start == std::string_view::npos || Text.substr(0, Start) != std::string_view(Header.constData()))
-        return Store;
-    ++Start;
-    while (Start < Text.size()) {
-        std::size_t End = Text.find('\n', Start);
-        if (End == std::string_view::npos) End = Text.size();
-        ParseLine(Text.substr(Start, End - Start), Store);
-        Start = End + 1;
-    }
-    return Store;
+std::string_view WithoutCarriageReturn(std::string_view Line) {
+    if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+    return Line;
 }
 
-QByteArray SerialiseStore(const TStore& Store) {
+TStoreFile ReadStore(const std::string& FilePath) {
+    TStoreFile File;
+    const TFileContent Content = ReadRegularFile(FilePath, TAppRegistry::MaxFileSize);
+    if (Content.Status == TReadStatus::Missing) {
+        // Nothing there is written freely; a folder or a pipe is not ours.
+        File.Writable = !NameExists(FilePath);
+        return File;
+    }
+    File.Writable = false;
+    if (Content.Status != TReadStatus::Ok) return File;
+    const std::string_view Text = Content.Bytes;
+    if (Text.empty()) {
+        File.Writable = true;  // no values to lose
+        return File;
+    }
+    std::size_t Start = Text.find('\n');
+    if (WithoutCarriageReturn(Text.substr(0, Start)) != std::string_view(Header.constData())) return File;
+    File.Writable = true;
+    while (Start != std::string_view::npos && ++Start < Text.size()) {
+        std::size_t End = Text.find('\n', Start);
+        const std::string_view Line =
+            WithoutCarriageReturn(Text.substr(Start, End == std::string_view::npos ? End : End - Start));
+        if (!Line.empty() && !ParseLine(Line, File.Values)) File.KeptLines.emplace_back(Line);
+        Start = End;
+    }
+    return File;
+}
+
+QByteArray SerialiseStore(const TStoreFile& File) {
     QByteArray Out = Header + '\n';
-    for (const auto& [Name, Value] : Store) {
+    for (const auto& [Name, Value] : File.Values) {
         Out += Value.IsNumber ? "n " : "s ";
         AppendEscaped(Out, Name);
         Out += '=';
@@ -198,45 +222,56 @@ QByteArray SerialiseStore(const TStore& Store) {
             AppendEscaped(Out, Value.Text);
         Out += '\n';
     }
+    for (const std::string& Line : File.KeptLines) {
+        Out.append(Line.data(), static_cast<qsizetype>(Line.size()));
+        Out += '\n';
+    }
     return Out;
 }
 
 // Writes the whole store through a temporary file in the same folder that
 // replaces the old file only once it is complete and flushed, so a failed
 // write never leaves a half-written store.
-bool WriteStore(const std::string& FilePath, const TStore& Store) {
-    const QByteArray Content = SerialiseStore(Store);
+bool WriteStore(const std::string& FilePath, const TStoreFile& File) {
+    const QByteArray Content = SerialiseStore(File);
     if (Content.size() > TAppRegistry::MaxFileSize) return false;
     const QString Path = ToQString(FilePath);
     if (!QDir().mkpath(QFileInfo(Path).absolutePath())) return false;
-    QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly)) return false;
-    if (File.write(Content) != Content.size()) {
-        File.cancelWriting();
-        File.commit();
+    QSaveFile Saved(Path);
+    if (!Saved.open(QIODevice::WriteOnly)) return false;
+    if (Saved.write(Content) != Content.size()) {
+        Saved.cancelWriting();
+        Saved.commit();
         return false;
     }
-    return File.commit();
+    return Saved.commit();
 }
 
 bool CreateStore(const std::string& FilePath) {
     if (QFileInfo::exists(ToQString(FilePath))) return false;
     // A store that cannot be created now is retried by every write.
-    WriteStore(FilePath, TStore());
+    WriteStore(FilePath, TStoreFile());
     return true;
 }
 
 std::optional<TStoredValue> ReadValue(const std::string& FilePath, const std::string& Name) {
-    const TStore Store = ReadStore(FilePath);
-    const auto Found = Store.find(Name);
-    if (Found == Store.end()) return std::nullopt;
+    const TStoreFile File = ReadStore(FilePath);
+    const auto Found = File.Values.find(Name);
+    if (Found == File.Values.end()) return std::nullopt;
     return Found->second;
 }
 
-bool WriteValue(const std::string& FilePath, const std::string& Name, TStoredValue Value) {
-    TStore Store = ReadStore(FilePath);
-    Store[Name] = std::move(Value);
-    return WriteStore(FilePath, Store);
+bool WriteValue(const std::string& FilePath, const std::string& Name, TStoredValue Value, bool& Warned) {
+    TStoreFile File = ReadStore(FilePath);
+    if (!File.Writable) {
+        if (!Warned)
+            qWarning("The settings file %s cannot be read; settings are not saved, so that it stays as it is.",
+                     FilePath.c_str());
+        Warned = true;
+        return false;
+    }
+    File.Values[Name] = std::move(Value);
+    return WriteStore(FilePath, File);
 }
 
 std::string EnvironmentFolder(const char* Name) {
@@ -271,14 +306,14 @@ std::int32_t TAppRegistry::ReadInteger(const std::string& Name) const {
 bool TAppRegistry::WriteString(const std::string& Name, const std::string& Value) {
     TStoredValue Stored;
     Stored.Text = Value;
-    return WriteValue(FilePath, Name, std::move(Stored));
+    return WriteValue(FilePath, Name, std::move(Stored), WarnedUnreadable);
 }
 
 bool TAppRegistry::WriteInteger(const std::string& Name, std::int32_t Value) {
     TStoredValue Stored;
     Stored.IsNumber = true;
     Stored.Number = Value;
-    return WriteValue(FilePath, Name, std::move(Stored));
+    return WriteValue(FilePath, Name, std::move(Stored), WarnedUnreadable);
 }
 
 #endif

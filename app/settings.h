@@ -20,7 +20,9 @@ public:
     bool ReadBool(const std::string& Name) const;
 
     // True when the value was stored. A failed write leaves the store as it
-    // was and is reported here rather than thrown.
+    // was and is reported here rather than thrown. A settings file that
+    // cannot be read is never written over (its values would be lost): the
+    // writes fail, and the first says so on the diagnostic output.
     bool WriteString(const std::string& Name, const std::string& Value);
     bool WriteInteger(const std::string& Name, std::int32_t Value);
     bool WriteBool(const std::string& Name, bool Value);
@@ -36,6 +38,7 @@ public:
 private:
 #ifndef _WIN32
     std::string FilePath;  // set before KeyCreated, which creates the file
+    bool WarnedUnreadable = false;
 #endif
 
 public:

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
@@ -146,22 +147,56 @@ TEST_F(SettingsTest, WritingRecreatesADeletedStore) {
     EXPECT_FALSE(TAppRegistry().KeyCreated);
 }
 
-TEST_F(SettingsTest, DamagedFileReadsAsDefaultsAndCanBeWrittenAgain) {
-    const std::vector<std::string> Damaged = {
+// A file that is not a settings file this version can read (or no file at
+// all where one belongs) reads as defaults, and no write replaces it: the
+// values in it would be lost.
+TEST_F(SettingsTest, FileThatCannotBeReadIsNeverWrittenOver) {
+    const std::vector<std::string> Unreadable = {
         std::string("\x00\xff\x13garbage\n\n", 12),
         "s language=en\nn snaptogrid=1\n",  // no header line
         "VOSTREL SETTINGS 2\ns language=en\n",
-        "VOSTREL SETTINGS 1\r\ns language=en\r\n",
+        "VOSTREL SETTINGS 1\r\r\ns language=en\n",
         std::string(TAppRegistry::MaxFileSize + 1, '\n'),
     };
-    for (const std::string& Content : Damaged) {
+    for (const std::string& Content : Unreadable) {
+        SCOPED_TRACE(Content.substr(0, 24));
         WriteFile(Content);
         TAppRegistry Store;
         EXPECT_FALSE(Store.KeyCreated);
         ExpectDefaults(Store);
-        ASSERT_TRUE(Store.WriteString("language", "en"));
-        EXPECT_EQ(Store.ReadString("language"), "en");
+        EXPECT_FALSE(Store.WriteString("language", "en"));
+        EXPECT_FALSE(Store.WriteBool("snaptogrid", true));
+        EXPECT_TRUE(ReadFile() == Content) << "the file was written over";
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"settings"});
     }
+
+    fs::remove(File());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    TAppRegistry Store;
+    EXPECT_FALSE(Store.WriteBool("snaptogrid", true));
+    EXPECT_TRUE(fs::is_fifo(File()));
+}
+
+// Lines may end in CR LF, as after an edit on another system.
+TEST_F(SettingsTest, LinesEndingInCarriageReturnAndLineFeedRead) {
+    WriteFile("VOSTREL SETTINGS 1\r\ns language=en\r\nn window_x=-5\r\nn snaptogrid=1");
+    TAppRegistry Store;
+    EXPECT_EQ(Store.ReadString("language"), "en");
+    EXPECT_EQ(Store.ReadInteger("window_x"), -5);
+    ASSERT_TRUE(Store.WriteInteger("window_y", 7));
+    EXPECT_EQ(Store.ReadString("language"), "en");
+    EXPECT_EQ(Store.ReadInteger("window_x"), -5);
+    EXPECT_TRUE(Store.ReadBool("snaptogrid"));
+    EXPECT_EQ(Store.ReadInteger("window_y"), 7);
+}
+
+// An empty file holds no values to lose: it is simply written.
+TEST_F(SettingsTest, EmptyFileIsWritten) {
+    WriteFile("");
+    TAppRegistry Store;
+    EXPECT_FALSE(Store.KeyCreated);
+    ASSERT_TRUE(Store.WriteString("language", "en"));
+    EXPECT_EQ(TAppRegistry().ReadString("language"), "en");
 }
 
 TEST_F(SettingsTest, DamagedLinesAreSkippedAndTheOthersRead) {
@@ -185,6 +220,17 @@ TEST_F(SettingsTest, DamagedLinesAreSkippedAndTheOthersRead) {
     EXPECT_FALSE(Store.ReadBool("window_maximized"));
     EXPECT_TRUE(Store.ReadBool("snaptogrid"));
     EXPECT_EQ(Store.ReadString("a=b"), "kept\nline");
+
+    // A write keeps the lines it could not read, as they were.
+    ASSERT_TRUE(Store.WriteInteger("window_x", 3));
+    const std::string Written = ReadFile();
+    for (const char* Line : {"n window_x=abc\n", "n window_y=99999999999\n", "n window_width=12 \n",
+                             "s language=bad\\xZZescape\n", "s broken\\x4\n", "q window_height=5\n",
+                             "nwindow_maximized=1\n"})
+        EXPECT_NE(Written.find(Line), std::string::npos) << Line;
+    EXPECT_EQ(Store.ReadInteger("window_x"), 3);
+    EXPECT_EQ(Store.ReadString("a=b"), "kept\nline");
+    EXPECT_TRUE(Store.ReadBool("snaptogrid"));
 }
 
 TEST_F(SettingsTest, WritesLeaveNoTemporaryFiles) {
