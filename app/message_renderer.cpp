@@ -1,5 +1,10 @@
 #include "app/message_renderer.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include "app/appcontrol.h"
@@ -18,6 +23,29 @@ QRgb StyleColour(int Style) {
 TPicture BuildColour(const std::string& S, QRgb Colour) {
     return CreateTextBitmap(S, qRed(Colour), qGreen(Colour), qBlue(Colour), 255, 255, 255,
                             TApplicationMessageRenderer::FontHeight, fsBold);
+}
+
+// The font CreateTextBitmap draws the overlay in.
+QFont OverlayFont() {
+    QFont Font = QGuiApplication::font();
+    Font.setPixelSize(TApplicationMessageRenderer::FontHeight);
+    Font.setBold(true);
+    Font.setStyleStrategy(QFont::PreferAntialias);
+    return Font;
+}
+
+// As much of S as fits in Width pixels of the overlay's picture, cut with an
+// ellipsis. A remaining sentence may hold millions of symbols: it is cut
+// before it is measured, since laying it out whole would cost as much as
+// drawing it. No glyph is narrower than a pixel and no character longer than
+// four bytes, so what is cut off could never have fitted.
+std::string FitToWidth(const std::string& S, int Width) {
+    const int Room = std::max(0, Width - 3);  // the picture's margin
+    std::size_t Cut = std::min(S.size(), static_cast<std::size_t>(Room) * 4 + 4);
+    while (Cut > 0 && Cut < S.size() && (static_cast<unsigned char>(S[Cut]) & 0xC0) == 0x80) --Cut;
+    const QString Head = QString::fromUtf8(S.data(), static_cast<qsizetype>(Cut));
+    TPicture Probe(1, 1);  // measured at the resolution drawn at
+    return QFontMetrics(OverlayFont(), &Probe).elidedText(Head, Qt::ElideRight, Room).toStdString();
 }
 
 TPicture BuildPicture(const std::string& S, const TPicture& ColourBitmap, std::uint8_t Alpha) {
@@ -84,14 +112,27 @@ void TApplicationMessageRenderer::RunFadeStep(bool& Redraw, unsigned Generation)
 
 void TApplicationMessageRenderer::Render(QPainter& Canvas) const {
     if (!Visible.load()) return;
-    const std::string S = Control ? Control->GetText(Text) : Text;
-    if (S != CachedText || Style != CachedStyle) {
-        CachedText = S;
+    std::string S = Control ? Control->GetText(Text) : Text;
+    const int Width = Canvas.device() ? Canvas.device()->width() : 0;
+    if (S != CachedText || Style != CachedStyle || Width != CachedWidth) {
+        Shown = FitToWidth(S, Width);
+        CachedText = std::move(S);
         CachedStyle = Style;
-        CachedColour = BuildColour(S, StyleColour(Style));
+        CachedWidth = Width;
+        CachedColour = BuildColour(Shown, StyleColour(Style));
         for (auto& Picture : CachedPictures) Picture.reset();
+        CacheBytes = 0;
     }
     const std::uint8_t A = Alpha.load();
-    if (!CachedPictures[A]) CachedPictures[A] = std::make_unique<TPicture>(BuildPicture(S, CachedColour, A));
+    if (!CachedPictures[A]) {
+        TPicture Picture = BuildPicture(Shown, CachedColour, A);
+        const auto Bytes = static_cast<std::size_t>(Picture.sizeInBytes());
+        if (CacheBytes + Bytes > CacheLimit) {
+            Canvas.drawImage(0, 0, Picture);
+            return;
+        }
+        CacheBytes += Bytes;
+        CachedPictures[A] = std::make_unique<TPicture>(std::move(Picture));
+    }
     Canvas.drawImage(0, 0, *CachedPictures[A]);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,13 +29,21 @@ public:
     bool IsVisible() const { return Visible.load(); }
     void SetText(std::string Value) { Text = std::move(Value); }
     const std::string& GetText() const { return Text; }
-    // Paints the overlay when shown (main thread).
+    // Paints the overlay when shown (main thread): as much of the text as
+    // fits on the canvas, cut with an ellipsis.
     void Render(QPainter& Canvas) const;
     // One pulse step (render thread).
     void FadeStep(bool& Redraw);
 
     static constexpr int FadeInterval = 40;  // ms between pulse steps
     static constexpr int FontHeight = 26;
+    // At most this many bytes of pictures are kept for the pulse; on a very
+    // wide surface the opacities beyond it are built as they are drawn.
+    static constexpr std::size_t CacheLimit = std::size_t{16} << 20;
+
+    // What the last Render showed, after fitting it to the canvas.
+    const std::string& ShownText() const { return Shown; }
+    std::size_t CachedBytes() const { return CacheBytes; }
 
     int Style;
     std::string Text;
@@ -49,10 +58,13 @@ private:
     std::atomic<unsigned> Chain{0};  // the pulse chain now running
 
     // The pulse redraws the whole surface 25 times a second while the text
-    // stays the same, so each opacity's picture is built once per text
-    // (main thread only).
+    // stays the same, so each opacity's picture is built once per text and
+    // canvas width (main thread only).
     mutable std::string CachedText;
     mutable int CachedStyle = -1;
+    mutable int CachedWidth = -1;
+    mutable std::string Shown;
+    mutable std::size_t CacheBytes = 0;
     mutable TPicture CachedColour;
     mutable std::array<std::unique_ptr<TPicture>, 256> CachedPictures;
 };

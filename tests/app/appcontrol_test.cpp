@@ -315,4 +315,34 @@ TEST_F(AppOverlays, ATextThatIsNoKeyIsShownUnchanged) {
     EXPECT_EQ(B.pixel(5, 5), QColor(Qt::white).rgb());
 }
 
+// A remaining sentence may be as long as a file allows. The overlay shows
+// what fits on the surface, ending in an ellipsis, and over a whole pulse
+// keeps no more than a bounded amount of pictures.
+TEST_F(AppOverlays, ALongSentenceIsCutToTheSurfaceAndItsPicturesStayBounded) {
+    TApplicationMessageRenderer& M = *Control->SentenceMessage;
+    const std::string Head = T("anim_remaining_sentence") + ": ";
+    for (std::size_t Length : {2000, 1000000}) {
+        SCOPED_TRACE(Length);
+        M.SetText(Head + std::string(Length, '0'));
+        M.SetVisible(true);
+        for (int Step = 0; Step < 96; ++Step) {
+            bool Redraw = false;
+            M.FadeStep(Redraw);
+            Control->Draw();
+        }
+        EXPECT_LE(M.CachedBytes(), TApplicationMessageRenderer::CacheLimit);
+        const std::string Shown = M.ShownText();
+        EXPECT_EQ(Shown.substr(0, Head.size() + 10), Head + "0000000000");
+        EXPECT_EQ(Shown.substr(Shown.size() - 3), "\u2026");
+        EXPECT_LT(Shown.size(), std::size_t(Width));
+        // The shown part reaches the surface's right edge.
+        int Blue = 0;
+        for (int Y = 0; Y < 40; ++Y)
+            for (int X = Width - 80; X < Width; ++X)
+                if (Surface.pixelColor(X, Y).blue() > 200 && Surface.pixelColor(X, Y).red() < 150) ++Blue;
+        EXPECT_GT(Blue, 20);
+        M.SetVisible(false);
+    }
+}
+
 }  // namespace
