@@ -19,46 +19,50 @@ namespace {
 // is never ~0, which marks an empty slot).
 class TPairIndex {
 public:
-    TPairIndex() { Resize(1024); }
+    explicit TPairIndex(std::size_t Expected) {
+        std::size_t Size = 1024;
+        while (Size < Expected * 2) Size *= 2;
+        Resize(Size);
+    }
 
     // The number stored for Key, or inserts Candidate and returns -1.
     std::int32_t FindOrInsert(std::uint64_t Key, std::int32_t Candidate) {
-        if ((Count + 1) * 2 > Keys.size()) Resize(Keys.size() * 2);
+        if ((Count + 1) * 2 > Slots.size()) Resize(Slots.size() * 2);
         std::size_t Slot = Hash(Key);
-        while (Keys[Slot] != Empty) {
-            if (Keys[Slot] == Key) return Values[Slot];
+        while (Slots[Slot].Key != Empty) {
+            if (Slots[Slot].Key == Key) return Slots[Slot].Value;
             Slot = (Slot + 1) & Mask;
         }
-        Keys[Slot] = Key;
-        Values[Slot] = Candidate;
+        Slots[Slot] = {Key, Candidate};
         ++Count;
         return -1;
     }
+    void Prefetch(std::uint64_t Key) const { __builtin_prefetch(&Slots[Hash(Key)]); }
 
 private:
     static constexpr std::uint64_t Empty = ~std::uint64_t{0};
+    struct TSlot {
+        std::uint64_t Key;
+        std::int32_t Value;
+    };
 
     std::size_t Hash(std::uint64_t Key) const {
         return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> Shift);
     }
     void Resize(std::size_t Size) {
-        std::vector<std::uint64_t> OldKeys(Size, Empty);
-        std::vector<std::int32_t> OldValues(Size);
-        OldKeys.swap(Keys);
-        OldValues.swap(Values);
+        std::vector<TSlot> Old(Size, TSlot{Empty, -1});
+        Old.swap(Slots);
         Mask = Size - 1;
         Shift = 64 - __builtin_ctzll(Size);
-        for (std::size_t i = 0; i < OldKeys.size(); ++i) {
-            if (OldKeys[i] == Empty) continue;
-            std::size_t Slot = Hash(OldKeys[i]);
-            while (Keys[Slot] != Empty) Slot = (Slot + 1) & Mask;
-            Keys[Slot] = OldKeys[i];
-            Values[Slot] = OldValues[i];
+        for (const TSlot& S : Old) {
+            if (S.Key == Empty) continue;
+            std::size_t Slot = Hash(S.Key);
+            while (Slots[Slot].Key != Empty) Slot = (Slot + 1) & Mask;
+            Slots[Slot] = S;
         }
     }
 
-    std::vector<std::uint64_t> Keys;
-    std::vector<std::int32_t> Values;
+    std::vector<TSlot> Slots;
     std::size_t Count = 0;
     std::size_t Mask = 0;
     int Shift = 64;
@@ -76,23 +80,40 @@ TLanguageComparison CompareLanguages(const TRunTable& A, const TRunTable& B)
     // on column Column[i]. The arrays are also the queue.
     std::vector<std::int32_t> PairA{A.Start()}, PairB{B.Start()}, Parent{-1};
     std::vector<std::uint8_t> Column{0};
-    TPairIndex Index;
+    const std::size_t Expected = static_cast<std::size_t>(std::max(A.StateCount(), B.StateCount()));
+    for (auto* V : {&PairA, &PairB, &Parent}) V->reserve(Expected);
+    Column.reserve(Expected);
+    TPairIndex Index(Expected);
     Index.FindOrInsert(A.Start() * Width + B.Start(), 0);
+    const std::int32_t* TA = A.Targets().data();
+    const std::int32_t* TB = B.Targets().data();
+    auto RowA = [&](std::size_t i) { return TA + static_cast<std::size_t>(PairA[i]) * K; };
+    auto RowB = [&](std::size_t i) { return TB + static_cast<std::size_t>(PairB[i]) * K; };
 
+    // On large machines each pair's rows and the slots of its successors
+    // are far apart in memory: rows are fetched early for the pairs a few
+    // places ahead in the queue, and slots for those nearer.
+    constexpr std::size_t RowsAhead = 16, SlotsAhead = 8;
     std::int32_t Found = -1;
     if (A.IsAccepting(A.Start()) != B.IsAccepting(B.Start())) Found = 0;
     for (std::size_t Head = 0; Found < 0 && Head < PairA.size(); ++Head) {
-        const std::int32_t* RowA = A.Targets().data() + static_cast<std::size_t>(PairA[Head]) * K;
-        const std::int32_t* RowB = B.Targets().data() + static_cast<std::size_t>(PairB[Head]) * K;
+        if (Head + RowsAhead < PairA.size()) {
+            __builtin_prefetch(RowA(Head + RowsAhead));
+            __builtin_prefetch(RowB(Head + RowsAhead));
+        }
+        if (Head + SlotsAhead < PairA.size()) {
+            const std::int32_t *NA = RowA(Head + SlotsAhead), *NB = RowB(Head + SlotsAhead);
+            for (int j = 0; j < K; ++j) Index.Prefetch(NA[j] * Width + NB[j]);
+        }
+        const std::int32_t *NA = RowA(Head), *NB = RowB(Head);
         for (int j = 0; j < K; ++j) {
-            std::int32_t NA = RowA[j], NB = RowB[j];
             std::int32_t New = static_cast<std::int32_t>(PairA.size());
-            if (Index.FindOrInsert(NA * Width + NB, New) >= 0) continue;
-            PairA.push_back(NA);
-            PairB.push_back(NB);
+            if (Index.FindOrInsert(NA[j] * Width + NB[j], New) >= 0) continue;
+            PairA.push_back(NA[j]);
+            PairB.push_back(NB[j]);
             Parent.push_back(static_cast<std::int32_t>(Head));
             Column.push_back(static_cast<std::uint8_t>(j));
-            if (A.IsAccepting(NA) != B.IsAccepting(NB)) {
+            if (A.IsAccepting(NA[j]) != B.IsAccepting(NB[j])) {
                 Found = New;
                 break;
             }

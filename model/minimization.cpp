@@ -31,54 +31,102 @@ std::vector<std::int32_t> ReachableStates(const TRunTable& Table)
     return Reachable;
 }
 
+// An item of the refinement's sorted lists: a key and a state.
+struct TItem {
+    std::uint64_t Key;
+    std::int32_t State;
+};
+
+// Sorts by key, ascending. Long lists by radix (11 bits a pass, only as many
+// passes as MaxKey needs), short ones by comparison, so a list costs time in
+// proportion to its length whatever the machine's size.
+void SortByKey(std::vector<TItem>& Items, std::vector<TItem>& Scratch, std::uint64_t MaxKey)
+{
+    constexpr int Bits = 11;
+    constexpr std::size_t Buckets = std::size_t{1} << Bits;
+    if (Items.size() < 4 * Buckets) {
+        std::sort(Items.begin(), Items.end(), [](const TItem& A, const TItem& B) { return A.Key < B.Key; });
+        return;
+    }
+    Scratch.resize(Items.size());
+    std::size_t Count[Buckets];
+    for (int Shift = 0; Shift < 64 && (MaxKey >> Shift) != 0; Shift += Bits) {
+        std::fill(Count, Count + Buckets, 0);
+        for (const TItem& I : Items) ++Count[(I.Key >> Shift) & (Buckets - 1)];
+        std::size_t Sum = 0;
+        for (auto& C : Count) {
+            std::size_t Here = C;
+            C = Sum;
+            Sum += Here;
+        }
+        for (const TItem& I : Items) Scratch[Count[(I.Key >> Shift) & (Buckets - 1)]++] = I;
+        Items.swap(Scratch);
+    }
+}
+
 // Hopcroft's refinement on states 0 .. N-1 with transitions Delta (N x K,
-// state-major) and the initial split by Accepting. Blocks are ranges of one
-// array of states; marking a state moves it to the front of its block, so a
-// split needs no other storage. Each split puts the smaller half into a new
-// block and onto the work list, whether or not the old block is waiting
-// there: if it is, both halves wait; if not, the old block already split the
-// others and the smaller half is all that is left to use.
+// state-major) and the initial split by Accepting.
+//
+// It runs in rounds: all blocks waiting at the start of a round are the
+// round's splitters, taken as they stand then. For each symbol, every block
+// is split at once by which splitter (if any) its states lead into. The
+// largest part keeps the block; all other parts wait for the next round,
+// whether or not the block itself was waiting: if it was, all its parts
+// wait; if not, the block already split the others (or is what is left of
+// the whole), so all parts but one suffice. A state is in a splitter only
+// when its block has at most half the size it had the time before, so each
+// state is looked at O(log n) times per symbol: O(k n log n) in all.
+//
+// Rounds keep memory access in order on large machines: the splitters'
+// states are sorted, so their predecessors come from a forward sweep of the
+// predecessor array, and the predecessors are sorted by block, so each block
+// is split in one go with the records it needs fetched a few steps early.
 std::vector<std::int32_t> RefineBlocks(std::int32_t N, int K, const std::vector<std::int32_t>& Delta,
                                        const std::vector<std::uint8_t>& Accepting)
 {
-    // Predecessors per symbol: for symbol a and state t, the states p with
-    // Delta(p, a) = t lie in Preds[PredStart[a * (N + 1) + t] ..
-    // PredStart[a * (N + 1) + t + 1]).
-    std::vector<std::int32_t> PredStart(static_cast<std::size_t>(K) * (N + 1) + 1, 0);
-    std::vector<std::int32_t> Preds(static_cast<std::size_t>(N) * K);
-    for (std::int32_t p = 0; p < N; ++p)
-        for (int a = 0; a < K; ++a) ++PredStart[static_cast<std::size_t>(a) * (N + 1) + Delta[static_cast<std::size_t>(p) * K + a] + 1];
+    // Predecessors, state-major: the states p with Delta(p, a) = t lie in
+    // Preds[PredStart[t * K + a] .. PredStart[t * K + a + 1]), so all that a
+    // splitter state needs, for every symbol, is one stretch of memory.
+    const std::size_t Cells = static_cast<std::size_t>(N) * K;
+    std::vector<std::int32_t> PredStart(Cells + 1, 0);
+    std::vector<std::int32_t> Preds(Cells);
+    for (std::size_t c = 0; c < Cells; ++c) ++PredStart[static_cast<std::size_t>(Delta[c]) * K + c % K + 1];
     for (std::size_t i = 1; i < PredStart.size(); ++i) PredStart[i] += PredStart[i - 1];
     {
         std::vector<std::int32_t> Fill(PredStart.begin(), PredStart.end() - 1);
-        for (std::int32_t p = 0; p < N; ++p)
-            for (int a = 0; a < K; ++a)
-                Preds[Fill[static_cast<std::size_t>(a) * (N + 1) + Delta[static_cast<std::size_t>(p) * K + a]]++] = p;
+        for (std::size_t c = 0; c < Cells; ++c)
+            Preds[Fill[static_cast<std::size_t>(Delta[c]) * K + c % K]++] = static_cast<std::int32_t>(c / K);
     }
 
-    std::vector<std::int32_t> Elems(N), Loc(N), BlockOf(N);
-    std::vector<std::int32_t> First, End, Marked;
+    struct TStateRecord {
+        std::int32_t Block;
+        std::int32_t Loc;  // position in Elems
+    };
+    struct TBlock {
+        std::int32_t First, End;  // range in Elems
+    };
+    std::vector<std::int32_t> Elems(N);
+    std::vector<TStateRecord> States(N);
+    std::vector<TBlock> Blocks;
     std::int32_t AcceptingCount = 0;
     for (std::int32_t s = 0; s < N; ++s) AcceptingCount += Accepting[s];
     {
-        // Refusing states first, then accepting ones; the smaller group is
-        // the block that waits.
+        // Refusing states first, then accepting ones.
         std::int32_t Next[2] = {0, N - AcceptingCount};
         for (std::int32_t s = 0; s < N; ++s) {
             std::int32_t Pos = Next[Accepting[s]]++;
             Elems[Pos] = s;
-            Loc[s] = Pos;
+            States[s].Loc = Pos;
         }
     }
     std::vector<std::int32_t> Work;
     auto AddBlock = [&](std::int32_t From, std::int32_t To) {
-        std::int32_t B = static_cast<std::int32_t>(First.size());
-        First.push_back(From);
-        End.push_back(To);
-        Marked.push_back(0);
-        for (std::int32_t i = From; i < To; ++i) BlockOf[Elems[i]] = B;
+        std::int32_t B = static_cast<std::int32_t>(Blocks.size());
+        Blocks.push_back({From, To});
+        for (std::int32_t i = From; i < To; ++i) States[Elems[i]].Block = B;
         return B;
     };
+    // The smaller group is the block that waits.
     if (AcceptingCount == 0 || AcceptingCount == N) {
         AddBlock(0, N);
     } else if (AcceptingCount * 2 <= N) {
@@ -89,46 +137,80 @@ std::vector<std::int32_t> RefineBlocks(std::int32_t N, int K, const std::vector<
         Work.push_back(AddBlock(0, N - AcceptingCount));
     }
 
-    std::vector<std::int32_t> Splitter, Touched;
+    constexpr std::size_t Ahead = 16;
+    std::vector<std::int32_t> Round;
+    std::vector<TItem> Splitters, Items, Scratch;
+    struct TPart {
+        std::int32_t First, End;
+    };
+    std::vector<TPart> Parts;
     while (!Work.empty()) {
-        std::int32_t S = Work.back();
-        Work.pop_back();
-        // The splitter as it stands now; it may itself split below.
-        Splitter.assign(Elems.begin() + First[S], Elems.begin() + End[S]);
+        Round.swap(Work);
+        Work.clear();
+        const std::uint64_t Labels = Round.size();
+        // The splitters' states with the number of their splitter, by state.
+        Splitters.clear();
+        for (std::size_t r = 0; r < Round.size(); ++r)
+            for (std::int32_t i = Blocks[Round[r]].First; i < Blocks[Round[r]].End; ++i)
+                Splitters.push_back({static_cast<std::uint64_t>(Elems[i]), static_cast<std::int32_t>(r)});
+        SortByKey(Splitters, Scratch, static_cast<std::uint64_t>(N));
+
         for (int a = 0; a < K; ++a) {
-            const std::int32_t* Start = PredStart.data() + static_cast<std::size_t>(a) * (N + 1);
-            for (std::int32_t t : Splitter) {
-                for (std::int32_t i = Start[t], e = Start[t + 1]; i < e; ++i) {
-                    std::int32_t p = Preds[i];
-                    std::int32_t B = BlockOf[p];
-                    std::int32_t Front = First[B] + Marked[B];
-                    std::int32_t Pos = Loc[p];
-                    if (Pos < Front) continue;  // marked already
+            // Each state leads on a into at most one splitter, so it occurs
+            // at most once; the key is first the splitter's number.
+            Items.clear();
+            for (const TItem& T : Splitters) {
+                const std::int32_t* Range = PredStart.data() + T.Key * K + a;
+                for (std::int32_t i = Range[0]; i < Range[1]; ++i) Items.push_back({static_cast<std::uint64_t>(T.State), Preds[i]});
+            }
+            const std::size_t Count = Items.size();
+            for (std::size_t i = 0; i < Count; ++i) {
+                if (i + Ahead < Count) __builtin_prefetch(&States[Items[i + Ahead].State]);
+                Items[i].Key += static_cast<std::uint64_t>(States[Items[i].State].Block) * Labels;
+            }
+            SortByKey(Items, Scratch, static_cast<std::uint64_t>(Blocks.size()) * Labels);
+
+            // One block at a time: its states that lead into splitters move
+            // to the front, grouped by splitter; the rest stay behind them.
+            for (std::size_t Run = 0; Run < Count;) {
+                const std::int32_t B = static_cast<std::int32_t>(Items[Run].Key / Labels);
+                std::size_t RunEnd = Run;
+                while (RunEnd < Count && Items[RunEnd].Key / Labels == static_cast<std::uint64_t>(B)) ++RunEnd;
+                const TBlock Old = Blocks[B];
+                const bool Whole = Items[Run].Key == Items[RunEnd - 1].Key &&
+                                   static_cast<std::int32_t>(RunEnd - Run) == Old.End - Old.First;
+                if (Whole) {  // every state of the block leads into the same splitter
+                    Run = RunEnd;
+                    continue;
+                }
+                Parts.clear();
+                std::int32_t Front = Old.First;
+                for (std::size_t i = Run; i < RunEnd; ++i) {
+                    if (i + Ahead < RunEnd) __builtin_prefetch(&States[Items[i + Ahead].State]);
+                    if (Front + static_cast<std::int32_t>(Ahead) < Old.End) __builtin_prefetch(&States[Elems[Front + Ahead]]);
+                    if (i == Run || Items[i].Key != Items[i - 1].Key) Parts.push_back({Front, Front});
+                    std::int32_t p = Items[i].State;
+                    std::int32_t Pos = States[p].Loc;
                     std::int32_t Other = Elems[Front];
                     Elems[Front] = p;
-                    Loc[p] = Front;
+                    States[p].Loc = Front;
                     Elems[Pos] = Other;
-                    Loc[Other] = Pos;
-                    if (Marked[B]++ == 0) Touched.push_back(B);
+                    States[Other].Loc = Pos;
+                    Parts.back().End = ++Front;
                 }
+                if (Front < Old.End) Parts.push_back({Front, Old.End});
+                std::size_t Largest = 0;
+                for (std::size_t k = 1; k < Parts.size(); ++k)
+                    if (Parts[k].End - Parts[k].First > Parts[Largest].End - Parts[Largest].First) Largest = k;
+                for (std::size_t k = 0; k < Parts.size(); ++k)
+                    if (k != Largest) Work.push_back(AddBlock(Parts[k].First, Parts[k].End));
+                Blocks[B] = {Parts[Largest].First, Parts[Largest].End};
+                Run = RunEnd;
             }
-            for (std::int32_t B : Touched) {
-                std::int32_t Mid = First[B] + Marked[B];
-                Marked[B] = 0;
-                if (Mid == End[B]) continue;  // every state of the block moves alike
-                if (Mid - First[B] <= End[B] - Mid) {
-                    std::int32_t From = First[B];
-                    First[B] = Mid;
-                    Work.push_back(AddBlock(From, Mid));
-                } else {
-                    std::int32_t To = End[B];
-                    End[B] = Mid;
-                    Work.push_back(AddBlock(Mid, To));
-                }
-            }
-            Touched.clear();
         }
     }
+    std::vector<std::int32_t> BlockOf(N);
+    for (std::int32_t s = 0; s < N; ++s) BlockOf[s] = States[s].Block;
     return BlockOf;
 }
 
@@ -220,7 +302,21 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
     };
     std::vector<TGroup> Groups;
     Result->Events.reserve(static_cast<std::size_t>(ClassCount) * 2);
+    // What a class's transitions need lies anywhere in memory on a large
+    // machine: the classes its row leads to, then their states. Both are
+    // fetched early for the classes a few steps ahead.
+    auto TargetClass = [&](std::int32_t C, int j) { return Classes[Table.Next(Rep[C], j)]; };
+    constexpr std::int32_t ClassesAhead = 8, SlotsAhead = 4, StatesAhead = 2;
     for (std::int32_t C = 0; C < ClassCount; ++C) {
+        for (int j = 0; j < K; ++j) {
+            if (C + ClassesAhead < ClassCount) __builtin_prefetch(&Classes[Table.Next(Rep[C + ClassesAhead], j)]);
+            if (C + SlotsAhead < ClassCount) {
+                std::int32_t T = TargetClass(C + SlotsAhead, j);
+                __builtin_prefetch(&SlotOf[T]);
+                __builtin_prefetch(&Result->States[T]);
+            }
+            if (C + StatesAhead < ClassCount) __builtin_prefetch(Result->States[TargetClass(C + StatesAhead, j)].get());
+        }
         std::int32_t R = Rep[C];
         Groups.clear();
         for (int j = 0; j < K; ++j) {

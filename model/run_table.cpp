@@ -1,9 +1,50 @@
 #include "model/run_table.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "model/machine.h"
+
+namespace {
+
+// Object address -> number, open addressing over one flat array: cheaper
+// than a node-based map when a machine has millions of states.
+class TAddressIndex {
+public:
+    explicit TAddressIndex(std::size_t Count) {
+        std::size_t Size = 16;
+        while (Size < Count * 2) Size *= 2;
+        Slots.assign(Size, {0, -1});
+        Mask = Size - 1;
+        Shift = 64 - __builtin_ctzll(Size);
+    }
+    void Insert(const void* Address, std::int32_t Value) {
+        auto Key = reinterpret_cast<std::uintptr_t>(Address);
+        std::size_t Slot = Hash(Key);
+        while (Slots[Slot].Key != 0 && Slots[Slot].Key != Key) Slot = (Slot + 1) & Mask;
+        if (Slots[Slot].Key == 0) Slots[Slot] = {Key, Value};  // the first position of an address counts
+    }
+    std::int32_t Find(const void* Address) const {
+        auto Key = reinterpret_cast<std::uintptr_t>(Address);
+        for (std::size_t Slot = Hash(Key);; Slot = (Slot + 1) & Mask) {
+            if (Slots[Slot].Key == Key) return Slots[Slot].Value;
+            if (Slots[Slot].Key == 0) return -1;
+        }
+    }
+
+private:
+    std::size_t Hash(std::uintptr_t Key) const {
+        return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> Shift);
+    }
+    struct TSlot {
+        std::uintptr_t Key;
+        std::int32_t Value;
+    };
+    std::vector<TSlot> Slots;
+    std::size_t Mask = 0;
+    int Shift = 60;
+};
+
+}  // namespace
 
 TRunTable::TRunTable(const TMachine& Machine, bool RecordTransitions)
     : TRunTable(Machine, Machine.Alphabet.ToText(), RecordTransitions)
@@ -34,25 +75,18 @@ TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool Rec
     for (std::size_t j = 0; j < K; ++j)
         if (Machine.Alphabet.Contains(Symbol(static_cast<int>(j)))) Inside.push_back(static_cast<std::int32_t>(j));
 
-    std::unordered_map<const TState*, std::int32_t> StateIndex;
-    StateIndex.reserve(N);
-    for (std::size_t i = 0; i < N; ++i) StateIndex.emplace(Machine.States[i].get(), static_cast<std::int32_t>(i));
-    std::unordered_map<const TStateEvent*, std::int32_t> EventIndex;
-    if (RecordTransitions) {
-        EventIndex.reserve(Machine.Events.size());
+    TAddressIndex StateIndex(N);
+    for (std::size_t i = 0; i < N; ++i) StateIndex.Insert(Machine.States[i].get(), static_cast<std::int32_t>(i));
+    TAddressIndex EventIndex(RecordTransitions ? Machine.Events.size() : 0);
+    if (RecordTransitions)
         for (std::size_t i = 0; i < Machine.Events.size(); ++i)
-            EventIndex.emplace(Machine.Events[i], static_cast<std::int32_t>(i));
-    }
+            EventIndex.Insert(Machine.Events[i], static_cast<std::int32_t>(i));
     auto TargetOf = [&](const TStateEvent* E) -> std::int32_t {
         if (!E || !E->Target) return Refuse;
-        auto It = StateIndex.find(E->Target);
-        return It == StateIndex.end() ? Refuse : It->second;
+        std::int32_t T = StateIndex.Find(E->Target);
+        return T < 0 ? Refuse : T;
     };
-    auto IndexOf = [&](const TStateEvent* E) -> std::int32_t {
-        if (!E) return -1;
-        auto It = EventIndex.find(E);
-        return It == EventIndex.end() ? -1 : It->second;
-    };
+    auto IndexOf = [&](const TStateEvent* E) -> std::int32_t { return E ? EventIndex.Find(E) : -1; };
 
     NextState.assign((N + 2) * K, Refuse);
     Accepting.assign(N + 2, 0);
