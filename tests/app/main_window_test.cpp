@@ -621,4 +621,46 @@ TEST_F(MainWindow, AStateSelectedBeforeASentenceTestIsNoLongerASource) {
     EXPECT_EQ(Machine().Events.size(), 4u);
 }
 
+// The README's first automaton, step by step as written there: the state
+// made accepting in step 3 is still selected, so it is the first source.
+TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
+    Start();
+    NewBinaryMachine();
+    Key(Qt::Key_F3);
+    Click(-100, 0);
+    Click(100, 0);
+    Key(Qt::Key_F2);
+    Click(100, 0, Qt::RightButton);
+    ASSERT_EQ(Popped, Form->StatePopupMenu);
+    Form->StatePUMAcceptState->trigger();
+
+    Key(Qt::Key_F4);
+    TState* Left = Machine().States[0].get();
+    TState* Right = Machine().States[1].get();
+    Ui.Answers = {TModalResult::Yes};
+    Click(-100, 0);  // right -> left, the else transition
+    ASSERT_NE(EventBetween(Right, Left), nullptr);
+    EXPECT_EQ(EventBetween(Right, Left)->Kind, ekElse);
+    Ui.Answers = {TModalResult::No, TModalResult::No};
+    Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+    for (auto [AX, BX] : {std::pair{-100, -100}, {-100, 100}, {100, 100}}) {
+        Click(AX, 0);
+        Click(BX, 0);
+    }
+    EXPECT_TRUE(Ui.Answers.empty());
+    EXPECT_TRUE(Ui.Inputs.empty());
+    ASSERT_EQ(Machine().Events.size(), 4u);
+    EXPECT_EQ(EventBetween(Left, Left)->Symbols.ToText(), "0");
+    EXPECT_EQ(EventBetween(Left, Right)->Symbols.ToText(), "1");
+    EXPECT_EQ(EventBetween(Right, Right)->Symbols.ToText(), "1");
+    EXPECT_TRUE(Machine().IsComplete());
+
+    for (auto [Sentence, Verdict] : {std::pair{"0101", "machine_test_sentence_accepted"},
+                                     {"10", "machine_test_sentence_refused"}}) {
+        Ui.Inputs = {std::string(Sentence)};
+        Key(Qt::Key_F6);
+        EXPECT_EQ(Ui.Asked.back().Text, T(Verdict)) << Sentence;
+    }
+}
+
 }  // namespace
