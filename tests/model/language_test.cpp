@@ -2,6 +2,7 @@
 // length long enough to tell any two states of the machines apart.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -147,6 +148,62 @@ TEST(Minimization, IsMinimalKeepsTheLanguageAndIsIdempotent)
             EXPECT_EQ(Out->States[0]->Y, In->States[0]->Y);
             EXPECT_TRUE(TSketch::Of(*MinimizeMachine(*Out)) == TSketch::Of(*Out));
         }
+    }
+}
+
+// Moore's refinement, simple and slow: classes of equal futures found by
+// splitting on (class, classes of the successors) until nothing changes,
+// numbered like EquivalentStateClasses (by first reachable member).
+std::vector<std::int32_t> MooreClasses(const TRunTable& Table)
+{
+    const int N = Table.StateCount(), K = Table.SymbolCount();
+    std::vector<std::int32_t> Reach(N, 0), Stack{Table.Start()};
+    Reach[Table.Start()] = 1;
+    while (!Stack.empty()) {
+        int S = Stack.back();
+        Stack.pop_back();
+        for (int j = 0; j < K; ++j)
+            if (!Reach[Table.Next(S, j)]) Reach[Table.Next(S, j)] = 1, Stack.push_back(Table.Next(S, j));
+    }
+    std::vector<std::int32_t> Class(N);
+    for (int s = 0; s < N; ++s) Class[s] = Table.IsAccepting(s);
+    for (std::size_t Count = 0;;) {
+        std::map<std::vector<std::int32_t>, std::int32_t> Ids;
+        std::vector<std::int32_t> Next(N, -1);
+        for (int s = 0; s < N; ++s) {
+            if (!Reach[s]) continue;
+            std::vector<std::int32_t> Signature{Class[s]};
+            for (int j = 0; j < K; ++j) Signature.push_back(Class[Table.Next(s, j)]);
+            Next[s] = Ids.emplace(Signature, static_cast<std::int32_t>(Ids.size())).first->second;
+        }
+        Class.swap(Next);
+        if (Ids.size() == Count) break;
+        Count = Ids.size();
+    }
+    return Class;
+}
+
+// Large enough for the refinement's long lists to be sorted by radix.
+TEST(Minimization, LargeMachinesAgreeWithMooreRefinement)
+{
+    const TRandomShape Shapes[] = {
+        {.States = 40000, .Alphabet = "ab"},
+        {.States = 4000, .Alphabet = "abcdefghijklmnopqrstuvwxyz"},
+        {.States = 20000, .Alphabet = "ab", .EndKinds = false, .Else = false},
+    };
+    std::mt19937 Rng(3);
+    for (const auto& Shape : Shapes) {
+        auto M = RandomMachine(Rng, Shape);
+        // Duplicates give classes of several states.
+        M = EquivalentVariant(Rng, TSketch::Of(*M)).Build();
+        TRunTable Table(*M, false);
+        std::vector<std::int32_t> Fast = EquivalentStateClasses(Table);
+        std::vector<std::int32_t> Slow = MooreClasses(Table);
+        std::map<std::int32_t, std::int32_t> Renumber;
+        for (std::size_t s = 0; s < Slow.size(); ++s)
+            if (Slow[s] >= 0) Slow[s] = Renumber.emplace(Slow[s], static_cast<std::int32_t>(Renumber.size())).first->second;
+        EXPECT_EQ(Fast, Slow);
+        EXPECT_TRUE(CompareLanguages(*M, *MinimizeMachine(*M)).Equivalent);
     }
 }
 

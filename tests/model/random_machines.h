@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,21 +35,21 @@ inline std::unique_ptr<TMachine> RandomMachine(std::mt19937& Rng, const TRandomS
     }
     struct TPlanned { int Target; std::string Symbols; bool Else; };
     for (int i = 0; i < Shape.States; ++i) {
-        std::vector<std::string> ByTarget(Shape.States);
+        std::map<int, std::string> ByTarget;
         for (char C : Shape.Alphabet)
             if (!(Shape.Incomplete && Pick(6) == 0)) ByTarget[Pick(Shape.States)] += C;
         std::vector<TPlanned> Plan;
         int ElseTarget = -1;
         if (Shape.Else && Pick(2) == 0) {
-            ElseTarget = static_cast<int>(std::max_element(ByTarget.begin(), ByTarget.end(),
-                                                           [](auto& A, auto& B) { return A.size() < B.size(); }) -
-                                          ByTarget.begin());
-            if (ByTarget[ElseTarget].size() < 2) ElseTarget = -1;  // keep some single-symbol labels
+            std::size_t Most = 0;
+            for (auto& [Target, Symbols] : ByTarget)
+                if (Symbols.size() > Most) {
+                    Most = Symbols.size();
+                    ElseTarget = Target;
+                }
+            if (Most < 2) ElseTarget = -1;  // keep some single-symbol labels
         }
-        for (int t = 0; t < Shape.States; ++t) {
-            if (t == ElseTarget) Plan.push_back({t, "", true});
-            else if (!ByTarget[t].empty()) Plan.push_back({t, ByTarget[t], false});
-        }
+        for (auto& [Target, Symbols] : ByTarget) Plan.push_back({Target, Target == ElseTarget ? "" : Symbols, Target == ElseTarget});
         if (Shape.Overlaps && !Plan.empty() && Pick(3) == 0) {
             // A state of a file may hold a second transition on a used symbol.
             Plan.push_back({Pick(Shape.States), std::string(1, Shape.Alphabet[Pick(int(Shape.Alphabet.size()))]), false});
