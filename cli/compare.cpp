@@ -119,9 +119,10 @@ public:
             }
             Result.Warnings = std::move(Report.Messages);
             std::string Union = (Reference.Alphabet | Submission.Alphabet).ToText();
-            TRunTable SubmissionTable(Submission, Union, false);
+            TRunTable SubmissionTable(Submission, Union, false, TRunTable::PrivateMachine);
             std::optional<TRunTable> Wider;
-            if (Union != Table.Symbols()) Wider.emplace(Reference, Union, false);
+            // The reference is only read, by every worker.
+            if (Union != Table.Symbols()) Wider.emplace(Reference, Union, false, TRunTable::PrivateMachine);
             TLanguageComparison C = CompareLanguages(SubmissionTable, Wider ? *Wider : Table);
             Result.Verdict = C.Equivalent ? TVerdict::Equivalent : TVerdict::Different;
             Result.Counterexample = std::move(C.Counterexample);
@@ -181,23 +182,30 @@ class TResultQueue {
 public:
     explicit TResultQueue(std::size_t Count) : Results(Count) {}
     void Put(std::size_t Index, TGradeResult Result) {
+        bool Wake;
         {
             std::lock_guard<std::mutex> Lock(Mutex);
             Results[Index] = std::move(Result);
+            Wake = Index == Awaited;
         }
-        Ready.notify_all();
+        // The printer sleeps only for the one result it needs next.
+        if (Wake) Ready.notify_one();
     }
     TGradeResult Take(std::size_t Index) {
         std::unique_lock<std::mutex> Lock(Mutex);
+        Awaited = Index;
         Ready.wait(Lock, [&] { return Results[Index].has_value(); });
+        Awaited = NoIndex;
         TGradeResult Result = std::move(*Results[Index]);
         Results[Index].reset();
         return Result;
     }
 
 private:
+    static constexpr std::size_t NoIndex = ~std::size_t{0};
     std::mutex Mutex;
     std::condition_variable Ready;
+    std::size_t Awaited = NoIndex;
     std::vector<std::optional<TGradeResult>> Results;
 };
 

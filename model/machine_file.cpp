@@ -429,8 +429,11 @@ std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictur
 
         auto Machine = std::make_unique<TMachine>(GraphicLibrary);
         // Nobody else sees the new machine yet, but the pictures of its
-        // arrows come from the library the drawing thread uses.
-        TMachineGuard Guard(MachineLock());
+        // arrows come from the library the drawing thread uses. Without a
+        // library (the command-line tool, which may load files on several
+        // threads at once) there is nothing to guard.
+        std::unique_lock<std::recursive_mutex> Guard(MachineLock(), std::defer_lock);
+        if (GraphicLibrary) Guard.lock();
         Machine->Alphabet = Contents.Alphabet;
         Machine->FirstStateArrowAngle = Contents.FirstStateArrowAngle;
         auto& States = Machine->States;

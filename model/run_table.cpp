@@ -51,10 +51,11 @@ TRunTable::TRunTable(const TMachine& Machine, bool RecordTransitions)
 {
 }
 
-TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool RecordTransitions)
+TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool RecordTransitions, TLocking Locking)
     : Codes(Symbols)
 {
-    TMachineGuard Guard(MachineLock());
+    std::unique_lock<std::recursive_mutex> Guard(MachineLock(), std::defer_lock);
+    if (Locking == LockMachine) Guard.lock();
     const std::size_t N = Machine.States.size();
     const std::size_t K = Codes.size();
     States = static_cast<int>(N + 2);

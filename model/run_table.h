@@ -43,10 +43,16 @@ class TMachine;
 
 class TRunTable {
 public:
-    // Built under MachineLock. Symbols: one byte per column. With
-    // RecordTransitions, also which of the machine's transitions each step
-    // takes (costs a second array the size of the table).
-    TRunTable(const TMachine& Machine, std::string_view Symbols, bool RecordTransitions = true);
+    // Whether the machine is read under MachineLock. A machine no other
+    // thread can reach (one a worker just loaded) needs no lock, so such
+    // tables can be built on several threads at once.
+    enum TLocking { LockMachine, PrivateMachine };
+
+    // Symbols: one byte per column. With RecordTransitions, also which of the
+    // machine's transitions each step takes (costs a second array the size
+    // of the table).
+    TRunTable(const TMachine& Machine, std::string_view Symbols, bool RecordTransitions = true,
+              TLocking Locking = LockMachine);
     // Over the machine's own alphabet, in ascending code order.
     explicit TRunTable(const TMachine& Machine, bool RecordTransitions = true);
 
