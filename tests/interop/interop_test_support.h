@@ -1,0 +1,48 @@
+// Machines built directly for the format tests, and the sample file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "model/machine.h"
+
+namespace interop_test {
+
+inline TState* AddState(TMachine& Machine, int X, int Y, TStateKind Kind = skNormal) {
+    Machine.States.push_back(std::make_unique<TState>(X, Y, Machine.GraphicLibrary));
+    Machine.States.back()->Kind = Kind;
+    return Machine.States.back().get();
+}
+
+inline TStateEvent* AddEvent(TMachine& Machine, TState* From, TState* To, std::string_view Symbols,
+                             TEventKind Kind = ekNormal) {
+    TStateEvent* Event = From->AddEvent(To);
+    Event->Symbols = TSymbolSet::FromText(Symbols);
+    Event->Kind = Kind;
+    Machine.Events.push_back(Event);
+    return Event;
+}
+
+class TIgnoreReport : public TFileReport {
+public:
+    void ShowError(const std::string&, const std::string&) override {}
+};
+
+inline std::unique_ptr<TMachine> LoadSample(const TPictureSource* Library = nullptr) {
+    TIgnoreReport Report;
+    return LoadMachineFile(std::string(VOSTREL_TEST_DATA) + "/sample_machine.mch", Library, Report).Machine;
+}
+
+// A one-transition machine over Alphabet whose label shows Symbols.
+inline std::unique_ptr<TMachine> OneLabel(std::string_view Alphabet, std::string_view Symbols) {
+    auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText(Alphabet), nullptr);
+    TState* A = AddState(*Machine, 0, 0);
+    TState* B = AddState(*Machine, 100, 0);
+    AddEvent(*Machine, A, B, Symbols);
+    return Machine;
+}
+
+}  // namespace interop_test
