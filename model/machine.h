@@ -58,16 +58,14 @@ public:
     const TPictureSource* GraphicLibrary;
     double Angle = 0.0;
     std::int32_t Radius = 30;
-    std::shared_ptr<const TPicture> ArrowBitmap;  // the arrow head turned by Angle
-    std::int32_t ArrowOriginX = 0;
-    std::int32_t ArrowOriginY = 0;
     bool Selected = false;
     bool ShowLabel = true;
 
     bool IsLoop() const { return Source == Target; }
     double ComputeAngle() const;
-    void UpdateGeometry();      // Angle := ComputeAngle, then UpdateArrowBitmap
-    void UpdateArrowBitmap();   // through GraphicLibrary (no arrow without one)
+    // Angle := ComputeAngle. The arrow picture is the picture source's, by
+    // angle, when the line is drawn (render/machine_drawing.cpp).
+    void UpdateGeometry();
     void SetAngle(int Degrees);   // loops only
     void SetRadius(int Radius);   // loops only
     void SetSelected(bool Value);

@@ -14,10 +14,14 @@ struct TArrowPicture {
 };
 
 // Implemented by the graphic library (render/). States and transitions keep a
-// pointer to it because each draws itself; the model calls only this.
+// pointer to it because each draws itself; the model itself never asks it for
+// a picture, so a machine costs the same with or without one.
 class TPictureSource {
 public:
     virtual ~TPictureSource() = default;
-    // The "StateEventLineArrow" frame for the selection state, turned by Angle.
-    virtual TArrowPicture MakeArrow(bool Selected, double Angle) const = 0;
+    // The "StateEventLineArrow" frame for the selection state, turned by Angle
+    // rounded to a tenth of a degree: one picture for every transition at that
+    // angle, asked for while drawing. The source keeps the pictures of the
+    // angles drawn lately; a caller holds one only while it draws.
+    virtual TArrowPicture SharedArrow(bool Selected, double Angle) const = 0;
 };

@@ -14,17 +14,6 @@ TStateEvent::~TStateEvent() = default;
 void TStateEvent::UpdateGeometry()
 {
     Angle = ComputeAngle();
-    UpdateArrowBitmap();
-}
-
-void TStateEvent::UpdateArrowBitmap()
-{
-    ArrowBitmap.reset();
-    if (!GraphicLibrary) return;
-    TArrowPicture Arrow = GraphicLibrary->MakeArrow(Selected, Angle);
-    ArrowBitmap = std::move(Arrow.Bitmap);
-    ArrowOriginX = Arrow.OriginX;
-    ArrowOriginY = Arrow.OriginY;
 }
 
 void TStateEvent::SetAngle(int Degrees)
@@ -41,7 +30,7 @@ void TStateEvent::SetSelected(bool Value)
 {
     if (Value == Selected) return;
     Selected = Value;
-    // The arrow picture of a selected transition differs.
+    // The mark is drawn from the current ends.
     UpdateGeometry();
 }
 

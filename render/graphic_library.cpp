@@ -130,6 +130,7 @@ bool TGraphicLibrary::LoadFromFile(const std::string& FileName) {
 
 bool TGraphicLibrary::LoadFromBytes(std::string_view Bytes, const std::string& FileName) {
     Items = {};
+    ArrowPictures.Clear();  // they were turned from the old frames
     TGraphicLibraryConfig Config;
     if (std::uint32_t BadLine = ParseGraphicConfig(Bytes, Config); BadLine != 0) {
         ShowError("graphic_lib_wrong_format", FileName, BadLine);
@@ -157,6 +158,10 @@ TArrowPicture TGraphicLibrary::MakeArrow(bool Selected, double Angle) const {
     // alpha is the form the painter blends without converting each time.
     Arrow.Bitmap = std::make_shared<const TPicture>(Turned.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return Arrow;
+}
+
+TArrowPicture TGraphicLibrary::SharedArrow(bool Selected, double Angle) const {
+    return ArrowPictures.Get(Selected, Angle, [this](bool S, double A) { return MakeArrow(S, A); });
 }
 
 bool TGraphicLibrary::AddItem(const TGraphicLibraryItemConfig& Config, const std::string& Folder) {

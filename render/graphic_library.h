@@ -2,6 +2,7 @@
 // equal frames and carrying an origin, read from the graphics configuration.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "base/keyed_table.h"
 #include "model/picture_source.h"
+#include "render/arrow_cache.h"
 #include "render/graphic_library_config.h"
 #include "render/picture.h"
 
@@ -68,7 +70,14 @@ public:
 
     const TGraphicItem* GetItem(const std::string& Name) const;  // none when not configured
 
-    TArrowPicture MakeArrow(bool Selected, double Angle) const override;
+    // A new picture of the arrow turned by exactly Angle.
+    TArrowPicture MakeArrow(bool Selected, double Angle) const;
+    // Through the cache below: pictures made while drawing, shared by angle.
+    TArrowPicture SharedArrow(bool Selected, double Angle) const override;
+    // More than the 3600 angles of unselected arrows, so a redraw of any
+    // machine finds every arrow it drew the time before; at most some 10 MB.
+    static constexpr std::size_t ArrowCacheCapacity = 4096;
+    const TArrowCache& Arrows() const { return ArrowPictures; }
 
     std::uint32_t GetSize() const { return Items.GetSize(); }
     std::uint32_t GetStep() const { return Items.GetStep(); }
@@ -82,6 +91,7 @@ private:
     const TApplicationTranslation* Translation;
     std::string ApplicationPath;
     TErrorReport ReportError;
+    mutable TArrowCache ArrowPictures{ArrowCacheCapacity};
 
     bool AddItem(const TGraphicLibraryItemConfig& Config, const std::string& Folder);
     std::string Text(const std::string& Key) const;

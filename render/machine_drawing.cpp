@@ -224,7 +224,10 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
         Canvas.drawLine(At(*Source), At(*Target));
         const TMachineArt* Art =
             View.IsUnscaled() || !GraphicLibrary ? nullptr : FindMachineArt("StateEventLineArrow");
-        if (ArrowBitmap || Art) {
+        // At 100 % the arrow picture shared by every line at this angle.
+        const TArrowPicture Arrow =
+            View.IsUnscaled() && GraphicLibrary ? GraphicLibrary->SharedArrow(Selected, Angle) : TArrowPicture{};
+        if (Arrow.Bitmap || Art) {
             for (int Index = 1; Index <= 3; ++Index) {
                 int AX, AY;
                 ArrowAnchor(Index, AX, AY);
@@ -232,8 +235,8 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
                     PaintMachineArt(Canvas, *Art, Selected ? 1 : 0, View.SurfaceX(AX), View.SurfaceY(AY), Angle,
                                     View.Scale());
                 else
-                    DrawBitmap(Canvas, ArrowBitmap.get(), View.SurfaceX(AX), View.SurfaceY(AY), ArrowOriginX,
-                               ArrowOriginY);
+                    DrawBitmap(Canvas, Arrow.Bitmap.get(), View.SurfaceX(AX), View.SurfaceY(AY), Arrow.OriginX,
+                               Arrow.OriginY);
             }
         }
     }

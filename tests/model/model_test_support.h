@@ -36,7 +36,7 @@ public:
     mutable int Calls = 0;
     mutable bool LastSelected = false;
     mutable double LastAngle = -1;
-    TArrowPicture MakeArrow(bool Selected, double Angle) const override
+    TArrowPicture SharedArrow(bool Selected, double Angle) const override
     {
         ++Calls;
         LastSelected = Selected;

@@ -121,23 +121,19 @@ TEST_F(SelectionTest, MovingRespectsSpacingAndSnapping)
 
 TEST_F(SelectionTest, MovingUpdatesOnlyTheTransitionsThatTouchTheState)
 {
-    TCountingPictures Pictures;
-    Machine.GraphicLibrary = &Pictures;
     TState* D = PutState(Machine, 200, 200);
     TStateEvent* Out = PutEvent(Machine, A, B, "a");
     TStateEvent* In = PutEvent(Machine, C, A, "a");
     TStateEvent* Loop = PutEvent(Machine, A, A, "b");
     TStateEvent* Elsewhere = PutEvent(Machine, B, D, "a");
-    for (TStateEvent* Event : Machine.Events) Event->GraphicLibrary = &Pictures;
     Loop->SetAngle(30);
+    Elsewhere->Angle = 7.0;  // stale on purpose: recomputing it would show
     Machine.SelectAt(0, 0);
-    const int Before = Pictures.Calls;
     Machine.MoveSelectedState(300, -100, false);
-    EXPECT_EQ(Pictures.Calls - Before, 3) << "outgoing, incoming and the loop, once each";
     EXPECT_DOUBLE_EQ(Out->Angle, 225.0);
     EXPECT_DOUBLE_EQ(In->Angle, 45.0);
     EXPECT_DOUBLE_EQ(Loop->Angle, 30.0);
-    EXPECT_DOUBLE_EQ(Elsewhere->Angle, 180.0);
+    EXPECT_DOUBLE_EQ(Elsewhere->Angle, 7.0);
 }
 
 TEST_F(SelectionTest, DeletingAStateTakesEveryTransitionThatTouchesIt)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "model_test_support.h"
 
 namespace {
@@ -113,23 +115,28 @@ TEST_F(StatesTest, AngleAndRadiusChangeOnlyOnLoops)
     EXPECT_DOUBLE_EQ(Loop->Angle, 45.0);
 }
 
-TEST(StateEventArrowTest, ArrowPictureIsRebuiltOnlyWhenTheMarkChanges)
+// Arrow pictures belong to drawing: adding, loading, selecting and moving
+// transitions ask the picture source for none, however many there are.
+TEST(StateEventArrowTest, TheModelMakesNoArrowPictures)
 {
     TCountingPictures Pictures;
     TState A(0, 0, &Pictures), B(100, 100, &Pictures);
     TStateEvent* Line = A.AddEvent(&B);
-    EXPECT_EQ(Pictures.Calls, 1);
-    EXPECT_DOUBLE_EQ(Pictures.LastAngle, 135.0);
-    EXPECT_EQ(Line->ArrowOriginX, 5);
-
+    EXPECT_DOUBLE_EQ(Line->Angle, 135.0);
+    Line->SetSelected(true);
+    EXPECT_TRUE(Line->Selected);
+    B.SetPosition(100, -100);
+    Line->UpdateGeometry();
+    EXPECT_DOUBLE_EQ(Line->Angle, 45.0);
     Line->SetSelected(false);
-    EXPECT_EQ(Pictures.Calls, 1);
-    Line->SetSelected(true);
-    EXPECT_EQ(Pictures.Calls, 2);
-    EXPECT_TRUE(Pictures.LastSelected);
-    EXPECT_EQ(Line->ArrowOriginX, 7);
-    Line->SetSelected(true);
-    EXPECT_EQ(Pictures.Calls, 2);
+
+    struct : TFileReport {
+        void ShowError(const std::string&, const std::string&) override {}
+    } Quiet;
+    TMachineFileLoad Loaded = LoadMachineFile(VOSTREL_TEST_DATA "/sample_machine.mch", &Pictures, Quiet);
+    ASSERT_NE(Loaded.Machine, nullptr);
+    EXPECT_FALSE(Loaded.Machine->Events.empty());
+    EXPECT_EQ(Pictures.Calls, 0);
 }
 
 TEST_F(StatesTest, LabelTextOfAnElseTransitionShowsWhatItTakes)

@@ -297,6 +297,26 @@ TEST_F(GraphicLibraryTest, MakeArrowTurnsTheSelectionFrame) {
     EXPECT_FALSE(Library()->MakeArrow(false, 0.0).Bitmap);
 }
 
+TEST_F(GraphicLibraryTest, SharedArrowIsTheArrowTurnedByTheRoundedAngleUntilReloaded) {
+    WritePicture("arrow.png", 30, 15);
+    const std::string Config = "path: pics\nitems:\n" + Item("StateEventLineArrow", "arrow.png", 15, 15);
+    auto Lib = Load(Config, true);
+    EXPECT_EQ(Lib->Arrows().Size(), 0u);
+
+    const TArrowPicture Shared = Lib->SharedArrow(true, 30.04);
+    const TArrowPicture Exact = Lib->MakeArrow(true, 30.0);
+    ASSERT_TRUE(Shared.Bitmap && Exact.Bitmap);
+    EXPECT_EQ(*Shared.Bitmap, *Exact.Bitmap);
+    EXPECT_EQ(std::make_pair(Shared.OriginX, Shared.OriginY), std::make_pair(Exact.OriginX, Exact.OriginY));
+    EXPECT_EQ(Lib->SharedArrow(true, 29.96).Bitmap, Shared.Bitmap);
+    EXPECT_EQ(Lib->Arrows().Size(), 1u);
+
+    // Pictures turned from the old frames are not handed out after a reload.
+    EXPECT_TRUE(Lib->LoadFromBytes(Config, "again.glc"));
+    EXPECT_EQ(Lib->Arrows().Size(), 0u);
+    EXPECT_NE(Lib->SharedArrow(true, 30.0).Bitmap, Shared.Bitmap);
+}
+
 TEST_F(GraphicLibraryTest, ProgramGraphicsHaveEveryItem) {
     TGraphicLibrary Lib(nullptr, std::string(VOSTREL_SOURCE_DIR) + "/",
                         [](const std::string&, const std::string& Text) { ADD_FAILURE() << Text; });

@@ -10,6 +10,7 @@
 
 #include "drawing_test_support.h"
 #include "model/machine.h"
+#include "render/graphic_library.h"
 #include "render/primitives.h"
 #include "render/view_mapping.h"
 
@@ -187,11 +188,42 @@ TEST_F(MachineDrawingTest, UnselectedLineIsOnePixelRedWithThreeArrowHeads)
     EXPECT_EQ(CountPixels(Surface, ArrowColour(0)), 3 * ArrowSize * ArrowSize);
 }
 
+// A machine costs no arrow picture until it is drawn; then lines at one
+// angle share one picture, and the vector art drawn at other zooms none.
+TEST_F(MachineDrawingTest, ArrowPicturesAreMadeWhenDrawnOnePerAngleAndMark)
+{
+    TState* A = PutState(Machine, 100, 100);
+    TState* B = PutState(Machine, 300, 100);
+    TState* C = PutState(Machine, 100, 300);
+    TState* D = PutState(Machine, 300, 300);
+    PutEvent(Machine, A, B, "a");
+    PutEvent(Machine, C, D, "a");  // the same way as A to B
+    PutEvent(Machine, A, C, "b");
+    PutEvent(Machine, A, A, "c");  // a loop draws no arrow
+    const TArrowCache& Arrows = Pictures.Library->Arrows();
+    EXPECT_EQ(Arrows.Size(), 0u);
+
+    Render([&](QPainter& Canvas) { Machine.Draw(Canvas, TViewMapping(0, 0, 2.0)); });
+    EXPECT_EQ(Arrows.Size(), 0u);
+    const QImage Before = RenderMachine();
+    EXPECT_EQ(Arrows.Size(), 2u);
+
+    Machine.SelectEvent(Machine.Events[1]);
+    const QImage Selected = RenderMachine();
+    EXPECT_EQ(Arrows.Size(), 3u);
+    EXPECT_EQ(At(Selected, 200, 300), ArrowColour(1));
+    EXPECT_EQ(At(Selected, 200, 100), ArrowColour(0));
+    Machine.SelectEvent(nullptr);
+    EXPECT_TRUE(RenderMachine() == Before);
+    EXPECT_EQ(Arrows.Size(), 3u);
+}
+
 TEST_F(MachineDrawingTest, LoopIsAnUnfilledCircleWithoutArrowHeads)
 {
     TState* A = PutState(Machine, 200, 200);
     TStateEvent* Loop = PutEvent(Machine, A, A, "a");
-    ASSERT_NE(Loop->ArrowBitmap, nullptr);  // it has one; it is just not drawn
+    // There is an arrow for its angle; a loop just does not draw it.
+    ASSERT_NE(Pictures.Library->SharedArrow(false, Loop->Angle).Bitmap, nullptr);
     const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawLine(Canvas, TViewMapping(0, 0)); });
     EXPECT_EQ(CountPixels(Surface, ArrowColour(0)), 0);
     // Circle centre (179, 179), radius 30: inside stays white, the rim is red.
