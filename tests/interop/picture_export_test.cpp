@@ -1,0 +1,172 @@
+// Pictures of the machine drawing: cropped to the drawing with the margin at
+// every scale, white or transparent, nothing of the selection, the caller's
+// machine untouched; SVG well-formed and drawing the states; PDF a document.
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include "interop/picture_export.h"
+#include "render/graphic_library.h"
+#include "tests/interop/interop_test_support.h"
+
+using namespace interop_test;
+
+namespace {
+
+class PictureExport : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Library.LoadFromFile("graphics/common.glc"));
+        Machine = LoadSample(&Library);
+        ASSERT_TRUE(Machine);
+    }
+
+    std::string Export(const TMachine& M, TPictureOptions Options) {
+        std::string Bytes, Error;
+        EXPECT_TRUE(ExportMachinePicture(M, Library, Options, Bytes, Error)) << Error;
+        return Bytes;
+    }
+
+    static QImage Decode(const std::string& Bytes) {
+        return QImage::fromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size()), "PNG")
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
+    TGraphicLibrary Library{nullptr, std::string(VOSTREL_RUNTIME_DIR) + "/"};
+    std::unique_ptr<TMachine> Machine;
+};
+
+// The smallest rectangle of pixels that differ from the corner pixel.
+QRect Drawn(const QImage& Picture) {
+    const QRgb Background = Picture.pixel(0, 0);
+    int L = Picture.width(), T = Picture.height(), R = -1, B = -1;
+    for (int Y = 0; Y < Picture.height(); ++Y)
+        for (int X = 0; X < Picture.width(); ++X)
+            if (Picture.pixel(X, Y) != Background) {
+                L = std::min(L, X), R = std::max(R, X);
+                T = std::min(T, Y), B = std::max(B, Y);
+            }
+    return QRect(QPoint(L, T), QPoint(R, B));
+}
+
+}  // namespace
+
+TEST_F(PictureExport, PngIsCroppedToTheDrawingWithTheMarginAtEveryScale) {
+    const QRect Area = PictureBounds(*Machine, false);
+    for (int Scale : {1, 2, 4}) {
+        SCOPED_TRACE(Scale);
+        const QImage Picture = Decode(Export(*Machine, {TPictureFormat::Png, Scale, false, false}));
+        ASSERT_EQ(Picture.size(), Area.size() * Scale);
+        EXPECT_EQ(Picture.pixel(0, 0), qRgb(255, 255, 255));
+        // The bounds hold everything drawn, and not much more: each side of
+        // the drawing lies within a few units of the margin.
+        const QRect Ink = Drawn(Picture);
+        const int Near = PictureMargin * Scale, Slack = 4 * Scale;
+        EXPECT_GE(Ink.left(), Near - Slack);
+        EXPECT_LE(Ink.left(), Near + Slack);
+        EXPECT_GE(Ink.top(), Near - Slack);
+        EXPECT_LE(Ink.top(), Near + Slack);
+        EXPECT_LE(Ink.right(), Picture.width() - 1 - Near + Slack);
+        EXPECT_GE(Ink.right(), Picture.width() - 1 - Near - Slack);
+        EXPECT_LE(Ink.bottom(), Picture.height() - 1 - Near + Slack);
+        EXPECT_GE(Ink.bottom(), Picture.height() - 1 - Near - Slack);
+        // A state's outline is dark ink where the state stands.
+        const TState& First = *Machine->States.front();
+        const QPoint Centre((First.X - Area.left()) * Scale, (First.Y - Area.top()) * Scale);
+        bool Dark = false;
+        for (int D = 0; D < 21 * Scale && !Dark; ++D) Dark = qGray(Picture.pixel(Centre + QPoint(D, 0))) < 100;
+        EXPECT_TRUE(Dark);
+    }
+}
+
+TEST_F(PictureExport, TransparentBackgroundKeepsTheDrawing) {
+    const QImage Picture = Decode(Export(*Machine, {TPictureFormat::Png, 1, true, false}));
+    EXPECT_EQ(qAlpha(Picture.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(Picture.pixel(Picture.width() - 1, Picture.height() - 1)), 0);
+    const QImage White = Decode(Export(*Machine, {TPictureFormat::Png, 1, false, false}));
+    EXPECT_EQ(Drawn(Picture), Drawn(White));
+}
+
+TEST_F(PictureExport, SelectionIsNotDrawnAndTheMachineIsUntouched) {
+    const std::string Plain = Export(*Machine, {TPictureFormat::Png, 2, false, false});
+    Machine->SelectState(Machine->States[1].get());
+    Machine->States[1]->SetSelected(true);
+    Machine->Events[0]->SetSelected(true);
+    const TState* Selected = Machine->SelectedState;
+    const std::string WithSelection = Export(*Machine, {TPictureFormat::Png, 2, false, false});
+    EXPECT_TRUE(Decode(Plain) == Decode(WithSelection));
+    EXPECT_TRUE(Machine->States[1]->Selected);
+    EXPECT_TRUE(Machine->Events[0]->Selected);
+    EXPECT_EQ(Machine->SelectedState, Selected);
+}
+
+TEST_F(PictureExport, SvgIsWellFormedAndDrawsTheStates) {
+    const std::string Svg = Export(*Machine, {TPictureFormat::Svg, 1, false, false});
+    QXmlStreamReader Xml(QByteArray::fromStdString(Svg));
+    int Paths = 0;
+    while (!Xml.atEnd())
+        if (Xml.readNext() == QXmlStreamReader::StartElement && Xml.name() == QLatin1String("path")) ++Paths;
+    EXPECT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
+    EXPECT_GE(Paths, static_cast<int>(Machine->States.size()));
+    EXPECT_NE(Svg.find("#2c3e50"), std::string::npos);  // the states' ink
+
+    QSvgRenderer Renderer(QByteArray::fromStdString(Svg));
+    ASSERT_TRUE(Renderer.isValid());
+    const QRect Area = PictureBounds(*Machine, false);
+    EXPECT_EQ(Renderer.defaultSize(), Area.size());
+    QImage Picture(Area.size(), QImage::Format_ARGB32);
+    Picture.fill(Qt::transparent);
+    {
+        QPainter Canvas(&Picture);
+        Renderer.render(&Canvas);
+    }
+    for (const auto& State : Machine->States) {
+        const QPoint Centre(State->X - Area.left(), State->Y - Area.top());
+        // The outline: ink, or amber on a state some symbol leads nowhere from.
+        bool Outline = false;
+        for (int D = 0; D < 21 && !Outline; ++D) {
+            const QRgb Pixel = Picture.pixel(Centre + QPoint(D, 0));
+            Outline = qAlpha(Pixel) == 255 && qGray(Pixel) < 200;
+        }
+        EXPECT_TRUE(Outline) << "state at " << State->X << ", " << State->Y;
+    }
+}
+
+TEST_F(PictureExport, PdfIsADocument) {
+    const std::string Pdf = Export(*Machine, {TPictureFormat::Pdf, 1, false, false});
+    EXPECT_EQ(Pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(Pdf.find("%%EOF", Pdf.size() - 16), std::string::npos);
+}
+
+TEST_F(PictureExport, RefusesWhatCannotBeAPicture) {
+    struct TCase {
+        int X1, X2;
+        TPictureOptions Options;
+    };
+    const TCase Cases[] = {
+        {0, 1'000'000, {TPictureFormat::Png, 1, false, false}},      // too wide
+        {0, 19'000, {TPictureFormat::Png, 1, false, false}},         // too many pixels
+        {40'000'000, 40'000'100, {TPictureFormat::Svg, 1, false, false}},  // too far out
+        {0, 100, {TPictureFormat::Png, 3, false, false}},            // no such scale
+    };
+    for (const TCase& Case : Cases) {
+        TMachine Far(TSymbolSet::FromText("a"), &Library);
+        AddState(Far, Case.X1, Case.X1);
+        AddState(Far, Case.X2, Case.X2);
+        std::string Bytes = "old", Error;
+        EXPECT_FALSE(ExportMachinePicture(Far, Library, Case.Options, Bytes, Error)) << Case.X2;
+        EXPECT_TRUE(Bytes.empty());
+        EXPECT_FALSE(Error.empty());
+    }
+}
+
+TEST_F(PictureExport, EmptyMachineIsABlankPicture) {
+    TMachine Empty(TSymbolSet::FromText("a"), &Library);
+    const QImage Picture = Decode(Export(Empty, {TPictureFormat::Png, 2, false, false}));
+    EXPECT_EQ(Picture.size(), QSize(4 * PictureMargin, 4 * PictureMargin));
+    EXPECT_FALSE(Drawn(Picture).isValid());
+}
