@@ -6,6 +6,7 @@
 //   vostrel-cli equiv [--json] A.mch B.mch
 //   vostrel-cli minimize IN.mch OUT.mch
 //   vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...
+//   vostrel-cli convert [--scale N] [--transparent] IN OUT
 //   vostrel-cli --help
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "cli/compare.h"
 #include "cli/console.h"
+#include "cli/convert.h"
 #include "cli/machine_info.h"
 #include "cli/sentence_test.h"
 #include "cli/suite_check.h"
@@ -74,6 +76,14 @@ const char* const Usage =
     "      submission|reference)\" or \"FILE: unusable: REASON\"; then\n"
     "      \"E equivalent, D different, U unusable\".\n"
     "      Exit status: 0 all equivalent, 1 otherwise, 2 the reference unusable.\n"
+    "  vostrel-cli convert [--scale 1|2|4] [--transparent] IN OUT\n"
+    "      Converts the machine file IN (.mch) to OUT, in the format its ending\n"
+    "      names: .mch, .dot (Graphviz), .tex (TikZ picture for the automata\n"
+    "      library), .svg, .png or .pdf (the machine's drawing, cropped, labels\n"
+    "      with symbol ranges). --scale sets the PNG's pixels per unit (default\n"
+    "      1); --transparent leaves the pictures' background transparent. OUT is\n"
+    "      replaced whole or left as it was.\n"
+    "      Exit status: 0 written, 2 otherwise (a message on standard error).\n"
     "  vostrel-cli --help\n"
     "      Prints this text.\n";
 
@@ -213,6 +223,24 @@ int main(int argc, char** argv) {
             }
             if (Files.size() < 2) return UsageError("grade takes a reference and at least one submission");
             return RunGrade(Console, Files[0], {Files.begin() + 1, Files.end()}, Json, Jobs);
+        }
+        if (Command == "convert") {
+            TConvertOptions Options;
+            std::size_t i = 1;
+            for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+                if (Args[i] == "--transparent") {
+                    Options.Transparent = true;
+                } else if (Args[i] == "--scale" && i + 1 < Args.size()) {
+                    const std::string_view Scale = Args[++i];
+                    if (Scale != "1" && Scale != "2" && Scale != "4") return UsageError("--scale takes 1, 2 or 4");
+                    Options.Scale = Scale[0] - '0';
+                } else {
+                    std::string Problem = "unknown option '" + std::string(Args[i]) + "'";
+                    return UsageError(Problem.c_str());
+                }
+            }
+            if (Args.size() - i != 2) return UsageError("convert takes an input and an output file");
+            return RunConvert(Console, argv[0], std::string(Args[i]), std::string(Args[i + 1]), Options);
         }
         if (Command == "minimize") {
             if (Args.size() != 3) return UsageError("minimize takes an input and an output machine file");

@@ -1,0 +1,130 @@
+#include "cli/convert.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <QGuiApplication>
+
+#include "interop/dot_writer.h"
+#include "interop/picture_export.h"
+#include "interop/tikz_writer.h"
+#include "model/file_saving.h"
+#include "render/graphic_library.h"
+
+namespace {
+
+enum class TFormat { Unknown, Mch, Jff, Dot, Tex, Svg, Png, Pdf };
+
+TFormat FormatOf(const std::string& FileName) {
+    std::string Ending = std::filesystem::path(FileName).extension().string();
+    std::transform(Ending.begin(), Ending.end(), Ending.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    if (Ending == ".mch") return TFormat::Mch;
+    if (Ending == ".jff") return TFormat::Jff;
+    if (Ending == ".dot" || Ending == ".gv") return TFormat::Dot;
+    if (Ending == ".tex") return TFormat::Tex;
+    if (Ending == ".svg") return TFormat::Svg;
+    if (Ending == ".png") return TFormat::Png;
+    if (Ending == ".pdf") return TFormat::Pdf;
+    return TFormat::Unknown;
+}
+
+int Fail(const std::string& Message) {
+    std::fprintf(stderr, "vostrel-cli: %s\n", Message.c_str());
+    return esFailure;
+}
+
+class TConvertReport : public TFileReport {
+public:
+    explicit TConvertReport(const TConsole& Console) : Console(Console) {}
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        Console.Error(CaptionKey, MessageKey);
+    }
+
+private:
+    const TConsole& Console;
+};
+
+int Write(const std::string& Out, const std::string& Bytes) {
+    switch (ReplaceFileContents(Out, Bytes)) {
+        case TSaveResult::Saved: return esSuccess;
+        case TSaveResult::Unwritable: return Fail("cannot write '" + Out + "'");
+        case TSaveResult::WriteFailed: return Fail("writing '" + Out + "' failed; nothing was changed");
+    }
+    return esFailure;
+}
+
+// The graphics folder beside the executable, as the window finds it.
+std::string ExecutableFolder(const char* Argv0) {
+    std::error_code Ec;
+    std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Ec);
+    if (Ec || Exe.empty()) Exe = std::filesystem::absolute(Argv0 ? Argv0 : "", Ec);
+    const std::string Folder = Exe.parent_path().string();
+    return Folder.empty() ? std::string("./") : Folder + "/";
+}
+
+int WritePicture(const TMachine& Machine, const char* Argv0, TPictureFormat Format, const std::string& Out,
+                 const TConvertOptions& Options) {
+    // Fonts and pictures need a GUI application, which needs no display on
+    // the offscreen platform; a platform the caller chose is kept.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr || *std::getenv("QT_QPA_PLATFORM") == '\0')
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's notes about the session (no runtime folder, fonts) are not the
+    // user's concern; the tool reports its own failures.
+    qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+        if (Type == QtCriticalMsg || Type == QtFatalMsg)
+            std::fprintf(stderr, "vostrel-cli: %s\n", Message.toLocal8Bit().constData());
+    });
+    static int Argc = 1;
+    static char Name[] = "vostrel-cli";
+    static char* Argv[] = {Name, nullptr};
+    QGuiApplication Application(Argc, Argv);
+
+    TGraphicLibrary Library(nullptr, ExecutableFolder(Argv0),
+                            [](const std::string& Caption, const std::string& Text) {
+                                std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Text.c_str());
+                            });
+    if (!Library.LoadFromFile("graphics/common.glc")) return Fail("the pictures in graphics/ could not be read");
+
+    TPictureOptions Picture;
+    Picture.Format = Format;
+    Picture.Scale = Options.Scale;
+    Picture.Transparent = Options.Transparent;
+    Picture.CompactLabels = true;
+    std::string Bytes, Error;
+    if (!ExportMachinePicture(Machine, Library, Picture, Bytes, Error)) return Fail(Error);
+    return Write(Out, Bytes);
+}
+
+}  // namespace
+
+int RunConvert(const TConsole& Console, const char* Argv0, const std::string& In, const std::string& Out,
+               const TConvertOptions& Options) {
+    const TFormat From = FormatOf(In), To = FormatOf(Out);
+    if (From != TFormat::Mch)
+        return Fail("cannot read '" + In + "': the input is a .mch file");
+    if (To == TFormat::Unknown || To == TFormat::Jff)
+        return Fail("cannot write '" + Out + "': the output ends in .mch, .dot, .svg, .png, .pdf or .tex");
+
+    std::unique_ptr<TMachine> Machine = Console.LoadMachine(In);
+    if (!Machine) return esFailure;
+
+    switch (To) {
+        case TFormat::Mch: {
+            TConvertReport Report(Console);
+            return Machine->SaveToFile(Out, Report) ? esSuccess : esFailure;
+        }
+        case TFormat::Dot: return Write(Out, MachineToDot(*Machine, true));
+        case TFormat::Tex: return Write(Out, MachineToTikz(*Machine, true));
+        case TFormat::Svg: return WritePicture(*Machine, Argv0, TPictureFormat::Svg, Out, Options);
+        case TFormat::Png: return WritePicture(*Machine, Argv0, TPictureFormat::Png, Out, Options);
+        case TFormat::Pdf: return WritePicture(*Machine, Argv0, TPictureFormat::Pdf, Out, Options);
+        case TFormat::Jff:
+        case TFormat::Unknown: break;
+    }
+    return esFailure;
+}
