@@ -159,10 +159,11 @@ struct TUncovered {
     std::string Suggestion;
 };
 
-std::vector<TUncovered> UncoveredTransitions(const TMachine& Machine, const TRunTable& Table, const TSuiteRun& Run) {
+std::vector<TUncovered> UncoveredTransitions(const TMachine& Machine, const TCoverageTable& Table,
+                                             const TSuiteRun& Run) {
     std::vector<TUncovered> List;
-    const int Count = static_cast<int>(Machine.Events.size());
-    const TTransitionSentences Sentences(Table, Count);
+    const int Count = Table.TransitionCount();
+    const TTransitionSentences Sentences(Table);
     std::unordered_map<const TState*, int> StateIndex;
     for (std::size_t i = 0; i < Machine.States.size(); ++i) StateIndex.emplace(Machine.States[i].get(), static_cast<int>(i));
     auto IndexOf = [&](const TState* S) {
@@ -190,8 +191,8 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
         return esFailure;
     }
     const TTestSuite& Suite = Read.Suite;
-    const TRunTable Table(*Machine);
-    const TSuiteRun Run = RunTestSuite(Table, static_cast<int>(Machine->Events.size()), Suite);
+    const TCoverageTable Table(*Machine);
+    const TSuiteRun Run = RunTestSuite(Table, Suite);
     std::vector<TUncovered> Uncovered;
     if (Options.Coverage) Uncovered = UncoveredTransitions(*Machine, Table, Run);
 

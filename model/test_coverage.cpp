@@ -1,11 +1,57 @@
 #include "model/test_coverage.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "model/machine.h"
-#include "model/run_table.h"
 
 namespace {
+
+// For each state, in list order, the machine-list index of each transition of
+// its own list (-1 when the machine's list lacks it): Index[Offset[s] + p].
+struct TOwnListIndices {
+    std::vector<std::size_t> Offset;
+    std::vector<std::int32_t> Index;
+};
+
+// A state's own list normally holds its transitions in the order of the
+// machine's list (a loaded file builds both so), which one pass with a
+// cursor per state confirms; only otherwise is every transition looked up by
+// its address.
+TOwnListIndices OwnListIndices(const TMachine& Machine) {
+    const auto& States = Machine.States;
+    TOwnListIndices Result;
+    Result.Offset.assign(States.size() + 1, 0);
+    for (std::size_t s = 0; s < States.size(); ++s) Result.Offset[s + 1] = Result.Offset[s] + States[s]->Events.size();
+    Result.Index.assign(Result.Offset.back(), -1);
+
+    std::unordered_map<const TState*, std::int32_t> StateIndex;
+    StateIndex.reserve(States.size());
+    for (std::size_t s = 0; s < States.size(); ++s) StateIndex.emplace(States[s].get(), static_cast<std::int32_t>(s));
+    std::vector<std::size_t> Cursor(Result.Offset.begin(), Result.Offset.end() - 1);
+    bool InOrder = true;
+    for (std::size_t i = 0; i < Machine.Events.size() && InOrder; ++i) {
+        const TStateEvent* E = Machine.Events[i];
+        const auto It = StateIndex.find(E->Source);
+        if (It == StateIndex.end()) continue;  // no run reaches a source outside the list
+        const std::size_t s = static_cast<std::size_t>(It->second);
+        std::size_t& At = Cursor[s];
+        InOrder = At < Result.Offset[s + 1] && States[s]->Events[At - Result.Offset[s]].get() == E;
+        if (InOrder) Result.Index[At++] = static_cast<std::int32_t>(i);
+    }
+    if (InOrder) return Result;
+
+    std::unordered_map<const TStateEvent*, std::int32_t> EventIndex;
+    EventIndex.reserve(Machine.Events.size());
+    for (std::size_t i = 0; i < Machine.Events.size(); ++i)
+        EventIndex.emplace(Machine.Events[i], static_cast<std::int32_t>(i));  // the first position counts
+    for (std::size_t s = 0; s < States.size(); ++s)
+        for (std::size_t p = 0; p < States[s]->Events.size(); ++p) {
+            const auto It = EventIndex.find(States[s]->Events[p].get());
+            Result.Index[Result.Offset[s] + p] = It == EventIndex.end() ? -1 : It->second;
+        }
+    return Result;
+}
 
 // One cell of the table as the suite runner reads it: where the step goes, as
 // the row offset of the next state (so no multiplication sits in the chain of
@@ -18,17 +64,17 @@ struct TStep {
 
 class TSuiteRunner {
 public:
-    TSuiteRunner(const TRunTable& Table, int TransitionCount)
-        : Table(Table), K(static_cast<std::uint32_t>(Table.SymbolCount())),
-          SinkRow(static_cast<std::uint32_t>(Table.AcceptSink()) * K), Taken(TransitionCount + 1, 0),
-          TargetOf(TransitionCount, -1) {
+    explicit TSuiteRunner(const TCoverageTable& Coverage)
+        : Table(Coverage.Table()), K(static_cast<std::uint32_t>(Table.SymbolCount())),
+          SinkRow(static_cast<std::uint32_t>(Table.AcceptSink()) * K), Taken(Coverage.TransitionCount() + 1, 0),
+          TargetOf(Coverage.TransitionCount(), -1) {
         std::fill(std::begin(ColumnOf), std::end(ColumnOf), -1);
         for (int j = static_cast<int>(K) - 1; j >= 0; --j) ColumnOf[Table.Symbol(j)] = j;
         const std::size_t Cells = static_cast<std::size_t>(Table.StateCount()) * K;
         Steps.resize(Cells);
         for (std::size_t Cell = 0; Cell < Cells; ++Cell) {
             const std::int32_t Next = Table.Targets()[Cell];
-            const std::int32_t Transition = Table.Transition(static_cast<int>(Cell / K), static_cast<int>(Cell % K));
+            const std::int32_t Transition = Coverage.Transition(static_cast<int>(Cell / K), static_cast<int>(Cell % K));
             Steps[Cell] = {static_cast<std::uint32_t>(Next) * K, static_cast<std::uint32_t>(Transition + 1)};
             if (Transition >= 0) TargetOf[Transition] = Next;
         }
@@ -81,14 +127,35 @@ private:
 
 }  // namespace
 
-TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite) {
-    TMachineGuard Guard(MachineLock());
-    TRunTable Table(Machine);
-    return RunTestSuite(Table, static_cast<int>(Machine.Events.size()), Suite);
+TCoverageTable::TCoverageTable(const TMachine& Machine) : TCoverageTable(Machine, TMachineGuard(MachineLock())) {}
+
+TCoverageTable::TCoverageTable(const TMachine& Machine, const TMachineGuard&)
+    : Runs(Machine, false), Transitions(static_cast<int>(Machine.Events.size())) {
+    const std::size_t N = Machine.States.size();
+    const int K = Runs.SymbolCount();
+    Taken.assign((N + 2) * K, -1);
+    const TOwnListIndices Own = OwnListIndices(Machine);
+    for (std::size_t s = 0; s < N; ++s) {
+        const TState& State = *Machine.States[s];
+        for (int j = 0; j < K; ++j) {
+            const unsigned char Symbol = Runs.Symbol(j);
+            if (!Machine.Alphabet.Contains(Symbol)) continue;  // never run, so nothing is taken
+            // The evaluator's own choice, then where it stands in the list.
+            const TStateEvent* Chosen = State.FindEventFor(Symbol);
+            if (!Chosen) continue;
+            std::size_t p = 0;
+            while (State.Events[p].get() != Chosen) ++p;
+            Taken[s * K + j] = Own.Index[Own.Offset[s] + p];
+        }
+    }
 }
 
-TSuiteRun RunTestSuite(const TRunTable& Table, int TransitionCount, const TTestSuite& Suite) {
-    TSuiteRunner Runner(Table, TransitionCount);
+TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite) {
+    return RunTestSuite(TCoverageTable(Machine), Suite);
+}
+
+TSuiteRun RunTestSuite(const TCoverageTable& Table, const TTestSuite& Suite) {
+    TSuiteRunner Runner(Table);
     TSuiteRun Result;
     Result.Verdicts.reserve(Suite.Tests.size());
     bool AnyRun = false;
@@ -110,14 +177,14 @@ TSuiteRun RunTestSuite(const TRunTable& Table, int TransitionCount, const TTestS
     return Result;
 }
 
-TTransitionSentences::TTransitionSentences(const TMachine& Machine) {
-    TMachineGuard Guard(MachineLock());
-    *this = TTransitionSentences(TRunTable(Machine), static_cast<int>(Machine.Events.size()));
-}
+TTransitionSentences::TTransitionSentences(const TMachine& Machine)
+    : TTransitionSentences(TCoverageTable(Machine)) {}
 
-TTransitionSentences::TTransitionSentences(const TRunTable& Table, int TransitionCount)
-    : Symbols(Table.Symbols()), Parent(Table.MachineStateCount(), -1), Column(Table.MachineStateCount(), 0),
-      ViaState(TransitionCount, -1), ViaColumn(TransitionCount, 0) {
+TTransitionSentences::TTransitionSentences(const TCoverageTable& Coverage)
+    : Symbols(Coverage.Table().Symbols()), Parent(Coverage.Table().MachineStateCount(), -1),
+      Column(Coverage.Table().MachineStateCount(), 0), ViaState(Coverage.TransitionCount(), -1),
+      ViaColumn(Coverage.TransitionCount(), 0) {
+    const TRunTable& Table = Coverage.Table();
     const int N = Table.MachineStateCount();
     const int K = Table.SymbolCount();
     if (N == 0) return;
@@ -133,7 +200,7 @@ TTransitionSentences::TTransitionSentences(const TRunTable& Table, int Transitio
     for (std::size_t Head = 0; Head < Queue.size(); ++Head) {
         const int S = Queue[Head];
         for (int j = 0; j < K; ++j) {
-            const std::int32_t T = Table.Transition(S, j);
+            const std::int32_t T = Coverage.Transition(S, j);
             if (T >= 0 && ViaState[T] < 0) {
                 ViaState[T] = S;
                 ViaColumn[T] = static_cast<std::uint8_t>(j);

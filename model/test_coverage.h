@@ -12,12 +12,34 @@
 #include <string>
 #include <vector>
 
+#include "model/machine.h"
+#include "model/run_table.h"
 #include "model/test_suite.h"
 
-class TMachine;
-class TRunTable;
-
 enum class TRunVerdict : std::uint8_t { Accepted, Refused, Invalid };
+
+// The machine's run table over its alphabet, with the transition each step
+// takes (an index in the machine's list, -1 for none, as TRunTable records
+// them). The transitions are found from each state's own list, whose order
+// normally follows the machine's list, so no lookup by address is needed
+// for each of millions of transitions.
+class TCoverageTable {
+public:
+    explicit TCoverageTable(const TMachine& Machine);  // under MachineLock
+
+    const TRunTable& Table() const { return Runs; }
+    int TransitionCount() const { return Transitions; }
+    std::int32_t Transition(int State, int Column) const {
+        return Taken[static_cast<std::size_t>(State) * Runs.SymbolCount() + Column];
+    }
+
+private:
+    TCoverageTable(const TMachine& Machine, const TMachineGuard& Guard);
+
+    TRunTable Runs;
+    int Transitions = 0;
+    std::vector<std::int32_t> Taken;  // state-major, as the table
+};
 
 struct TSuiteRun {
     // One per test, in the suite's order; undecided tests get a verdict too.
@@ -38,12 +60,10 @@ inline bool IsPass(TExpectedVerdict Expected, TRunVerdict Got) {
            (Expected == TExpectedVerdict::Refused && Got == TRunVerdict::Refused);
 }
 
-// Runs every test of the suite on the machine, under MachineLock. Linear in
-// the total length of the sentences, plus states x alphabet.
-TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite);
-// The same on a table of a machine with TransitionCount transitions, made
-// over the machine's alphabet with its transitions recorded.
-TSuiteRun RunTestSuite(const TRunTable& Table, int TransitionCount, const TTestSuite& Suite);
+// Runs every test of the suite. Linear in the total length of the
+// sentences, plus states x alphabet.
+TSuiteRun RunTestSuite(const TCoverageTable& Table, const TTestSuite& Suite);
+TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite);  // under MachineLock
 
 // For each transition, the shortlex-least sentence over the machine's
 // alphabet whose run takes it, or none when no run can (it leaves an end
@@ -53,10 +73,8 @@ TSuiteRun RunTestSuite(const TRunTable& Table, int TransitionCount, const TTestS
 // when asked for.
 class TTransitionSentences {
 public:
-    // Under MachineLock.
-    explicit TTransitionSentences(const TMachine& Machine);
-    // Table as for RunTestSuite.
-    TTransitionSentences(const TRunTable& Table, int TransitionCount);
+    explicit TTransitionSentences(const TCoverageTable& Table);
+    explicit TTransitionSentences(const TMachine& Machine);  // under MachineLock
 
     int TransitionCount() const { return static_cast<int>(ViaState.size()); }
     bool CanBeTaken(int Transition) const { return ViaState[Transition] >= 0; }
@@ -68,10 +86,10 @@ public:
     std::string SentenceTo(int State) const;
 
 private:
-    std::string Symbols;                 // column -> code
-    int Start = -1;                      // -1 when the machine has no states
-    std::vector<std::int32_t> Parent;    // per machine state: the state it is first reached from
-    std::vector<std::uint8_t> Column;    // ... and on which column
-    std::vector<std::int32_t> ViaState;  // per transition: the state its sentence reaches it from
-    std::vector<std::uint8_t> ViaColumn; // ... and the column it takes it on
+    std::string Symbols;                  // column -> code
+    int Start = -1;                       // -1 when the machine has no states
+    std::vector<std::int32_t> Parent;     // per machine state: the state it is first reached from
+    std::vector<std::uint8_t> Column;     // ... and on which column
+    std::vector<std::int32_t> ViaState;   // per transition: the state its sentence reaches it from
+    std::vector<std::uint8_t> ViaColumn;  // ... and the column it takes it on
 };

@@ -44,8 +44,9 @@ inline std::unique_ptr<TMachine> RandomMachine(std::mt19937& Random, int MaxStat
             PutEvent(*Machine, From, To, Symbols);
         }
     }
-    // The machine's list in a random order, not the order of the states.
-    std::shuffle(Machine->Events.begin(), Machine->Events.end(), Random);
+    // Half the machines keep the machine's list in the order of the states'
+    // own lists, as a loaded file has it; the others as editing leaves it.
+    if (Random() % 2) std::shuffle(Machine->Events.begin(), Machine->Events.end(), Random);
     return Machine;
 }
 

@@ -94,6 +94,25 @@ TEST(TestCoverage, MachineWithoutStates) {
     EXPECT_EQ(TTransitionSentences(Empty).TransitionCount(), 0);
 }
 
+// The transitions found from the states' own lists are those the run table
+// records by looking each one up, whatever the order of the machine's list.
+TEST(TestCoverage, CoverageTableAgreesWithRunTable) {
+    std::mt19937 Random(5);
+    for (int Round = 0; Round < 200; ++Round) {
+        SCOPED_TRACE(Round);
+        auto Machine = RandomMachine(Random, 8);
+        if (Round % 3 == 0 && Machine->Events.size() > 1) Machine->Events.pop_back();  // one left out of the list
+        const TRunTable Recorded(*Machine);
+        const TCoverageTable Coverage(*Machine);
+        ASSERT_EQ(Coverage.Table().StateCount(), Recorded.StateCount());
+        for (int s = 0; s < Recorded.StateCount(); ++s)
+            for (int j = 0; j < Recorded.SymbolCount(); ++j) {
+                EXPECT_EQ(Coverage.Transition(s, j), Recorded.Transition(s, j)) << s << " " << j;
+                EXPECT_EQ(Coverage.Table().Next(s, j), Recorded.Next(s, j));
+            }
+    }
+}
+
 // Against the evaluator's walk and every sentence in shortlex order.
 TEST(TestCoverage, AgreesWithBruteForceOnRandomMachines) {
     std::mt19937 Random(20240611);
