@@ -1,0 +1,32 @@
+// Finite automata in the XML files of a well-known teaching tool (".jff"):
+// <structure><type>fa</type>, states (id, optional x and y, initial, final)
+// and transitions reading one character, with or without an <automaton>
+// element around them. A nondeterministic automaton becomes its subset
+// machine. The XML is read with no document type, so no entity is expanded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/machine.h"
+
+struct TJffRead {
+    std::unique_ptr<TMachine> Machine;  // none when refused
+    std::string Error;                  // why, in English
+};
+
+// Files beyond this size are refused unread.
+constexpr std::uintmax_t MaxJffFileSize = 8 * 1024 * 1024;
+// A subset machine may not grow beyond this many states.
+constexpr std::size_t MaxJffStates = 10000;
+
+TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library);
+TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library);
+
+// The machine as a file of that kind: the same language, each state where the
+// drawing has it. An accept-and-end state becomes a final state that reads
+// every symbol into itself, a fail-and-end state one that reads nothing.
+// False, with the reason, for symbols the XML cannot carry (controls).
+bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error);

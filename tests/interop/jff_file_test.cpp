@@ -1,0 +1,170 @@
+// The automaton XML files: what is read (with or without <automaton>,
+// positions or none, the initial state first, nondeterminism through subsets),
+// every refusal with its reason, and a write that reads back as the same
+// language, end states included.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "interop/jff_file.h"
+#include "model/equivalence.h"
+#include "tests/interop/interop_test_support.h"
+
+using namespace interop_test;
+
+namespace {
+
+std::string File(const std::string& Items, const std::string& Type = "fa") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<structure>\n<type>" + Type + "</type>\n" +
+           Items + "</structure>\n";
+}
+
+std::string State(int Id, const std::string& Inside = "") {
+    return "<state id=\"" + std::to_string(Id) + "\" name=\"q" + std::to_string(Id) + "\">" + Inside + "</state>\n";
+}
+
+std::string Move(int From, int To, const std::string& Read) {
+    return "<transition><from>" + std::to_string(From) + "</from><to>" + std::to_string(To) + "</to><read>" + Read +
+           "</read></transition>\n";
+}
+
+// The run as the evaluator makes it; an incomplete machine refuses where no
+// transition fits.
+bool Accepts(const TMachine& Machine, const std::string& Sentence) { return Machine.States.front()->Accepts(Sentence); }
+
+}  // namespace
+
+TEST(JffFile, ReadsADeterministicAutomatonWithTheInitialStateFirst) {
+    const std::string Items = State(3, "<x>10.4</x><y>20.6</y><final/>") +
+                              State(7, "<x>-50</x><y>0</y><initial/><note>kept aside</note>") +
+                              Move(7, 3, "a") + Move(7, 3, "b") + Move(3, 3, "a") + Move(3, 7, "c");
+    for (const std::string& Bytes : {File(Items), File("<automaton>\n" + Items + "</automaton>\n")}) {
+        const TJffRead Read = ReadJff(Bytes, nullptr);
+        ASSERT_TRUE(Read.Machine) << Read.Error;
+        TMachine& M = *Read.Machine;
+        ASSERT_EQ(M.States.size(), 2u);
+        EXPECT_EQ(M.States[0]->X, -50);
+        EXPECT_EQ(M.States[0]->Kind, skNormal);
+        EXPECT_EQ(M.States[1]->X, 10);
+        EXPECT_EQ(M.States[1]->Y, 21);
+        EXPECT_EQ(M.States[1]->Kind, skAccept);
+        EXPECT_EQ(M.Alphabet, TSymbolSet::FromText("abc"));
+        ASSERT_EQ(M.Events.size(), 3u);
+        EXPECT_EQ(M.Events[0]->Symbols, TSymbolSet::FromText("ab"));  // one transition per target
+        EXPECT_TRUE(Accepts(M, "aaca"));
+        EXPECT_FALSE(Accepts(M, "ac"));
+    }
+}
+
+TEST(JffFile, StatesWithoutPositionsStandInRows) {
+    std::string Items;
+    for (int I = 0; I < 10; ++I) Items += State(I, I == 0 ? "<initial/>" : "");
+    const TJffRead Read = ReadJff(File(Items), nullptr);
+    ASSERT_TRUE(Read.Machine) << Read.Error;
+    EXPECT_EQ(Read.Machine->States[1]->X, 100);
+    EXPECT_EQ(Read.Machine->States[9]->X, 100);
+    EXPECT_EQ(Read.Machine->States[9]->Y, 100);
+}
+
+TEST(JffFile, NondeterminismBecomesTheSubsetMachine) {
+    // Sentences over {a, b} whose second symbol from the end is an a.
+    const std::string Items = State(0, "<initial/>") + State(1) + State(2, "<final/>") + Move(0, 0, "a") +
+                              Move(0, 0, "b") + Move(0, 1, "a") + Move(1, 2, "a") + Move(1, 2, "b");
+    const TJffRead Read = ReadJff(File(Items), nullptr);
+    ASSERT_TRUE(Read.Machine) << Read.Error;
+    TMachine& M = *Read.Machine;
+    EXPECT_EQ(M.States.size(), 4u);
+    for (const char* Yes : {"aa", "ab", "bab", "abaa"}) EXPECT_TRUE(Accepts(M, Yes)) << Yes;
+    for (const char* No : {"", "a", "b", "ba", "abb", "bbb"}) EXPECT_FALSE(Accepts(M, No)) << No;
+}
+
+TEST(JffFile, RefusesWithAReason) {
+    const std::string Two = State(0, "<initial/>") + State(1);
+    struct TCase {
+        std::string Bytes;
+        std::string Reason;  // a part of the message
+    };
+    const TCase Cases[] = {
+        {"", "no <structure>"},
+        {"not xml at all", "damaged"},
+        {"<machine><type>fa</type></machine>", "no <structure>"},
+        {File(Two, "pda"), "only finite automata"},
+        {"<structure>" + Two + "</structure>", "no <type>"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE structure [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+         "<structure><type>fa</type>" + State(0, "<initial/>") + Move(0, 0, "&b;") + "</structure>",
+         "document type"},
+        {File(Two + Move(0, 1, "&undeclared;")), "damaged"},
+        {File(Two + Move(0, 1, "")), "reads nothing"},
+        {File(Two + "<transition><from>0</from><to>1</to><read/></transition>"), "reads nothing"},
+        {File(Two + Move(0, 1, "ab")), "more than one character"},
+        {File(Two + Move(0, 1, "\xE2\x82\xAC")), "beyond the 256 symbols"},
+        {File(Two + "<transition><from>0</from><read>a</read></transition>"), "lacks"},
+        {File(Two + Move(0, 5, "a")), "not in the file"},
+        {File(State(0, "<initial/>") + State(0)), "two states have the id 0"},
+        {File(State(0) + State(1)), "no initial state"},
+        {File(State(0, "<initial/>") + State(1, "<initial/>")), "more than one initial"},
+        {File(State(0, "<initial/><x>left</x><y>0</y>")), "not a number"},
+        {File("<state name=\"q\"><initial/></state>"), "not a whole number"},
+        {File(State(0, "<initial/><x><b/></x>")), "holds an element"},
+        {File(Two).substr(0, 60), "no <structure>"},
+        {File(Two).substr(0, 90), "damaged"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Bytes);
+        const TJffRead Read = ReadJff(Case.Bytes, nullptr);
+        EXPECT_FALSE(Read.Machine);
+        EXPECT_NE(Read.Error.find(Case.Reason), std::string::npos) << Read.Error;
+    }
+}
+
+TEST(JffFile, SubsetMachineHasACap) {
+    // The n-th symbol from the end is an a: 2^n subsets, over the cap at n = 14.
+    const int N = 14;
+    std::string Items = State(0, "<initial/>") + Move(0, 0, "a") + Move(0, 0, "b") + Move(0, 1, "a");
+    for (int I = 1; I < N; ++I) Items += State(I) + Move(I, I + 1, "a") + Move(I, I + 1, "b");
+    Items += State(N, "<final/>");
+    const TJffRead Read = ReadJff(File(Items), nullptr);
+    EXPECT_FALSE(Read.Machine);
+    EXPECT_NE(Read.Error.find("more than"), std::string::npos);
+}
+
+TEST(JffFile, WrittenMachinesReadBackAsTheSameLanguage) {
+    auto Sample = LoadSample();
+    ASSERT_TRUE(Sample);
+    TMachine Symbols(TSymbolSet::FromText("<&>\"'\xE9 "), nullptr);
+    TState* P = AddState(Symbols, 0, 0);
+    TState* Q = AddState(Symbols, 100, 0, skAccept);
+    AddEvent(Symbols, P, Q, "<&>");
+    AddEvent(Symbols, Q, P, "", ekElse);
+    AddEvent(Symbols, P, P, " \xE9");
+    for (const TMachine* Machine : {static_cast<const TMachine*>(Sample.get()), static_cast<const TMachine*>(&Symbols)}) {
+        std::string Bytes, Error;
+        ASSERT_TRUE(WriteJff(*Machine, Bytes, Error)) << Error;
+        const TJffRead Read = ReadJff(Bytes, nullptr);
+        ASSERT_TRUE(Read.Machine) << Read.Error << "\n" << Bytes;
+        EXPECT_TRUE(CompareLanguages(*Machine, *Read.Machine).Equivalent) << Bytes;
+        EXPECT_EQ(Read.Machine->States[0]->X, Machine->States[0]->X);
+    }
+}
+
+TEST(JffFile, WriterRefusesControlSymbols) {
+    auto Machine = OneLabel("a\t", "a");
+    std::string Bytes, Error;
+    EXPECT_FALSE(WriteJff(*Machine, Bytes, Error));
+    EXPECT_NE(Error.find("control character"), std::string::npos);
+}
+
+TEST(JffFile, LoadsOnlyRegularFilesOfBoundedSize) {
+    const auto Folder = std::filesystem::temp_directory_path();
+    const std::string Big = (Folder / "vostrel-jff-test-big.jff").string();
+    {
+        std::ofstream Out(Big, std::ios::binary);
+        Out << File(State(0, "<initial/>")) << std::string(MaxJffFileSize, ' ');
+    }
+    EXPECT_NE(LoadJffFile(Big, nullptr).Error.find("too large"), std::string::npos);
+    std::filesystem::remove(Big);
+    EXPECT_NE(LoadJffFile((Folder / "vostrel-jff-test-missing.jff").string(), nullptr).Error.find("does not exist"),
+              std::string::npos);
+    EXPECT_NE(LoadJffFile(Folder.string(), nullptr).Error.find("not a regular file"), std::string::npos);
+}
