@@ -1,6 +1,8 @@
 #include "model/test_coverage.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "model/machine.h"
@@ -71,6 +73,8 @@ public:
         std::fill(std::begin(ColumnOf), std::end(ColumnOf), -1);
         for (int j = static_cast<int>(K) - 1; j >= 0; --j) ColumnOf[Table.Symbol(j)] = j;
         const std::size_t Cells = static_cast<std::size_t>(Table.StateCount()) * K;
+        // Row offsets are 32-bit; a table past that would already hold 16 GB.
+        if (Cells > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("machine too large to run tests on");
         Steps.resize(Cells);
         for (std::size_t Cell = 0; Cell < Cells; ++Cell) {
             const std::int32_t Next = Table.Targets()[Cell];
