@@ -93,7 +93,16 @@ TApplicationForm::~TApplicationForm() {
 
 void TApplicationForm::FormCreate() {
     AppControl = std::make_unique<TApplicationControl>(&ApplicationImage->Surface, ApplicationPath, UserInterface);
-    AppControl->SetOnSurfaceDrawn([this] { ApplicationImage->update(); });
+    AppControl->SetOnSurfaceDrawn([this] {
+        ApplicationImage->update();
+        // Counts and completeness once per burst of redraws, not per frame.
+        if (StatusPending) return;
+        StatusPending = true;
+        QTimer::singleShot(0, this, [this] {
+            StatusPending = false;
+            UpdateStatusBar();
+        });
+    });
 }
 
 std::string TApplicationForm::Text(const std::string& Key) const {
@@ -135,6 +144,7 @@ void TApplicationForm::CreateComponents() {
     Layout->addWidget(SBVertical, 0, 1);
     Layout->addWidget(SBHorizontal, 1, 0);
     setCentralWidget(Central);
+    CreateStatusBar();
     installEventFilter(this);
 
     ApplicationImage->OnMouseDown = [this](Qt::MouseButton Button, int X, int Y) {
@@ -242,6 +252,10 @@ void TApplicationForm::SBVerticalScroll() {
 bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::FocusOut && (Watched == SBVertical || Watched == SBHorizontal))
         ScrollBarKeyEvent = nullptr;
+    // Space held turns a left drag into panning.
+    if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space && !static_cast<QKeyEvent*>(Event)->isAutoRepeat())
+        SpaceDown = Event->type() == QEvent::KeyPress;
     if (Event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(Watched, Event);
     auto* Key = static_cast<QKeyEvent*>(Event);
     if (Watched == SBVertical || Watched == SBHorizontal) {
@@ -293,6 +307,7 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
 // ---------------------------------------------------------------- mouse
 
 void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y) {
+    if (StartPan(Button, X, Y)) return;
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
@@ -324,6 +339,8 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
 }
 
 void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
+    if (MovePan(X, Y)) return;
+    ShowPointerPosition(X, Y);
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
     if (TBSelect->isChecked() && StateDragging) {
         AppControl->DragTo(X, Y);
@@ -332,6 +349,7 @@ void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
 }
 
 void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
+    if (EndPan()) return;
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
     if (TBSelect->isChecked() && Button == Qt::LeftButton) StateDragging = false;
 }

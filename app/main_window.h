@@ -16,7 +16,9 @@
 #include "app/user_interface.h"
 
 class QAction;
+class QLabel;
 class QMenu;
+class QMenuBar;
 class QScrollBar;
 class QToolBar;
 class TApplicationImage;
@@ -70,6 +72,7 @@ public:
     void HandleKey(int Key, Qt::KeyboardModifiers Shift);
     void AdjustSurface();
     void ShowAnimationResult();
+    void UpdateStatusBar();
 
     // Event handlers.
     void FormCreate();
@@ -95,6 +98,12 @@ public:
     void MMLangDefaultClick();
     void MMLangEnglishClick();
     void MMAboutClick();
+    void MMZoomInClick();
+    void MMZoomOutClick();
+    void MMZoomResetClick();
+    void MMZoomFitClick();
+    void MMCompactLabelsClick();
+    void ApplicationImageWheel(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys);
     void StatePUMNormalStateClick();
     void StatePUMAcceptStateClick();
     void StatePUMAcceptAndEndStateClick();
@@ -122,6 +131,9 @@ public:
     QMenu *MMFile, *MMSettings, *MMLanguage;
     QAction *MMNewMachine, *MMCloseMachine, *MMSaveMachine, *MMSaveMachineAs, *MMOpenMachine, *MMExit;
     QAction *MMLangDefault, *MMLangEnglish, *MMAbout;
+    QMenu* MMView;
+    QAction *MMZoomIn, *MMZoomOut, *MMZoomReset, *MMZoomFit, *MMCompactLabels;
+    QLabel *StatusZoom = nullptr, *StatusPosition = nullptr, *StatusCounts = nullptr, *StatusComplete = nullptr;
     QMenu* StatePopupMenu;
     QAction *StatePUMNormalState, *StatePUMAcceptState, *StatePUMAcceptAndEndState, *StatePUMFailAndEndState;
     QAction *StatePUMMakeFirst, *StatePUMFSRotateArrow, *StatePUMDelete;
@@ -144,6 +156,21 @@ private:
     void ApplyIcons();
     void SetEventLabelIcon();
     void SetViewCurrent();
+    // The view (main_window_view.cpp).
+    void CreateViewMenu(QMenuBar* Bar);
+    void CreateViewSettings();
+    void CreateStatusBar();
+    void ApplyViewTexts();
+    void ZoomAbout(double Zoom, int X, int Y);
+    void ShowViewOffsets();
+    bool StartPan(Qt::MouseButton Button, int X, int Y);
+    bool MovePan(int X, int Y);
+    bool EndPan();
+    void ShowPointerPosition(int X, int Y);
+    bool Panning = false;
+    bool SpaceDown = false;
+    int PanFromX = 0, PanFromY = 0;
+    bool StatusPending = false;
     void ShowTestResult(TSentenceResult Result);
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
     void PauseBehindSplash();

@@ -94,11 +94,13 @@ void TApplicationForm::CreateMainMenu() {
     MMOpenMachine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     MMFile->addSeparator();
     MMExit = Item(MMFile, "&Koniec", &TApplicationForm::MMExitClick);
+    CreateViewMenu(Bar);
 
     MMSettings = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
     MMLanguage = MMSettings->addMenu(QString::fromUtf8("&Jazyk"));
     MMLangDefault = Item(MMLanguage, "&Slovenský", &TApplicationForm::MMLangDefaultClick);
     MMLangEnglish = Item(MMLanguage, "&Anglický", &TApplicationForm::MMLangEnglishClick);
+    CreateViewSettings();
 
     // About sits at the right end of the bar: a second bar in its corner
     // looks and behaves like the rest of the menu.
@@ -237,6 +239,7 @@ void TApplicationForm::ApplyTranslation() {
     MMLangDefault->setText(Q(Text("menulangslovak")));
     MMLangEnglish->setText(Q(Text("menulangenglish")));
     MMAbout->setText(Q(Text("menuabout")));
+    ApplyViewTexts();
     // The corner bar keeps the width of its former text; without a new size
     // a longer caption folds into the bar's overflow arrow.
     if (QWidget* Corner = menuBar()->cornerWidget(Qt::TopRightCorner)) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 namespace {
@@ -64,4 +65,13 @@ void TApplicationImage::mouseReleaseEvent(QMouseEvent* Event) {
 void TApplicationImage::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
     if (OnResized) OnResized();
+}
+
+void TApplicationImage::wheelEvent(QWheelEvent* Event) {
+    if (!OnWheel) return QWidget::wheelEvent(Event);
+    const QPoint Angle = Event->angleDelta();
+    const bool Sideways = Angle.y() == 0 && Angle.x() != 0;
+    OnWheel(Sideways ? Angle.x() : Angle.y(), Sideways ? Qt::Horizontal : Qt::Vertical,
+            PixelOf(Event->position().x()), PixelOf(Event->position().y()), Event->modifiers());
+    Event->accept();
 }

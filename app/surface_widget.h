@@ -22,6 +22,8 @@ public:
     TMouseMoveHandler OnMouseMove;
     TMouseButtonHandler OnMouseUp;
     std::function<void()> OnResized;
+    // Delta in eighths of a degree (120 a notch), the pointer's pixel.
+    std::function<void(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys)> OnWheel;
 
     // Brings the bitmap to the widget's size at the screen's pixel ratio;
     // true when it had to be made anew.
@@ -33,4 +35,5 @@ protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
 };

@@ -16,11 +16,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QLabel>
+#include <QWheelEvent>
 
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
 #include "app/surface_widget.h"
 #include "base/version.h"
+#include "render/graphic_library.h"
 #include "app_test_support.h"
 
 namespace {
@@ -661,6 +664,55 @@ TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
         Key(Qt::Key_F6);
         EXPECT_EQ(Ui.Asked.back().Text, T(Verdict)) << Sentence;
     }
+}
+
+
+// The View menu, Ctrl with the wheel, panning and the status bar, as a user
+// reaches them.
+TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
+    Start();
+    DrawEndsInOne();
+    Activate();  // the new machine dialog had the keyboard
+    // Ctrl+wheel over state B zooms about it: B stays under the pointer.
+    const QPoint B = At(100, 0);
+    QWheelEvent Wheel(QPointF(B), Form->ApplicationImage->mapToGlobal(QPointF(B)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Form->ApplicationImage, &Wheel);
+    EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.25);
+    EXPECT_NEAR(Control().View().SurfaceX(100), B.x(), 1);
+    EXPECT_NEAR(Control().View().SurfaceY(0), B.y(), 1);
+    // The View menu's steps and 100 %; the scroll bars show the offsets.
+    Form->MMZoomIn->trigger();
+    Form->MMZoomIn->trigger();
+    EXPECT_DOUBLE_EQ(Control().GetZoom(), 2.0);
+    EXPECT_EQ(Form->SBHorizontal->value(), -Control().OffsetX.load());
+    EXPECT_EQ(Form->SBVertical->value(), -Control().OffsetY.load());
+    // A click at 200 % on B's drawn centre selects B.
+    Key(Qt::Key_F2);
+    QTest::mouseClick(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Control().View().SurfaceX(100), Control().View().SurfaceY(0)));
+    EXPECT_TRUE(Machine().States[1]->Selected);
+    Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.5);
+    Key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.0);
+    // The middle button pans: the drawing follows the pointer.
+    const int Before = Control().View().SurfaceX(0);
+    QTest::mousePress(Form->ApplicationImage, Qt::MiddleButton, Qt::NoModifier, QPoint(300, 200));
+    QMouseEvent Move(QEvent::MouseMove, QPointF(340, 230), Form->ApplicationImage->mapToGlobal(QPointF(340, 230)),
+                     Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form->ApplicationImage, &Move);
+    QTest::mouseRelease(Form->ApplicationImage, Qt::MiddleButton, Qt::NoModifier, QPoint(340, 230));
+    EXPECT_EQ(Control().View().SurfaceX(0), Before + 40);
+    EXPECT_EQ(Machine().States.size(), 2u);  // nothing added or moved
+    // Fit, and the status bar's counts and completeness.
+    Form->MMZoomFit->trigger();
+    EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.0);  // a small machine is not enlarged
+    Form->UpdateStatusBar();
+    EXPECT_EQ(Form->StatusCounts->text().toStdString(),
+              ReplacePlaceholder(ReplacePlaceholder(T("status_counts"), "#states#", "2"), "#transitions#", "4"));
+    EXPECT_EQ(Form->StatusComplete->text().toStdString(), T("status_complete"));
+    EXPECT_EQ(Form->StatusZoom->text().toStdString(), ReplacePlaceholder(T("status_zoom"), "#zoom#", "100"));
 }
 
 }  // namespace
