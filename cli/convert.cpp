@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include "interop/dot_writer.h"
+#include "interop/jff_file.h"
 #include "interop/picture_export.h"
 #include "interop/tikz_writer.h"
 #include "model/file_saving.h"
@@ -105,25 +106,36 @@ int WritePicture(const TMachine& Machine, const char* Argv0, TPictureFormat Form
 int RunConvert(const TConsole& Console, const char* Argv0, const std::string& In, const std::string& Out,
                const TConvertOptions& Options) {
     const TFormat From = FormatOf(In), To = FormatOf(Out);
-    if (From != TFormat::Mch)
-        return Fail("cannot read '" + In + "': the input is a .mch file");
-    if (To == TFormat::Unknown || To == TFormat::Jff)
-        return Fail("cannot write '" + Out + "': the output ends in .mch, .dot, .svg, .png, .pdf or .tex");
+    if (From != TFormat::Mch && From != TFormat::Jff)
+        return Fail("cannot read '" + In + "': the input ends in .mch or .jff");
+    if (To == TFormat::Unknown)
+        return Fail("cannot write '" + Out + "': the output ends in .mch, .jff, .dot, .svg, .png, .pdf or .tex");
 
-    std::unique_ptr<TMachine> Machine = Console.LoadMachine(In);
-    if (!Machine) return esFailure;
+    std::unique_ptr<TMachine> Machine;
+    if (From == TFormat::Jff) {
+        TJffRead Read = LoadJffFile(In, nullptr);
+        if (!Read.Machine) return Fail("cannot read '" + In + "': " + Read.Error);
+        Machine = std::move(Read.Machine);
+    } else {
+        Machine = Console.LoadMachine(In);
+        if (!Machine) return esFailure;
+    }
 
     switch (To) {
         case TFormat::Mch: {
             TConvertReport Report(Console);
             return Machine->SaveToFile(Out, Report) ? esSuccess : esFailure;
         }
+        case TFormat::Jff: {
+            std::string Bytes, Error;
+            if (!WriteJff(*Machine, Bytes, Error)) return Fail("cannot write '" + Out + "': " + Error);
+            return Write(Out, Bytes);
+        }
         case TFormat::Dot: return Write(Out, MachineToDot(*Machine, true));
         case TFormat::Tex: return Write(Out, MachineToTikz(*Machine, true));
         case TFormat::Svg: return WritePicture(*Machine, Argv0, TPictureFormat::Svg, Out, Options);
         case TFormat::Png: return WritePicture(*Machine, Argv0, TPictureFormat::Png, Out, Options);
         case TFormat::Pdf: return WritePicture(*Machine, Argv0, TPictureFormat::Pdf, Out, Options);
-        case TFormat::Jff:
         case TFormat::Unknown: break;
     }
     return esFailure;

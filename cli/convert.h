@@ -1,5 +1,5 @@
-// vostrel-cli convert: a machine file into another format, chosen by the
-// file endings. The output is written whole or not at all.
+// vostrel-cli convert: a machine file (.mch or .jff) into another format,
+// chosen by the file endings. The output is written whole or not at all.
 #pragma once
 
 #include <string>

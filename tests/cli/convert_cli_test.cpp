@@ -127,6 +127,32 @@ TEST_F(ConvertCli, RefusalsLeaveTheOutputAsItWas) {
     EXPECT_TRUE(Left.empty()) << Left.front();
 }
 
+TEST_F(ConvertCli, AutomatonXmlInAndOut) {
+    // Nondeterministic: the second symbol from the end is an a.
+    WriteFile("nfa.jff",
+              "<?xml version=\"1.0\"?><structure><type>fa</type><automaton>"
+              "<state id=\"0\"><x>0</x><y>0</y><initial/></state><state id=\"1\"><x>100</x><y>0</y></state>"
+              "<state id=\"2\"><x>200</x><y>0</y><final/></state>"
+              "<transition><from>0</from><to>0</to><read>a</read></transition>"
+              "<transition><from>0</from><to>0</to><read>b</read></transition>"
+              "<transition><from>0</from><to>1</to><read>a</read></transition>"
+              "<transition><from>1</from><to>2</to><read>a</read></transition>"
+              "<transition><from>1</from><to>2</to><read>b</read></transition>"
+              "</automaton></structure>");
+    ASSERT_EQ(Run({"convert", (Dir / "nfa.jff").string(), (Dir / "dfa.mch").string()}).Status, 0);
+    EXPECT_EQ(Run({"words", "--count", "4", (Dir / "dfa.mch").string()}).Out, "aa\nab\naaa\naab\n");
+    ASSERT_EQ(Run({"convert", Sample, (Dir / "sample.jff").string()}).Status, 0);
+    ASSERT_EQ(Run({"convert", (Dir / "sample.jff").string(), (Dir / "back.mch").string()}).Status, 0);
+    // The language is kept (the reader's tests compare it); here the file loads.
+    EXPECT_EQ(Run({"info", (Dir / "back.mch").string()}).Status, 0);
+
+    WriteFile("pda.jff", "<structure><type>pda</type></structure>");
+    const TCliRun R = Run({"convert", (Dir / "pda.jff").string(), (Dir / "x.mch").string()});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_NE(R.Err.find("only finite automata"), std::string::npos) << R.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir / "x.mch"));
+}
+
 TEST_F(ConvertCli, OutputIntoAMissingFolderFails) {
     const TCliRun R = Run({"convert", Sample, (Dir / "no" / "such.dot").string()});
     EXPECT_EQ(R.Status, 2);
