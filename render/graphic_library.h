@@ -75,7 +75,8 @@ public:
     // Through the cache below: pictures made while drawing, shared by angle.
     TArrowPicture SharedArrow(bool Selected, double Angle) const override;
     // More than the 3600 angles of unselected arrows, so a redraw of any
-    // machine finds every arrow it drew the time before; at most some 10 MB.
+    // machine finds every arrow it drew the time before; about 8 MB with the
+    // shipped arrow.
     static constexpr std::size_t ArrowCacheCapacity = 4096;
     const TArrowCache& Arrows() const { return ArrowPictures; }
 
