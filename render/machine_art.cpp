@@ -11,20 +11,10 @@
 
 using namespace ArtColour;
 
+using ArtPaint::Circle;
+using ArtPaint::Pen;
+
 namespace {
-
-QPen Pen(const QColor& Colour, double Width) {
-    QPen Result(Colour, Width);
-    Result.setCapStyle(Qt::RoundCap);
-    Result.setJoinStyle(Qt::RoundJoin);
-    return Result;
-}
-
-void Circle(QPainter& P, QPointF Centre, double Radius, const QPen& Stroke, const QBrush& Fill) {
-    P.setPen(Stroke);
-    P.setBrush(Fill);
-    P.drawEllipse(Centre, Radius, Radius);
-}
 
 // ---- States ---------------------------------------------------------------
 
@@ -181,6 +171,19 @@ void AnimEventFrame(QPainter& P, int k) {
 }
 
 }  // namespace
+
+QPen ArtPaint::Pen(const QColor& Colour, double Width) {
+    QPen Result(Colour, Width);
+    Result.setCapStyle(Qt::RoundCap);
+    Result.setJoinStyle(Qt::RoundJoin);
+    return Result;
+}
+
+void ArtPaint::Circle(QPainter& P, QPointF Centre, double Radius, const QPen& Stroke, const QBrush& Fill) {
+    P.setPen(Stroke);
+    P.setBrush(Fill);
+    P.drawEllipse(Centre, Radius, Radius);
+}
 
 const std::vector<TMachineArt>& MachineArt() {
     static const std::vector<TMachineArt> Art = {

@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include <QBrush>
 #include <QColor>
+#include <QPen>
+#include <QPointF>
 
 class QPainter;
 
@@ -32,6 +35,13 @@ inline const QColor Marker(0xF3, 0x7A, 0x12);
 inline const QColor LineRed(0xE0, 0x10, 0x10);
 inline const QColor LineGreen(0x00, 0x80, 0x00);
 }  // namespace ArtColour
+
+// The strokes the pictures (and the generator's icons) are drawn with: round
+// caps and joins, circles by centre and radius.
+namespace ArtPaint {
+QPen Pen(const QColor& Colour, double Width);
+void Circle(QPainter& P, QPointF Centre, double Radius, const QPen& Stroke, const QBrush& Fill);
+}  // namespace ArtPaint
 
 struct TMachineArt {
     std::string Name;  // the item's name in the graphics configuration

@@ -55,18 +55,8 @@ QImage Strip(int Width, int Height, const std::vector<TDrawFrame>& Frames) {
     return Image;
 }
 
-QPen Pen(const QColor& Colour, double Width) {
-    QPen Result(Colour, Width);
-    Result.setCapStyle(Qt::RoundCap);
-    Result.setJoinStyle(Qt::RoundJoin);
-    return Result;
-}
-
-void Circle(QPainter& P, QPointF Centre, double Radius, const QPen& Stroke, const QBrush& Fill) {
-    P.setPen(Stroke);
-    P.setBrush(Fill);
-    P.drawEllipse(Centre, Radius, Radius);
-}
+using ArtPaint::Circle;
+using ArtPaint::Pen;
 
 enum class TStateMark { None, Accept, AcceptAndEnd, FailAndEnd };
 

@@ -16,6 +16,8 @@ const std::vector<std::string> ProgramKeys = {
     // main menu
     "menufile", "menunewmachine", "menuclosemachine", "menusavemachine", "menusavemachineas", "menuopenmachine",
     "menuexit", "menusettings", "menulanguage", "menulangslovak", "menulangenglish", "menuabout",
+    "menuview", "menuzoomin", "menuzoomout", "menuzoomreset", "menuzoomfit", "menucompactlabels",
+    "status_zoom", "status_position", "status_counts", "status_complete", "status_incomplete", "status_nomachine",
     // window caption and close question
     "appformcaption", "appformcloseprompt", "qt_language",
     // tool bar
