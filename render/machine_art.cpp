@@ -1,7 +1,9 @@
 #include "render/machine_art.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <unordered_map>
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -216,4 +218,36 @@ void PaintMachineArt(QPainter& Canvas, const TMachineArt& Art, int Frame, int X,
     Canvas.translate(-(Art.OriginX + 0.5), -(Art.OriginY + 0.5));
     Art.Paint(Canvas, Frame);
     Canvas.restore();
+}
+
+const TArtPicture& ArtPicture(const TMachineArt& Art, int Frame, double Scale, double Angle) {
+    // A picture per art, frame, zoom and tenth of a degree; the cache is
+    // dropped whole when its pictures pass the budget, which only a view
+    // turning through thousands of angles at a high zoom reaches.
+    static std::unordered_map<std::uint64_t, TArtPicture> Cache;
+    static std::size_t Bytes = 0;
+    constexpr std::size_t Budget = 48u << 20;
+
+    const auto Tenths = static_cast<std::uint64_t>(((std::lround(Angle * 10.0) % 3600) + 3600) % 3600);
+    const auto Index = static_cast<std::uint64_t>(&Art - MachineArt().data());
+    const auto Milli = static_cast<std::uint64_t>(std::lround(Scale * 1000.0)) & 0xFFFFF;
+    const std::uint64_t Key = (Index << 56) | (static_cast<std::uint64_t>(Frame & 0xFF) << 48) | (Milli << 12) | Tenths;
+    if (auto Found = Cache.find(Key); Found != Cache.end()) return Found->second;
+    if (Bytes > Budget) {
+        Cache.clear();
+        Bytes = 0;
+    }
+
+    // Room for the frame turned any way, with the origin in the middle.
+    const int Half = static_cast<int>(std::ceil(std::hypot(Art.Width, Art.Height) * Scale / 2.0)) + 2;
+    TArtPicture Result;
+    Result.Picture = QImage(2 * Half + 1, 2 * Half + 1, QImage::Format_ARGB32_Premultiplied);
+    Result.Picture.fill(Qt::transparent);
+    Result.OriginX = Result.OriginY = Half;
+    {
+        QPainter Canvas(&Result.Picture);
+        PaintMachineArt(Canvas, Art, Frame, Half, Half, static_cast<double>(Tenths) / 10.0, Scale);
+    }
+    Bytes += Result.Picture.sizeInBytes();
+    return Cache.emplace(Key, std::move(Result)).first->second;
 }

@@ -12,6 +12,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QPen>
 #include <QPointF>
 
@@ -57,6 +58,17 @@ struct TMachineArt {
 // Every machine picture, in the order of the graphics configuration.
 const std::vector<TMachineArt>& MachineArt();
 const TMachineArt* FindMachineArt(std::string_view Name);
+
+// Frame Frame of Art at Scale, turned by Angle degrees (a tenth of a degree
+// is as fine as it gets), as a picture with the pixel (OriginX, OriginY) on
+// the drawn point. Kept in a cache of bounded size: painting the vectors of
+// every state of a big machine on every redraw costs far more than copying
+// pictures. Main thread only, as all drawing.
+struct TArtPicture {
+    QImage Picture;
+    int OriginX = 0, OriginY = 0;
+};
+const TArtPicture& ArtPicture(const TMachineArt& Art, int Frame, double Scale, double Angle);
 
 // Paints frame Frame of Art at Scale, turned by Angle degrees (clockwise on
 // screen) about its origin, with the origin on the surface pixel (X, Y).

@@ -58,15 +58,33 @@ int ScaledWidth(int Width, const TViewMapping& View)
     return View.IsUnscaled() ? Width : std::max(1, static_cast<int>(std::lround(View.Length(Width))));
 }
 
-// A library picture at 100 %; at any other zoom its art, painted at the
-// zoomed size so that it stays sharp.
+bool IsRaster(const QPainter& Canvas)
+{
+    return Canvas.device() && Canvas.device()->devType() == QInternal::Image;
+}
+
+// The art of a picture: as vectors on a vector device (an exported SVG or
+// PDF stays sharp at any size), from the cache of pictures on the surface.
+void DrawArt(QPainter& Canvas, const TMachineArt& Art, int Frame, int X, int Y, double Angle, double Scale)
+{
+    if (Frame < 0 || Frame >= Art.Frames) return;
+    if (!IsRaster(Canvas)) {
+        PaintMachineArt(Canvas, Art, Frame, X, Y, Angle, Scale);
+        return;
+    }
+    const TArtPicture& Picture = ArtPicture(Art, Frame, Scale, Angle);
+    DrawBitmap(Canvas, &Picture.Picture, X, Y, Picture.OriginX, Picture.OriginY);
+}
+
+// A library picture on the surface at 100 %; at any other zoom, or on a
+// vector device, its art at the size drawn, so that it stays sharp.
 void DrawItem(QPainter& Canvas, const TViewMapping& View, const TPictureSource* Library, const std::string& Name,
               int Frame, int X, int Y, double Angle)
 {
-    if (View.IsUnscaled()) {
+    if (View.IsUnscaled() && IsRaster(Canvas)) {
         DrawGraphicItem(Canvas, Library, Name, Frame, X, Y, Angle);
     } else if (const TMachineArt* Art = Library ? FindMachineArt(Name) : nullptr) {
-        PaintMachineArt(Canvas, *Art, Frame, X, Y, Angle, View.Scale());
+        DrawArt(Canvas, *Art, Frame, X, Y, Angle, View.Scale());
     }
 }
 
@@ -150,11 +168,61 @@ private:
     bool Was;
 };
 
+// The part of the model a drawing onto the window's surface can show, so that
+// a machine far bigger than the view costs only what is in sight. Other
+// devices (pictures for export, painters with a transform) get everything.
+class TVisibleArea {
+public:
+    TVisibleArea(const QPainter& Canvas, const TViewMapping& View)
+    {
+        const QPaintDevice* Device = Canvas.device();
+        if (!Device || Device->devType() != QInternal::Image || !Canvas.transform().isIdentity()) return;
+        const double Ratio = Device->devicePixelRatioF();
+        const int Width = static_cast<int>(std::ceil(Device->width() / Ratio));
+        const int Height = static_cast<int>(std::ceil(Device->height() / Ratio));
+        All = false;
+        Left = View.ModelX(0);
+        Right = View.ModelX(Width);
+        Top = View.ModelY(0);
+        Bottom = View.ModelY(Height);
+    }
+    // Whether the box around (X, Y) reaching Reach model units either way
+    // meets the surface.
+    bool Shows(std::int64_t X, std::int64_t Y, std::int64_t Reach) const
+    {
+        return Shows(X, Y, X, Y, Reach);
+    }
+    bool Shows(std::int64_t X1, std::int64_t Y1, std::int64_t X2, std::int64_t Y2, std::int64_t Reach) const
+    {
+        return All || (std::max(X1, X2) + Reach >= Left && std::min(X1, X2) - Reach <= Right &&
+                       std::max(Y1, Y2) + Reach >= Top && std::min(Y1, Y2) - Reach <= Bottom);
+    }
+
+private:
+    bool All = true;
+    std::int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// How far from a state's centre its pictures reach (the animation marker,
+// the first-state arrow), and from a line its label and arrow heads, in
+// model units.
+constexpr std::int64_t StateReach = 64;
+constexpr std::int64_t LineReach = 48;
+
+bool ShowsEvent(const TVisibleArea& Area, const TStateEvent& Event)
+{
+    if (!Event.Source || !Event.Target) return false;
+    // A loop lies within two radii of its state.
+    const std::int64_t Reach = Event.IsLoop() ? 2 * std::int64_t{Event.Radius} + LineReach : LineReach;
+    return Area.Shows(Event.Source->X, Event.Source->Y, Event.Target->X, Event.Target->Y, Reach);
+}
+
 }  // namespace
 
 void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
 {
     TMachineGuard Guard(MachineLock());
+    const TVisibleArea Area(Canvas, View);
 
     if (!States.empty()) {
         const TState& First = *States.front();
@@ -165,9 +233,11 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
         // Smooth lines and circles; pictures and text are placed on whole
         // pixels and gain nothing from it, but would be blended more slowly.
         TAntialiasing Smooth(Canvas);
-        for (const TStateEvent* Event : Events) Event->DrawLine(Canvas, View);
+        for (const TStateEvent* Event : Events)
+            if (ShowsEvent(Area, *Event)) Event->DrawLine(Canvas, View);
     }
-    for (const TStateEvent* Event : Events) Event->DrawLabel(Canvas, View, Alphabet, CompactLabels);
+    for (const TStateEvent* Event : Events)
+        if (ShowsEvent(Area, *Event)) Event->DrawLabel(Canvas, View, Alphabet, CompactLabels);
 
     // Each animation field is read once: the render thread may be writing it.
     const bool ShowMarker = Animating.load();
@@ -175,7 +245,8 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
         if (const TStateEvent* Current = AnimationCurrent.Event())
             Current->DrawAnimationMarker(Canvas, View, Anim.EventFrame.load(), Anim.EventStep.load());
     }
-    for (const auto& State : States) State->Draw(Canvas, View, Alphabet);
+    for (const auto& State : States)
+        if (Area.Shows(State->X, State->Y, StateReach)) State->Draw(Canvas, View, Alphabet);
     if (ShowMarker) {
         if (const TState* Current = AnimationCurrent.State())
             DrawItem(Canvas, View, GraphicLibrary, "Anim_state", Anim.StateFrame.load(),
@@ -222,8 +293,9 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
             return PixelCentre(View.SurfaceX(std::int64_t{State.X} + SX), View.SurfaceY(std::int64_t{State.Y} + SY));
         };
         Canvas.drawLine(At(*Source), At(*Target));
-        const TMachineArt* Art =
-            View.IsUnscaled() || !GraphicLibrary ? nullptr : FindMachineArt("StateEventLineArrow");
+        const TMachineArt* Art = (View.IsUnscaled() && IsRaster(Canvas)) || !GraphicLibrary
+                                     ? nullptr
+                                     : FindMachineArt("StateEventLineArrow");
         // At 100 % the arrow picture shared by every line at this angle.
         const TArrowPicture Arrow =
             View.IsUnscaled() && GraphicLibrary ? GraphicLibrary->SharedArrow(Selected, Angle) : TArrowPicture{};
@@ -232,8 +304,7 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
                 int AX, AY;
                 ArrowAnchor(Index, AX, AY);
                 if (Art)
-                    PaintMachineArt(Canvas, *Art, Selected ? 1 : 0, View.SurfaceX(AX), View.SurfaceY(AY), Angle,
-                                    View.Scale());
+                    DrawArt(Canvas, *Art, Selected ? 1 : 0, View.SurfaceX(AX), View.SurfaceY(AY), Angle, View.Scale());
                 else
                     DrawBitmap(Canvas, Arrow.Bitmap.get(), View.SurfaceX(AX), View.SurfaceY(AY), Arrow.OriginX,
                                Arrow.OriginY);

@@ -453,3 +453,43 @@ TEST_F(MachineDrawingTest, AtAZoomStatesAndLinesAreDrawnAtTheZoomedSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing only what the surface can show leaves every pixel as drawing it
+// all: the reference goes through a painter with a transform, which culls
+// nothing, shifted back by that transform.
+TEST_F(MachineDrawingTest, DrawingOnlyWhatIsInSightChangesNoPixel) {
+    std::vector<TState*> States;
+    unsigned Seed = 12345;
+    const auto Next = [&Seed](int Range) {
+        Seed = Seed * 1103515245u + 12345u;
+        return static_cast<int>((Seed >> 8) % static_cast<unsigned>(2 * Range)) - Range;
+    };
+    for (int i = 0; i < 60; ++i) States.push_back(PutState(Machine, Next(1500), Next(1500)));
+    for (int i = 0; i < 90; ++i) {
+        TStateEvent* Event = PutEvent(Machine, States[i % 60], States[(i * 7 + 3) % 60], "a");
+        if (i % 9 == 0) Event = PutEvent(Machine, States[i % 60], States[i % 60], "b");
+        (void)Event;
+    }
+    for (double Zoom : {1.0, 2.0, 0.5}) {
+        for (auto [OX, OY] : {std::pair{200, 150}, std::pair{-700, 900}, std::pair{1200, -300}}) {
+            QImage Culled(400, 300, QImage::Format_RGB32), Whole(400, 300, QImage::Format_RGB32);
+            Culled.fill(White);
+            Whole.fill(White);
+            {
+                QPainter Canvas(&Culled);
+                Machine.Draw(Canvas, TViewMapping(OX, OY, Zoom));
+            }
+            {
+                QPainter Canvas(&Whole);
+                // Two pixels, so that labels keep the parity they are laid out by.
+                Canvas.translate(2, 0);
+                Machine.Draw(Canvas, TViewMapping(OX - 2, OY, Zoom));
+            }
+            EXPECT_EQ(Culled, Whole) << Zoom << " " << OX << " " << OY;
+        }
+    }
+}
+
+}  // namespace
