@@ -1,9 +1,12 @@
 #include "app/qt_user_interface.h"
 
+#include <limits>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -66,11 +69,16 @@ TModalResult TQtUserInterface::ShowMessage(const std::string& Caption, const std
 }
 
 bool TQtUserInterface::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
-    bool Accepted = false;
-    const QString Answer = QInputDialog::getText(Parent, FromBytes(Caption), ToQtText(Prompt), QLineEdit::Normal,
-                                                 FromBytes(Value), &Accepted);
-    if (!Accepted) return false;
-    Value = ToBytes(Answer);
+    QInputDialog Box(Parent);
+    Box.setInputMode(QInputDialog::TextInput);
+    Box.setWindowTitle(FromBytes(Caption));
+    Box.setLabelText(ToQtText(Prompt));
+    // A line edit keeps 32 767 characters unless told otherwise: a longer
+    // pasted sentence would be cut and another sentence tested.
+    if (auto* Edit = Box.findChild<QLineEdit*>()) Edit->setMaxLength(std::numeric_limits<int>::max());
+    Box.setTextValue(FromBytes(Value));
+    if (Box.exec() != QDialog::Accepted) return false;
+    Value = ToBytes(Box.textValue());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // a real message box.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -45,6 +46,26 @@ TEST(AppQtUserInterface, MessageBoxButtonsAndDefaultsMapToResults) {
     EXPECT_EQ(Ui.ShowMessage("c", "t", TMessageType::Confirmation, mbYes | mbNo | mbCancel), TModalResult::Cancel);
     AnswerNextBox(false);
     EXPECT_EQ(Ui.ShowMessage("c", "t", TMessageType::Error, mbOK, TModalResult::OK), TModalResult::OK);
+}
+
+// Presses OK in the next modal input box.
+void AcceptNextInputBox() {
+    QTimer::singleShot(0, [] {
+        auto* Box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!Box) return AcceptNextInputBox();
+        Box->accept();
+    });
+}
+
+// A sentence longer than a line edit keeps by default comes back whole.
+TEST(AppQtUserInterface, InputBoxKeepsLongTexts) {
+    TQtUserInterface Ui;
+    AcceptNextInputBox();
+    std::string Value(40000, 'a');
+    Value.back() = 'b';
+    ASSERT_TRUE(Ui.InputQuery("c", "p", Value));
+    EXPECT_EQ(Value.size(), 40000u);
+    EXPECT_EQ(Value.back(), 'b');
 }
 
 TEST(AppQtUserInterface, ClipboardTakesTheText) {
