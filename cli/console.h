@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/machine.h"
-#include "resources/translation.h"
+#include "base/translation.h"
 
 // Exit statuses of the tool.
 enum TExitStatus : int { esSuccess = 0, esRefused = 1, esFailure = 2 };
