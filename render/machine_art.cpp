@@ -1,5 +1,6 @@
 #include "render/machine_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -238,8 +239,11 @@ const TArtPicture& ArtPicture(const TMachineArt& Art, int Frame, double Scale, d
         Bytes = 0;
     }
 
-    // Room for the frame turned any way, with the origin in the middle.
-    const int Half = static_cast<int>(std::ceil(std::hypot(Art.Width, Art.Height) * Scale / 2.0)) + 2;
+    // Room for the frame turned any way about its origin, which need not be
+    // its centre (the first-state arrow turns about its tip).
+    const double OX = Art.OriginX + 0.5, OY = Art.OriginY + 0.5;
+    const double Reach = std::max(std::hypot(std::max(OX, Art.Width - OX), std::max(OY, Art.Height - OY)), 1.0);
+    const int Half = static_cast<int>(std::ceil(Reach * Scale)) + 2;
     TArtPicture Result;
     Result.Picture = QImage(2 * Half + 1, 2 * Half + 1, QImage::Format_ARGB32_Premultiplied);
     Result.Picture.fill(Qt::transparent);
