@@ -28,6 +28,9 @@ public:
         Control.UserInterface->ShowMessage(Control.GetText(CaptionKey), Control.GetText(MessageKey),
                                            TMessageType::Error, mbOK);
     }
+    void Progress(std::uint64_t Done, std::uint64_t Total) override {
+        Control.UserInterface->ShowProgress(Control.GetText("machine_load_progress"), Done, Total);
+    }
 
 private:
     TApplicationControl& Control;

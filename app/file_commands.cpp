@@ -99,6 +99,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     // lets redraws run, and they never meet a partly read machine. Any old
     // machine is closed already, so a failure leaves the no-machine state.
     TMachineFileLoad Loaded = LoadMachineFile(Name, GraphicLibrary.get(), *FileReport);
+    UserInterface->EndProgress();
     if (!Loaded.Machine) {
         FileName.clear();
         CloseMachine(true);

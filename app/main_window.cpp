@@ -59,6 +59,11 @@ public:
     }
     void ClearClipboard() override { Inner.ClearClipboard(); }
     void SetClipboardText(const std::string& Text) override { Inner.SetClipboardText(Text); }
+    void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override {
+        BeforeBox();
+        Inner.ShowProgress(Caption, Done, Total);
+    }
+    void EndProgress() override { Inner.EndProgress(); }
 
 private:
     TUserInterface& Inner;

@@ -1,5 +1,6 @@
 #include "app/qt_user_interface.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QStringList>
 
 namespace {
@@ -46,6 +48,7 @@ TModalResult FromQtButton(int Button) {
 
 TModalResult TQtUserInterface::ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
                                            unsigned Buttons, TModalResult DefaultButton) {
+    EndProgress();  // a box about the task comes above, not under, its progress
     QMessageBox Box(Parent);
     Box.setWindowTitle(FromBytes(Caption));
     Box.setText(ToQtText(Text));
@@ -66,6 +69,28 @@ TModalResult TQtUserInterface::ShowMessage(const std::string& Caption, const std
     // Closing the box by its frame or Esc counts as Cancel where there is one.
     if (Buttons & mbCancel) Box.setEscapeButton(QMessageBox::Cancel);
     return FromQtButton(Box.exec());
+}
+
+TQtUserInterface::TQtUserInterface(QWidget* Parent) : Parent(Parent) {}
+
+TQtUserInterface::~TQtUserInterface() = default;
+
+void TQtUserInterface::ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) {
+    if (!Progress) {
+        // Qt shows the dialog itself once the task has run half a second and
+        // looks like it will run on; a quick open never shows it.
+        Progress = std::make_unique<QProgressDialog>(FromBytes(Caption), QString(), 0, 1000, Parent);
+        Progress->setWindowModality(Qt::WindowModal);
+        Progress->setMinimumDuration(500);
+        Progress->setAutoClose(false);
+        Progress->setValue(0);
+    }
+    const double Part = Total == 0 ? 1.0 : static_cast<double>(Done) / static_cast<double>(Total);
+    Progress->setValue(static_cast<int>(1000.0 * std::min(Part, 1.0)));
+}
+
+void TQtUserInterface::EndProgress() {
+    Progress.reset();
 }
 
 bool TQtUserInterface::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {

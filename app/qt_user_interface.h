@@ -1,15 +1,19 @@
 // The user-interface seam on Qt's own dialogs and the system clipboard.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "app/user_interface.h"
 
+class QProgressDialog;
 class QWidget;
 
 class TQtUserInterface final : public TUserInterface {
 public:
-    explicit TQtUserInterface(QWidget* Parent = nullptr) : Parent(Parent) {}
+    explicit TQtUserInterface(QWidget* Parent = nullptr);
+    ~TQtUserInterface() override;
     void SetParent(QWidget* Value) { Parent = Value; }
 
     TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
@@ -18,6 +22,8 @@ public:
     bool RunFileDialog(TFileDialog& Dialog, bool Save) override;
     void ClearClipboard() override;
     void SetClipboardText(const std::string& Text) override;
+    void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override;
+    void EndProgress() override;
 
     // "Machines|*.mch|All files|*.*" as Qt writes it: "Machines (*.mch);;All files (*.*)".
     static QString ToQtFilter(const std::string& Filter);
@@ -27,4 +33,5 @@ public:
 
 private:
     QWidget* Parent;
+    std::unique_ptr<QProgressDialog> Progress;
 };

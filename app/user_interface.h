@@ -3,6 +3,7 @@
 // replay scripted answers and record what was asked.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum class TMessageType { Information, Confirmation, Error };
@@ -38,4 +39,11 @@ public:
     virtual bool RunFileDialog(TFileDialog& Dialog, bool Save) = 0;
     virtual void ClearClipboard() = 0;
     virtual void SetClipboardText(const std::string& Text) = 0;
+    // A long task (opening a big file) tells how far it is, Done of Total;
+    // an indication appears only once it has taken half a second. EndProgress
+    // takes it away. Both do nothing unless a user interface shows them.
+    virtual void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) {
+        (void)Caption, (void)Done, (void)Total;
+    }
+    virtual void EndProgress() {}
 };

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,9 @@ public:
     explicit TFileStreamReader(TRegularFileReader& File) : File(File), Window(WindowSize) {}
 
     bool Failed = false;
+    // Told the bytes read so far and the file's size at every refill of the
+    // window, so a caller can show how far a big file is.
+    std::function<void(std::uint64_t Done, std::uint64_t Total)> OnRefill;
 
     std::uint64_t Remaining() const { return File.Left() + (End - Pos); }
     bool AtEnd() const { return Remaining() == 0; }
@@ -203,6 +207,7 @@ private:
             return false;
         }
         End += More;
+        if (OnRefill) OnRefill(File.Size() - File.Left(), File.Size());
         return true;
     }
     std::uint64_t Unsigned(int Width) {

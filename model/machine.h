@@ -39,6 +39,8 @@ class TFileReport {
 public:
     virtual ~TFileReport() = default;
     virtual void ShowError(const std::string& CaptionKey, const std::string& MessageKey) = 0;
+    // How much of the file the reader has read, in bytes.
+    virtual void Progress(std::uint64_t Done, std::uint64_t Total) { (void)Done, (void)Total; }
 };
 
 // A growable array of transitions; removal moves the last element into the hole.

@@ -388,6 +388,7 @@ public:
         ++Count;
         Report.ShowError(CaptionKey, MessageKey);
     }
+    void Progress(std::uint64_t Done, std::uint64_t Total) override { Report.Progress(Done, Total); }
     int Count = 0;
 
 private:
@@ -407,6 +408,7 @@ std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictur
     try {
         TFileContents Contents;
         TFileStreamReader In(File);
+        In.OnRefill = [&Report](std::uint64_t Done, std::uint64_t Total) { Report.Progress(Done, Total); };
         switch (ReadSections(In, Contents)) {
             case TReadEnd::EndOfFile:
                 break;

@@ -84,6 +84,16 @@ public:
         Clipboard.reset();
     }
     void SetClipboardText(const std::string& Text) override { Clipboard = Text; }
+    void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override {
+        ProgressCaption = Caption;
+        ProgressDone = Done;
+        ProgressTotal = Total;
+        ++ProgressShown;
+    }
+    void EndProgress() override { ++ProgressEnded; }
+    std::string ProgressCaption;
+    std::uint64_t ProgressDone = 0, ProgressTotal = 0;
+    int ProgressShown = 0, ProgressEnded = 0;
 };
 
 // The program's folder as the build lays it out: language/ and graphics/.

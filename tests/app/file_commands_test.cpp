@@ -268,4 +268,31 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     Control->Draw();  // the whole surface with a machine on it
 }
 
+
+// Opening tells the user interface how far the reader is, and ends the
+// indication whatever the outcome; a damaged file's box comes after the end.
+TEST_F(AppFileCommands, OpeningABigFileShowsHowFarItIsAndEndsTheIndication) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    for (int i = 0; i < 6000; ++i) Control->Machine->States.push_back(std::make_unique<TState>(40 * i, 0, nullptr));
+    Ui.Files = {File("big.mch")};
+    TFileDialog Dialog;
+    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    Control->CloseMachine(true);
+    const std::uint64_t Size = ReadAll(File("big.mch")).size();
+    ASSERT_GT(Size, 65536u);  // more than one window of the reader
+
+    ASSERT_TRUE(Control->OpenMachineFile(File("big.mch")));
+    EXPECT_GE(Ui.ProgressShown, 1);
+    EXPECT_EQ(Ui.ProgressTotal, Size);
+    EXPECT_EQ(Ui.ProgressDone, Size);
+    EXPECT_EQ(Ui.ProgressCaption, T("machine_load_progress"));
+    EXPECT_EQ(Ui.ProgressEnded, 1);
+
+    std::string Damaged = ReadAll(File("big.mch"));
+    Damaged.resize(Damaged.size() - 3);
+    WriteAll(File("cut.mch"), Damaged);
+    EXPECT_FALSE(Control->OpenMachineFile(File("cut.mch")));
+    EXPECT_EQ(Ui.ProgressEnded, 2);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@ const std::vector<std::string> ProgramKeys = {
     "menuexit", "menusettings", "menulanguage", "menulangslovak", "menulangenglish", "menuabout",
     "menuview", "menuzoomin", "menuzoomout", "menuzoomreset", "menuzoomfit", "menucompactlabels",
     "status_zoom", "status_position", "status_counts", "status_complete", "status_incomplete", "status_nomachine",
+    "machine_load_progress",
     // window caption and close question
     "appformcaption", "appformcloseprompt", "qt_language",
     // tool bar
