@@ -25,15 +25,7 @@ void AppendSymbol(std::string& Out, unsigned char Symbol) {
 }
 
 std::string Label(const TStateEvent& Event, const TSymbolSet& Alphabet, bool Compact) {
-    std::string Text;
-    for (const TLabelPiece& Piece : LabelPieces(Event, Alphabet, Compact)) {
-        AppendSymbol(Text, Piece.First);
-        if (Piece.Last != Piece.First) {
-            Text += "\xE2\x80\x93";  // en dash, as the drawn label
-            AppendSymbol(Text, Piece.Last);
-        }
-    }
-    return Text;
+    return RunsText(LabelPieces(Event, Alphabet, Compact), RangeDash, AppendSymbol);
 }
 
 // Filled means the run ends there: green when it accepts, red when it fails.

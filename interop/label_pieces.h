@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "model/machine.h"
+#include "model/symbol_text.h"
 
-struct TLabelPiece {
-    unsigned char First;
-    unsigned char Last;  // First for a single symbol
-};
+using TLabelPiece = TSymbolRun;
 
 // The symbols the label of Event shows (an else transition: those it takes).
 std::vector<TLabelPiece> LabelPieces(const TStateEvent& Event, const TSymbolSet& Alphabet, bool Compact);

@@ -59,15 +59,7 @@ void AppendSymbol(std::string& Out, unsigned char Symbol) {
 }
 
 std::string Label(const TStateEvent& Event, const TSymbolSet& Alphabet, bool Compact) {
-    std::string Text;
-    for (const TLabelPiece& Piece : LabelPieces(Event, Alphabet, Compact)) {
-        AppendSymbol(Text, Piece.First);
-        if (Piece.Last != Piece.First) {
-            Text += "\\textendash{}";
-            AppendSymbol(Text, Piece.Last);
-        }
-    }
-    return Text;
+    return RunsText(LabelPieces(Event, Alphabet, Compact), "\\textendash{}", AppendSymbol);
 }
 
 const char* KindStyle(TStateKind Kind) {

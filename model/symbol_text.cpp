@@ -1,12 +1,11 @@
 #include "model/symbol_text.h"
 
 namespace {
-constexpr const char* RangeDash = "\xE2\x80\x93";  // U+2013 in UTF-8, as labels are drawn
 constexpr int MinimumRun = 3;
 }  // namespace
 
-std::string CompactSymbolText(const TSymbolSet& Symbols) {
-    std::string Text;
+std::vector<TSymbolRun> SymbolRuns(const TSymbolSet& Symbols, bool Compact) {
+    std::vector<TSymbolRun> Runs;
     int Code = 0;
     while (Code < 256) {
         if (!Symbols.Contains(static_cast<unsigned char>(Code))) {
@@ -15,14 +14,18 @@ std::string CompactSymbolText(const TSymbolSet& Symbols) {
         }
         int End = Code;
         while (End + 1 < 256 && Symbols.Contains(static_cast<unsigned char>(End + 1))) ++End;
-        if (End - Code + 1 >= MinimumRun) {
-            Text += static_cast<char>(Code);
-            Text += RangeDash;
-            Text += static_cast<char>(End);
+        if (Compact && End - Code + 1 >= MinimumRun) {
+            Runs.push_back({static_cast<unsigned char>(Code), static_cast<unsigned char>(End)});
         } else {
-            for (int C = Code; C <= End; ++C) Text += static_cast<char>(C);
+            for (int C = Code; C <= End; ++C)
+                Runs.push_back({static_cast<unsigned char>(C), static_cast<unsigned char>(C)});
         }
         Code = End + 1;
     }
-    return Text;
+    return Runs;
+}
+
+std::string CompactSymbolText(const TSymbolSet& Symbols) {
+    return RunsText(SymbolRuns(Symbols, true), RangeDash,
+                    [](std::string& Text, unsigned char Symbol) { Text += static_cast<char>(Symbol); });
 }
