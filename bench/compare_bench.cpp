@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -219,7 +220,12 @@ struct TClass {
         fs::remove_all(Folder, Ec);
     }
 
-    double Run(const char* Jobs) {
+    struct TRun {
+        double Wall = -1;  // negative: the run failed
+        double Cpu = 0;    // user and system time of all the tool's threads
+    };
+
+    TRun Run(const char* Jobs) {
         Args[3] = Jobs;
         std::vector<char*> Argv;
         for (auto& A : Args) Argv.push_back(A.data());
@@ -233,29 +239,40 @@ struct TClass {
             ::_exit(127);
         }
         int Status = 0;
-        ::waitpid(Child, &Status, 0);
-        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 1) return -1;  // some submissions differ
-        return Seconds(Start);
+        rusage Usage{};
+        ::wait4(Child, &Status, 0, &Usage);
+        TRun R;
+        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 1) return R;  // some submissions differ
+        R.Wall = Seconds(Start);
+        R.Cpu = static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+                (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
+        return R;
     }
 };
 
+// The processor time shows whether a second thread costs extra work; the
+// wall-time ratio can only reach its target when both cores are free.
 void BM_GradeThreads(benchmark::State& State) {
     static TClass Class;
-    double OneTotal = 0, TwoTotal = 0;
+    double Wall[2] = {0, 0}, Cpu[2] = {0, 0};
     for (auto _ : State) {
-        double One = Class.Run("1"), Two = Class.Run("2");
-        if (One < 0 || Two < 0) {
+        TClass::TRun One = Class.Run("1"), Two = Class.Run("2");
+        if (One.Wall < 0 || Two.Wall < 0) {
             State.SkipWithError("vostrel-cli grade failed");
             return;
         }
-        OneTotal += One;
-        TwoTotal += Two;
-        State.SetIterationTime(Two);
+        Wall[0] += One.Wall;
+        Wall[1] += Two.Wall;
+        Cpu[0] += One.Cpu;
+        Cpu[1] += Two.Cpu;
+        State.SetIterationTime(Two.Wall);
     }
     const double Runs = static_cast<double>(State.iterations());
-    State.counters["one_thread_ms"] = 1000 * OneTotal / Runs;
-    State.counters["two_threads_ms"] = 1000 * TwoTotal / Runs;
-    State.counters["ratio"] = TwoTotal / OneTotal;
+    State.counters["one_thread_ms"] = 1000 * Wall[0] / Runs;
+    State.counters["two_threads_ms"] = 1000 * Wall[1] / Runs;
+    State.counters["ratio"] = Wall[1] / Wall[0];
+    State.counters["one_thread_cpu_ms"] = 1000 * Cpu[0] / Runs;
+    State.counters["two_threads_cpu_ms"] = 1000 * Cpu[1] / Runs;
 }
 
 BENCHMARK(BM_GradeThreads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -1,7 +1,6 @@
 #include "cli/compare.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -176,37 +175,33 @@ void PrintGradeJson(const std::string& FileName, const TGradeResult& R, bool Fir
     PutRaw(Line, stdout);
 }
 
-// Results arrive from the workers in any order and are handed out in the
-// order of the files.
-class TResultQueue {
+// Results arrive from the workers in any order and are printed in the
+// order of the files. The printing thread grades too and prints what is
+// ready between its own submissions, so no worker ever has to wake it: on a
+// machine with as many cores as workers, a wake-up per result would cost a
+// switch of threads per result.
+class TResults {
 public:
-    explicit TResultQueue(std::size_t Count) : Results(Count) {}
+    explicit TResults(std::size_t Count) : Results(Count) {}
     void Put(std::size_t Index, TGradeResult Result) {
-        bool Wake;
-        {
-            std::lock_guard<std::mutex> Lock(Mutex);
-            Results[Index] = std::move(Result);
-            Wake = Index == Awaited;
-        }
-        // The printer sleeps only for the one result it needs next.
-        if (Wake) Ready.notify_one();
+        std::lock_guard<std::mutex> Lock(Mutex);
+        Results[Index] = std::move(Result);
     }
-    TGradeResult Take(std::size_t Index) {
-        std::unique_lock<std::mutex> Lock(Mutex);
-        Awaited = Index;
-        Ready.wait(Lock, [&] { return Results[Index].has_value(); });
-        Awaited = NoIndex;
-        TGradeResult Result = std::move(*Results[Index]);
-        Results[Index].reset();
-        return Result;
+    // The results from the next unprinted one on that are ready.
+    std::vector<TGradeResult> TakeReady() {
+        std::vector<TGradeResult> Ready;
+        std::lock_guard<std::mutex> Lock(Mutex);
+        for (; Printed < Results.size() && Results[Printed]; ++Printed) {
+            Ready.push_back(std::move(*Results[Printed]));
+            Results[Printed].reset();
+        }
+        return Ready;
     }
 
 private:
-    static constexpr std::size_t NoIndex = ~std::size_t{0};
     std::mutex Mutex;
-    std::condition_variable Ready;
-    std::size_t Awaited = NoIndex;
     std::vector<std::optional<TGradeResult>> Results;
+    std::size_t Printed = 0;
 };
 
 }  // namespace
@@ -251,35 +246,44 @@ int RunGrade(const TConsole& Console, const std::string& ReferenceFile, const st
     const TGrader Grader(Console, *Reference);
 
     const std::size_t Count = Submissions.size();
-    TResultQueue Queue(Count);
+    TResults Results(Count);
     std::atomic<std::size_t> NextIndex{0};
-    auto Work = [&] {
-        for (std::size_t i; (i = NextIndex.fetch_add(1)) < Count;) Queue.Put(i, Grader.Grade(Submissions[i]));
-    };
-    std::vector<std::thread> Workers;
+    auto Grade = [&](std::size_t i) { Results.Put(i, Grader.Grade(Submissions[i])); };
+    std::vector<std::thread> Helpers;
     Jobs = static_cast<unsigned>(std::min<std::size_t>(std::max(Jobs, 1u), Count));
     try {
-        for (unsigned t = 0; Jobs > 1 && t < Jobs; ++t) Workers.emplace_back(Work);
+        for (unsigned t = 1; t < Jobs; ++t)
+            Helpers.emplace_back([&] {
+                for (std::size_t i; (i = NextIndex.fetch_add(1)) < Count;) Grade(i);
+            });
     } catch (const std::system_error&) {
         // Fewer threads than asked for; those started share the work.
     }
-    if (Workers.empty()) Work();
 
     std::size_t Tally[3] = {0, 0, 0};
-    if (Json) std::fputc('[', stdout);
-    for (std::size_t i = 0; i < Count; ++i) {
-        TGradeResult R = Queue.Take(i);
-        for (const auto& [Caption, Message] : R.Warnings) {
-            PutRaw(Submissions[i], stderr);
-            std::fprintf(stderr, ": %s: %s\n", Console.Text(Caption).c_str(), Console.Text(Message).c_str());
+    std::size_t Printed = 0;
+    auto PrintReady = [&] {
+        for (TGradeResult& R : Results.TakeReady()) {
+            const std::string& File = Submissions[Printed];
+            for (const auto& [Caption, Message] : R.Warnings) {
+                PutRaw(File, stderr);
+                std::fprintf(stderr, ": %s: %s\n", Console.Text(Caption).c_str(), Console.Text(Message).c_str());
+            }
+            ++Tally[static_cast<int>(R.Verdict)];
+            if (Json)
+                PrintGradeJson(File, R, Printed == 0);
+            else
+                PrintGradeText(File, R);
+            ++Printed;
         }
-        ++Tally[static_cast<int>(R.Verdict)];
-        if (Json)
-            PrintGradeJson(Submissions[i], R, i == 0);
-        else
-            PrintGradeText(Submissions[i], R);
+    };
+    if (Json) std::fputc('[', stdout);
+    for (std::size_t i; (i = NextIndex.fetch_add(1)) < Count;) {
+        Grade(i);
+        PrintReady();
     }
-    for (auto& Worker : Workers) Worker.join();
+    for (auto& Helper : Helpers) Helper.join();
+    PrintReady();
     if (Json)
         std::fputs("]\n", stdout);
     else
