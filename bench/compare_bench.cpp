@@ -225,10 +225,13 @@ struct TClass {
         double Cpu = 0;    // user and system time of all the tool's threads
     };
 
-    TRun Run(const char* Jobs) {
+    // Grades every submission on Jobs threads, or with Startup only the
+    // reference against itself: what a run costs before any grading.
+    TRun Run(const char* Jobs, bool Startup = false) {
         Args[3] = Jobs;
         std::vector<char*> Argv;
         for (auto& A : Args) Argv.push_back(A.data());
+        if (Startup) Argv.resize(6), Argv[5] = Args[4].data();
         Argv.push_back(nullptr);
         auto Start = TClock::now();
         pid_t Child = ::fork();
@@ -242,7 +245,8 @@ struct TClass {
         rusage Usage{};
         ::wait4(Child, &Status, 0, &Usage);
         TRun R;
-        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 1) return R;  // some submissions differ
+        // Some submissions differ; the reference equals itself.
+        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != (Startup ? 0 : 1)) return R;
         R.Wall = Seconds(Start);
         R.Cpu = static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
                 (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
@@ -251,13 +255,15 @@ struct TClass {
 };
 
 // The processor time shows whether a second thread costs extra work; the
-// wall-time ratio can only reach its target when both cores are free.
+// wall-time ratio can only reach its target when both cores are free. The
+// start of the process (loading libraries, texts and the reference) is one
+// thread's work whatever --jobs says; ratio_after_startup leaves it out.
 void BM_GradeThreads(benchmark::State& State) {
     static TClass Class;
-    double Wall[2] = {0, 0}, Cpu[2] = {0, 0};
+    double Wall[2] = {0, 0}, Cpu[2] = {0, 0}, Startup = 0;
     for (auto _ : State) {
-        TClass::TRun One = Class.Run("1"), Two = Class.Run("2");
-        if (One.Wall < 0 || Two.Wall < 0) {
+        TClass::TRun One = Class.Run("1"), Two = Class.Run("2"), Start = Class.Run("1", true);
+        if (One.Wall < 0 || Two.Wall < 0 || Start.Wall < 0) {
             State.SkipWithError("vostrel-cli grade failed");
             return;
         }
@@ -265,6 +271,7 @@ void BM_GradeThreads(benchmark::State& State) {
         Wall[1] += Two.Wall;
         Cpu[0] += One.Cpu;
         Cpu[1] += Two.Cpu;
+        Startup += Start.Wall;
         State.SetIterationTime(Two.Wall);
     }
     const double Runs = static_cast<double>(State.iterations());
@@ -273,6 +280,8 @@ void BM_GradeThreads(benchmark::State& State) {
     State.counters["ratio"] = Wall[1] / Wall[0];
     State.counters["one_thread_cpu_ms"] = 1000 * Cpu[0] / Runs;
     State.counters["two_threads_cpu_ms"] = 1000 * Cpu[1] / Runs;
+    State.counters["startup_ms"] = 1000 * Startup / Runs;
+    State.counters["ratio_after_startup"] = (Wall[1] - Startup) / (Wall[0] - Startup);
 }
 
 BENCHMARK(BM_GradeThreads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
