@@ -251,7 +251,7 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
     Result->FirstStateArrowAngle = Machine.FirstStateArrowAngle;
     if (Machine.States.empty()) return Result;
 
-    TRunTable Table(Machine, true);
+    TRunTable Table(Machine, false);
     const int K = Table.SymbolCount();
     const std::int32_t N = Table.MachineStateCount();
     std::vector<std::int32_t> Classes = EquivalentStateClasses(Table);
@@ -336,6 +336,7 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
                 if (Groups[g].Count > Groups[ElseGroup].Count) ElseGroup = g;
         }
         TState* Source = Result->States[C].get();
+        Source->Events.reserve(Groups.size());
         for (std::size_t g = 0; g < Groups.size(); ++g) {
             const TGroup& G = Groups[g];
             SlotOf[G.Target] = -1;
@@ -343,9 +344,9 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
             if (g == ElseGroup) E->Kind = ekElse;
             else E->Symbols = G.Symbols;
             // What the first member showed for this step stays as it was.
-            std::int32_t Original = R < N ? Table.Transition(R, G.FirstColumn) : -1;
-            if (Original >= 0) {
-                const TStateEvent& O = *Machine.Events[Original];
+            const TStateEvent* Original = R < N ? Machine.States[R]->FindEventFor(Table.Symbol(G.FirstColumn)) : nullptr;
+            if (Original) {
+                const TStateEvent& O = *Original;
                 E->ShowLabel = O.ShowLabel;
                 if (O.IsLoop() && E->IsLoop()) {
                     E->Angle = O.Angle;
