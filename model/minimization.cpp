@@ -11,18 +11,20 @@ namespace {
 // The table states a run can reach from the start, in table order.
 std::vector<std::int32_t> ReachableStates(const TRunTable& Table)
 {
+    // Breadth first: a state's row is read long after the state is found,
+    // so it is fetched when found.
     const int K = Table.SymbolCount();
+    const std::int32_t* Targets = Table.Targets().data();
     std::vector<std::uint8_t> Seen(Table.StateCount(), 0);
-    std::vector<std::int32_t> Stack{Table.Start()};
+    std::vector<std::int32_t> Queue{Table.Start()};
     Seen[Table.Start()] = 1;
-    while (!Stack.empty()) {
-        std::int32_t S = Stack.back();
-        Stack.pop_back();
-        const std::int32_t* Row = Table.Targets().data() + static_cast<std::size_t>(S) * K;
+    for (std::size_t Head = 0; Head < Queue.size(); ++Head) {
+        const std::int32_t* Row = Targets + static_cast<std::size_t>(Queue[Head]) * K;
         for (int j = 0; j < K; ++j)
             if (!Seen[Row[j]]) {
                 Seen[Row[j]] = 1;
-                Stack.push_back(Row[j]);
+                Queue.push_back(Row[j]);
+                __builtin_prefetch(Targets + static_cast<std::size_t>(Row[j]) * K);
             }
     }
     std::vector<std::int32_t> Reachable;
@@ -223,14 +225,22 @@ std::vector<std::int32_t> EquivalentStateClasses(const TRunTable& Table)
     const std::int32_t N = static_cast<std::int32_t>(Reachable.size());
     std::vector<std::int32_t> Local(Table.StateCount(), -1);
     for (std::int32_t i = 0; i < N; ++i) Local[Reachable[i]] = i;
-    std::vector<std::int32_t> Delta(static_cast<std::size_t>(N) * K);
+    std::vector<std::int32_t> Delta;
     std::vector<std::uint8_t> Accepting(N);
-    for (std::int32_t i = 0; i < N; ++i) {
-        const std::int32_t* Row = Table.Targets().data() + static_cast<std::size_t>(Reachable[i]) * K;
-        for (int a = 0; a < K; ++a) Delta[static_cast<std::size_t>(i) * K + a] = Local[Row[a]];
-        Accepting[i] = Table.IsAccepting(Reachable[i]);
+    for (std::int32_t i = 0; i < N; ++i) Accepting[i] = Table.IsAccepting(Reachable[i]);
+    if (N == Table.StateCount()) {
+        Delta = Table.Targets();  // every state reached: the numbers stay
+    } else {
+        Delta.resize(static_cast<std::size_t>(N) * K);
+        constexpr std::int32_t Ahead = 8;
+        auto RowOf = [&](std::int32_t i) { return Table.Targets().data() + static_cast<std::size_t>(Reachable[i]) * K; };
+        for (std::int32_t i = 0; i < N; ++i) {
+            if (i + Ahead < N)
+                for (int a = 0; a < K; ++a) __builtin_prefetch(&Local[RowOf(i + Ahead)[a]]);
+            const std::int32_t* Row = RowOf(i);
+            for (int a = 0; a < K; ++a) Delta[static_cast<std::size_t>(i) * K + a] = Local[Row[a]];
+        }
     }
-    Delta.shrink_to_fit();
 
     std::vector<std::int32_t> BlockOf = RefineBlocks(N, K, Delta, Accepting);
     std::vector<std::int32_t> ClassOfBlock(N, -1);
