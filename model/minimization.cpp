@@ -316,7 +316,7 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
     // machine: the classes its row leads to, then their states. Both are
     // fetched early for the classes a few steps ahead.
     auto TargetClass = [&](std::int32_t C, int j) { return Classes[Table.Next(Rep[C], j)]; };
-    constexpr std::int32_t ClassesAhead = 8, SlotsAhead = 4, StatesAhead = 2;
+    constexpr std::int32_t ClassesAhead = 32, SlotsAhead = 16, StatesAhead = 8;
     for (std::int32_t C = 0; C < ClassCount; ++C) {
         for (int j = 0; j < K; ++j) {
             if (C + ClassesAhead < ClassCount) __builtin_prefetch(&Classes[Table.Next(Rep[C + ClassesAhead], j)]);
