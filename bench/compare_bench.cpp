@@ -180,9 +180,26 @@ void BM_Equiv(benchmark::State& State) {
     if (!Equivalent) State.SkipWithError("a shuffled copy came out different");
 }
 
+// The product walk alone, on run tables built beforehand.
+void BM_EquivProduct(benchmark::State& State) {
+    std::map<const TMachine*, std::unique_ptr<TRunTable>> Tables;
+    for (int N : {static_cast<int>(State.range(0)) / 10, static_cast<int>(State.range(0))}) {
+        TPair& P = Pair(N, static_cast<int>(State.range(1)));
+        Tables[P.Machine.get()] = std::make_unique<TRunTable>(*P.Machine, false);
+        Tables[P.Copy.get()] = std::make_unique<TRunTable>(*P.Copy, false);
+    }
+    bool Equivalent = true;
+    Scaling(State, [&](TPair& P) {
+        Equivalent = Equivalent && CompareLanguages(*Tables[P.Machine.get()], *Tables[P.Copy.get()]).Equivalent;
+        return std::unique_ptr<TMachine>();
+    });
+    if (!Equivalent) State.SkipWithError("a shuffled copy came out different");
+}
+
 BENCHMARK(BM_Minimize)->Args({100'000, 26})->Args({1'000'000, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MinimizeRefinement)->Args({100'000, 26})->Args({1'000'000, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Equiv)->Args({100'000, 26})->Args({1'000'000, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EquivProduct)->Args({100'000, 26})->Args({1'000'000, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- grading as a process
 

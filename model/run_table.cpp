@@ -23,6 +23,9 @@ public:
         while (Slots[Slot].Key != 0 && Slots[Slot].Key != Key) Slot = (Slot + 1) & Mask;
         if (Slots[Slot].Key == 0) Slots[Slot] = {Key, Value};  // the first position of an address counts
     }
+    void Prefetch(const void* Address) const {
+        __builtin_prefetch(&Slots[Hash(reinterpret_cast<std::uintptr_t>(Address))]);
+    }
     std::int32_t Find(const void* Address) const {
         auto Key = reinterpret_cast<std::uintptr_t>(Address);
         for (std::size_t Slot = Hash(Key);; Slot = (Slot + 1) & Mask) {
@@ -77,7 +80,10 @@ TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool Rec
         if (Machine.Alphabet.Contains(Symbol(static_cast<int>(j)))) Inside.push_back(static_cast<std::int32_t>(j));
 
     TAddressIndex StateIndex(N);
-    for (std::size_t i = 0; i < N; ++i) StateIndex.Insert(Machine.States[i].get(), static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i + 16 < N) StateIndex.Prefetch(Machine.States[i + 16].get());
+        StateIndex.Insert(Machine.States[i].get(), static_cast<std::int32_t>(i));
+    }
     TAddressIndex EventIndex(RecordTransitions ? Machine.Events.size() : 0);
     if (RecordTransitions)
         for (std::size_t i = 0; i < Machine.Events.size(); ++i)
@@ -99,8 +105,19 @@ TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool Rec
     // fills the row, then the symbol transitions in list order claim their
     // symbols, the first claim winning, as FindEvent decides.
     std::vector<std::uint8_t> Claimed(K);
+    // On a large machine the state objects, their lists, the transitions and
+    // the index slots of their targets all lie anywhere in memory: each is
+    // fetched for a state a few rows ahead, in the order they depend on.
+    const auto& List = Machine.States;
+    auto Ahead = [&](std::size_t i, std::size_t Distance) { return i + Distance < N ? List[i + Distance].get() : nullptr; };
     for (std::size_t i = 0; i < N; ++i) {
-        const TState& S = *Machine.States[i];
+        if (const TState* A = Ahead(i, 12)) __builtin_prefetch(A);
+        if (const TState* A = Ahead(i, 8)) __builtin_prefetch(A->Events.data());
+        if (const TState* A = Ahead(i, 4))
+            for (const auto& E : A->Events) __builtin_prefetch(E.get());
+        if (const TState* A = Ahead(i, 2))
+            for (const auto& E : A->Events) StateIndex.Prefetch(E->Target);
+        const TState& S = *List[i];
         std::int32_t* Row = NextState.data() + i * K;
         std::int32_t* TakenRow = RecordTransitions ? Taken.data() + i * K : nullptr;
         Accepting[i] = S.Kind == skAccept || S.Kind == skAcceptAndEnd;
