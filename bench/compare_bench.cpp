@@ -23,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/equivalence.h"
@@ -271,14 +272,39 @@ struct TClass {
     }
 };
 
+// What a second thread gains on this machine right now: a fixed amount of
+// arithmetic on one thread, then split over two. About 0.5 when a second
+// core is free; near 1 when other programs keep it busy.
+double MachineTwoThreadRatio() {
+    auto Spin = [](std::uint64_t Steps) {
+        std::uint64_t X = 88172645463325252ULL;
+        for (std::uint64_t i = 0; i < Steps; ++i) {
+            X ^= X << 13;
+            X ^= X >> 7;
+            X ^= X << 17;
+        }
+        benchmark::DoNotOptimize(X);
+    };
+    constexpr std::uint64_t Steps = 40'000'000;
+    auto Start = TClock::now();
+    Spin(Steps);
+    double One = Seconds(Start);
+    Start = TClock::now();
+    std::thread Other(Spin, Steps / 2);
+    Spin(Steps / 2);
+    Other.join();
+    return Seconds(Start) / One;
+}
+
 // The processor time shows whether a second thread costs extra work; the
 // wall-time ratio can only reach its target when both cores are free. The
 // start of the process (loading libraries, texts and the reference) is one
 // thread's work whatever --jobs says; ratio_after_startup leaves it out.
 void BM_GradeThreads(benchmark::State& State) {
     static TClass Class;
-    double Wall[2] = {0, 0}, Cpu[2] = {0, 0}, Startup = 0;
+    double Wall[2] = {0, 0}, Cpu[2] = {0, 0}, Startup = 0, Machine = 0;
     for (auto _ : State) {
+        Machine += MachineTwoThreadRatio();
         TClass::TRun One = Class.Run("1"), Two = Class.Run("2"), Start = Class.Run("1", true);
         if (One.Wall < 0 || Two.Wall < 0 || Start.Wall < 0) {
             State.SkipWithError("vostrel-cli grade failed");
@@ -298,6 +324,7 @@ void BM_GradeThreads(benchmark::State& State) {
     State.counters["one_thread_cpu_ms"] = 1000 * Cpu[0] / Runs;
     State.counters["two_threads_cpu_ms"] = 1000 * Cpu[1] / Runs;
     State.counters["startup_ms"] = 1000 * Startup / Runs;
+    State.counters["machine_ratio"] = Machine / Runs;
     State.counters["ratio_after_startup"] = (Wall[1] - Startup) / (Wall[0] - Startup);
 }
 
