@@ -84,6 +84,19 @@ public:
     std::vector<std::pair<std::string, std::string>> Messages;
 };
 
+// Frees a worker's own machine without holding the model lock that the
+// machine's destructor takes: its states, which own the transitions, leave
+// it first, so workers do not wait on each other while freeing.
+struct TUnlockedFree {
+    std::unique_ptr<TMachine>& Machine;
+    ~TUnlockedFree() {
+        if (!Machine) return;
+        std::vector<std::unique_ptr<TState>> States = std::move(Machine->States);
+        Machine->Events.clear();
+        Machine.reset();
+    }
+};
+
 enum class TVerdict { Equivalent, Different, Unusable };
 
 struct TGradeResult {
@@ -106,6 +119,7 @@ public:
         try {
             TKeptReport Report;
             TMachineFileLoad Loaded = LoadMachineFile(FileName, nullptr, Report);
+            TUnlockedFree Free{Loaded.Machine};
             if (!Loaded.Machine) {
                 Result.Reason = Console.Text(Report.Messages.empty() ? "machine_load_from_file_error_read"
                                                                      : Report.Messages.back().second);
