@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QUndoStack>  // the history's steps are freed with the controller
 
 #include "app/message_renderer.h"
 #include "app/settings.h"
@@ -58,6 +59,7 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     // Stored as the choice against ranges, so a first start shows them.
     CompactLabels = !Settings->ReadBool("plainlabels");
     FileReport = std::make_unique<TDialogFileReport>(*this);
+    CreateHistory();
 }
 
 TApplicationControl::~TApplicationControl() {

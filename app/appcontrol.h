@@ -29,6 +29,11 @@ class TGraphicLibrary;
 class TMachine;
 class TApplicationMessageRenderer;
 class TFileReport;
+class QUndoCommand;
+class TState;
+class TStateEvent;
+enum TStateKind : std::int32_t;
+class QUndoStack;
 
 // The answer of a sentence test; NotTested when nothing was evaluated (no
 // machine, an incomplete one, a foreign symbol, a cancelled box).
@@ -150,6 +155,39 @@ public:
     bool OpenMachineFile(const std::string& Name);
     static std::string StripQuotes(const std::string& Name);
 
+    // Undo and redo (undo.cpp). Every change of the machine is one step of
+    // a history that New and Open start clean and Close drops. Both are
+    // refused while an animation runs. The texts name the step in the
+    // current language; empty when there is nothing to undo or redo.
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
+    std::string UndoText() const;
+    std::string RedoText() const;
+    // The machine differs from the last save or load.
+    bool IsModified() const;
+    // Called whenever the history moves or its saved point changes.
+    void SetOnHistoryChanged(std::function<void()> Handler);
+    // Edits by index, for panels and keys (model coordinates). Moves of the
+    // same state by this call in a row are one step; no grid snapping, the
+    // caller picks the step; a place too near another state is refused.
+    void MoveStateTo(int StateIndex, int X, int Y);
+    // The checks and messages of the symbol dialogs; bad input shows the
+    // error box and changes nothing. EventIndex counts the state's own list.
+    void SetTransitionSymbolsText(int StateIndex, int EventIndex, const std::string& Text);
+    void AddTransition(int FromIndex, int ToIndex, const std::string& SymbolsTextOrEmptyForElse);
+    // As a click on the state or transition would select it.
+    void SelectState(int Index);
+    void SelectTransition(int StateIndex, int EventIndex);
+    // Tools (machine_tools.cpp). Compare asks for a machine file and tells
+    // whether both accept the same sentences, offering to animate the
+    // shortest sentence they disagree on; OnAnimationFinished as for
+    // AnimateSentence. Minimise replaces the machine by its minimal
+    // complete machine as one step.
+    void CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished);
+    void MinimiseMachine();
+
     // Fields (public as in the rest of the program; the window reads them).
     QImage* Image;
     std::unique_ptr<TApplicationTranslation> Translation;
@@ -190,4 +228,18 @@ private:
     void FreeMachine();
     std::unique_ptr<TFileReport> FileReport;
     std::function<void()> OnSurfaceDrawn;
+    // Undo (undo.cpp).
+    void PushEdit(QUndoCommand* Command);
+    void CreateHistory();
+    void ResetHistory();
+    void ForgetSelection();
+    std::unique_ptr<QUndoStack> History;
+    std::function<void()> OnHistoryChanged;
+    // Moves in a row of one state merge while this stays the same.
+    int MoveChain = 0;
+    bool RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
+    const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
+    void SetSelectedKind(TStateKind Kind);
+    void AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse);
+    void SetSymbolsStep(TStateEvent* Event, const TSymbolSet& Symbols);
 };

@@ -2,14 +2,20 @@
 // the two context menus. None redraws by itself: the window asks for that.
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
+#include "app/undo_commands.h"
 #include "model/machine.h"
 #include "render/view_mapping.h"
 
 void TApplicationControl::AddStateAt(int X, int Y) {
     if (!Editable()) return;
     const TViewMapping Mapping = View();
-    Machine->AddState(Mapping.ModelX(X), Mapping.ModelY(Y), SnapToGrid);
-    UpdateIncompleteMessage();
+    int MX = Mapping.ModelX(X), MY = Mapping.ModelY(Y);
+    if (SnapToGrid) {
+        MX = SnapCoordinate(MX);
+        MY = SnapCoordinate(MY);
+    }
+    if (Machine->PositionCollides(MX, MY, nullptr)) return;
+    PushEdit(new TAddStateCommand(*Machine, MX, MY));
 }
 
 void TApplicationControl::SelectAt(int X, int Y) {
@@ -18,6 +24,8 @@ void TApplicationControl::SelectAt(int X, int Y) {
     // Two state hits in a row let the new-transition tool join them; a hit
     // pairs only with a state still selected, whatever cleared the selection.
     if (!Machine->HasSelectedState()) StateHitCount = 0;
+    // A press starts a new drag: its moves are one step of their own.
+    ++MoveChain;
     if (Machine->SelectAt(Mapping.ModelX(X), Mapping.ModelY(Y)))
         ++StateHitCount;
     else
@@ -26,8 +34,16 @@ void TApplicationControl::SelectAt(int X, int Y) {
 
 void TApplicationControl::DragTo(int X, int Y) {
     if (!Editable()) return;
+    TState* State = Machine->SelectedState;
+    if (!State) return;
     const TViewMapping Mapping = View();
-    Machine->MoveSelectedState(Mapping.ModelX(X), Mapping.ModelY(Y), SnapToGrid);
+    int MX = Mapping.ModelX(X), MY = Mapping.ModelY(Y);
+    if (SnapToGrid) {
+        MX = SnapCoordinate(MX);
+        MY = SnapCoordinate(MY);
+    }
+    if ((State->X == MX && State->Y == MY) || Machine->PositionCollides(MX, MY, State)) return;
+    PushEdit(new TMoveStateCommand(*Machine, State, {State->X, State->Y}, {MX, MY}, MoveChain, false));
 }
 
 void TApplicationControl::DeleteSelected() {
@@ -37,9 +53,10 @@ void TApplicationControl::DeleteSelected() {
     const TModalResult Answer =
         AskYesNo("delete_object_caption", StateSelected ? "delete_state_prompt" : "delete_event_prompt");
     if (Answer == TModalResult::No) return;
-    Machine->DeleteSelected();
-    StateHitCount = 0;
-    UpdateIncompleteMessage();
+    TStateEvent* Event = Machine->SelectedEvent;
+    TState* State = Machine->SelectedState;
+    ForgetSelection();
+    PushEdit(Event ? new TDeleteCommand(*Machine, Event) : new TDeleteCommand(*Machine, State));
 }
 
 void TApplicationControl::CopySymbolsToClipboard() {
@@ -75,40 +92,54 @@ bool TApplicationControl::GetSelectedLabelVisible() const {
     return Editable() && Machine->GetSelectedEventShowLabel();
 }
 
-void TApplicationControl::MakeSelectedStateNormal() {
-    if (Editable()) Machine->SetSelectedStateKind(skNormal);
+// Each change is one step of the history; a change to the value already
+// there is none.
+void TApplicationControl::SetSelectedKind(TStateKind Kind) {
+    if (!Editable() || !Machine->SelectedState || Machine->SelectedState->Kind == Kind) return;
+    PushEdit(new TStateKindCommand(*Machine, "undo_state_kind", Machine->SelectedState, &TState::Kind, Kind));
 }
 
-void TApplicationControl::MakeSelectedStateAccept() {
-    if (Editable()) Machine->SetSelectedStateKind(skAccept);
-}
+void TApplicationControl::MakeSelectedStateNormal() { SetSelectedKind(skNormal); }
 
-void TApplicationControl::MakeSelectedStateAcceptAndEnd() {
-    if (Editable()) Machine->SetSelectedStateKind(skAcceptAndEnd);
-}
+void TApplicationControl::MakeSelectedStateAccept() { SetSelectedKind(skAccept); }
 
-void TApplicationControl::MakeSelectedStateFailAndEnd() {
-    if (Editable()) Machine->SetSelectedStateKind(skFailAndEnd);
-}
+void TApplicationControl::MakeSelectedStateAcceptAndEnd() { SetSelectedKind(skAcceptAndEnd); }
+
+void TApplicationControl::MakeSelectedStateFailAndEnd() { SetSelectedKind(skFailAndEnd); }
 
 void TApplicationControl::MakeSelectedStateFirst() {
-    if (Editable()) Machine->MakeSelectedStateFirst();
+    if (!Editable() || !Machine->SelectedState) return;
+    const int Index = Machine->IndexOfState(Machine->SelectedState);
+    if (Index > 0) PushEdit(new TMakeFirstCommand(*Machine, Index));
 }
 
 void TApplicationControl::SetFirstStateArrowAngle(int Angle) {
-    if (Editable()) Machine->SetFirstStateArrowAngle(Angle);
+    if (!Editable() || Machine->FirstStateArrowAngle == Angle) return;
+    PushEdit(new TFirstArrowCommand(*Machine, "undo_first_arrow", Machine.get(), &TMachine::FirstStateArrowAngle,
+                                    double(Angle)));
 }
 
 void TApplicationControl::SetSelectedTransitionRotation(int Angle) {
-    if (Editable()) Machine->SetSelectedEventAngle(Angle);
+    if (!Editable()) return;
+    TStateEvent* Event = Machine->SelectedEvent;
+    // Only a loop keeps the angle it is given; a line's follows its ends.
+    if (!Event || !Event->IsLoop() || Event->Angle == Angle) return;
+    PushEdit(new TTransitionFieldCommand(*Machine, "undo_loop_angle", Event, &TStateEvent::Angle, double(Angle)));
 }
 
 void TApplicationControl::SetSelectedTransitionRadius(int Radius) {
-    if (Editable()) Machine->SetSelectedEventRadius(Radius);
+    if (!Editable()) return;
+    TStateEvent* Event = Machine->SelectedEvent;
+    if (!Event || !Event->IsLoop() || Event->Radius == Radius) return;
+    PushEdit(new TLoopRadiusCommand(*Machine, "undo_loop_radius", Event, &TStateEvent::Radius, Radius));
 }
 
 void TApplicationControl::SetSelectedLabelVisible(bool Value) {
-    if (Editable()) Machine->SetSelectedEventShowLabel(Value);
+    if (!Editable()) return;
+    TStateEvent* Event = Machine->SelectedEvent;
+    if (!Event || Event->ShowLabel == Value) return;
+    PushEdit(new TLabelCommand(*Machine, Value ? "undo_show_label" : "undo_hide_label", Event, &TStateEvent::ShowLabel,
+                               Value));
 }
 
 void TApplicationControl::GetTransitionAvailableSymbols(TSymbolSet& Symbols) const {

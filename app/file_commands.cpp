@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QUndoStack>
+
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
 #include "model/machine.h"
@@ -25,6 +27,7 @@ bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
     FileName.clear();
     Machine = std::make_unique<TMachine>(Alphabet, GraphicLibrary.get());
     Machine->CompactLabels = CompactLabels;
+    ResetHistory();
     NoMachineMessage->SetVisible(false);
     // A machine without states is never complete.
     IncompleteMessage->SetVisible(true);
@@ -57,12 +60,15 @@ void TApplicationControl::FreeMachine() {
     // A stopped animation may still have one step queued for the machine.
     if (Machine) Renderer->RemoveJobs(Machine.get());
     Machine.reset();
+    ResetHistory();
 }
 
 bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
     if (Anim.Running || !Machine) return false;
     if (FileName.empty()) return SaveMachineAs(Dialog);
-    return Machine->SaveToFile(FileName, *FileReport);
+    if (!Machine->SaveToFile(FileName, *FileReport)) return false;
+    History->setClean();
+    return true;
 }
 
 bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
@@ -76,6 +82,7 @@ bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
         return false;
     if (!Machine->SaveToFile(Name, *FileReport)) return false;
     FileName = Name;
+    History->setClean();
     return true;
 }
 
@@ -108,6 +115,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     Machine = std::move(Loaded.Machine);
     Machine->CompactLabels = CompactLabels;
     FileName = Name;
+    ResetHistory();
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
     return true;

@@ -1,9 +1,11 @@
-// The two dialog flows that decide which symbols a transition carries. They
-// keep the machine deterministic: no two transitions leaving a state share a
-// symbol, and a state's else transition always keeps at least one symbol.
-// A fault of the typed answer asks again; a fault of the situation ends.
+// The two dialog flows that decide which symbols a transition carries, and
+// the same checks for the edits by index. They keep the machine
+// deterministic: no two transitions leaving a state share a symbol, and a
+// state's else transition always keeps at least one symbol. A fault of the
+// typed answer asks again; a fault of the situation ends.
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
+#include "app/undo_commands.h"
 #include "model/machine.h"
 
 namespace {
@@ -15,7 +17,82 @@ bool AllAvailable(const std::string& Answer, const TSymbolSet& Available) {
     return true;
 }
 
+// What a new transition leaving From may carry.
+struct TNewChoice {
+    TSymbolSet Available;
+    bool ElseFree = false;  // it may be the state's else transition
+};
+
+TNewChoice NewChoice(const TMachine& Machine, const TState& From) {
+    TNewChoice Choice;
+    TSymbolSet Used;
+    From.GetUsedSymbols(nullptr, Used);
+    Choice.Available = Machine.Alphabet - Used;
+    Choice.ElseFree = From.HasFreeSymbols(Machine.Alphabet);
+    return Choice;
+}
+
+const char* NewSituationFault(const TNewChoice& Choice, const TState& From, const TState& To) {
+    if (From.HasEventTo(&To)) return "new_state_event_exist_error";
+    // With an else transition present, its last remaining symbol stays with it.
+    if (Choice.Available.IsEmpty() || (!Choice.ElseFree && TApplicationControl::CountSymbols(Choice.Available) == 1))
+        return "new_state_event_no_symbols_available_error";
+    return nullptr;
+}
+
+const char* NewAnswerFault(const TNewChoice& Choice, const std::string& Answer) {
+    if (Answer.empty()) return "new_state_event_input_empty_error";
+    if (!AllAvailable(Answer, Choice.Available)) return "new_state_event_input_invalid_error";
+    if (!Choice.ElseFree && TSymbolSet::FromText(Answer) == Choice.Available)
+        return "new_state_event_input_invalid_else_error";
+    return nullptr;
+}
+
+// What the transition Event may carry instead of its symbols.
+struct TEditChoice {
+    TSymbolSet Available;
+    bool ElseExists = false;
+};
+
+TEditChoice EditChoice(const TMachine& Machine, const TStateEvent& Event) {
+    TEditChoice Choice;
+    TSymbolSet Used;
+    Event.Source->GetUsedSymbols(&Event, Used);
+    Choice.Available = Machine.Alphabet - Used;
+    for (const auto& Sibling : Event.Source->Events)
+        if (Sibling->Kind == ekElse) Choice.ElseExists = true;
+    return Choice;
+}
+
+const char* EditSituationFault(const TEditChoice& Choice) {
+    if (Choice.Available.IsEmpty() || (Choice.ElseExists && TApplicationControl::CountSymbols(Choice.Available) == 1))
+        return "edit_state_event_error_no_symbols_available";
+    return nullptr;
+}
+
+const char* EditAnswerFault(const TEditChoice& Choice, const std::string& Answer) {
+    if (Answer.empty()) return "edit_state_event_error_empty";
+    if (!AllAvailable(Answer, Choice.Available)) return "edit_state_event_error_invalid_characters";
+    if (Choice.ElseExists && TSymbolSet::FromText(Answer) == Choice.Available)
+        return "edit_state_event_error_cant_use_all";
+    return nullptr;
+}
+
+TState* StateOf(const TMachine& Machine, int Index) {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= Machine.States.size()) return nullptr;
+    return Machine.States[static_cast<std::size_t>(Index)].get();
+}
+
 }  // namespace
+
+void TApplicationControl::AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse) {
+    PushEdit(new TAddTransitionCommand(*Machine, From, To, Symbols, IsElse));
+}
+
+void TApplicationControl::SetSymbolsStep(TStateEvent* Event, const TSymbolSet& Symbols) {
+    if (Event->Symbols == Symbols) return;
+    PushEdit(new TSymbolsCommand(*Machine, "undo_edit_symbols", Event, &TStateEvent::Symbols, Symbols, true));
+}
 
 void TApplicationControl::NewTransition(bool Retry) {
     if (!Editable() || StateHitCount < 2) return;
@@ -24,85 +101,99 @@ void TApplicationControl::NewTransition(bool Retry) {
         Machine->ClearSelection();
         StateHitCount = 0;
     };
-    const auto Created = [this] {
+    TState* From = Machine->PreviousState;
+    TState* To = Machine->SelectedState;
+    if (!From || !To) return;
+    const auto Create = [&](const std::string& Symbols, bool IsElse) {
+        AddTransitionStep(From, To, TSymbolSet::FromText(Symbols), IsElse);
+        Machine->ClearSelection();
         StateHitCount = 0;
         RequestRedraw();
-        UpdateIncompleteMessage();
     };
-    if (!Machine->CanAddEvent()) {
-        ShowError(Caption, "new_state_event_exist_error");
+    const TNewChoice Choice = NewChoice(*Machine, *From);
+    if (const char* Fault = NewSituationFault(Choice, *From, *To)) {
+        ShowError(Caption, Fault);
         EndFlow();
         return;
     }
-    TSymbolSet Available;
-    Machine->GetNewEventAvailableSymbols(Available);
-    const bool ElseFree = Machine->NewEventSourceHasFreeSymbols();
-    // With an else transition present, its last remaining symbol stays with it.
-    if (Available.IsEmpty() || (!ElseFree && CountSymbols(Available) == 1)) {
-        ShowError(Caption, "new_state_event_no_symbols_available_error");
-        EndFlow();
-        return;
-    }
-    if (ElseFree && !Retry && AskYesNo(Caption, "new_state_event_create_else") == TModalResult::Yes) {
-        Machine->AddEvent("", true);
-        Created();
+    if (Choice.ElseFree && !Retry && AskYesNo(Caption, "new_state_event_create_else") == TModalResult::Yes) {
+        Create("", true);
         return;
     }
     // A fault of the answer asks again with an empty box and no else question.
     for (;;) {
         std::string Answer;
-        if (!AskSymbols(Caption, "new_state_event_prompt", Available, Answer)) {
+        if (!AskSymbols(Caption, "new_state_event_prompt", Choice.Available, Answer)) {
             EndFlow();
             return;
         }
-        if (Answer.empty()) {
-            ShowError(Caption, "new_state_event_input_empty_error");
+        if (const char* Fault = NewAnswerFault(Choice, Answer)) {
+            ShowError(Caption, Fault);
             continue;
         }
-        if (!AllAvailable(Answer, Available)) {
-            ShowError(Caption, "new_state_event_input_invalid_error");
-            continue;
-        }
-        if (ElseFree || TSymbolSet::FromText(Answer) != Available) {
-            Machine->AddEvent(Answer, false);
-            Created();
-            return;
-        }
-        ShowError(Caption, "new_state_event_input_invalid_else_error");
+        Create(Answer, false);
+        return;
     }
 }
 
 void TApplicationControl::EditTransitionSymbols() {
     if (!Editable()) return;
     const std::string Caption = "edit_state_event_caption";
-    TSymbolSet Available;
-    GetTransitionAvailableSymbols(Available);
-    std::string Current;
-    GetTransitionSymbolsText(Current);
-    const bool ElseExists = Machine->SelectedEventSourceHasElse();
-    if (Available.IsEmpty() || (ElseExists && CountSymbols(Available) == 1)) {
+    TStateEvent* Event = Machine->SelectedEvent;
+    if (!Event) {
         ShowError(Caption, "edit_state_event_error_no_symbols_available");
         return;
     }
+    const TEditChoice Choice = EditChoice(*Machine, *Event);
+    if (const char* Fault = EditSituationFault(Choice)) {
+        ShowError(Caption, Fault);
+        return;
+    }
+    const std::string Current = Event->Symbols.ToText();
     // Each new try shows the transition's current symbols again.
     for (;;) {
         std::string Answer = Current;
-        if (!AskSymbols(Caption, "edit_state_event_prompt", Available, Answer)) return;
-        if (Answer.empty()) {
-            ShowError(Caption, "edit_state_event_error_empty");
+        if (!AskSymbols(Caption, "edit_state_event_prompt", Choice.Available, Answer)) return;
+        if (const char* Fault = EditAnswerFault(Choice, Answer)) {
+            ShowError(Caption, Fault);
             continue;
         }
-        if (!AllAvailable(Answer, Available)) {
-            ShowError(Caption, "edit_state_event_error_invalid_characters");
-            continue;
-        }
-        const TSymbolSet Typed = TSymbolSet::FromText(Answer);
-        if (ElseExists && Typed == Available) {
-            ShowError(Caption, "edit_state_event_error_cant_use_all");
-            continue;
-        }
-        Machine->SetSelectedEventSymbols(Typed);
-        UpdateIncompleteMessage();
+        SetSymbolsStep(Event, TSymbolSet::FromText(Answer));
         return;
     }
+}
+
+void TApplicationControl::AddTransition(int FromIndex, int ToIndex, const std::string& SymbolsTextOrEmptyForElse) {
+    if (!Editable()) return;
+    TState* From = StateOf(*Machine, FromIndex);
+    TState* To = StateOf(*Machine, ToIndex);
+    if (!From || !To) return;
+    const std::string Caption = "new_state_event_caption";
+    const TNewChoice Choice = NewChoice(*Machine, *From);
+    const char* Fault = NewSituationFault(Choice, *From, *To);
+    const bool Else = SymbolsTextOrEmptyForElse.empty();
+    if (!Fault && !(Else && Choice.ElseFree)) Fault = NewAnswerFault(Choice, SymbolsTextOrEmptyForElse);
+    if (Fault) {
+        ShowError(Caption, Fault);
+        return;
+    }
+    AddTransitionStep(From, To, TSymbolSet::FromText(SymbolsTextOrEmptyForElse), Else);
+    StateHitCount = 0;
+}
+
+void TApplicationControl::SetTransitionSymbolsText(int StateIndex, int EventIndex, const std::string& Text) {
+    if (!Editable()) return;
+    const TState* State = StateOf(*Machine, StateIndex);
+    if (!State || EventIndex < 0 || static_cast<std::size_t>(EventIndex) >= State->Events.size()) return;
+    TStateEvent* Event = State->Events[static_cast<std::size_t>(EventIndex)].get();
+    // An else transition takes what the others leave; it has no symbols to set.
+    if (Event->Kind == ekElse) return;
+    const TEditChoice Choice = EditChoice(*Machine, *Event);
+    const char* Fault = EditSituationFault(Choice);
+    if (!Fault) Fault = EditAnswerFault(Choice, Text);
+    if (Fault) {
+        ShowError("edit_state_event_caption", Fault);
+        return;
+    }
+    SetSymbolsStep(Event, TSymbolSet::FromText(Text));
 }

@@ -71,6 +71,14 @@ const std::vector<std::string> ProgramKeys = {
     "test_file_load_caption", "test_file_error_not_exists", "test_file_error_too_large", "test_file_error_read",
     "test_file_error_no_space", "test_file_error_malformed", "test_file_save_caption",
     "test_file_save_error_unwritable", "test_file_save_error_write", "test_file_save_error_line",
+    // undo, redo and tools
+    "undo_menu_edit", "undo_undo", "undo_redo", "undo_undo_named", "undo_redo_named", "undo_add_state",
+    "undo_delete_state", "undo_move_state", "undo_state_kind", "undo_make_first", "undo_first_arrow",
+    "undo_add_transition", "undo_edit_symbols", "undo_delete_transition", "undo_show_label", "undo_hide_label",
+    "undo_loop_angle", "undo_loop_radius", "undo_minimise", "tools_menu", "tools_compare", "tools_minimise",
+    "tools_compare_caption", "tools_compare_dialog_title", "tools_compare_equivalent",
+    "tools_compare_accepted_by_open", "tools_compare_accepted_by_other", "tools_compare_empty_sentence",
+    "tools_compare_animate_prompt", "tools_minimise_caption", "tools_minimise_result", "tools_minimise_minimal",
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";

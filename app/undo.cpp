@@ -1,0 +1,137 @@
+// The controller's editing history: undo, redo, the saved point, and the
+// edits by index that panels and keys use.
+#include <QUndoStack>
+
+#include "app/appcontrol.h"
+#include "app/message_renderer.h"
+#include "app/undo_commands.h"
+#include "model/machine.h"
+
+void TApplicationControl::CreateHistory() {
+    History = std::make_unique<QUndoStack>();
+    const auto Changed = [this] {
+        if (OnHistoryChanged) OnHistoryChanged();
+    };
+    QObject::connect(History.get(), &QUndoStack::indexChanged, Changed);
+    QObject::connect(History.get(), &QUndoStack::cleanChanged, Changed);
+}
+
+void TApplicationControl::ResetHistory() {
+    ++MoveChain;
+    History->clear();
+    HistoryMachine = Machine.get();
+    if (OnHistoryChanged) OnHistoryChanged();
+}
+
+void TApplicationControl::SetOnHistoryChanged(std::function<void()> Handler) {
+    OnHistoryChanged = std::move(Handler);
+}
+
+void TApplicationControl::PushEdit(QUndoCommand* Command) {
+    // A machine put in place without a fresh history must not meet steps
+    // made for another one.
+    if (HistoryMachine != Machine.get()) ResetHistory();
+    // The stack may merge the step into the previous one and free it.
+    const bool Check = static_cast<TEditCommand*>(Command)->ChangesCompleteness();
+    History->push(Command);
+    if (Check) UpdateIncompleteMessage();
+}
+
+void TApplicationControl::ForgetSelection() {
+    StateHitCount = 0;
+    if (!Machine) return;
+    // Only the selected objects carry the mark, so this stays cheap on a big
+    // machine; a step may take them out of it.
+    if (Machine->SelectedState) Machine->SelectedState->SetSelected(false);
+    if (Machine->SelectedEvent) Machine->SelectedEvent->SetSelected(false);
+    Machine->SelectedState = Machine->PreviousState = nullptr;
+    Machine->SelectedEvent = nullptr;
+}
+
+bool TApplicationControl::CanUndo() const {
+    return Editable() && HistoryMachine == Machine.get() && History->canUndo();
+}
+
+bool TApplicationControl::CanRedo() const {
+    return Editable() && HistoryMachine == Machine.get() && History->canRedo();
+}
+
+void TApplicationControl::Undo() {
+    if (!CanUndo()) return;
+    const bool Check = static_cast<const TEditCommand*>(History->command(History->index() - 1))->ChangesCompleteness();
+    ForgetSelection();
+    ++MoveChain;
+    History->undo();
+    if (Check) UpdateIncompleteMessage();
+}
+
+void TApplicationControl::Redo() {
+    if (!CanRedo()) return;
+    const bool Check = static_cast<const TEditCommand*>(History->command(History->index()))->ChangesCompleteness();
+    ForgetSelection();
+    ++MoveChain;
+    History->redo();
+    if (Check) UpdateIncompleteMessage();
+}
+
+std::string TApplicationControl::UndoText() const {
+    return CanUndo() ? GetText(History->undoText().toStdString()) : std::string();
+}
+
+std::string TApplicationControl::RedoText() const {
+    return CanRedo() ? GetText(History->redoText().toStdString()) : std::string();
+}
+
+bool TApplicationControl::IsModified() const {
+    return Machine && (HistoryMachine != Machine.get() || !History->isClean());
+}
+
+// ---------------------------------------------------------------- by index
+
+namespace {
+
+TState* StateOf(const TMachine& Machine, int Index) {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= Machine.States.size()) return nullptr;
+    return Machine.States[static_cast<std::size_t>(Index)].get();
+}
+
+TStateEvent* EventOf(const TMachine& Machine, int StateIndex, int EventIndex) {
+    const TState* State = StateOf(Machine, StateIndex);
+    if (!State || EventIndex < 0 || static_cast<std::size_t>(EventIndex) >= State->Events.size()) return nullptr;
+    return State->Events[static_cast<std::size_t>(EventIndex)].get();
+}
+
+}  // namespace
+
+void TApplicationControl::MoveStateTo(int StateIndex, int X, int Y) {
+    if (!Editable()) return;
+    TState* State = StateOf(*Machine, StateIndex);
+    if (!State || (State->X == X && State->Y == Y) || Machine->PositionCollides(X, Y, State)) return;
+    PushEdit(new TMoveStateCommand(*Machine, State, {State->X, State->Y}, {X, Y}, MoveChain, true));
+}
+
+void TApplicationControl::SelectState(int Index) {
+    if (!Editable()) return;
+    TState* State = StateOf(*Machine, Index);
+    if (!State) return;
+    // As a click on it: a second state in a row lets a new transition join them.
+    if (!Machine->HasSelectedState()) StateHitCount = 0;
+    Machine->PreviousState = Machine->SelectedState;
+    Machine->SelectedState = State;
+    Machine->SelectedEvent = nullptr;
+    Machine->SelectState(State);
+    Machine->SelectEvent(nullptr);
+    ++StateHitCount;
+}
+
+void TApplicationControl::SelectTransition(int StateIndex, int EventIndex) {
+    if (!Editable()) return;
+    TStateEvent* Event = EventOf(*Machine, StateIndex, EventIndex);
+    if (!Event) return;
+    Machine->PreviousState = Machine->SelectedState;
+    Machine->SelectedState = nullptr;
+    Machine->SelectedEvent = Event;
+    Machine->SelectState(nullptr);
+    Machine->SelectEvent(Event);
+    StateHitCount = 0;
+}

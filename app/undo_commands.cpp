@@ -1,0 +1,219 @@
+// The steps of the editing history; see undo_commands.h.
+#include "app/undo_commands.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Takes the element at Index out the way the model does: the last element
+// fills the hole.
+template <typename TList>
+typename TList::value_type TakeOut(TList& List, std::size_t Index) {
+    typename TList::value_type Element = std::move(List[Index]);
+    if (Index + 1 != List.size()) List[Index] = std::move(List.back());
+    List.pop_back();
+    return Element;
+}
+
+// The inverse of TakeOut: the element that filled the hole goes back to the
+// end, and Element back to its place.
+template <typename TList>
+void PutBack(TList& List, std::size_t Index, typename TList::value_type Element) {
+    if (Index == List.size()) {
+        List.push_back(std::move(Element));
+        return;
+    }
+    List.push_back(std::move(List[Index]));
+    List[Index] = std::move(Element);
+}
+
+}  // namespace
+
+TEditCommand::TEditCommand(TMachine& Machine, const char* TextKey) : Machine(Machine) {
+    setText(QString::fromLatin1(TextKey));
+}
+
+// ---------------------------------------------------------------- states
+
+TAddStateCommand::TAddStateCommand(TMachine& Machine, int X, int Y)
+    : TEditCommand(Machine, "undo_add_state"),
+      Kept(std::make_unique<TState>(X, Y, Machine.GraphicLibrary)),
+      State(Kept.get()) {}
+
+void TAddStateCommand::redo() {
+    TMachineGuard Guard(MachineLock());
+    Machine.States.push_back(std::move(Kept));
+}
+
+void TAddStateCommand::undo() {
+    TMachineGuard Guard(MachineLock());
+    // Every later step is undone: the state is the last one again.
+    Kept = std::move(Machine.States.back());
+    Machine.States.pop_back();
+}
+
+TMoveStateCommand::TMoveStateCommand(TMachine& Machine, TState* State, TModelPoint From, TModelPoint To, int Chain,
+                                     bool ByKeys)
+    : TEditCommand(Machine, "undo_move_state"), State(State), From(From), To(To), Chain(Chain), ByKeys(ByKeys) {}
+
+void TMoveStateCommand::redo() { Place(To); }
+
+void TMoveStateCommand::undo() { Place(From); }
+
+void TMoveStateCommand::Place(TModelPoint Where) {
+    TMachineGuard Guard(MachineLock());
+    State->SetPosition(Where.X, Where.Y);
+    if (!TouchingFound) {
+        for (TStateEvent* Event : Machine.Events)
+            if (Event->Source == State || Event->Target == State) Touching.push_back(Event);
+        TouchingFound = true;
+    }
+    for (TStateEvent* Event : Touching) Event->UpdateGeometry();
+}
+
+bool TMoveStateCommand::mergeWith(const QUndoCommand* Other) {
+    const auto* Next = static_cast<const TMoveStateCommand*>(Other);
+    if (Next->State != State || Next->Chain != Chain || Next->ByKeys != ByKeys) return false;
+    To = Next->To;
+    // A drag back to where it began leaves nothing to undo.
+    if (To == From) setObsolete(true);
+    return true;
+}
+
+TMakeFirstCommand::TMakeFirstCommand(TMachine& Machine, int Index)
+    : TEditCommand(Machine, "undo_make_first"), Index(Index) {}
+
+void TMakeFirstCommand::redo() {
+    TMachineGuard Guard(MachineLock());
+    std::swap(Machine.States[0], Machine.States[static_cast<std::size_t>(Index)]);
+}
+
+// ---------------------------------------------------------------- transitions
+
+TAddTransitionCommand::TAddTransitionCommand(TMachine& Machine, TState* Source, TState* Target,
+                                             const TSymbolSet& Symbols, bool IsElse)
+    : TEditCommand(Machine, "undo_add_transition"),
+      Kept(std::make_unique<TStateEvent>(Source, Target, Source->GraphicLibrary)),
+      Event(Kept.get()) {
+    Event->Symbols = Symbols;
+    Event->Kind = IsElse ? ekElse : ekNormal;
+}
+
+void TAddTransitionCommand::redo() {
+    TMachineGuard Guard(MachineLock());
+    Event->Source->Events.push_back(std::move(Kept));
+    Machine.Events.push_back(Event);
+}
+
+void TAddTransitionCommand::undo() {
+    TMachineGuard Guard(MachineLock());
+    Machine.Events.pop_back();
+    Kept = std::move(Event->Source->Events.back());
+    Event->Source->Events.pop_back();
+}
+
+// ---------------------------------------------------------------- deleting
+
+TDeleteCommand::TDeleteCommand(TMachine& Machine, TState* State)
+    : TEditCommand(Machine, "undo_delete_state"), State(State) {}
+
+TDeleteCommand::TDeleteCommand(TMachine& Machine, TStateEvent* Event)
+    : TEditCommand(Machine, "undo_delete_transition"), Event(Event) {}
+
+void TDeleteCommand::redo() {
+    TMachineGuard Guard(MachineLock());
+    if (Done)
+        Replay();
+    else
+        FirstRun();
+    Done = true;
+}
+
+// The removals in the order the model's own deletion makes them, so the
+// lists (and the saved file) come out the same.
+void TDeleteCommand::FirstRun() {
+    if (Event) {
+        RemoveFromMachineList({Event});
+        RemoveFromOwner(Event);
+        return;
+    }
+    std::vector<TStateEvent*> Outgoing;
+    for (const auto& Each : State->Events) Outgoing.push_back(Each.get());
+    // The lines leaving the state stay in its own list: it is kept whole.
+    RemoveFromMachineList(Outgoing);
+    std::vector<TStateEvent*> Incoming;
+    for (TStateEvent* Each : Machine.Events)
+        if (Each->Target == State) Incoming.push_back(Each);
+    RemoveFromMachineList(Incoming);
+    for (TStateEvent* Each : Incoming) RemoveFromOwner(Each);
+    StateIndex = static_cast<std::uint32_t>(Machine.IndexOfState(State));
+    KeptState = TakeOut(Machine.States, StateIndex);
+}
+
+void TDeleteCommand::RemoveFromMachineList(const std::vector<TStateEvent*>& Gone) {
+    TEventArray& List = Machine.Events;
+    if (List.empty() || Gone.empty()) return;
+    std::vector<TStateEvent*> Sorted = Gone;
+    std::sort(Sorted.begin(), Sorted.end());
+    const auto IsGone = [&Sorted](TStateEvent* E) { return std::binary_search(Sorted.begin(), Sorted.end(), E); };
+    const std::size_t LastOnEntry = List.size();
+    for (std::size_t I = 0; I < LastOnEntry; ++I)
+        while (I < List.size() && IsGone(List[I])) {
+            Removals.push_back({nullptr, static_cast<std::uint32_t>(I), List[I]});
+            TakeOut(List, I);
+        }
+}
+
+void TDeleteCommand::RemoveFromOwner(TStateEvent* Gone) {
+    TState* Owner = Gone->Source;
+    auto& List = Owner->Events;
+    const auto Slot = std::find_if(List.begin(), List.end(), [Gone](const auto& E) { return E.get() == Gone; });
+    if (Slot == List.end()) return;
+    const auto Index = static_cast<std::uint32_t>(Slot - List.begin());
+    Removals.push_back({Owner, Index, Gone});
+    KeptEvents.push_back(TakeOut(List, Index));
+}
+
+void TDeleteCommand::Replay() {
+    for (const TRemoval& R : Removals) {
+        if (R.Owner)
+            KeptEvents.push_back(TakeOut(R.Owner->Events, R.Index));
+        else
+            TakeOut(Machine.Events, R.Index);
+    }
+    if (State) KeptState = TakeOut(Machine.States, StateIndex);
+}
+
+void TDeleteCommand::undo() {
+    TMachineGuard Guard(MachineLock());
+    if (State) PutBack(Machine.States, StateIndex, std::move(KeptState));
+    for (auto R = Removals.rbegin(); R != Removals.rend(); ++R) {
+        if (R->Owner) {
+            PutBack(R->Owner->Events, R->Index, std::move(KeptEvents.back()));
+            KeptEvents.pop_back();
+        } else {
+            PutBack(Machine.Events, R->Index, R->Event);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- whole machine
+
+TReplaceMachineCommand::TReplaceMachineCommand(TMachine& Machine, std::unique_ptr<TMachine> Replacement,
+                                               const char* TextKey)
+    : TEditCommand(Machine, TextKey),
+      States(std::move(Replacement->States)),
+      Events(std::move(Replacement->Events)),
+      FirstStateArrowAngle(Replacement->FirstStateArrowAngle) {
+    // What is left of the replacement owns nothing now.
+    Replacement->States.clear();
+    Replacement->Events.clear();
+}
+
+void TReplaceMachineCommand::Swap() {
+    TMachineGuard Guard(MachineLock());
+    std::swap(Machine.States, States);
+    std::swap(Machine.Events, Events);
+    std::swap(Machine.FirstStateArrowAngle, FirstStateArrowAngle);
+}
