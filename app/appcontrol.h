@@ -29,6 +29,7 @@ class TGraphicLibrary;
 class TMachine;
 class TApplicationMessageRenderer;
 class TFileReport;
+struct TMachineFileLoad;
 class QUndoCommand;
 class TState;
 class TStateEvent;
@@ -155,6 +156,13 @@ public:
     bool OpenMachineFile(const std::string& Name);
     static std::string StripQuotes(const std::string& Name);
 
+    // Pictures and the automaton XML (.jff) (picture_commands.cpp,
+    // jff_commands.cpp). The export dialog starts with the last choices.
+    bool ExportPicture();
+    bool CopyPictureToClipboard();
+    TExportFormat ExportFormat = TExportFormat::Png2;
+    bool ExportTransparent = false;
+
     // Undo and redo (undo.cpp). Every change of the machine is one step of
     // a history that New and Open start clean and Close drops. Both are
     // refused while an animation runs. The texts name the step in the
@@ -225,6 +233,11 @@ private:
                     std::string& Value);
     void ConfigureFileDialog(TFileDialog& Dialog, bool Save) const;
     bool LoadMachine(const std::string& Name);
+    // The automaton XML (.jff) by the file's ending; .mch files as always.
+    static bool IsJffName(const std::string& Name);
+    TMachineFileLoad LoadJffMachine(const std::string& Name);
+    bool SaveMachineTo(const std::string& Name);
+    bool WriteFileReporting(const std::string& Name, const std::string& Bytes, const std::string& CaptionKey);
     void FreeMachine();
     std::unique_ptr<TFileReport> FileReport;
     std::function<void()> OnSurfaceDrawn;

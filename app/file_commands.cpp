@@ -66,7 +66,7 @@ void TApplicationControl::FreeMachine() {
 bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
     if (Anim.Running || !Machine) return false;
     if (FileName.empty()) return SaveMachineAs(Dialog);
-    if (!Machine->SaveToFile(FileName, *FileReport)) return false;
+    if (!SaveMachineTo(FileName)) return false;
     History->setClean();
     return true;
 }
@@ -80,7 +80,7 @@ bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
     if (std::filesystem::exists(Name, Error) &&
         AskYesNo("files_save_dialog_title", "files_replace_file_prompt") != TModalResult::Yes)
         return false;
-    if (!Machine->SaveToFile(Name, *FileReport)) return false;
+    if (!SaveMachineTo(Name)) return false;
     FileName = Name;
     History->setClean();
     return true;
@@ -105,7 +105,8 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     // The loader reads into a new machine: the error box of a failed read
     // lets redraws run, and they never meet a partly read machine. Any old
     // machine is closed already, so a failure leaves the no-machine state.
-    TMachineFileLoad Loaded = LoadMachineFile(Name, GraphicLibrary.get(), *FileReport);
+    TMachineFileLoad Loaded =
+        IsJffName(Name) ? LoadJffMachine(Name) : LoadMachineFile(Name, GraphicLibrary.get(), *FileReport);
     UserInterface->EndProgress();
     if (!Loaded.Machine) {
         FileName.clear();
@@ -124,7 +125,10 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
 void TApplicationControl::ConfigureFileDialog(TFileDialog& Dialog, bool Save) const {
     Dialog.Title = GetText(Save ? "files_save_dialog_title" : "files_open_dialog_title");
     Dialog.DefaultExt = "mch";
-    Dialog.Filter = GetText("files_filter_machine_extension_description") + "|*.mch|" +
+    // Both kinds first when opening; saving writes the kind of the name's ending.
+    Dialog.Filter = (Save ? std::string() : GetText("jff_filter_both_description") + "|*.mch;*.jff|") +
+                    GetText("files_filter_machine_extension_description") + "|*.mch|" +
+                    GetText("jff_filter_description") + "|*.jff|" +
                     GetText("files_filter_all_files_ext_description") + "|*.*";
 }
 

@@ -64,6 +64,13 @@ public:
         Inner.ShowProgress(Caption, Done, Total);
     }
     void EndProgress() override { Inner.EndProgress(); }
+    bool RunExportDialog(TExportDialog& Dialog) override {
+        BeforeBox();
+        return Inner.RunExportDialog(Dialog);
+    }
+    void SetClipboardPicture(const std::string& Png, const std::string& Svg) override {
+        Inner.SetClipboardPicture(Png, Svg);
+    }
 
 private:
     TUserInterface& Inner;
@@ -284,7 +291,8 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
         AppControl->DeleteSelected();
         AppControl->RequestRedraw();
     }
-    if (Key == Qt::Key_C && (Shift & Qt::ControlModifier)) {
+    // Ctrl+Shift+C is the picture's shortcut.
+    if (Key == Qt::Key_C && (Shift & Qt::ControlModifier) && !(Shift & Qt::ShiftModifier)) {
         if (AppControl->Anim.Running) return;
         AppControl->CopySymbolsToClipboard();
     }

@@ -142,6 +142,12 @@ public:
     QAction *EventPUMEditSymbols, *EventPUMSetRadius, *EventPUMRotate, *EventPUMDisplayLabel, *EventPUMDelete;
     TFileDialog MachineSaveDialog;
     TFileDialog MachineOpenDialog;
+    // Picture export (main_window_export.cpp).
+    QAction *MMExportPicture = nullptr, *MMCopyPicture = nullptr;
+    void MMExportPictureClick();
+    void MMCopyPictureClick();
+    void CreateExportMenu();
+    void ApplyExportTexts();
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -92,6 +92,7 @@ void TApplicationForm::CreateMainMenu() {
     MMSaveMachineAs = Item(MMFile, "Uložiť automat &ako", &TApplicationForm::MMSaveMachineAsClick);
     MMOpenMachine = Item(MMFile, "&Otvoriť automat", &TApplicationForm::MMOpenMachineClick);
     MMOpenMachine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    CreateExportMenu();
     MMFile->addSeparator();
     MMExit = Item(MMFile, "&Koniec", &TApplicationForm::MMExitClick);
     CreateViewMenu(Bar);
@@ -240,6 +241,7 @@ void TApplicationForm::ApplyTranslation() {
     MMLangEnglish->setText(Q(Text("menulangenglish")));
     MMAbout->setText(Q(Text("menuabout")));
     ApplyViewTexts();
+    ApplyExportTexts();
     // The corner bar keeps the width of its former text; without a new size
     // a longer caption folds into the bar's overflow arrow.
     if (QWidget* Corner = menuBar()->cornerWidget(Qt::TopRightCorner)) {

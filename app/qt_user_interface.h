@@ -24,6 +24,9 @@ public:
     void SetClipboardText(const std::string& Text) override;
     void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override;
     void EndProgress() override;
+    // The export dialog and the picture on the clipboard (qt_export_dialog.cpp).
+    bool RunExportDialog(TExportDialog& Dialog) override;
+    void SetClipboardPicture(const std::string& Png, const std::string& Svg) override;
 
     // "Machines|*.mch|All files|*.*" as Qt writes it: "Machines (*.mch);;All files (*.*)".
     static QString ToQtFilter(const std::string& Filter);

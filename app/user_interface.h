@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class TMessageType { Information, Confirmation, Error };
 
@@ -23,6 +24,16 @@ struct TFileDialog {
     std::string DefaultExt;  // without the dot
     std::string Filter;      // "Description|*.mch|All files|*.*"
     std::string FileName;    // the chosen file
+};
+
+// The picture export's choices: the kind of file and its background.
+enum class TExportFormat { Png1, Png2, Png4, Svg, Pdf, Tikz };
+
+struct TExportDialog {
+    std::string Title, FormatLabel, BackgroundLabel, WhiteText, TransparentText;
+    std::vector<std::string> FormatNames;  // in the order of TExportFormat
+    TExportFormat Format = TExportFormat::Png2;
+    bool Transparent = false;
 };
 
 class TUserInterface {
@@ -46,4 +57,9 @@ public:
         (void)Caption, (void)Done, (void)Total;
     }
     virtual void EndProgress() {}
+    // The picture export's dialog; the answer is left in Dialog. False when
+    // cancelled.
+    virtual bool RunExportDialog(TExportDialog& Dialog) { return (void)Dialog, false; }
+    // The machine's picture on the clipboard, as a PNG image and an SVG drawing.
+    virtual void SetClipboardPicture(const std::string& Png, const std::string& Svg) { (void)Png, (void)Svg; }
 };

@@ -365,6 +365,7 @@ TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
         }
     }
     Result.Machine = std::move(Machine);
+    Result.Determinised = !Deterministic;
     return Result;
 }
 

@@ -15,6 +15,7 @@
 struct TJffRead {
     std::unique_ptr<TMachine> Machine;  // none when refused
     std::string Error;                  // why, in English
+    bool Determinised = false;          // the file's automaton was not deterministic
 };
 
 // Files beyond this size are refused unread.

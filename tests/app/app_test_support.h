@@ -18,7 +18,7 @@
 #include "app/message_renderer.h"
 #include "model/machine.h"
 
-enum class TAskKind { Message, Input, FileDialog };
+enum class TAskKind { Message, Input, FileDialog, Export };
 
 struct TAsked {
     TAskKind Kind;
@@ -91,6 +91,29 @@ public:
         ++ProgressShown;
     }
     void EndProgress() override { ++ProgressEnded; }
+    // The export dialog: each answer is a format and a background (true:
+    // transparent); nullopt cancels. The offered dialog is kept.
+    std::deque<std::optional<std::pair<TExportFormat, bool>>> Exports;
+    TExportDialog LastExport;
+    bool RunExportDialog(TExportDialog& Dialog) override {
+        Asked.push_back({TAskKind::Export, {}, Dialog.Title, TMessageType::Information, 0, {}, {}, false});
+        LastExport = Dialog;
+        if (Exports.empty()) {
+            ADD_FAILURE() << "unscripted export dialog";
+            return false;
+        }
+        const auto Answer = Exports.front();
+        Exports.pop_front();
+        if (!Answer) return false;
+        Dialog.Format = Answer->first;
+        Dialog.Transparent = Answer->second;
+        return true;
+    }
+    std::string ClipboardPng, ClipboardSvg;
+    void SetClipboardPicture(const std::string& Png, const std::string& Svg) override {
+        ClipboardPng = Png;
+        ClipboardSvg = Svg;
+    }
     std::string ProgressCaption;
     std::uint64_t ProgressDone = 0, ProgressTotal = 0;
     int ProgressShown = 0, ProgressEnded = 0;

@@ -70,6 +70,7 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     EXPECT_EQ(Asked.Dialog.Title, T("files_save_dialog_title"));
     EXPECT_EQ(Asked.Dialog.DefaultExt, "mch");
     EXPECT_EQ(Asked.Dialog.Filter, T("files_filter_machine_extension_description") + "|*.mch|" +
+                                       T("jff_filter_description") + "|*.jff|" +
                                        T("files_filter_all_files_ext_description") + "|*.*");
     EXPECT_EQ(Control->FileName, File("first.mch"));
     const std::string OneState = ReadAll(File("first.mch"));

@@ -71,6 +71,13 @@ const std::vector<std::string> ProgramKeys = {
     "test_file_load_caption", "test_file_error_not_exists", "test_file_error_too_large", "test_file_error_read",
     "test_file_error_no_space", "test_file_error_malformed", "test_file_save_caption",
     "test_file_save_error_unwritable", "test_file_save_error_write", "test_file_save_error_line",
+    // picture export and automaton XML files
+    "export_menu_picture", "export_menu_copy_picture", "export_dialog_title", "export_dialog_format",
+    "export_dialog_background", "export_dialog_white", "export_dialog_transparent", "export_format_png",
+    "export_format_svg", "export_format_pdf", "export_format_tikz", "export_filter_png", "export_filter_svg",
+    "export_filter_pdf", "export_filter_tikz", "export_error_picture", "export_error_write_failed",
+    "jff_filter_description", "jff_filter_both_description", "jff_open_caption", "jff_open_refused",
+    "jff_open_determinised", "jff_save_caption", "jff_save_refused",
     // undo, redo and tools
     "undo_menu_edit", "undo_undo", "undo_redo", "undo_undo_named", "undo_redo_named", "undo_add_state",
     "undo_delete_state", "undo_move_state", "undo_state_kind", "undo_make_first", "undo_first_arrow",

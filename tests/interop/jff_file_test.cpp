@@ -42,6 +42,7 @@ TEST(JffFile, ReadsADeterministicAutomatonWithTheInitialStateFirst) {
     for (const std::string& Bytes : {File(Items), File("<automaton>\n" + Items + "</automaton>\n")}) {
         const TJffRead Read = ReadJff(Bytes, nullptr);
         ASSERT_TRUE(Read.Machine) << Read.Error;
+        EXPECT_FALSE(Read.Determinised);
         TMachine& M = *Read.Machine;
         ASSERT_EQ(M.States.size(), 2u);
         EXPECT_EQ(M.States[0]->X, -50);
@@ -73,6 +74,7 @@ TEST(JffFile, NondeterminismBecomesTheSubsetMachine) {
                               Move(0, 0, "b") + Move(0, 1, "a") + Move(1, 2, "a") + Move(1, 2, "b");
     const TJffRead Read = ReadJff(File(Items), nullptr);
     ASSERT_TRUE(Read.Machine) << Read.Error;
+    EXPECT_TRUE(Read.Determinised);
     TMachine& M = *Read.Machine;
     EXPECT_EQ(M.States.size(), 4u);
     for (const char* Yes : {"aa", "ab", "bab", "abaa"}) EXPECT_TRUE(Accepts(M, Yes)) << Yes;
