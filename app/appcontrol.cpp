@@ -58,6 +58,7 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     SnapToGrid = Settings->ReadBool("snaptogrid");
     // Stored as the choice against ranges, so a first start shows them.
     CompactLabels = !Settings->ReadBool("plainlabels");
+    LoadFeedbackSettings();
     FileReport = std::make_unique<TDialogFileReport>(*this);
     CreateHistory();
 }

@@ -15,7 +15,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/sentence_feedback.h"
 #include "app/user_interface.h"
 #include "model/symbol_set.h"
 #include "render/view_mapping.h"
@@ -146,6 +148,35 @@ public:
     void StopAnimation();
     void AnimationFinished();
     void AnimationPosition(int X, int Y);
+
+    // Steering the animation, its trace, the sentence offered again
+    // (sentence_feedback.cpp) and the recent files (recent_files.cpp).
+    // Speed, verdict bar, last sentence and recent files are remembered.
+    void LoadFeedbackSettings();
+    void SetAnimationSpeed(TAnimationSpeed Speed);
+    // A pause holds the marker where it is; it stays set for the next run,
+    // which then starts held on the first state.
+    void SetAnimationPaused(bool Value);
+    // Moves a running animation on to the next state, then holds it
+    // (pausing it if it ran); false when none runs.
+    bool StepAnimation();
+    void SetVerdictBar(bool Value);
+    // The last animated run as lines of text, or a note that none ran yet.
+    std::string AnimationTraceText() const;
+    void RememberSentence(const std::string& Sentence);
+    void PrepareAnimationRun();
+    // Shows the error naming the sentence's first foreign symbol; false
+    // when it has none.
+    bool ReportForeignSymbol(const std::string& Sentence);
+    // The last files opened or saved, newest first, at most MaxRecentFiles.
+    static constexpr int MaxRecentFiles = 8;
+    std::vector<std::string> RecentFiles() const;
+    void RememberRecentFile(const std::string& Name);
+    void ForgetRecentFile(const std::string& Name);
+    // Opens a file of the list after asking about the open machine; a file
+    // that is gone is reported and dropped from the list.
+    bool OpenRecentFile(const std::string& Name);
+    TSentenceFeedback Feedback;
 
     // Machine files.
     bool NewMachine(const TSymbolSet& Alphabet);

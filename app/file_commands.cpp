@@ -83,6 +83,7 @@ bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
     if (!SaveMachineTo(Name)) return false;
     FileName = Name;
     History->setClean();
+    RememberRecentFile(Name);
     return true;
 }
 
@@ -117,6 +118,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     Machine->CompactLabels = CompactLabels;
     FileName = Name;
     ResetHistory();
+    RememberRecentFile(Name);
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
     return true;

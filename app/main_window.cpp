@@ -322,6 +322,8 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
 void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y) {
     if (StartPan(Button, X, Y)) return;
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    HideVerdictBar();
+    if (OfferCanvasMenu(Button, X, Y)) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
     if (TBNewState->isChecked() && Left) AppControl->AddStateAt(X, Y);
@@ -403,11 +405,12 @@ void TApplicationForm::TBTestSentenceClick() {
 
 void TApplicationForm::TBTestSentenceAnimClick() {
     if (AppControl->Anim.Running) return;
+    HideVerdictBar();
     AppControl->AnimateSentence([this] { ShowAnimationResult(); });
 }
 
 void TApplicationForm::ShowAnimationResult() {
-    ShowTestResult(AppControl->Anim.TestResult);
+    ShowAnimationVerdict();
     // The animation moved the view with its marker; back to the scroll bars.
     SetViewCurrent();
     AppControl->RequestRedraw();

@@ -142,6 +142,24 @@ public:
     QAction *EventPUMEditSymbols, *EventPUMSetRadius, *EventPUMRotate, *EventPUMDisplayLabel, *EventPUMDelete;
     TFileDialog MachineSaveDialog;
     TFileDialog MachineOpenDialog;
+    // The animation's menu, trace panel and verdict bar
+    // (main_window_animation.cpp); recent files, the canvas menu and the
+    // alphabet in the status bar (main_window_recent.cpp).
+    QMenu *MMAnimation = nullptr, *MMAnimSpeed = nullptr, *MMRecent = nullptr, *CanvasPopupMenu = nullptr;
+    QAction* MMAnimSpeeds[3] = {};  // slow, normal, fast
+    QAction *MMAnimPause = nullptr, *MMAnimStep = nullptr, *MMAnimTrace = nullptr, *MMAnimVerdictBar = nullptr;
+    QAction* CanvasPUMAddState = nullptr;
+    class QDockWidget* TraceDock = nullptr;
+    class QPlainTextEdit* TraceView = nullptr;
+    QLabel *VerdictBar = nullptr, *StatusAlphabet = nullptr;
+    void CreateAnimationMenu(QMenuBar* Bar);
+    void ApplyAnimationTexts();
+    void ShowAnimationVerdict();
+    void HideVerdictBar();
+    void CreateRecentMenu();
+    void FillRecentMenu();
+    void OpenRecentClick(const std::string& Name);
+    bool OfferCanvasMenu(Qt::MouseButton Button, int X, int Y);
     // Picture export (main_window_export.cpp).
     QAction *MMExportPicture = nullptr, *MMCopyPicture = nullptr;
     void MMExportPictureClick();

@@ -92,10 +92,13 @@ void TApplicationForm::CreateMainMenu() {
     MMSaveMachineAs = Item(MMFile, "Uložiť automat &ako", &TApplicationForm::MMSaveMachineAsClick);
     MMOpenMachine = Item(MMFile, "&Otvoriť automat", &TApplicationForm::MMOpenMachineClick);
     MMOpenMachine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    CreateRecentMenu();
     CreateExportMenu();
     MMFile->addSeparator();
     MMExit = Item(MMFile, "&Koniec", &TApplicationForm::MMExitClick);
+    MMExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     CreateViewMenu(Bar);
+    CreateAnimationMenu(Bar);
 
     MMSettings = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
     MMLanguage = MMSettings->addMenu(QString::fromUtf8("&Jazyk"));
@@ -241,6 +244,7 @@ void TApplicationForm::ApplyTranslation() {
     MMLangEnglish->setText(Q(Text("menulangenglish")));
     MMAbout->setText(Q(Text("menuabout")));
     ApplyViewTexts();
+    ApplyAnimationTexts();
     ApplyExportTexts();
     // The corner bar keeps the width of its former text; without a new size
     // a longer caption folds into the bar's overflow arrow.

@@ -16,6 +16,7 @@
 #include "app/surface_widget.h"
 #include "app/zoom.h"
 #include "model/machine.h"
+#include "model/symbol_text.h"
 #include "render/graphic_library.h"
 
 namespace {
@@ -62,7 +63,8 @@ void TApplicationForm::CreateStatusBar() {
     StatusPosition = new QLabel(this);
     StatusCounts = new QLabel(this);
     StatusComplete = new QLabel(this);
-    for (QLabel* Label : {StatusCounts, StatusComplete}) statusBar()->addWidget(Label);
+    StatusAlphabet = new QLabel(this);
+    for (QLabel* Label : {StatusCounts, StatusComplete, StatusAlphabet}) statusBar()->addWidget(Label);
     for (QLabel* Label : {StatusPosition, StatusZoom}) statusBar()->addPermanentWidget(Label);
     ApplicationImage->setMouseTracking(true);  // the pointer's position without a button
     ApplicationImage->OnWheel = [this](int Delta, Qt::Orientation Direction, int X, int Y,
@@ -174,6 +176,7 @@ void TApplicationForm::UpdateStatusBar() {
     if (!Machine) {
         StatusCounts->setText(Q(Text("status_nomachine")));
         StatusComplete->clear();
+        StatusAlphabet->clear();
         StatusPosition->clear();
         return;
     }
@@ -181,6 +184,8 @@ void TApplicationForm::UpdateStatusBar() {
     Counts = ReplacePlaceholder(Counts, "#transitions#", std::to_string(Machine->Events.size()));
     StatusCounts->setText(Q(Counts));
     StatusComplete->setText(Q(Text(Machine->IsComplete() ? "status_complete" : "status_incomplete")));
+    StatusAlphabet->setText(
+        Q(ReplacePlaceholder(Text("feedback_status_alphabet"), "#symbols#", CompactSymbolText(Machine->Alphabet))));
 }
 
 void TApplicationForm::ShowPointerPosition(int X, int Y) {

@@ -18,14 +18,13 @@ TSentenceResult TApplicationControl::TestSentence() {
         ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return TSentenceResult::NotTested;
     }
-    std::string Answer;
+    // The box offers the sentence typed last, kept even when it was refused,
+    // so a typo is mended rather than typed again.
+    std::string Answer = Feedback.LastSentence;
     if (!AskSymbols(Caption, "machine_determine_sentence_prompt", Machine->Alphabet, Answer))
         return TSentenceResult::NotTested;
-    for (unsigned char C : Answer)
-        if (!Machine->Alphabet.Contains(C)) {
-            ShowError(Caption, "machine_determine_sentence_error_invalid_chars");
-            return TSentenceResult::NotTested;
-        }
+    RememberSentence(Answer);
+    if (ReportForeignSymbol(Answer)) return TSentenceResult::NotTested;
     Anim.Sentence = Answer;
     // The model's test clears the selection, and with it the first click of
     // a new transition.
@@ -38,6 +37,7 @@ void TApplicationControl::AnimateSentence(std::function<void()> OnFinished) {
     if (Anim.TestResult == TSentenceResult::NotTested) return;
     Anim.Running = true;
     Anim.OnFinished = std::move(OnFinished);
+    PrepareAnimationRun();
     Machine->StartAnimation(
         Anim.Sentence, [this] { AnimationFinished(); }, [this](int X, int Y) { AnimationPosition(X, Y); },
         Renderer.get());

@@ -188,6 +188,12 @@ public:
         // move the position of the first unread symbol.
         std::string Sentence;
         std::atomic<std::size_t> SentencePos{0};
+        // Steering, set by the main thread at any time: the delay between
+        // two steps, a pause, and a pause lifted until the marker reaches
+        // the next state (one symbol). A start keeps the delay and the pause.
+        std::atomic<std::int32_t> StepDelay{80};
+        std::atomic<bool> Paused{false};
+        std::atomic<bool> Stepping{false};
     } Anim;
     std::string AnimSentence() const;  // the part not yet consumed
 

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int FirstStepDelay = 10;  // ms from the start to the first state phase
-constexpr int StepDelay = 80;       // ms between two steps
+constexpr int PausePollDelay = 20;  // ms between two looks at a pause
 
 // Frames of a marker item; 0 when the item is missing (or has no frames).
 int MarkerFrameCount(const TPictureSource* Source, const std::string& Name)
@@ -27,6 +27,24 @@ int MarkerFrameCount(const TPictureSource* Source, const std::string& Name)
 void EndFromJob(TMachine& Machine)
 {
     Machine.Renderer->CallSynchronized([&Machine] { Machine.FinishAnimation(); });
+}
+
+// The delay between two steps: the speed chosen, read at every step so a
+// change applies at once.
+int StepDelay(const TMachine& Machine)
+{
+    return Machine.Anim.StepDelay.load();
+}
+
+// While paused (and not stepping) a step job does nothing but come back
+// later: the marker stays, nothing is redrawn, and exactly one job of the
+// chain stays queued, so a stop or a removal finds it as before.
+bool HoldWhilePaused(TMachine& Machine, void (TMachine::*Step)(bool&))
+{
+    if (!Machine.Animating.load() || !Machine.Anim.Paused.load() || Machine.Anim.Stepping.load()) return false;
+    Machine.Renderer->AddJobIn(&Machine, [&Machine, Step](bool& Redraw) { (Machine.*Step)(Redraw); },
+                               PausePollDelay);
+    return true;
 }
 
 }  // namespace
@@ -51,6 +69,7 @@ void TMachine::StartAnimation(const std::string& Sentence, std::function<void()>
     Anim.StateTicks.store(0);
     Anim.EventFrame.store(0);
     Anim.EventStep.store(0);
+    Anim.Stepping.store(false);
     OnAnimationPosition = std::move(OnPosition);
     OnAnimationFinished = std::move(OnFinished);
     Animating.store(true);
@@ -75,11 +94,12 @@ void TMachine::AnimateStateStart(bool& Redraw)
     Anim.StateFrame.store(0);
     Anim.StateTicks.store(0);
     if (OnAnimationPosition) OnAnimationPosition(State->X, State->Y);
-    Renderer->AddJobIn(this, [this](bool& R) { AnimateStateStep(R); }, StepDelay);
+    Renderer->AddJobIn(this, [this](bool& R) { AnimateStateStep(R); }, StepDelay(*this));
 }
 
 void TMachine::AnimateStateStep(bool& Redraw)
 {
+    if (HoldWhilePaused(*this, &TMachine::AnimateStateStep)) return;
     Redraw = true;
     if (!Animating.load()) return;
     const TState* State = AnimationCurrent.State();
@@ -96,7 +116,7 @@ void TMachine::AnimateStateStep(bool& Redraw)
     Anim.StateTicks.store(Ticks);
     if (OnAnimationPosition) OnAnimationPosition(State->X, State->Y);
     if (Frames > 0 && Frames >= Ticks) {
-        Renderer->AddJobIn(this, [this](bool& R) { AnimateStateStep(R); }, StepDelay);
+        Renderer->AddJobIn(this, [this](bool& R) { AnimateStateStep(R); }, StepDelay(*this));
         return;
     }
 
@@ -131,11 +151,12 @@ void TMachine::AnimateEventStart(bool& Redraw)
     Anim.EventStep.store(0);
     Anim.EventFrame.store(0);
     if (OnAnimationPosition) OnAnimationPosition(Event->Source->X, Event->Source->Y);
-    Renderer->AddJobIn(this, [this](bool& R) { AnimateEventStep(R); }, StepDelay);
+    Renderer->AddJobIn(this, [this](bool& R) { AnimateEventStep(R); }, StepDelay(*this));
 }
 
 void TMachine::AnimateEventStep(bool& Redraw)
 {
+    if (HoldWhilePaused(*this, &TMachine::AnimateEventStep)) return;
     Redraw = true;
     if (!Animating.load()) return;
     TStateEvent* Event = AnimationCurrent.Event();
@@ -149,10 +170,12 @@ void TMachine::AnimateEventStep(bool& Redraw)
         const int Frames = MarkerFrameCount(GraphicLibrary, "Anim_event");
         if (Frames > 0) Anim.EventFrame.store((Anim.EventFrame.load() + 1) % Frames);
         Event->GetAnimationMarkerPosition(Step, OnAnimationPosition);
-        Renderer->AddJobIn(this, [this](bool& R) { AnimateEventStep(R); }, StepDelay);
+        Renderer->AddJobIn(this, [this](bool& R) { AnimateEventStep(R); }, StepDelay(*this));
         return;
     }
     AnimationCurrent.Set(Event->Target);
+    // A step ends on arriving: the marker rests on the state it reached.
+    Anim.Stepping.store(false);
     AnimateStateStart(Redraw);
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app_test_support.h"
+#include "render/graphic_library.h"
 
 namespace {
 
@@ -213,6 +214,8 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     } Sentences[] = {{"1", Accepted},       {"01", Accepted},   {"10", Rejected}, {"", Rejected},
                      {"0110111", Accepted}, {"1110", Rejected}, {"000", Rejected}};
     const auto TestAll = [&] {
+        // Each box offers the sentence typed before.
+        std::string Previous = Control->Feedback.LastSentence;
         for (const auto& S : Sentences) {
             Ui.Asked.clear();
             Ui.Inputs = {std::string(S.Sentence)};
@@ -220,15 +223,19 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
             ASSERT_EQ(Ui.Asked.size(), 1u);
             EXPECT_EQ(Ui.Asked[0].Caption, T("machine_determine_sentence_caption"));
             EXPECT_EQ(Ui.Asked[0].Text, Prompt("machine_determine_sentence_prompt", "01"));
-            EXPECT_EQ(Ui.Asked[0].Initial, "");
+            EXPECT_EQ(Ui.Asked[0].Initial, Previous);
+            Previous = S.Sentence;
             EXPECT_EQ(Control->Anim.Sentence, S.Sentence);
         }
         // A foreign symbol: one error box, no second question, nothing evaluated.
         Ui.Asked.clear();
         Ui.Inputs = {std::string("012")};
         EXPECT_EQ(Control->TestSentence(), NotTested);
-        EXPECT_EQ(AskedTexts(), (std::vector<std::string>{Prompt("machine_determine_sentence_prompt", "01"),
-                                                          T("machine_determine_sentence_error_invalid_chars")}));
+        const std::string Detail = ReplacePlaceholder(
+            ReplacePlaceholder(T("feedback_foreign_symbol"), "#symbol#", "2"), "#position#", "3");
+        EXPECT_EQ(AskedTexts(),
+                  (std::vector<std::string>{Prompt("machine_determine_sentence_prompt", "01"),
+                                            T("machine_determine_sentence_error_invalid_chars") + "\r" + Detail}));
         EXPECT_EQ(Control->Anim.Sentence, "000");
         Ui.Inputs = {std::nullopt};
         EXPECT_EQ(Control->TestSentence(), NotTested);

@@ -231,9 +231,9 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     Form->StatePUMFSRotateArrow->trigger();
     EXPECT_EQ(Machine().FirstStateArrowAngle, -40.0);
 
-    // A right press on empty ground shows no menu.
+    // A right press on empty ground offers only the canvas menu.
     Click(0, -200, Qt::RightButton);
-    EXPECT_EQ(Popped, nullptr);
+    EXPECT_EQ(Popped, Form->CanvasPopupMenu);
 
     // Plain test: accepted and refused boxes.
     Ui.Inputs = {std::string("0101")};

@@ -86,6 +86,12 @@ const std::vector<std::string> ProgramKeys = {
     "tools_compare_caption", "tools_compare_dialog_title", "tools_compare_equivalent",
     "tools_compare_accepted_by_open", "tools_compare_accepted_by_other", "tools_compare_empty_sentence",
     "tools_compare_animate_prompt", "tools_minimise_caption", "tools_minimise_result", "tools_minimise_minimal",
+    // animation steering, its trace, feedback on sentences and files
+    "anim_menu", "anim_speed", "anim_speed_slow", "anim_speed_normal", "anim_speed_fast", "anim_pause",
+    "anim_step", "anim_trace_panel", "anim_trace_caption", "anim_verdict_bar", "anim_trace_none",
+    "anim_trace_sentence", "anim_trace_empty", "anim_trace_more", "anim_trace_unread", "anim_trace_accepted",
+    "anim_trace_refused", "feedback_foreign_symbol", "feedback_status_alphabet", "feedback_add_state_here",
+    "recent_menu", "recent_none", "recent_missing",
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";

@@ -1,0 +1,128 @@
+// The Animation menu: speed, pause and single steps of the animated test, the
+// trace panel that shows the last run's path, and the verdict shown in a bar
+// over the canvas instead of a box when the user prefers it.
+#include <QAction>
+#include <QActionGroup>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include "app/main_window.h"
+#include "app/surface_widget.h"
+#include "model/machine.h"
+#include "model/state_names.h"
+#include "render/graphic_library.h"
+
+namespace {
+
+QString Q(const std::string& Text) {
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+constexpr int BarMargin = 8;  // pixels between the verdict bar and the canvas' edge
+
+}  // namespace
+
+void TApplicationForm::CreateAnimationMenu(QMenuBar* Bar) {
+    MMAnimation = Bar->addMenu(QString());
+    MMAnimation->setObjectName("AnimationMenu");
+    MMAnimSpeed = MMAnimation->addMenu(QString());
+    auto* Speeds = new QActionGroup(MMAnimSpeed);
+    for (int Index = 0; Index < 3; ++Index) {
+        MMAnimSpeeds[Index] = MMAnimSpeed->addAction(QString());
+        MMAnimSpeeds[Index]->setCheckable(true);
+        Speeds->addAction(MMAnimSpeeds[Index]);
+        connect(MMAnimSpeeds[Index], &QAction::triggered, this,
+                [this, Index] { AppControl->SetAnimationSpeed(static_cast<TAnimationSpeed>(Index)); });
+    }
+    MMAnimPause = MMAnimation->addAction(QString());
+    MMAnimPause->setCheckable(true);
+    MMAnimPause->setShortcut(QKeySequence(Qt::Key_F8));
+    connect(MMAnimPause, &QAction::triggered, this, [this](bool On) { AppControl->SetAnimationPaused(On); });
+    MMAnimStep = MMAnimation->addAction(QString());
+    MMAnimStep->setShortcut(QKeySequence(Qt::Key_F9));
+    connect(MMAnimStep, &QAction::triggered, this, [this] {
+        // A step from a running animation pauses it; the check mark says so.
+        if (AppControl->StepAnimation()) MMAnimPause->setChecked(true);
+    });
+    MMAnimation->addSeparator();
+
+    TraceDock = new QDockWidget(this);
+    TraceDock->setObjectName("AnimationTraceDock");
+    TraceView = new QPlainTextEdit(TraceDock);
+    TraceView->setObjectName("AnimationTrace");
+    TraceView->setReadOnly(true);  // still selectable and copyable
+    TraceView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TraceDock->setWidget(TraceView);
+    addDockWidget(Qt::RightDockWidgetArea, TraceDock);
+    TraceDock->hide();
+    MMAnimTrace = TraceDock->toggleViewAction();
+    MMAnimation->addAction(MMAnimTrace);
+
+    MMAnimVerdictBar = MMAnimation->addAction(QString());
+    MMAnimVerdictBar->setCheckable(true);
+    connect(MMAnimVerdictBar, &QAction::triggered, this, [this](bool On) { AppControl->SetVerdictBar(On); });
+}
+
+void TApplicationForm::ApplyAnimationTexts() {
+    MMAnimation->setTitle(Q(Text("anim_menu")));
+    MMAnimSpeed->setTitle(Q(Text("anim_speed")));
+    static const char* const SpeedKeys[3] = {"anim_speed_slow", "anim_speed_normal", "anim_speed_fast"};
+    for (int Index = 0; Index < 3; ++Index) {
+        MMAnimSpeeds[Index]->setText(Q(Text(SpeedKeys[Index])));
+        MMAnimSpeeds[Index]->setChecked(static_cast<int>(AppControl->Feedback.Speed) == Index);
+    }
+    MMAnimPause->setText(Q(Text("anim_pause")));
+    MMAnimPause->setChecked(AppControl->Feedback.Paused);
+    MMAnimStep->setText(Q(Text("anim_step")));
+    TraceDock->setWindowTitle(Q(Text("anim_trace_caption")));
+    MMAnimTrace->setText(Q(Text("anim_trace_panel")));
+    MMAnimVerdictBar->setText(Q(Text("anim_verdict_bar")));
+    MMAnimVerdictBar->setChecked(AppControl->Feedback.VerdictBar);
+    TraceView->setPlainText(Q(AppControl->AnimationTraceText()));
+    FillRecentMenu();
+}
+
+void TApplicationForm::ShowAnimationVerdict() {
+    TraceView->setPlainText(Q(AppControl->AnimationTraceText()));
+    TraceDock->show();
+    const TSentenceResult Result = AppControl->Anim.TestResult;
+    if (!AppControl->Feedback.VerdictBar) {
+        ShowTestResult(Result);
+        return;
+    }
+    const TMachine* Machine = AppControl->Machine.get();
+    if (Result == TSentenceResult::NotTested || !Machine || Machine->States.empty()) return;
+    if (!VerdictBar) {
+        VerdictBar = new QLabel(ApplicationImage);
+        VerdictBar->setObjectName("VerdictBar");
+        VerdictBar->setWordWrap(true);
+        VerdictBar->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click goes to the canvas
+        VerdictBar->setStyleSheet(
+            "QLabel { background: #F2F5FA; color: #1A1A1A; border: 1px solid #8A94A6; border-radius: 6px; "
+            "padding: 6px 10px; }");
+    }
+    const TRunTrace& Trace = AppControl->Feedback.Trace;
+    const std::size_t Final = std::min(Trace.Final, Machine->States.size() - 1);
+    VerdictBar->setText(Q(ReplacePlaceholder(Text(Trace.Accepted ? "anim_trace_accepted" : "anim_trace_refused"),
+                                             "#state#", StateNumberName(Final))));
+    // The view as it will be once the animation let go of it; the bar goes
+    // to the edge away from the final state, so it never covers it.
+    SetViewCurrent();
+    const TViewMapping View = AppControl->View();
+    const int StateY = View.SurfaceY(Machine->States[Final]->Y);
+    const int Width = std::max(0, ApplicationImage->width() - 2 * BarMargin);
+    VerdictBar->setFixedWidth(Width);
+    VerdictBar->adjustSize();
+    const bool AtTop = StateY > ApplicationImage->height() / 2;
+    VerdictBar->move(BarMargin, AtTop ? BarMargin : ApplicationImage->height() - VerdictBar->height() - BarMargin);
+    VerdictBar->show();
+    VerdictBar->raise();
+}
+
+void TApplicationForm::HideVerdictBar() {
+    if (VerdictBar) VerdictBar->hide();
+}

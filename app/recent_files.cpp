@@ -1,0 +1,72 @@
+// The recent files: the last machines opened or saved, newest first, kept in
+// the settings store as recent_file_0 (the newest) to recent_file_7.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/appcontrol.h"
+#include "app/settings.h"
+#include "render/graphic_library.h"
+
+namespace {
+
+std::string SlotName(int Index) { return "recent_file_" + std::to_string(Index); }
+
+// The same file named alike wherever the program was started from.
+std::string AbsoluteName(const std::string& Name) {
+    std::error_code Error;
+    const std::filesystem::path Path = std::filesystem::absolute(Name, Error);
+    return Error ? Name : Path.lexically_normal().string();
+}
+
+}  // namespace
+
+std::vector<std::string> TApplicationControl::RecentFiles() const {
+    std::vector<std::string> Names;
+    for (int I = 0; I < MaxRecentFiles; ++I) {
+        std::string Name = Settings->ReadString(SlotName(I));
+        if (!Name.empty() && std::find(Names.begin(), Names.end(), Name) == Names.end())
+            Names.push_back(std::move(Name));
+    }
+    return Names;
+}
+
+namespace {
+
+void WriteRecentFiles(TAppRegistry& Settings, const std::vector<std::string>& Names) {
+    for (int I = 0; I < TApplicationControl::MaxRecentFiles; ++I)
+        Settings.WriteString(SlotName(I), I < static_cast<int>(Names.size()) ? Names[I] : std::string());
+}
+
+}  // namespace
+
+void TApplicationControl::RememberRecentFile(const std::string& Name) {
+    if (Name.empty()) return;
+    const std::string Absolute = AbsoluteName(Name);
+    std::vector<std::string> Names = RecentFiles();
+    Names.erase(std::remove(Names.begin(), Names.end(), Absolute), Names.end());
+    Names.insert(Names.begin(), Absolute);
+    if (Names.size() > static_cast<std::size_t>(MaxRecentFiles)) Names.resize(MaxRecentFiles);
+    WriteRecentFiles(*Settings, Names);
+}
+
+void TApplicationControl::ForgetRecentFile(const std::string& Name) {
+    std::vector<std::string> Names = RecentFiles();
+    Names.erase(std::remove(Names.begin(), Names.end(), Name), Names.end());
+    WriteRecentFiles(*Settings, Names);
+}
+
+bool TApplicationControl::OpenRecentFile(const std::string& Name) {
+    if (Anim.Running) return false;
+    std::error_code Error;
+    if (!std::filesystem::is_regular_file(Name, Error)) {
+        ForgetRecentFile(Name);
+        UserInterface->ShowMessage(GetText("machine_load_from_file_caption"),
+                                   ReplacePlaceholder(GetText("recent_missing"), "#file#", Name), TMessageType::Error,
+                                   mbOK, TModalResult::OK);
+        return false;
+    }
+    // The open machine is asked about (and kept on Cancel) before anything loads.
+    if (!CloseMachine(false)) return false;
+    return LoadMachine(Name);
+}

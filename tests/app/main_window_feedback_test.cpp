@@ -1,0 +1,190 @@
+// The window's side of the animation's steering and of the feedback: the
+// Animation menu with its keys, the trace panel, the verdict bar, the canvas
+// menu, Ctrl+Q, File ▸ Recent files and the alphabet in the status bar.
+#include <filesystem>
+#include <functional>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "app/surface_widget.h"
+#include "app_test_support.h"
+#include "render/graphic_library.h"
+
+namespace {
+
+bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Done() && Timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return Done();
+}
+
+class WindowFeedback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ConfigDir.isValid());
+        ASSERT_TRUE(WorkDir.isValid());
+        qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
+        Form = std::make_unique<TApplicationForm>(RuntimePath(), std::vector<std::string>{}, &Ui);
+        Form->StartupPauseMs = 0;
+        Form->PopupMenu = [this](QMenu& Menu) { Popped = &Menu; };
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(Spin([this] { return Form->StartupDone; }));
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    }
+    void TearDown() override {
+        Control().StopAnimation();
+        Form.reset();
+    }
+
+    TApplicationControl& Control() { return *Form->AppControl; }
+    std::string T(const std::string& Key) { return Control().GetText(Key); }
+    QPoint At(int MX, int MY) { return QPoint(Control().ViewWidth / 2 + MX, Control().ViewHeight / 2 + MY); }
+    void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+        QTest::keyClick(Form.get(), static_cast<Qt::Key>(KeyCode), Modifiers);
+    }
+    void Click(int MX, int MY, Qt::MouseButton Button = Qt::LeftButton) {
+        Popped = nullptr;
+        QTest::mouseClick(Form->ApplicationImage, Button, Qt::NoModifier, At(MX, MY));
+    }
+
+    // A (first) and B (accepting) at height Y; A loops on 0 and goes to B on
+    // 1, B loops on 1 and goes back on anything else.
+    void BuildEndsInOne(int Y) {
+        ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+        const auto Press = [&](int MX) { Control().SelectAt(At(MX, Y).x(), At(MX, Y).y()); };
+        Control().AddStateAt(At(-100, Y).x(), At(-100, Y).y());
+        Control().AddStateAt(At(100, Y).x(), At(100, Y).y());
+        Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
+        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+        for (auto [From, To] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
+            Press(From);
+            Press(To);
+            Control().NewTransition(false);
+        }
+        Press(100);
+        Control().MakeSelectedStateAccept();
+        ASSERT_TRUE(Control().Machine->IsComplete());
+        Ui.Asked.clear();
+    }
+    int MarkerState() {
+        const TMachine& M = *Control().Machine;
+        const TState* State = M.AnimationCurrent.State();
+        return State ? M.IndexOfState(State) : -1;
+    }
+
+    QTemporaryDir ConfigDir, WorkDir;
+    TScriptedUserInterface Ui;
+    std::unique_ptr<TApplicationForm> Form;
+    QMenu* Popped = nullptr;
+};
+
+TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalState) {
+    BuildEndsInOne(150);
+    Form->MMAnimSpeeds[2]->trigger();  // fast
+    Form->MMAnimVerdictBar->trigger();
+    Key(Qt::Key_F8);
+    ASSERT_TRUE(Form->MMAnimPause->isChecked());
+    Ui.Inputs = {std::string("01")};
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(Control().Anim.Running);
+    QTest::qWait(300);
+    EXPECT_EQ(MarkerState(), 0);
+    for (int Expected : {0, 1}) {  // "0" stays on A, "1" goes to B
+        Key(Qt::Key_F9);
+        ASSERT_TRUE(Spin([&] { return !Control().Machine->Anim.Stepping.load(); }));
+        EXPECT_EQ(MarkerState(), Expected);
+        EXPECT_TRUE(Control().Anim.Running);
+    }
+    Key(Qt::Key_F9);
+    ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+
+    // No box: the verdict is in a bar that leaves the final state free.
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    ASSERT_NE(Form->VerdictBar, nullptr);
+    EXPECT_TRUE(Form->VerdictBar->isVisible());
+    EXPECT_EQ(Form->VerdictBar->text().toStdString(), ReplacePlaceholder(T("anim_trace_accepted"), "#state#", "q1"));
+    const TViewMapping View = Control().View();
+    const TState& B = *Control().Machine->States[1];
+    EXPECT_FALSE(Form->VerdictBar->geometry().intersects(
+        QRect(View.SurfaceX(B.X) - 20, View.SurfaceY(B.Y) - 20, 40, 40)));
+    // The trace panel shows the run, ready to be copied.
+    EXPECT_TRUE(Form->TraceDock->isVisible());
+    EXPECT_NE(Form->TraceView->toPlainText().toStdString().find("q0 --0--> q0\nq0 --1--> q1\n"), std::string::npos);
+
+    // Without the bar, the box as before; the old bar goes at the next run.
+    Form->MMAnimVerdictBar->trigger();
+    Key(Qt::Key_F8);
+    EXPECT_FALSE(Control().Feedback.Paused);
+    Ui.Inputs = {std::string("10")};
+    Key(Qt::Key_F7);
+    EXPECT_FALSE(Form->VerdictBar->isVisible());
+    ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+    ASSERT_EQ(Ui.Asked.size(), 3u);
+    EXPECT_EQ(Ui.Asked[2].Text, T("machine_test_sentence_refused"));
+}
+
+TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
+    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+    int X = -200;
+    for (int ToolKey : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+        Key(ToolKey);
+        Click(X, 40, Qt::RightButton);
+        ASSERT_EQ(Popped, Form->CanvasPopupMenu);
+        Form->CanvasPUMAddState->trigger();
+        const TState* Added = Control().Machine->States.back().get();
+        EXPECT_EQ(std::pair(Added->X, Added->Y), std::pair(X, 40));
+        // On the new state the canvas menu is not offered.
+        Click(X, 40, Qt::RightButton);
+        EXPECT_NE(Popped, Form->CanvasPopupMenu);
+        X += 150;
+    }
+    EXPECT_EQ(Control().Machine->States.size(), 3u);
+}
+
+TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
+    const std::string Name = WorkDir.filePath("one.mch").toStdString();
+    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("abcdefz")));
+    Control().AddStateAt(At(0, 0).x(), At(0, 0).y());
+    TFileDialog Dialog;
+    Ui.Files = {Name};
+    ASSERT_TRUE(Control().SaveMachineAs(Dialog));
+    Form->UpdateStatusBar();
+    EXPECT_NE(Form->StatusAlphabet->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
+
+    Form->FillRecentMenu();
+    ASSERT_EQ(Form->MMRecent->actions().size(), 1);
+    EXPECT_NE(Form->MMRecent->actions()[0]->text().toStdString().find(Name), std::string::npos);
+    Ui.Answers = {TModalResult::No};
+    Form->MMRecent->actions()[0]->trigger();
+    EXPECT_EQ(Control().FileName, Name);
+    EXPECT_NE(Form->windowTitle().toStdString().find(Name), std::string::npos);
+
+    ASSERT_TRUE(std::filesystem::remove(Name));
+    Form->FillRecentMenu();
+    Ui.Asked.clear();
+    Form->MMRecent->actions()[0]->trigger();
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name));
+    Form->FillRecentMenu();
+    ASSERT_EQ(Form->MMRecent->actions().size(), 1);
+    EXPECT_FALSE(Form->MMRecent->actions()[0]->isEnabled());  // the "(none)" line
+}
+
+TEST_F(WindowFeedback, CtrlQQuits) {
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(Form->isVisible());
+}
+
+}  // namespace
