@@ -100,6 +100,7 @@ TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std:
 TApplicationForm::~TApplicationForm() {
     // FormDestroy: the controller stops its render thread before the surface
     // it draws on goes away with the child widgets.
+    DetachKeyboardEditing();
     AppControl.reset();
 }
 
@@ -113,8 +114,10 @@ void TApplicationForm::FormCreate() {
         QTimer::singleShot(0, this, [this] {
             StatusPending = false;
             UpdateStatusBar();
+            FollowMachine();
         });
     });
+    CreateKeyboardEditing();
 }
 
 std::string TApplicationForm::Text(const std::string& Key) const {

@@ -24,6 +24,7 @@ class QToolBar;
 class TApplicationImage;
 class TNewMachineForm;
 class TQtUserInterface;
+struct TCanvasItem;
 
 // The About box belongs to the program body; the window only fills its texts
 // and shows it.
@@ -166,6 +167,25 @@ public:
     void MMCopyPictureClick();
     void CreateExportMenu();
     void ApplyExportTexts();
+    // Keyboard editing, the accessible drawing, the Transitions panel and the
+    // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
+    class TTransitionsPanel* TransitionsPanel = nullptr;
+    QMenu* MMHelp = nullptr;
+    QAction *MMTransitionsPanel = nullptr, *MMKeyboardOverview = nullptr;
+    // How a menu opened by the keyboard is shown at a surface point; tests
+    // replace it as they replace PopupMenu.
+    std::function<void(QMenu& Menu, QPoint At)> PopupMenuAt;
+    void CreateKeyboardEditing();
+    void DetachKeyboardEditing();
+    void ApplyKeyboardTexts();
+    void FollowMachine();
+    bool CanvasKey(int Key, Qt::KeyboardModifiers Keys);
+    void CanvasItemAction(const TCanvasItem& Item, const QString& Action);
+    void FocusCanvasItem(const TCanvasItem& Item);
+    void AddStateNearFocus();
+    void MMKeyboardOverviewClick();
+    std::uint64_t CanvasShown = 0;
+    int PendingSource = -1;  // the state Enter picked as a new transition's source
 
 protected:
     void showEvent(QShowEvent* Event) override;

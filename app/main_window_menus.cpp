@@ -244,6 +244,7 @@ void TApplicationForm::ApplyTranslation() {
     MMLangEnglish->setText(Q(Text("menulangenglish")));
     MMAbout->setText(Q(Text("menuabout")));
     ApplyViewTexts();
+    ApplyKeyboardTexts();
     ApplyAnimationTexts();
     ApplyExportTexts();
     // The corner bar keeps the width of its former text; without a new size

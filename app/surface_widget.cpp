@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
+
+#include "app/appcontrol.h"
+#include "model/machine.h"
 
 namespace {
 
@@ -19,7 +23,8 @@ TApplicationImage::TApplicationImage(QWidget* Parent) : QWidget(Parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The window shows its own menus on the right button.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and a click, so the keyboard can walk the machine.
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(1, 1);
 }
 
@@ -48,6 +53,51 @@ void TApplicationImage::paintEvent(QPaintEvent*) {
     if (Shown.width() < width()) Painter.fillRect(QRectF(Shown.width(), 0, width() - Shown.width(), height()), Qt::white);
     if (Shown.height() < height())
         Painter.fillRect(QRectF(0, Shown.height(), width(), height() - Shown.height()), Qt::white);
+    // The keyboard's place, over the machine: a dashed ring in two colours,
+    // seen on white, on the grid and on a selected item alike.
+    const QRect Ring = FocusRect();
+    if (Ring.isEmpty()) return;
+    Painter.setBrush(Qt::NoBrush);
+    Painter.setPen(QPen(Qt::white, 3));
+    Painter.drawRect(Ring);
+    QPen Dash(QColor(0, 90, 200), 3, Qt::DashLine);
+    Painter.setPen(Dash);
+    Painter.drawRect(Ring);
+}
+
+QRect TApplicationImage::FocusRect() const {
+    if (!Control || !hasFocus()) return {};
+    TMachineGuard Guard(MachineLock());
+    if (!Control->Machine || !CanvasItemExists(*Control->Machine, Focus)) return {};
+    return CanvasItemRect(*Control->Machine, Focus, Control->View()).adjusted(-3, -3, 3, 3);
+}
+
+bool TApplicationImage::event(QEvent* Event) {
+    if (Event->type() == QEvent::KeyPress) {
+        auto* Key = static_cast<QKeyEvent*>(Event);
+        const bool Tab = Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab;
+        if (Tab && !(Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && OnKey &&
+            OnKey(Key->key(), Key->modifiers())) {
+            Event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(Event);
+}
+
+void TApplicationImage::keyPressEvent(QKeyEvent* Event) {
+    if (OnKey && OnKey(Event->key(), Event->modifiers())) Event->accept();
+    else Event->ignore();  // on to the window's own keys
+}
+
+void TApplicationImage::focusInEvent(QFocusEvent* Event) {
+    QWidget::focusInEvent(Event);
+    update();
+}
+
+void TApplicationImage::focusOutEvent(QFocusEvent* Event) {
+    QWidget::focusOutEvent(Event);
+    update();
 }
 
 void TApplicationImage::mousePressEvent(QMouseEvent* Event) {

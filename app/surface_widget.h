@@ -7,6 +7,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include "app/canvas_items.h"
+
+class TApplicationControl;
+
 class TApplicationImage final : public QWidget {
 public:
     using TMouseButtonHandler = std::function<void(Qt::MouseButton Button, int X, int Y)>;
@@ -25,11 +29,29 @@ public:
     // Delta in eighths of a degree (120 a notch), the pointer's pixel.
     std::function<void(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys)> OnWheel;
 
+    // The controller whose machine the surface shows, for the accessible
+    // items and the focus ring (not owned; may be unset).
+    TApplicationControl* Control = nullptr;
+    // The item the keyboard is on; drawn with a ring while the surface has
+    // the focus.
+    TCanvasItem Focus;
+    // Keys pressed on the surface: true when used. Tab and Shift+Tab come here
+    // too; unused, they move the focus on to the next widget.
+    std::function<bool(int Key, Qt::KeyboardModifiers Keys)> OnKey;
+    // An accessible item's action, by its name.
+    std::function<void(const TCanvasItem& Item, const QString& Action)> OnItemAction;
+    // The focus ring's box in the surface's pixels; empty when none is shown.
+    QRect FocusRect() const;
+
     // Brings the bitmap to the widget's size at the screen's pixel ratio;
     // true when it had to be made anew.
     bool FitSurface();
 
 protected:
+    bool event(QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;

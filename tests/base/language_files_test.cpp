@@ -92,6 +92,15 @@ const std::vector<std::string> ProgramKeys = {
     "anim_trace_sentence", "anim_trace_empty", "anim_trace_more", "anim_trace_unread", "anim_trace_accepted",
     "anim_trace_refused", "feedback_foreign_symbol", "feedback_status_alphabet", "feedback_add_state_here",
     "recent_menu", "recent_none", "recent_missing",
+    // accessible drawing, Transitions panel, keyboard editing
+    "access_canvas_name", "access_first", "access_normal", "access_accepting", "access_accepting_end",
+    "access_rejecting_end", "access_else", "access_action_select", "transitions_panel_menu",
+    "transitions_panel_caption", "transitions_panel_tab_transitions", "transitions_panel_tab_states",
+    "transitions_panel_source", "transitions_panel_target", "transitions_panel_symbols",
+    "transitions_panel_symbols_hint", "transitions_panel_add", "transitions_panel_delete", "transitions_panel_state",
+    "transitions_panel_kind", "transitions_panel_first", "transitions_panel_position", "transitions_panel_yes",
+    "transitions_panel_unknown_state", "keyboard_help_menu", "keyboard_overview_menu", "keyboard_overview_caption",
+    "keyboard_overview_text",
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";

@@ -1,0 +1,149 @@
+#include "app/canvas_items.h"
+
+#include <algorithm>
+
+#include "model/machine.h"
+#include "model/state_names.h"
+#include "render/view_mapping.h"
+
+namespace {
+
+// Half the side of a state's box in model units: the drawn circle with its
+// frame.
+constexpr int StateHalfSize = 16;
+// Room around a transition's line for its arrow and frame.
+constexpr int LineMargin = 6;
+
+const TStateEvent* EventOf(const TMachine& Machine, const TCanvasItem& Item) {
+    return Machine.States[Item.State]->Events[Item.Event].get();
+}
+
+class TDigest {
+public:
+    void Add(std::uint64_t Value) {
+        for (int I = 0; I < 8; ++I) {
+            Hash ^= (Value >> (I * 8)) & 0xFF;
+            Hash *= 1099511628211ull;
+        }
+    }
+    std::uint64_t Value() const { return Hash; }
+
+private:
+    std::uint64_t Hash = 14695981039346656037ull;
+};
+
+std::uint64_t Bits(const void* Pointer) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Pointer));
+}
+
+}  // namespace
+
+std::vector<TCanvasItem> CanvasItems(const TMachine& Machine) {
+    std::vector<TCanvasItem> Items;
+    const int Count = static_cast<int>(Machine.States.size());
+    for (int S = 0; S < Count; ++S) Items.push_back({S, -1});
+    for (int S = 0; S < Count; ++S) {
+        const int Events = static_cast<int>(Machine.States[S]->Events.size());
+        for (int E = 0; E < Events; ++E) Items.push_back({S, E});
+    }
+    return Items;
+}
+
+bool CanvasItemExists(const TMachine& Machine, const TCanvasItem& Item) {
+    if (Item.State < 0 || Item.State >= static_cast<int>(Machine.States.size())) return false;
+    return Item.Event < static_cast<int>(Machine.States[Item.State]->Events.size());
+}
+
+std::string StateKindWords(const TMachine& Machine, int State, const TTextLookup& Text, bool WithFirst) {
+    std::string Words;
+    if (State == 0 && WithFirst) Words = Text("access_first") + ", ";
+    switch (Machine.States[State]->Kind) {
+    case skAccept: return Words + Text("access_accepting");
+    case skAcceptAndEnd: return Words + Text("access_accepting_end");
+    case skFailAndEnd: return Words + Text("access_rejecting_end");
+    default: return Words + Text("access_normal");
+    }
+}
+
+std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, const TTextLookup& Text) {
+    if (!CanvasItemExists(Machine, Item)) return {};
+    if (Item.IsState()) return StateNumberName(Item.State) + ", " + StateKindWords(Machine, Item.State, Text);
+    const TStateEvent* Event = EventOf(Machine, Item);
+    const std::string Head =
+        StateNumberName(Item.State) + " \u2192 " + StateNumberName(Machine.IndexOfState(Event->Target)) + ": ";
+    if (Event->Kind == ekElse) return Head + Text("access_else");
+    return Head + Event->LabelText(Machine.Alphabet, Machine.CompactLabels);
+}
+
+QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TViewMapping& View) {
+    if (!CanvasItemExists(Machine, Item)) return {};
+    const TState& State = *Machine.States[Item.State];
+    const auto Box = [&View](std::int64_t L, std::int64_t T, std::int64_t R, std::int64_t B) {
+        const int X1 = View.SurfaceX(L), Y1 = View.SurfaceY(T), X2 = View.SurfaceX(R), Y2 = View.SurfaceY(B);
+        return QRect(QPoint(X1, Y1), QPoint(std::max(X1, X2), std::max(Y1, Y2)));
+    };
+    if (Item.IsState())
+        return Box(std::int64_t{State.X} - StateHalfSize, std::int64_t{State.Y} - StateHalfSize,
+                   std::int64_t{State.X} + StateHalfSize, std::int64_t{State.Y} + StateHalfSize);
+    const TStateEvent& Event = *EventOf(Machine, Item);
+    if (Event.IsLoop()) {
+        const TModelPoint Centre = Event.LoopCentre();
+        const std::int64_t CX = std::int64_t{State.X} + Centre.X, CY = std::int64_t{State.Y} + Centre.Y;
+        const std::int64_t R = std::int64_t{Event.Radius} + LineMargin;
+        return Box(CX - R, CY - R, CX + R, CY + R);
+    }
+    int SX, SY;
+    Event.ReverseOffset(SX, SY);
+    int LX, LY;
+    Event.LabelAnchor(LX, LY);
+    const std::int64_t X1 = std::int64_t{State.X} + SX, Y1 = std::int64_t{State.Y} + SY;
+    const std::int64_t X2 = std::int64_t{Event.Target->X} + SX, Y2 = std::int64_t{Event.Target->Y} + SY;
+    return Box(std::min({X1, X2, std::int64_t{LX}}) - LineMargin, std::min({Y1, Y2, std::int64_t{LY}}) - LineMargin,
+               std::max({X1, X2, std::int64_t{LX}}) + LineMargin, std::max({Y1, Y2, std::int64_t{LY}}) + LineMargin);
+}
+
+bool CanvasItemSelected(const TMachine& Machine, const TCanvasItem& Item) {
+    if (!CanvasItemExists(Machine, Item)) return false;
+    if (Item.IsState()) return Machine.SelectedState == Machine.States[Item.State].get() && !Machine.SelectedEvent;
+    return Machine.SelectedEvent == EventOf(Machine, Item);
+}
+
+TCanvasItem SelectedCanvasItem(const TMachine& Machine) {
+    if (const TStateEvent* Event = Machine.SelectedEvent) {
+        const int S = Machine.IndexOfState(Event->Source);
+        if (S < 0) return {};
+        const auto& Events = Machine.States[S]->Events;
+        for (std::size_t E = 0; E < Events.size(); ++E)
+            if (Events[E].get() == Event) return {S, static_cast<int>(E)};
+        return {};
+    }
+    if (Machine.SelectedState) return {Machine.IndexOfState(Machine.SelectedState), -1};
+    return {};
+}
+
+std::uint64_t CanvasDigest(const TMachine& Machine, bool WithSelection) {
+    // Pointers stand for the states: a state that moves in the list changes
+    // the sequence, and so the digest, as its number changes.
+    TDigest Digest;
+    Digest.Add(Machine.CompactLabels);
+    for (int W = 0; W < 4; ++W) Digest.Add(Machine.Alphabet.Word(W));
+    if (WithSelection) {
+        Digest.Add(Bits(Machine.SelectedState));
+        Digest.Add(Bits(Machine.SelectedEvent));
+    }
+    for (const auto& State : Machine.States) {
+        Digest.Add(Bits(State.get()));
+        Digest.Add(static_cast<std::uint64_t>(State->Kind));
+        Digest.Add(static_cast<std::uint32_t>(State->X));
+        Digest.Add(static_cast<std::uint32_t>(State->Y));
+        for (const auto& Event : State->Events) {
+            Digest.Add(Bits(Event.get()));
+            Digest.Add(Bits(Event->Target));
+            Digest.Add(static_cast<std::uint64_t>(Event->Kind));
+            Digest.Add(static_cast<std::uint32_t>(Event->Radius));
+            Digest.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(Event->Angle * 1024)));
+            for (int W = 0; W < 4; ++W) Digest.Add(Event->Symbols.Word(W));
+        }
+    }
+    return Digest.Value();
+}

@@ -1,0 +1,46 @@
+// The states and transitions of the drawing as a list of items, the way the
+// keyboard walks them and a screen reader lists them: every state in the
+// machine's order, then every state's transitions in its own order. An item
+// is named by indexes, so it stays meaningful as the machine changes and is
+// checked against the machine before each use.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QRect>
+
+class TMachine;
+class TViewMapping;
+
+struct TCanvasItem {
+    int State = -1;  // index in TMachine::States
+    int Event = -1;  // index in that state's Events; -1 for the state itself
+    bool IsState() const { return State >= 0 && Event < 0; }
+    bool IsTransition() const { return State >= 0 && Event >= 0; }
+    bool operator==(const TCanvasItem&) const = default;
+};
+
+using TTextLookup = std::function<std::string(const std::string& Key)>;
+
+// States first, then transitions.
+std::vector<TCanvasItem> CanvasItems(const TMachine& Machine);
+// Whether the item still names something in the machine.
+bool CanvasItemExists(const TMachine& Machine, const TCanvasItem& Item);
+// "q0, first, accepting"; "q0 → q1: a, b" or "q1 → q0: else" (the symbols as
+// the label shows them).
+std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, const TTextLookup& Text);
+// The kind of the state in words, "first, accepting" for q0 (without
+// "first" when WithFirst is false).
+std::string StateKindWords(const TMachine& Machine, int State, const TTextLookup& Text, bool WithFirst = true);
+// The item's box on the surface, in the surface's pixels.
+QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TViewMapping& View);
+bool CanvasItemSelected(const TMachine& Machine, const TCanvasItem& Item);
+// The selected state or transition as an item; none when nothing is.
+TCanvasItem SelectedCanvasItem(const TMachine& Machine);
+// A digest of everything the item list shows (names, places, selection):
+// equal digests mean nothing a listener follows has changed. Without the
+// selection, for a listener that shows it separately.
+std::uint64_t CanvasDigest(const TMachine& Machine, bool WithSelection = true);
