@@ -4,6 +4,7 @@
 #   ./test.sh --asan       AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
 #   ./test.sh --tsan       ThreadSanitizer, in build-tsan/ (the threaded tests)
 #   ./test.sh --fuzz SECS  builds the fuzz targets with clang and runs each for SECS seconds
+#   ./test.sh --latex      installs LaTeX and compiles the TikZ of a sample machine with pdflatex
 set -euo pipefail
 VOSTREL_ROOT="$(cd "$(dirname "$0")" && pwd)"
 . "$VOSTREL_ROOT/scripts_common.sh"
@@ -14,12 +15,13 @@ while [ $# -gt 0 ]; do
     --asan) mode=asan ;;
     --tsan) mode=tsan ;;
     --fuzz) mode=fuzz; fuzz_seconds="${2:?--fuzz needs a number of seconds}"; shift ;;
+    --latex) mode=latex ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
 done
 
-vostrel_install_missing
+if [ "$mode" = latex ]; then vostrel_install_missing texlive-latex-base texlive-pictures; else vostrel_install_missing; fi
 export QT_QPA_PLATFORM=offscreen
 
 case "$mode" in
@@ -51,4 +53,8 @@ case "$mode" in
       grep -E '^(#[0-9]+.*DONE|Done)' "$VOSTREL_ROOT/build-fuzz/$name.log" | tail -1 || true
     done
     exit $status ;;
+  latex)
+    VOSTREL_TARGETS=vostrel-cli vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    sh "$VOSTREL_ROOT/tests/latex/compile_tikz.sh" "$VOSTREL_ROOT/build/bin/vostrel-cli" \
+      "$VOSTREL_ROOT/tests/data/sample_machine.mch" ;;
 esac

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Writes the TikZ picture of a machine with the companion and compiles it in a
+# LaTeX document with pdflatex: the code must load the automata library's
+# styles and typeset without an error.
+#   compile_tikz.sh VOSTREL_CLI MACHINE.mch
+set -eu
+cli="$1" machine="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+"$cli" convert "$machine" "$work/machine.tex"
+cat >"$work/document.tex" <<'TEX'
+\documentclass{article}
+\usepackage[margin=1cm]{geometry}
+\usepackage{tikz}
+\usetikzlibrary{automata, arrows.meta}
+\begin{document}
+\input{machine.tex}
+\end{document}
+TEX
+if ! (cd "$work" && pdflatex -interaction=nonstopmode -halt-on-error document.tex >pdflatex.out 2>&1); then
+  tail -30 "$work/pdflatex.out"
+  echo "FAILED: pdflatex could not compile the TikZ of $machine"
+  exit 1
+fi
+head -c 5 "$work/document.pdf" | grep -q '%PDF-' || { echo "FAILED: no PDF was written"; exit 1; }
+echo "ok: the TikZ of $(basename "$machine") compiles ($(wc -c <"$work/document.pdf") bytes of PDF)"

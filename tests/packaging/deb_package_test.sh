@@ -1,0 +1,55 @@
+#!/bin/sh
+# Builds the Debian package from the build folder, checks what it holds,
+# unpacks it into a scratch root and runs the companion from there: the
+# installed programs must find their language and graphics data.
+#   deb_package_test.sh CPACK BUILD_DIR SAMPLE_MACHINE
+# Exit 77 (skipped) when the Debian tools are missing.
+set -eu
+cpack="$1" build="$2" sample="$3"
+for tool in "$cpack" dpkg-deb dpkg; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
+set -- "$scratch"/out/vostrel_*.deb
+[ -f "$1" ] || fail "no vostrel_*.deb was made"
+deb="$1"
+echo "package: $(basename "$deb"), $(wc -c <"$deb") bytes"
+
+dpkg-deb --field "$deb" Package Version Depends
+dpkg-deb --contents "$deb" >"$scratch/contents"
+for path in usr/bin/vostrel usr/bin/vostrel-cli usr/lib/vostrel/vostrel usr/lib/vostrel/vostrel-cli \
+    usr/lib/vostrel/language/en.lng usr/lib/vostrel/language/default.lng usr/lib/vostrel/graphics/common.glc \
+    usr/share/applications/vostrel.desktop usr/share/mime/packages/vostrel-mime.xml \
+    usr/share/icons/hicolor/48x48/apps/vostrel.png usr/share/icons/hicolor/256x256/apps/vostrel.png \
+    usr/share/metainfo/io.github.vostrel.Vostrel.metainfo.xml; do
+  grep -q " \./$path\( ->.*\)\?\$" "$scratch/contents" || fail "the package lacks /$path"
+done
+dpkg-deb --field "$deb" Depends | grep -q libqt6 || fail "the package does not depend on Qt"
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+# Run from elsewhere, so nothing is found through the working folder.
+cd "$scratch"
+"$root/usr/bin/vostrel-cli" info "$sample" >"$scratch/info" 2>&1 || { cat "$scratch/info"; fail "vostrel-cli info"; }
+grep -q . "$scratch/info" || fail "vostrel-cli info printed nothing"
+# A picture needs the graphics data beside the installed program.
+QT_QPA_PLATFORM=offscreen "$root/usr/bin/vostrel-cli" convert "$sample" "$scratch/sample.png" ||
+  fail "vostrel-cli convert to PNG"
+[ -s "$scratch/sample.png" ] || fail "no picture was written"
+
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.vostrel.Vostrel.metainfo.xml" ||
+    fail "appstreamcli validate"
+else
+  echo "note: appstreamcli is not installed; the metainfo file was not validated"
+fi
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$root/usr/share/applications/vostrel.desktop" || fail "desktop-file-validate"
+fi
+echo "ok"
