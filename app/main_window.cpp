@@ -118,6 +118,7 @@ void TApplicationForm::FormCreate() {
         });
     });
     CreateKeyboardEditing();
+    AppControl->SetOnHistoryChanged([this] { ShowHistory(); });
 }
 
 std::string TApplicationForm::Text(const std::string& Key) const {

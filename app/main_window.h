@@ -186,6 +186,18 @@ public:
     void MMKeyboardOverviewClick();
     std::uint64_t CanvasShown = 0;
     int PendingSource = -1;  // the state Enter picked as a new transition's source
+    // Undo and redo, the caption's mark, compare and minimise (main_window_edit.cpp).
+    QMenu *MMEdit = nullptr, *MMTools = nullptr;
+    QAction *MMUndo = nullptr, *MMRedo = nullptr, *MMCompare = nullptr, *MMMinimise = nullptr;
+    TFileDialog CompareDialog;
+    void CreateEditMenu(QMenuBar* Bar);
+    void CreateToolsMenu(QMenuBar* Bar);
+    void ApplyEditTexts();
+    void ShowHistory();
+    void MMUndoClick();
+    void MMRedoClick();
+    void MMCompareClick();
+    void MMMinimiseClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;

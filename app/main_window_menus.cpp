@@ -97,8 +97,10 @@ void TApplicationForm::CreateMainMenu() {
     MMFile->addSeparator();
     MMExit = Item(MMFile, "&Koniec", &TApplicationForm::MMExitClick);
     MMExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    CreateEditMenu(Bar);
     CreateViewMenu(Bar);
     CreateAnimationMenu(Bar);
+    CreateToolsMenu(Bar);
 
     MMSettings = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
     MMLanguage = MMSettings->addMenu(QString::fromUtf8("&Jazyk"));
@@ -245,6 +247,7 @@ void TApplicationForm::ApplyTranslation() {
     MMAbout->setText(Q(Text("menuabout")));
     ApplyViewTexts();
     ApplyKeyboardTexts();
+    ApplyEditTexts();
     ApplyAnimationTexts();
     ApplyExportTexts();
     // The corner bar keeps the width of its former text; without a new size
@@ -256,6 +259,7 @@ void TApplicationForm::ApplyTranslation() {
 
     std::string WindowCaption = Text("appformcaption");
     if (!AppControl->FileName.empty()) WindowCaption += " - " + AppControl->FileName;
+    if (AppControl->IsModified()) WindowCaption += " *";
     setWindowTitle(Q(WindowCaption));
 
     const std::pair<QAction*, std::pair<const char*, const char*>> Buttons[] = {
