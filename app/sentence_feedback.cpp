@@ -68,17 +68,22 @@ bool FindForeignSymbol(const std::string& Sentence, const TSymbolSet& Alphabet, 
 }
 
 std::string RunTraceText(const TRunTrace& Trace, const std::string& Sentence,
-                         const std::function<std::string(const std::string&)>& Text, std::size_t MaxLines) {
+                         const std::function<std::string(const std::string&)>& Text, std::size_t MaxLines,
+                         std::size_t StoppedAfter) {
     std::string Out = ReplacePlaceholder(Text("anim_trace_sentence"), "#sentence#",
                                          Sentence.empty() ? Text("anim_trace_empty") : Sentence) + "\n";
-    const std::size_t Shown = std::min(MaxLines, Trace.Steps.size());
+    const bool Stopped = StoppedAfter < Trace.Steps.size();
+    const std::size_t Steps = Stopped ? StoppedAfter : Trace.Steps.size();
+    const std::size_t Shown = std::min(MaxLines, Steps);
     for (std::size_t I = 0; I < Shown; ++I) {
         const TRunTraceStep& Step = Trace.Steps[I];
         Out += StateNumberName(Step.From) + " --" + SymbolText(Step.Symbol) + "--> " + StateNumberName(Step.To) + "\n";
     }
-    if (Shown < Trace.Steps.size())
-        Out += ReplacePlaceholder(Text("anim_trace_more"), "#count#", std::to_string(Trace.Steps.size() - Shown)) + "\n";
-    if (Trace.Read < Sentence.size())
+    if (Shown < Steps)
+        Out += ReplacePlaceholder(Text("anim_trace_more"), "#count#", std::to_string(Steps - Shown)) + "\n";
+    if (Stopped)
+        Out += ReplacePlaceholder(Text("anim_trace_stopped"), "#count#", std::to_string(Steps)) + "\n";
+    else if (Trace.Read < Sentence.size())
         Out += ReplacePlaceholder(Text("anim_trace_unread"), "#rest#", Sentence.substr(Trace.Read)) + "\n";
     Out += ReplacePlaceholder(Text(Trace.Accepted ? "anim_trace_accepted" : "anim_trace_refused"), "#state#",
                               StateNumberName(Trace.Final));
@@ -125,7 +130,8 @@ void TApplicationControl::SetVerdictBar(bool Value) {
 
 std::string TApplicationControl::AnimationTraceText() const {
     if (!Feedback.HasTrace) return GetText("anim_trace_none");
-    return RunTraceText(Feedback.Trace, Feedback.TraceSentence, [this](const std::string& Key) { return GetText(Key); });
+    return RunTraceText(Feedback.Trace, Feedback.TraceSentence, [this](const std::string& Key) { return GetText(Key); },
+                        5000, Feedback.StoppedAfter);
 }
 
 void TApplicationControl::RememberSentence(const std::string& Sentence) {
@@ -137,6 +143,7 @@ void TApplicationControl::PrepareAnimationRun() {
     Feedback.HasTrace = true;
     Feedback.TraceSentence = Anim.Sentence;
     Feedback.Trace = TraceRun(*Machine, Anim.Sentence);
+    Feedback.StoppedAfter = TSentenceFeedback::NotStopped;
     Machine->Anim.StepDelay.store(StepDelayFor(Feedback.Speed));
     Machine->Anim.Paused.store(Feedback.Paused);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "model/run_trace.h"
@@ -22,10 +23,13 @@ struct TSentenceFeedback {
     bool Paused = false;      // kept from one run to the next: a run can start paused
     bool VerdictBar = false;  // remembered: the verdict over the canvas, not in a box
     std::string LastSentence; // remembered
-    // The last animated run, from its start on.
+    // The last animated run, from its start on; a run stopped early shows
+    // only the symbols the marker had read.
     bool HasTrace = false;
     std::string TraceSentence;
     TRunTrace Trace;
+    std::size_t StoppedAfter = NotStopped;
+    static constexpr std::size_t NotStopped = std::numeric_limits<std::size_t>::max();
 };
 
 // The first symbol of Sentence outside Alphabet as the user typed it (a whole
@@ -36,7 +40,10 @@ bool FindForeignSymbol(const std::string& Sentence, const TSymbolSet& Alphabet, 
 
 // The trace as lines: the sentence, one "q0 --a--> q1" line a symbol read
 // (at most MaxLines of them, then how many more), what was left unread, and
-// the verdict naming the final state. Text gives the translated texts.
+// the verdict naming the final state. A run stopped after StoppedAfter
+// symbols lists only those and says where it stopped. Text gives the
+// translated texts.
 std::string RunTraceText(const TRunTrace& Trace, const std::string& Sentence,
                          const std::function<std::string(const std::string&)>& Text,
-                         std::size_t MaxLines = 5000);
+                         std::size_t MaxLines = 5000,
+                         std::size_t StoppedAfter = TSentenceFeedback::NotStopped);

@@ -46,7 +46,12 @@ void TApplicationControl::AnimateSentence(std::function<void()> OnFinished) {
 }
 
 void TApplicationControl::StopAnimation() {
-    if (Anim.Running && Machine) Machine->StopAnimation();
+    if (!Anim.Running || !Machine) return;
+    // The trace keeps what the marker showed: the symbols read up to the
+    // state it is on or leaving.
+    const std::size_t Read = Machine->Anim.SentencePos.load();
+    Feedback.StoppedAfter = Machine->AnimationCurrent.Event() && Read > 0 ? Read - 1 : Read;
+    Machine->StopAnimation();
 }
 
 void TApplicationControl::AnimationFinished() {

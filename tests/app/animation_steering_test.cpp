@@ -144,7 +144,12 @@ TEST_F(AnimationSteering, TheControllerStartsARunWithItsSpeedAndPauseAndStepsIt)
     EXPECT_FALSE(M->Anim.Stepping.load());
     Control->StopAnimation();
     EXPECT_TRUE(Done);
-    EXPECT_NE(Control->AnimationTraceText().find("q0 --0--> q0\nq0 --1--> q1\n"), std::string::npos);
+    // Stopped before the marker left the first state: no step in the trace.
+    const auto Text = [this](const std::string& Key) { return T(Key); };
+    const std::string Stopped = ReplacePlaceholder(T("anim_trace_stopped"), "#count#", "0");
+    EXPECT_EQ(Control->AnimationTraceText(), RunTraceText(TraceRun(*M, "01"), "01", Text, 5000, 0));
+    EXPECT_NE(Control->AnimationTraceText().find(Stopped), std::string::npos);
+    EXPECT_EQ(Control->AnimationTraceText().find("-->"), std::string::npos);
 
     // Speed and the verdict bar are remembered; the pause is not.
     Control->SetVerdictBar(true);
@@ -217,6 +222,10 @@ TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     const TRunTrace Long = TraceRun(*Control->Machine, std::string(10, '0') + "1");
     const std::string Cut = RunTraceText(Long, std::string(10, '0') + "1", Text, 4);
     EXPECT_NE(Cut.find("q0 --0--> q0\n" + Line("anim_trace_more", "#count#", "7") + "\n"), std::string::npos);
+    // Stopped after two symbols: those two, where it stopped, and the verdict.
+    EXPECT_EQ(RunTraceText(Trace, "0110", Text, 5000, 1),
+              Line("anim_trace_sentence", "#sentence#", "0110") + "\nq0 --0--> q0\n" +
+                  Line("anim_trace_stopped", "#count#", "1") + "\n" + Line("anim_trace_accepted", "#state#", "q1"));
     EXPECT_EQ(RunTraceText(TraceRun(*Control->Machine, ""), "", Text),
               Line("anim_trace_sentence", "#sentence#", T("anim_trace_empty")) + "\n" +
                   Line("anim_trace_refused", "#state#", "q0"));

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -122,6 +124,10 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
     // The trace panel shows the run, ready to be copied.
     EXPECT_TRUE(Form->TraceDock->isVisible());
     EXPECT_NE(Form->TraceView->toPlainText().toStdString().find("q0 --0--> q0\nq0 --1--> q1\n"), std::string::npos);
+    Form->TraceView->setFocus();
+    Form->TraceView->selectAll();
+    QTest::keyClick(Form->TraceView, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Form->TraceView->toPlainText());
 
     // Without the bar, the box as before; the old bar goes at the next run.
     Form->MMAnimVerdictBar->trigger();
