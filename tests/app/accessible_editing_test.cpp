@@ -131,6 +131,7 @@ TEST_F(AccessibleEditing, TheDrawingListsStatesThenTransitionsWithNamesBoxesAndA
                       << (Item->state().selected ? ", selected" : "") << "; actions: "
                       << Item->actionInterface()->actionNames().join(", ").toStdString() << ")\n";
         }
+        std::cout.flush();
     }
 
     for (int I = 0; I < Parent->childCount(); ++I) {
