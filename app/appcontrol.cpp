@@ -123,6 +123,7 @@ void TApplicationControl::Draw() {
         Canvas.fillRect(Image->rect(), Qt::white);
         DrawGrid(Canvas);
         if (Machine) {
+            if (OnBeforeDraw) OnBeforeDraw();
             Machine->Draw(Canvas, View());
         }
         NoMachineMessage->Render(Canvas);

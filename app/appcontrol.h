@@ -227,6 +227,14 @@ public:
     void CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished);
     void MinimiseMachine();
 
+    // The Tests panel (tests_panel.cpp, given_sentence.cpp): the animated
+    // test of a sentence already known, with AnimateSentence's checks and
+    // messages; a hook run before each drawing (the panel hands the machine
+    // its coverage) and one run after a machine was read from a file.
+    void AnimateGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
+    std::function<void()> OnBeforeDraw;
+    std::function<void(const std::string&)> OnMachineLoaded;
+
     // Fields (public as in the rest of the program; the window reads them).
     QImage* Image;
     std::unique_ptr<TApplicationTranslation> Translation;

@@ -121,6 +121,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     RememberRecentFile(Name);
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
+    if (OnMachineLoaded) OnMachineLoaded(Name);
     return true;
 }
 

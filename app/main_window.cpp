@@ -100,6 +100,7 @@ TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std:
 TApplicationForm::~TApplicationForm() {
     // FormDestroy: the controller stops its render thread before the surface
     // it draws on goes away with the child widgets.
+    DetachTestsPanel();  // its widgets outlive the controller
     DetachKeyboardEditing();
     AppControl.reset();
 }
@@ -117,6 +118,7 @@ void TApplicationForm::FormCreate() {
             FollowMachine();
         });
     });
+    CreateTestsPanel();
     CreateKeyboardEditing();
     AppControl->SetOnHistoryChanged([this] { ShowHistory(); });
 }

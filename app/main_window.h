@@ -198,6 +198,13 @@ public:
     void MMRedoClick();
     void MMCompareClick();
     void MMMinimiseClick();
+    // The Tests panel and the language at a glance (main_window_tests_panel.cpp).
+    class TTestsDock* TestsDock = nullptr;
+    QAction *MMTestsPanel = nullptr, *MMLanguageGlance = nullptr;
+    void CreateTestsPanel();
+    void DetachTestsPanel();
+    void ApplyTestsPanelTexts();
+    void MMLanguageGlanceClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;

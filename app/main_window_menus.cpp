@@ -246,6 +246,7 @@ void TApplicationForm::ApplyTranslation() {
     MMLangEnglish->setText(Q(Text("menulangenglish")));
     MMAbout->setText(Q(Text("menuabout")));
     ApplyViewTexts();
+    ApplyTestsPanelTexts();
     ApplyKeyboardTexts();
     ApplyEditTexts();
     ApplyAnimationTexts();

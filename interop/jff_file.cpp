@@ -27,6 +27,7 @@ struct TJffState {
 struct TJffTransition {
     int From = 0, To = 0;
     unsigned char Symbol = 0;
+    bool Empty = false;  // reads nothing
 };
 
 struct TJffAutomaton {
@@ -224,21 +225,18 @@ private:
             } else if (Name == QLatin1String("read")) {
                 if (!Text(Value)) return false;
                 const std::string Line = std::to_string(Xml.lineNumber());
-                if (Value.isEmpty()) {
-                    Problem = "the transition at line " + Line + " reads nothing; empty transitions are not read";
-                    return false;
-                }
+                HasRead = true;
+                T.Empty = Value.isEmpty();
                 const std::u32string Codes = Value.toStdU32String();
-                if (Codes.size() != 1) {
+                if (!T.Empty && Codes.size() != 1) {
                     Problem = "the transition at line " + Line + " reads more than one character";
                     return false;
                 }
-                if (Codes[0] > 0xFF) {
+                if (!T.Empty && Codes[0] > 0xFF) {
                     Problem = "the transition at line " + Line + " reads a character beyond the 256 symbols";
                     return false;
                 }
-                T.Symbol = static_cast<unsigned char>(Codes[0]);
-                HasRead = true;
+                if (!T.Empty) T.Symbol = static_cast<unsigned char>(Codes[0]);
             } else {
                 Skip();
             }
@@ -284,8 +282,9 @@ TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
         return Result;
     }
     TSymbolSet Alphabet;
-    // Targets of each state by symbol, as state indices.
+    // Targets of each state by symbol, and by empty reads, as state indices.
     std::vector<std::map<unsigned char, std::set<std::size_t>>> Next(A.States.size());
+    std::vector<std::vector<std::size_t>> EmptyNext(A.States.size());
     bool Deterministic = true;
     for (const TJffTransition& T : A.Transitions) {
         const auto From = Index.find(T.From), To = Index.find(T.To);
@@ -294,12 +293,28 @@ TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
                            std::to_string(T.To) + ")";
             return Result;
         }
+        if (T.Empty) {
+            if (From->second != To->second) EmptyNext[From->second].push_back(To->second);
+            Deterministic = false;
+            continue;
+        }
         Alphabet.Include(T.Symbol);
         auto& Targets = Next[From->second][T.Symbol];
         Targets.insert(To->second);
         if (Targets.size() > 1) Deterministic = false;
     }
 
+    // A set of the file's states with every state its empty reads reach.
+    const auto Closure = [&EmptyNext](std::set<std::size_t> States) {
+        std::vector<std::size_t> Work(States.begin(), States.end());
+        while (!Work.empty()) {
+            const std::size_t S = Work.back();
+            Work.pop_back();
+            for (std::size_t T : EmptyNext[S])
+                if (States.insert(T).second) Work.push_back(T);
+        }
+        return States;
+    };
     // Each machine state is a set of the file's states.
     std::vector<std::set<std::size_t>> Sets;
     if (Deterministic) {
@@ -308,13 +323,14 @@ TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
             if (I != static_cast<std::size_t>(Initial)) Sets.push_back({I});
     } else {
         std::map<std::set<std::size_t>, std::size_t> Known;
-        Sets.push_back({static_cast<std::size_t>(Initial)});
+        Sets.push_back(Closure({static_cast<std::size_t>(Initial)}));
         Known.emplace(Sets[0], 0);
         for (std::size_t K = 0; K < Sets.size(); ++K) {
             std::map<unsigned char, std::set<std::size_t>> Union;
             for (std::size_t Member : Sets[K])
                 for (const auto& [Symbol, Targets] : Next[Member]) Union[Symbol].insert(Targets.begin(), Targets.end());
             for (auto& [Symbol, Targets] : Union) {
+                Targets = Closure(std::move(Targets));
                 if (Known.emplace(Targets, Sets.size()).second) {
                     if (Sets.size() >= MaxJffStates) {
                         Result.Error = "the deterministic machine would have more than " +
@@ -331,7 +347,8 @@ TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
     Machine->FirstStateArrowAngle = 270;  // from the left
     std::map<std::set<std::size_t>, std::size_t> IndexOf;
     for (std::size_t K = 0; K < Sets.size(); ++K) {
-        const TJffState& Where = A.States[*Sets[K].begin()];
+        // The first state stands where the initial one does.
+        const TJffState& Where = A.States[K == 0 ? static_cast<std::size_t>(Initial) : *Sets[K].begin()];
         // Without a position the states stand in rows of eight.
         const double X = Where.HasPosition ? Clamp(Where.X) : 100.0 * (K % 8);
         const double Y = Where.HasPosition ? Clamp(Where.Y) : 100.0 * (K / 8);
@@ -350,7 +367,8 @@ TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
         // One transition per target, holding all its symbols, in target order.
         std::map<std::size_t, TSymbolSet> ByTarget;
         std::vector<std::size_t> Order;
-        for (const auto& [Symbol, Targets] : Union) {
+        for (auto& [Symbol, Targets] : Union) {
+            if (!Deterministic) Targets = Closure(std::move(Targets));
             const std::size_t T = IndexOf.at(Targets);
             if (ByTarget.find(T) == ByTarget.end()) Order.push_back(T);
             ByTarget[T].Include(Symbol);

@@ -1,8 +1,9 @@
-// Finite automata in the XML files of a well-known teaching tool (".jff"):
-// <structure><type>fa</type>, states (id, optional x and y, initial, final)
-// and transitions reading one character, with or without an <automaton>
-// element around them. A nondeterministic automaton becomes its subset
-// machine. The XML is read with no document type, so no entity is expanded.
+// Finite automata in the automaton XML (".jff"): <structure><type>fa</type>,
+// states (id, optional x and y, initial, final) and transitions reading one
+// character or nothing, with or without an <automaton> element around them.
+// A nondeterministic automaton (empty reads, several moves on one symbol)
+// becomes its subset machine. The XML is read with no document type, so no
+// entity is expanded.
 #pragma once
 
 #include <cstdint>

@@ -92,7 +92,8 @@ public:
     TSymbolSet LabelSymbols(const TSymbolSet& Alphabet) const;
 
     // Drawing (render/machine_drawing.cpp).
-    void DrawLine(QPainter& Canvas, const TViewMapping& View) const;
+    // Uncovered: drawn dashed and grey, as no test's run takes it.
+    void DrawLine(QPainter& Canvas, const TViewMapping& View, bool Uncovered = false) const;
     void DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet,
                    bool Compact = false) const;
     void DrawAnimationMarker(QPainter& Canvas, const TViewMapping& View, int Frame, int Step) const;
@@ -196,6 +197,12 @@ public:
         std::atomic<bool> Stepping{false};
     } Anim;
     std::string AnimSentence() const;  // the part not yet consumed
+
+    // A display choice: a test run's coverage, per transition (Events order)
+    // and per state (States order), 0 where no run reached it. Shown only
+    // while set and as long as the lists; the owner keeps it alive.
+    const std::vector<std::uint8_t>* CoveredEvents = nullptr;
+    const std::vector<std::uint8_t>* CoveredStates = nullptr;
 
     // States.
     void AddState(int X, int Y, bool SnapToGrid);

@@ -25,6 +25,8 @@ const QColor Red(255, 0, 0);
 const QColor Green(0, 128, 0);
 const QColor Blue(0, 0, 255);
 const QColor White(255, 255, 255);
+// What no test's run reaches, on every look's background.
+const QColor UntestedGrey(150, 150, 150);
 
 constexpr int LabelFontHeight = 16;
 
@@ -233,8 +235,10 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
         // Smooth lines and circles; pictures and text are placed on whole
         // pixels and gain nothing from it, but would be blended more slowly.
         TAntialiasing Smooth(Canvas);
-        for (const TStateEvent* Event : Events)
-            if (ShowsEvent(Area, *Event)) Event->DrawLine(Canvas, View);
+        const bool Coverage = CoveredEvents && CoveredEvents->size() == Events.size();
+        for (std::size_t Index = 0; Index < Events.size(); ++Index)
+            if (ShowsEvent(Area, *Events[Index]))
+                Events[Index]->DrawLine(Canvas, View, Coverage && !(*CoveredEvents)[Index]);
     }
     for (const TStateEvent* Event : Events)
         if (ShowsEvent(Area, *Event)) Event->DrawLabel(Canvas, View, Alphabet, CompactLabels);
@@ -247,6 +251,22 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
     }
     for (const auto& State : States)
         if (Area.Shows(State->X, State->Y, StateReach)) State->Draw(Canvas, View, Alphabet);
+    if (CoveredStates && CoveredStates->size() == States.size()) {
+        // A grey ring around each state no test's run visits, just outside
+        // the state's own ring (radius 15).
+        TAntialiasing Smooth(Canvas);
+        const QPen Ring(UntestedGrey, std::max(1.5, View.Length(3)));
+        Canvas.setPen(Ring);
+        const QBrush Brush = Canvas.brush();
+        Canvas.setBrush(Qt::NoBrush);
+        const double Radius = View.Length(20);
+        for (std::size_t Index = 0; Index < States.size(); ++Index) {
+            const TState& State = *States[Index];
+            if ((*CoveredStates)[Index] || !Area.Shows(State.X, State.Y, StateReach)) continue;
+            Canvas.drawEllipse(PixelCentre(View.SurfaceX(State.X), View.SurfaceY(State.Y)), Radius, Radius);
+        }
+        Canvas.setBrush(Brush);
+    }
     if (ShowMarker) {
         if (const TState* Current = AnimationCurrent.State())
             DrawItem(Canvas, View, GraphicLibrary, "Anim_state", Anim.StateFrame.load(),
@@ -267,13 +287,13 @@ void TState::Draw(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& 
     DrawItem(Canvas, View, GraphicLibrary, Name, Frame, View.SurfaceX(X), View.SurfaceY(Y), 0);
 }
 
-void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View) const
+void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View, bool Uncovered) const
 {
     if (!Source || !Target) return;
     TAntialiasing Smooth(Canvas);
-    QPen Pen(Selected ? Green : Red);
+    QPen Pen(Selected ? Green : (Uncovered ? UntestedGrey : Red));
     Pen.setWidth(ScaledWidth(Selected ? 3 : 1, View));
-    Pen.setStyle(Kind == ekElse ? Qt::DashDotLine : Qt::SolidLine);
+    Pen.setStyle(Uncovered ? Qt::DashLine : Kind == ekElse ? Qt::DashDotLine : Qt::SolidLine);
     Pen.setCapStyle(Qt::FlatCap);
     // Most transitions share one pen; changing the painter's pen is not free.
     if (Canvas.pen() != Pen) Canvas.setPen(Pen);

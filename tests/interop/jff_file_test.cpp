@@ -4,6 +4,9 @@
 // language, end states included.
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,74 @@ TEST(JffFile, NondeterminismBecomesTheSubsetMachine) {
     for (const char* No : {"", "a", "b", "ba", "abb", "bbb"}) EXPECT_FALSE(Accepts(M, No)) << No;
 }
 
+// Whether the automaton (moves as from, to, symbol; 0 an empty read)
+// accepts Sentence, by following every run: the reference for the subset
+// machine.
+bool NfaAccepts(int Initial, const std::set<int>& Final, const std::vector<std::tuple<int, int, char>>& Moves,
+                const std::string& Sentence) {
+    const auto Closure = [&Moves](std::set<int> States) {
+        for (bool Grew = true; Grew;) {
+            Grew = false;
+            for (const auto& [From, To, Symbol] : Moves)
+                if (Symbol == 0 && States.count(From) && States.insert(To).second) Grew = true;
+        }
+        return States;
+    };
+    std::set<int> Now = Closure({Initial});
+    for (char C : Sentence) {
+        std::set<int> Next;
+        for (const auto& [From, To, Symbol] : Moves)
+            if (Symbol == C && Now.count(From)) Next.insert(To);
+        Now = Closure(Next);
+    }
+    for (int S : Now)
+        if (Final.count(S)) return true;
+    return false;
+}
+
+TEST(JffFile, EmptyReadsAreFollowedInTheSubsetMachine) {
+    using TMoves = std::vector<std::tuple<int, int, char>>;
+    struct TCase {
+        int States;
+        std::set<int> Final;
+        TMoves Moves;
+    };
+    const TCase Cases[] = {
+        // a*b* as a* then an empty read into b*.
+        {2, {1}, {{0, 0, 'a'}, {0, 1, 0}, {1, 1, 'b'}}},
+        // Chains and a cycle of empty reads; the written <read/> form too.
+        {4, {3}, {{0, 1, 0}, {1, 2, 0}, {2, 0, 0}, {1, 3, 'a'}, {3, 0, 'b'}, {2, 2, 'b'}}},
+        // (ab | a)* with the final state reached only through an empty read.
+        {4, {3}, {{0, 1, 'a'}, {1, 2, 'b'}, {1, 0, 0}, {2, 0, 0}, {0, 3, 0}}},
+    };
+    for (const TCase& Case : Cases) {
+        std::string Items;
+        for (int I = 0; I < Case.States; ++I)
+            Items += State(I, std::string(I == 0 ? "<initial/>" : "") + (Case.Final.count(I) ? "<final/>" : ""));
+        bool Short = false;
+        for (const auto& [From, To, Symbol] : Case.Moves) {
+            // The empty read written both ways the files have it.
+            if (Symbol == 0 && (Short = !Short))
+                Items += "<transition><from>" + std::to_string(From) + "</from><to>" + std::to_string(To) +
+                         "</to><read/></transition>\n";
+            else
+                Items += Move(From, To, Symbol ? std::string(1, Symbol) : std::string());
+        }
+        SCOPED_TRACE(Items);
+        const TJffRead Read = ReadJff(File(Items), nullptr);
+        ASSERT_TRUE(Read.Machine) << Read.Error;
+        EXPECT_TRUE(Read.Determinised);
+        // Every sentence over {a, b} up to six symbols.
+        std::vector<std::string> Sentences = {""};
+        for (std::size_t I = 0; I < Sentences.size(); ++I)
+            if (Sentences[I].size() < 6)
+                for (char C : {'a', 'b'}) Sentences.push_back(Sentences[I] + C);
+        for (const std::string& Sentence : Sentences)
+            ASSERT_EQ(Accepts(*Read.Machine, Sentence), NfaAccepts(0, Case.Final, Case.Moves, Sentence))
+                << "'" << Sentence << "'";
+    }
+}
+
 TEST(JffFile, RefusesWithAReason) {
     const std::string Two = State(0, "<initial/>") + State(1);
     struct TCase {
@@ -97,8 +168,6 @@ TEST(JffFile, RefusesWithAReason) {
          "<structure><type>fa</type>" + State(0, "<initial/>") + Move(0, 0, "&b;") + "</structure>",
          "document type"},
         {File(Two + Move(0, 1, "&undeclared;")), "damaged"},
-        {File(Two + Move(0, 1, "")), "reads nothing"},
-        {File(Two + "<transition><from>0</from><to>1</to><read/></transition>"), "reads nothing"},
         {File(Two + Move(0, 1, "ab")), "more than one character"},
         {File(Two + Move(0, 1, "\xE2\x82\xAC")), "beyond the 256 symbols"},
         {File(Two + "<transition><from>0</from><read>a</read></transition>"), "lacks"},

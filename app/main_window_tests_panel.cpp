@@ -1,0 +1,90 @@
+// The main window's side of the Tests panel: the dock, its View menu items,
+// the hints over the drawing and the language at a glance.
+#include <algorithm>
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QToolTip>
+
+#include "app/main_window.h"
+#include "app/surface_widget.h"
+#include "app/tests_dock.h"
+
+namespace {
+
+QString Q(const std::string& Text) {
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+// Hints over the drawing: what the tests know of the item under the pointer.
+class TCanvasHints final : public QObject {
+public:
+    TCanvasHints(TTestsPanel& Panel, QObject* Parent) : QObject(Parent), Panel(Panel) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() != QEvent::ToolTip) return QObject::eventFilter(Watched, Event);
+        auto* Help = static_cast<QHelpEvent*>(Event);
+        const std::string Text = Panel.ToolTipAt(Help->pos().x(), Help->pos().y());
+        if (Text.empty()) {
+            QToolTip::hideText();
+            Event->ignore();
+        } else {
+            QToolTip::showText(Help->globalPos(), Q(Text), static_cast<QWidget*>(Watched));
+        }
+        return true;
+    }
+
+private:
+    TTestsPanel& Panel;
+};
+
+}  // namespace
+
+void TApplicationForm::CreateTestsPanel() {
+    TestsDock = new TTestsDock(*AppControl, *UserInterface, this);
+    addDockWidget(Qt::RightDockWidgetArea, TestsDock);
+    TestsDock->hide();
+    TestsDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
+    TestsDock->OnLanguageGlance = [this] { MMLanguageGlanceClick(); };
+    // Ctrl+R runs the tests wherever the focus is, the panel shown or not.
+    addAction(TestsDock->RunAction);
+    TTestsPanel& Panel = TestsDock->Panel;
+    AppControl->OnBeforeDraw = [&Panel] { Panel.PrepareDrawing(); };
+    AppControl->OnMachineLoaded = [&Panel](const std::string& Name) { Panel.MachineLoaded(Name); };
+    ApplicationImage->installEventFilter(new TCanvasHints(Panel, this));
+
+    MMView->addSeparator();
+    MMTestsPanel = MMView->addAction(QString());
+    MMTestsPanel->setCheckable(true);
+    MMTestsPanel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    connect(MMTestsPanel, &QAction::triggered, this, [this](bool Checked) {
+        TestsDock->setVisible(Checked);
+        // A third of the window, whatever its buttons would ask for.
+        if (Checked) resizeDocks({TestsDock}, {std::max(320, width() / 3)}, Qt::Horizontal);
+    });
+    connect(TestsDock, &QDockWidget::visibilityChanged, this, [this] {
+        MMTestsPanel->setChecked(!TestsDock->isHidden());
+    });
+    MMLanguageGlance = MMView->addAction(QString());
+    MMLanguageGlance->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(MMLanguageGlance, &QAction::triggered, this, [this] { MMLanguageGlanceClick(); });
+}
+
+void TApplicationForm::DetachTestsPanel() {
+    if (TestsDock) TestsDock->Panel.Detach();
+}
+
+void TApplicationForm::ApplyTestsPanelTexts() {
+    if (!TestsDock) return;
+    MMTestsPanel->setText(Q(Text("tests_panel_menu")));
+    MMLanguageGlance->setText(Q(Text("language_panel_menu")));
+    TestsDock->ApplyTexts();
+}
+
+void TApplicationForm::MMLanguageGlanceClick() {
+    if (AppControl->Anim.Running) return;
+    TestsDock->Panel.ShowGlance();
+}

@@ -1,0 +1,54 @@
+// The Tests panel as a dock: a table over TTestsPanel, its tool bar and the
+// summary line. It shows what the panel holds and forwards the user's edits;
+// the decisions are the panel's.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDockWidget>
+
+#include "app/tests_panel.h"
+
+class QAction;
+class QLabel;
+class QTableView;
+class QToolBar;
+class TTestsModel;
+
+class TTestsDock final : public QDockWidget {
+public:
+    TTestsDock(TApplicationControl& Control, TUserInterface& UserInterface, QWidget* Parent);
+    ~TTestsDock() override;
+
+    TTestsPanel Panel;
+    // Run when a double-clicked row's animation ends (the window shows the
+    // answer and takes its view back).
+    std::function<void()> OnAnimationFinished;
+    // The language at a glance, asked for from the panel's button.
+    std::function<void()> OnLanguageGlance;
+
+    QTableView* Table = nullptr;
+    QLabel* SummaryLabel = nullptr;
+    QAction *AddAction, *DeleteAction, *UpAction, *DownAction, *PasteAction, *RunAction, *SuggestAction,
+        *CoverageAction, *LoadAction, *SaveAction, *SaveAsAction, *LanguageAction;
+    TFileDialog LoadDialog, SaveDialog;
+
+    void ApplyTexts();
+    // Shows what the panel holds now.
+    void Refresh();
+    void RunAll();
+    void DeleteSelectedRows();
+    void PasteText(const std::string& Text);
+    void AnimateRow(int Row);
+    std::vector<int> SelectedRows() const;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void MoveCurrent(bool Up);
+    TTestsModel* Model = nullptr;
+    int ShownRows = 0;
+};

@@ -1,0 +1,522 @@
+// The Tests panel's logic: rows, runs, coverage, suggestions, files.
+#include "app/tests_panel.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/appcontrol.h"
+#include "model/machine.h"
+#include "model/state_names.h"
+#include "render/view_mapping.h"
+
+namespace {
+
+const std::string PanelCaption = "tests_panel_caption";
+
+class THash {
+public:
+    void Add(std::uint64_t Value) {
+        // FNV-1a over the value's eight bytes.
+        for (int i = 0; i < 8; ++i) {
+            State ^= (Value >> (8 * i)) & 0xFF;
+            State *= 0x100000001B3ull;
+        }
+    }
+    void Add(const TSymbolSet& Set) {
+        for (int i = 0; i < 4; ++i) Add(Set.Word(i));
+    }
+    std::uint64_t Value() const { return State; }
+
+private:
+    std::uint64_t State = 0xCBF29CE484222325ull;
+};
+
+// Reports of the test-file writer shown as boxes.
+class TBoxReport final : public TFileReport {
+public:
+    explicit TBoxReport(std::function<void(const std::string&, const std::string&)> Show) : Show(std::move(Show)) {}
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        Show(CaptionKey, MessageKey);
+    }
+
+private:
+    std::function<void(const std::string&, const std::string&)> Show;
+};
+
+bool IsEndState(const TState* State) {
+    return State && (State->Kind == skAcceptAndEnd || State->Kind == skFailAndEnd);
+}
+
+}  // namespace
+
+std::uint64_t MachineShape(const TMachine& Machine) {
+    THash Hash;
+    Hash.Add(Machine.Alphabet);
+    Hash.Add(Machine.States.size());
+    std::unordered_map<const TState*, std::uint64_t> Index;
+    Index.reserve(Machine.States.size());
+    for (std::size_t i = 0; i < Machine.States.size(); ++i) {
+        Index.emplace(Machine.States[i].get(), i);
+        Hash.Add(static_cast<std::uint64_t>(Machine.States[i]->Kind));
+    }
+    Hash.Add(Machine.Events.size());
+    const auto Of = [&Index](const TState* State) {
+        const auto Found = Index.find(State);
+        return Found == Index.end() ? ~std::uint64_t{0} : Found->second;
+    };
+    for (const TStateEvent* Event : Machine.Events) {
+        Hash.Add(Of(Event->Source));
+        Hash.Add(Of(Event->Target));
+        Hash.Add(static_cast<std::uint64_t>(Event->Kind));
+        Hash.Add(Event->Symbols);
+    }
+    // A state's own list decides which transition a symbol finds first.
+    for (const auto& State : Machine.States)
+        for (const auto& Event : State->Events) Hash.Add(reinterpret_cast<std::uintptr_t>(Event.get()));
+    return Hash.Value();
+}
+
+TTestsPanel::TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface)
+    : Control(Control), UserInterface(UserInterface) {}
+
+TTestsPanel::~TTestsPanel() {
+    Detach();
+}
+
+void TTestsPanel::Detach() {
+    if (Detached) return;
+    Detached = true;
+    Control.OnBeforeDraw = nullptr;
+    Control.OnMachineLoaded = nullptr;
+    if (Control.Machine) {
+        TMachineGuard Guard(MachineLock());
+        Control.Machine->CoveredEvents = nullptr;
+        Control.Machine->CoveredStates = nullptr;
+    }
+}
+
+std::string TTestsPanel::Text(const std::string& Key) const {
+    return Detached ? std::string() : Control.GetText(Key);
+}
+
+std::string TTestsPanel::SentenceShown(const std::string& Sentence) const {
+    return Sentence.empty() ? Text("tests_panel_empty_sentence") : Sentence;
+}
+
+void TTestsPanel::Changed(bool TestsChanged) {
+    if (TestsChanged) {
+        Modified = true;
+        // The coverage belongs to the tests that were run.
+        CoverageValid = false;
+    }
+    if (OnChanged) OnChanged();
+}
+
+void TTestsPanel::ClearResults() {
+    HasRun = false;
+    CoverageValid = false;
+    for (TTestRow& Row : Rows) Row.Outcome = TRowOutcome::NotRun;
+}
+
+// ---------------------------------------------------------------- rows
+
+int TTestsPanel::AddRow() {
+    AddTest(TExpectedVerdict::Accepted, std::string());
+    return RowCount() - 1;
+}
+
+void TTestsPanel::AddTest(TExpectedVerdict Expected, std::string Sentence) {
+    TTestRow Row;
+    Row.Test.Expected = Expected;
+    Row.Test.Sentence = std::move(Sentence);
+    Rows.push_back(std::move(Row));
+    Changed(true);
+}
+
+void TTestsPanel::DeleteRows(std::vector<int> Indices) {
+    std::sort(Indices.begin(), Indices.end());
+    Indices.erase(std::unique(Indices.begin(), Indices.end()), Indices.end());
+    bool Any = false;
+    for (auto It = Indices.rbegin(); It != Indices.rend(); ++It)
+        if (*It >= 0 && *It < RowCount()) {
+            Rows.erase(Rows.begin() + *It);
+            Any = true;
+        }
+    if (Any) Changed(true);
+}
+
+void TTestsPanel::SetSentence(int Index, std::string Sentence) {
+    if (Index < 0 || Index >= RowCount()) return;
+    TTestRow& Row = Rows[static_cast<std::size_t>(Index)];
+    if (Row.Test.Sentence == Sentence) return;
+    Row.Test.Sentence = std::move(Sentence);
+    Row.Outcome = TRowOutcome::NotRun;
+    Changed(true);
+}
+
+void TTestsPanel::SetExpected(int Index, TExpectedVerdict Expected) {
+    if (Index < 0 || Index >= RowCount()) return;
+    TTestRow& Row = Rows[static_cast<std::size_t>(Index)];
+    if (Row.Test.Expected == Expected) return;
+    Row.Test.Expected = Expected;
+    Row.Suggested = false;
+    if (Row.Outcome != TRowOutcome::NotRun) {
+        if (Row.Got == TRunVerdict::Invalid) Row.Outcome = TRowOutcome::Invalid;
+        else if (!Row.Test.IsDecided()) Row.Outcome = TRowOutcome::Undecided;
+        else Row.Outcome = IsPass(Expected, Row.Got) ? TRowOutcome::Pass : TRowOutcome::Fail;
+    }
+    Changed(true);
+}
+
+bool TTestsPanel::MoveUp(int Index) {
+    if (Index <= 0 || Index >= RowCount()) return false;
+    std::swap(Rows[static_cast<std::size_t>(Index)], Rows[static_cast<std::size_t>(Index) - 1]);
+    // The order is part of the file, not of the coverage.
+    Modified = true;
+    Changed(false);
+    return true;
+}
+
+bool TTestsPanel::MoveDown(int Index) {
+    if (Index < 0 || Index + 1 >= RowCount()) return false;
+    return MoveUp(Index + 1);
+}
+
+int TTestsPanel::Paste(const std::string& Text) {
+    const TTestSuiteRead Read = ReadTestSuite(Text);
+    int Added = 0;
+    if (Read.Ok) {
+        for (const TTestCase& Test : Read.Suite.Tests) {
+            TTestRow Row;
+            Row.Test = Test;
+            Row.Test.Line = 0;
+            Rows.push_back(std::move(Row));
+            ++Added;
+        }
+    } else {
+        std::size_t Start = 0;
+        while (Start < Text.size()) {
+            std::size_t End = Text.find('\n', Start);
+            if (End == std::string::npos) End = Text.size();
+            std::string Line = Text.substr(Start, End - Start);
+            if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+            Start = End + 1;
+            if (Line.empty()) continue;
+            TTestRow Row;
+            Row.Test.Expected = TExpectedVerdict::Undecided;
+            Row.Test.Sentence = std::move(Line);
+            Rows.push_back(std::move(Row));
+            ++Added;
+        }
+    }
+    if (Added > 0) Changed(true);
+    return Added;
+}
+
+TTestSuite TTestsPanel::Suite() const {
+    TTestSuite Result;
+    Result.Tests.reserve(Rows.size());
+    for (const TTestRow& Row : Rows) Result.Tests.push_back(Row.Test);
+    Result.After = After;
+    return Result;
+}
+
+// ---------------------------------------------------------------- running
+
+void TTestsPanel::ShowError(const std::string& CaptionKey, const std::string& TextKey, int Line) {
+    UserInterface.ShowMessage(Text(CaptionKey), PutLineNumber(Text(TextKey), Line), TMessageType::Error, mbOK,
+                              TModalResult::OK);
+}
+
+bool TTestsPanel::RunAll() {
+    if (Control.Anim.Running) return false;
+    const std::string Caption = "machine_determine_sentence_caption";
+    if (!Control.Machine) {
+        ShowError(Caption, "machine_determine_sentence_error_no_machine");
+        return false;
+    }
+    if (!Control.Machine->IsComplete()) {
+        ShowError(Caption, "machine_determine_sentence_error_incomplete");
+        return false;
+    }
+    TSuiteRun Run;
+    {
+        TMachineGuard Guard(MachineLock());
+        Run = RunTestSuite(*Control.Machine, Suite());
+        CoverageShape = MachineShape(*Control.Machine);
+    }
+    for (std::size_t i = 0; i < Rows.size(); ++i) {
+        TTestRow& Row = Rows[i];
+        Row.Got = Run.Verdicts[i];
+        if (Row.Got == TRunVerdict::Invalid) Row.Outcome = TRowOutcome::Invalid;
+        else if (!Row.Test.IsDecided()) Row.Outcome = TRowOutcome::Undecided;
+        else Row.Outcome = IsPass(Row.Test.Expected, Row.Got) ? TRowOutcome::Pass : TRowOutcome::Fail;
+    }
+    HasRun = true;
+    CoverageMachine = Control.Machine.get();
+    Taken = std::move(Run.TransitionTaken);
+    Visited = std::move(Run.StateVisited);
+    CoverageValid = true;
+    Changed(false);
+    Control.RequestRedraw();
+    return true;
+}
+
+std::string TTestsPanel::Summary() const {
+    if (!HasRun) return std::string();
+    int Pass = 0, Fail = 0;
+    for (const TTestRow& Row : Rows) {
+        if (!Row.Test.IsDecided()) continue;
+        if (Row.Outcome == TRowOutcome::Pass) ++Pass;
+        else if (Row.Outcome == TRowOutcome::Fail || Row.Outcome == TRowOutcome::Invalid) ++Fail;
+    }
+    std::string Result = Text("tests_panel_summary");
+    for (const auto& [Mark, Count] : {std::pair<std::string, int>{"#passed#", Pass}, {"#failed#", Fail}})
+        if (const std::size_t At = Result.find(Mark); At != std::string::npos)
+            Result.replace(At, Mark.size(), std::to_string(Count));
+    return Result;
+}
+
+bool TTestsPanel::AnimateRow(int Index, std::function<void()> OnFinished) {
+    if (Index < 0 || Index >= RowCount() || Control.Anim.Running) return false;
+    Control.AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
+    return Control.Anim.Running || Control.Anim.TestResult != TSentenceResult::NotTested;
+}
+
+// ---------------------------------------------------------------- files
+
+void TTestsPanel::ConfigureDialog(TFileDialog& Dialog, bool Save) const {
+    Dialog.Title = Text(Save ? TestFileSaveCaption : TestFileLoadCaption);
+    Dialog.DefaultExt = "tests";
+    Dialog.Filter = Text("tests_panel_filter_description") + "|*.tests|" +
+                    Text("files_filter_all_files_ext_description") + "|*.*";
+    if (Dialog.FileName.empty()) {
+        if (!TestsFileName.empty()) {
+            Dialog.FileName = TestsFileName;
+        } else if (!Control.FileName.empty()) {
+            Dialog.FileName = std::filesystem::path(Control.FileName).replace_extension(".tests").string();
+        }
+    }
+}
+
+bool TTestsPanel::CanDiscard() {
+    if (!Modified) return true;
+    return UserInterface.ShowMessage(Text(PanelCaption), Text("tests_panel_discard_prompt"),
+                                     TMessageType::Confirmation, mbYes | mbNo, TModalResult::No) ==
+           TModalResult::Yes;
+}
+
+bool TTestsPanel::LoadTests(TFileDialog& Dialog) {
+    if (!CanDiscard()) return false;
+    ConfigureDialog(Dialog, false);
+    if (!UserInterface.RunFileDialog(Dialog, false)) return false;
+    return LoadTestsFile(Dialog.FileName);
+}
+
+bool TTestsPanel::LoadTestsFile(const std::string& Name) {
+    const TTestSuiteRead Read = LoadTestSuiteFile(Name);
+    if (!Read.Ok) {
+        // The tests in the panel stay as they were.
+        ShowError(TestFileLoadCaption, Read.Key, Read.Line);
+        return false;
+    }
+    Rows.clear();
+    Rows.reserve(Read.Suite.Tests.size());
+    for (const TTestCase& Test : Read.Suite.Tests) {
+        TTestRow Row;
+        Row.Test = Test;
+        Rows.push_back(std::move(Row));
+    }
+    After = Read.Suite.After;
+    TestsFileName = Name;
+    ClearResults();
+    Modified = false;
+    Changed(false);
+    Control.RequestRedraw();
+    return true;
+}
+
+void TTestsPanel::MachineLoaded(const std::string& MachineFile) {
+    const std::filesystem::path Beside = std::filesystem::path(MachineFile).replace_extension(".tests");
+    std::error_code Error;
+    if (!std::filesystem::is_regular_file(Beside, Error)) return;
+    if (!CanDiscard()) return;
+    LoadTestsFile(Beside.string());
+}
+
+bool TTestsPanel::SaveTests(TFileDialog& Dialog) {
+    if (TestsFileName.empty()) return SaveTestsAs(Dialog);
+    return SaveTo(TestsFileName);
+}
+
+bool TTestsPanel::SaveTestsAs(TFileDialog& Dialog) {
+    ConfigureDialog(Dialog, true);
+    if (!UserInterface.RunFileDialog(Dialog, true)) return false;
+    const std::string Name = Dialog.FileName;
+    std::error_code Error;
+    if (Name != TestsFileName && std::filesystem::exists(Name, Error) &&
+        UserInterface.ShowMessage(Text(TestFileSaveCaption), Text("files_replace_file_prompt"),
+                                  TMessageType::Confirmation, mbYes | mbNo) != TModalResult::Yes)
+        return false;
+    return SaveTo(Name);
+}
+
+bool TTestsPanel::SaveTo(const std::string& Name) {
+    TBoxReport Report([this](const std::string& Caption, const std::string& Key) { ShowError(Caption, Key); });
+    if (!SaveTestSuiteFile(Name, Suite(), Report)) return false;
+    TestsFileName = Name;
+    Modified = false;
+    Changed(false);
+    return true;
+}
+
+// ---------------------------------------------------------------- coverage
+
+bool TTestsPanel::HasCoverage() const {
+    if (!CoverageValid || !Control.Machine || Control.Machine.get() != CoverageMachine) return false;
+    TMachineGuard Guard(MachineLock());
+    return MachineShape(*Control.Machine) == CoverageShape && Taken.size() == Control.Machine->Events.size() &&
+           Visited.size() == Control.Machine->States.size();
+}
+
+void TTestsPanel::SetCoverageShown(bool Value) {
+    if (ShowCoverage == Value) return;
+    ShowCoverage = Value;
+    Control.RequestRedraw();
+    if (OnChanged) OnChanged();
+}
+
+void TTestsPanel::PrepareDrawing() {
+    if (!Control.Machine) return;
+    TMachine& Machine = *Control.Machine;
+    bool Show = false;
+    if (CoverageValid) {
+        if (HasCoverage()) {
+            Show = ShowCoverage;
+        } else {
+            // The machine changed since the run: its coverage is gone.
+            CoverageValid = false;
+            if (OnChanged) OnChanged();
+        }
+    }
+    Machine.CoveredEvents = Show ? &Taken : nullptr;
+    Machine.CoveredStates = Show ? &Visited : nullptr;
+}
+
+std::vector<std::uint8_t> TTestsPanel::TransitionsTaken() const {
+    return HasCoverage() ? Taken : std::vector<std::uint8_t>();
+}
+
+std::vector<std::uint8_t> TTestsPanel::StatesVisited() const {
+    return HasCoverage() ? Visited : std::vector<std::uint8_t>();
+}
+
+int TTestsPanel::SuggestTests() {
+    if (!HasCoverage() && !RunAll()) return 0;
+    std::unordered_set<std::string> Present;
+    for (const TTestRow& Row : Rows) Present.insert(Row.Test.Sentence);
+    int Added = 0;
+    {
+        TMachineGuard Guard(MachineLock());
+        const TTransitionSentences Sentences(*Control.Machine);
+        for (int i = 0; i < Sentences.TransitionCount(); ++i) {
+            if (Taken[static_cast<std::size_t>(i)] || !Sentences.CanBeTaken(i)) continue;
+            std::string Sentence = Sentences.SentenceFor(i);
+            if (!Present.insert(Sentence).second) continue;
+            TTestRow Row;
+            Row.Test.Expected = TExpectedVerdict::Undecided;
+            Row.Test.Sentence = std::move(Sentence);
+            Row.Suggested = true;
+            Rows.push_back(std::move(Row));
+            ++Added;
+        }
+    }
+    if (Added > 0) {
+        // Undecided tests do not count for coverage, so the run's stays.
+        Modified = true;
+        Changed(false);
+    }
+    return Added;
+}
+
+std::string TTestsPanel::ToolTipAt(int X, int Y) const {
+    if (!Control.Machine) return std::string();
+    const TViewMapping View = Control.View();
+    const int MX = View.ModelX(X), MY = View.ModelY(Y);
+    const bool Covered = HasCoverage();
+    TMachineGuard Guard(MachineLock());
+    const TMachine& Machine = *Control.Machine;
+    if (const TState* State = Machine.StateAt(MX, MY)) {
+        if (!Covered) return std::string();
+        const int Index = Machine.IndexOfState(State);
+        if (Index < 0) return std::string();
+        return StateNumberName(static_cast<std::size_t>(Index)) + ": " +
+               Text(Visited[static_cast<std::size_t>(Index)] ? "tests_panel_tip_state_visited"
+                                                             : "tests_panel_tip_state_not_visited");
+    }
+    const TStateEvent* Event = Machine.EventAt(MX, MY);
+    if (!Event) return std::string();
+    const auto Found = std::find(Machine.Events.begin(), Machine.Events.end(), Event);
+    if (Found == Machine.Events.end()) return std::string();
+    const std::size_t Index = static_cast<std::size_t>(Found - Machine.Events.begin());
+    std::string Name = StateNumberName(static_cast<std::size_t>(Machine.IndexOfState(Event->Source))) + " \u2192 " +
+                       StateNumberName(static_cast<std::size_t>(Machine.IndexOfState(Event->Target))) + ": ";
+    if (IsEndState(Event->Source)) return Name + Text("tests_panel_tip_never_taken_end");
+    const TTransitionSentences Sentences(Machine);
+    if (!Sentences.CanBeTaken(static_cast<int>(Index))) return Name + Text("tests_panel_tip_never_taken");
+    if (!Covered) return std::string();
+    if (Taken[Index]) return Name + Text("tests_panel_tip_taken");
+    return Name + Text("tests_panel_tip_not_taken") + " " +
+           SentenceShown(Sentences.SentenceFor(static_cast<int>(Index)));
+}
+
+// ---------------------------------------------------------------- language
+
+std::optional<TLanguageGlance> TTestsPanel::Glance(std::size_t Count) const {
+    if (!Control.Machine) return std::nullopt;
+    TMachineGuard Guard(MachineLock());
+    TLanguageGlance Result;
+    Result.Accepted = FirstSentences(*Control.Machine, Count, true);
+    Result.Refused = FirstSentences(*Control.Machine, Count, false);
+    Result.Size = LanguageSize(*Control.Machine, true);
+    return Result;
+}
+
+std::string TTestsPanel::GlanceText() const {
+    const std::optional<TLanguageGlance> Seen = Glance();
+    if (!Seen) return std::string();
+    const auto List = [this](const std::vector<std::string>& Sentences) {
+        if (Sentences.empty()) return Text("language_panel_none");
+        std::string Line;
+        for (const std::string& Sentence : Sentences) {
+            if (!Line.empty()) Line += ", ";
+            Line += SentenceShown(Sentence);
+        }
+        return Line;
+    };
+    std::string Result = Text("language_panel_accepted") + "\n" + List(Seen->Accepted) + "\n\n" +
+                         Text("language_panel_refused") + "\n" + List(Seen->Refused) + "\n\n";
+    switch (Seen->Size.Kind) {
+    case TLanguageKind::Empty: Result += Text("language_panel_empty"); break;
+    case TLanguageKind::Infinite: Result += Text("language_panel_infinite"); break;
+    case TLanguageKind::Finite: {
+        std::string Count = std::to_string(Seen->Size.Count);
+        if (Seen->Size.CountSaturated) Count = Text("language_panel_more_than") + " " + Count;
+        Result += Text("language_panel_finite") + " " + Count;
+        break;
+    }
+    }
+    return Result;
+}
+
+void TTestsPanel::ShowGlance() {
+    if (!Control.Machine) {
+        ShowError("language_panel_caption", "machine_determine_sentence_error_no_machine");
+        return;
+    }
+    UserInterface.ShowMessage(Text("language_panel_caption"), GlanceText(), TMessageType::Information, mbOK,
+                              TModalResult::OK);
+}

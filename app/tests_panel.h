@@ -1,0 +1,158 @@
+// The Tests panel's logic, without widgets: the list of tests with the
+// verdict each should get, running them all on the open machine, the
+// coverage that run leaves on the drawing, suggested tests, the test file
+// beside the machine, and the language at a glance. Every question goes
+// through the user-interface seam; the dock widget only shows what this
+// class holds and forwards the user's edits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/user_interface.h"
+#include "model/language_words.h"
+#include "model/test_coverage.h"
+#include "model/test_suite.h"
+
+class TApplicationControl;
+class TMachine;
+
+// What a row's last run showed. Undecided: the run's verdict is known but
+// the row has no expected verdict yet, so it neither passes nor fails.
+enum class TRowOutcome : std::uint8_t { NotRun, Pass, Fail, Invalid, Undecided };
+
+struct TTestRow {
+    TTestCase Test;
+    TRowOutcome Outcome = TRowOutcome::NotRun;
+    TRunVerdict Got = TRunVerdict::Invalid;  // meaningful once run
+    bool Suggested = false;                  // added by Suggest tests, not yet decided
+};
+
+// The first sentences accepted and refused, and the size of the accepted
+// language.
+struct TLanguageGlance {
+    std::vector<std::string> Accepted;
+    std::vector<std::string> Refused;
+    TLanguageSize Size;
+};
+
+class TTestsPanel {
+public:
+    TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface);
+    // Takes its coverage and its hooks back from the controller.
+    ~TTestsPanel();
+    // The same before the controller goes while the panel stays: from then
+    // on it only answers texts, with nothing.
+    void Detach();
+    TTestsPanel(const TTestsPanel&) = delete;
+    TTestsPanel& operator=(const TTestsPanel&) = delete;
+
+    // Called after every change of the rows, the file name or the results.
+    std::function<void()> OnChanged;
+
+    // Rows.
+    int RowCount() const { return static_cast<int>(Rows.size()); }
+    const TTestRow& Row(int Index) const { return Rows[static_cast<std::size_t>(Index)]; }
+    // A new row at the end: the empty sentence, expected accepted.
+    int AddRow();
+    void AddTest(TExpectedVerdict Expected, std::string Sentence);
+    // Removes the rows at these indices (any order, repeats allowed).
+    void DeleteRows(std::vector<int> Indices);
+    void SetSentence(int Index, std::string Sentence);
+    void SetExpected(int Index, TExpectedVerdict Expected);
+    // Swaps the row with its neighbour; false at the end of the list.
+    bool MoveUp(int Index);
+    bool MoveDown(int Index);
+    // Lines in the test-file format when every line reads as one (and one is
+    // a test), else one sentence a line with no verdict yet; empty lines are
+    // skipped then. Returns the number of rows added.
+    int Paste(const std::string& Text);
+
+    // Running. False (with the controller's message for no machine or an
+    // incomplete one) when nothing ran; refused silently while an animation
+    // runs.
+    bool RunAll();
+    int Passed() const { return PassedCount; }
+    int Failed() const { return FailedCount; }
+    // "P passed, F failed" in the current language; empty before a run.
+    std::string Summary() const;
+    // The row's sentence animated with the controller's animated test.
+    bool AnimateRow(int Index, std::function<void()> OnFinished);
+
+    // Files. The dialogs' names are remembered; saving without a name asks.
+    bool LoadTests(TFileDialog& Dialog);
+    bool SaveTests(TFileDialog& Dialog);
+    bool SaveTestsAs(TFileDialog& Dialog);
+    bool LoadTestsFile(const std::string& Name);
+    // A machine was read from MachineFile: NAME.tests beside NAME.mch is
+    // loaded too, when it exists.
+    void MachineLoaded(const std::string& MachineFile);
+    const std::string& FileName() const { return TestsFileName; }
+    bool IsModified() const { return Modified; }
+    // Whether unsaved tests may be replaced: asks when there are any.
+    bool CanDiscard();
+
+    // Coverage of the last run, while neither the machine nor the tests
+    // changed since.
+    bool HasCoverage() const;
+    bool IsCoverageShown() const { return ShowCoverage; }
+    void SetCoverageShown(bool Value);
+    // Hands the coverage to the machine before each drawing, or takes it
+    // away once it no longer fits the machine.
+    void PrepareDrawing();
+    // Per transition in the machine's list, and per state; empty without
+    // coverage.
+    std::vector<std::uint8_t> TransitionsTaken() const;
+    std::vector<std::uint8_t> StatesVisited() const;
+    // Adds, for each transition no decided test takes, the shortlex-least
+    // sentence whose run takes it, with no verdict and marked suggested.
+    // Needs a run's coverage; returns the number added.
+    int SuggestTests();
+    // The hint for the surface pixel: what is known of the transition or
+    // state under it. Empty over nothing.
+    std::string ToolTipAt(int X, int Y) const;
+
+    // The language at a glance; nothing without a machine. GlanceText is it
+    // as the box shows it (empty without a machine).
+    std::optional<TLanguageGlance> Glance(std::size_t Count = 10) const;
+    std::string GlanceText() const;
+    // Shows the glance in an information box, or the no-machine message.
+    void ShowGlance();
+
+    std::string Text(const std::string& Key) const;
+    // A sentence as the panel shows it: the empty one gets a word.
+    std::string SentenceShown(const std::string& Sentence) const;
+
+private:
+    void Changed(bool TestsChanged);
+    void ClearResults();
+    void ShowError(const std::string& CaptionKey, const std::string& TextKey, int Line = 0);
+    void ConfigureDialog(TFileDialog& Dialog, bool Save) const;
+    bool SaveTo(const std::string& Name);
+    TTestSuite Suite() const;
+
+    TApplicationControl& Control;
+    bool Detached = false;
+    TUserInterface& UserInterface;
+    std::vector<TTestRow> Rows;
+    std::vector<std::string> After;  // comment lines below the last test, kept for saving
+    std::string TestsFileName;
+    bool Modified = false;
+    bool HasRun = false;
+    int PassedCount = 0, FailedCount = 0;
+
+    // The last run's coverage and the machine it was taken on.
+    bool CoverageValid = false;
+    std::uint64_t CoverageShape = 0;
+    const TMachine* CoverageMachine = nullptr;
+    std::vector<std::uint8_t> Taken, Visited;
+    bool ShowCoverage = false;
+};
+
+// A fingerprint of what decides the machine's runs: the alphabet, the
+// states' kinds and the transitions' ends, kinds and symbols (not the
+// drawing's positions). Under MachineLock.
+std::uint64_t MachineShape(const TMachine& Machine);
