@@ -84,6 +84,9 @@ void TApplicationForm::ApplyAnimationTexts() {
     MMAnimVerdictBar->setChecked(AppControl->Feedback.VerdictBar);
     TraceView->setPlainText(Q(AppControl->AnimationTraceText()));
     FillRecentMenu();
+    // Every file command and language change ends here: a verdict about
+    // another machine, or in another language, must not stay up.
+    HideVerdictBar();
 }
 
 void TApplicationForm::ShowAnimationVerdict() {

@@ -72,9 +72,9 @@ std::string RunTraceText(const TRunTrace& Trace, const std::string& Sentence,
                          std::size_t StoppedAfter) {
     std::string Out = ReplacePlaceholder(Text("anim_trace_sentence"), "#sentence#",
                                          Sentence.empty() ? Text("anim_trace_empty") : Sentence) + "\n";
-    const bool Stopped = StoppedAfter < Trace.Steps.size();
-    const std::size_t Steps = Stopped ? StoppedAfter : Trace.Steps.size();
-    const std::size_t Shown = std::min(MaxLines, Steps);
+    const bool Stopped = StoppedAfter < Trace.Read;
+    const std::size_t Steps = Stopped ? StoppedAfter : Trace.Read;
+    const std::size_t Shown = std::min({MaxLines, Steps, Trace.Steps.size()});
     for (std::size_t I = 0; I < Shown; ++I) {
         const TRunTraceStep& Step = Trace.Steps[I];
         Out += StateNumberName(Step.From) + " --" + SymbolText(Step.Symbol) + "--> " + StateNumberName(Step.To) + "\n";
@@ -131,7 +131,7 @@ void TApplicationControl::SetVerdictBar(bool Value) {
 std::string TApplicationControl::AnimationTraceText() const {
     if (!Feedback.HasTrace) return GetText("anim_trace_none");
     return RunTraceText(Feedback.Trace, Feedback.TraceSentence, [this](const std::string& Key) { return GetText(Key); },
-                        5000, Feedback.StoppedAfter);
+                        MaxTraceLines, Feedback.StoppedAfter);
 }
 
 void TApplicationControl::RememberSentence(const std::string& Sentence) {
@@ -142,7 +142,7 @@ void TApplicationControl::RememberSentence(const std::string& Sentence) {
 void TApplicationControl::PrepareAnimationRun() {
     Feedback.HasTrace = true;
     Feedback.TraceSentence = Anim.Sentence;
-    Feedback.Trace = TraceRun(*Machine, Anim.Sentence);
+    Feedback.Trace = TraceRun(*Machine, Anim.Sentence, MaxTraceLines);
     Feedback.StoppedAfter = TSentenceFeedback::NotStopped;
     Machine->Anim.StepDelay.store(StepDelayFor(Feedback.Speed));
     Machine->Anim.Paused.store(Feedback.Paused);

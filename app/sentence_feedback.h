@@ -14,6 +14,9 @@
 
 enum class TAnimationSpeed { Slow, Normal, Fast };
 
+// Steps the trace panel lists; a longer run says how many more there were.
+constexpr std::size_t MaxTraceLines = 5000;
+
 // Milliseconds between two steps of the marker; Normal is the animation's
 // own timing.
 int StepDelayFor(TAnimationSpeed Speed);
@@ -45,5 +48,5 @@ bool FindForeignSymbol(const std::string& Sentence, const TSymbolSet& Alphabet, 
 // translated texts.
 std::string RunTraceText(const TRunTrace& Trace, const std::string& Sentence,
                          const std::function<std::string(const std::string&)>& Text,
-                         std::size_t MaxLines = 5000,
+                         std::size_t MaxLines = MaxTraceLines,
                          std::size_t StoppedAfter = TSentenceFeedback::NotStopped);

@@ -4,7 +4,7 @@
 
 #include "model/machine.h"
 
-TRunTrace TraceRun(const TMachine& Machine, std::string_view Sentence)
+TRunTrace TraceRun(const TMachine& Machine, std::string_view Sentence, std::size_t MaxSteps)
 {
     TRunTrace Trace;
     if (Machine.States.empty()) return Trace;
@@ -23,7 +23,7 @@ TRunTrace TraceRun(const TMachine& Machine, std::string_view Sentence)
             Trace.Final = Current;
             return Trace;  // refused: the machine cannot go on
         }
-        Trace.Steps.push_back({Current, Symbol, Found->second});
+        if (Trace.Steps.size() < MaxSteps) Trace.Steps.push_back({Current, Symbol, Found->second});
         ++Trace.Read;
         Q = Event->Target;
         Current = Found->second;

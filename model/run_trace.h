@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct TRunTraceStep {
 };
 
 struct TRunTrace {
+    // The first steps, at most the MaxSteps asked for; Read counts them all.
     std::vector<TRunTraceStep> Steps;
     // The state the run ended in; meaningless when the machine has no states.
     std::size_t Final = 0;
@@ -25,4 +27,7 @@ struct TRunTrace {
     bool Accepted = false;
 };
 
-TRunTrace TraceRun(const TMachine& Machine, std::string_view Sentence);
+// MaxSteps bounds the steps kept, so a pasted sentence of millions of
+// symbols costs no more memory than the panel can show.
+TRunTrace TraceRun(const TMachine& Machine, std::string_view Sentence,
+                   std::size_t MaxSteps = std::numeric_limits<std::size_t>::max());

@@ -222,6 +222,11 @@ TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     const TRunTrace Long = TraceRun(*Control->Machine, std::string(10, '0') + "1");
     const std::string Cut = RunTraceText(Long, std::string(10, '0') + "1", Text, 4);
     EXPECT_NE(Cut.find("q0 --0--> q0\n" + Line("anim_trace_more", "#count#", "7") + "\n"), std::string::npos);
+    // A trace that kept only those steps reads the same.
+    const TRunTrace Kept = TraceRun(*Control->Machine, std::string(10, '0') + "1", 4);
+    EXPECT_EQ(Kept.Steps.size(), 4u);
+    EXPECT_EQ(RunTraceText(Kept, std::string(10, '0') + "1", Text, 4), Cut);
+    EXPECT_EQ(RunTraceText(Kept, std::string(10, '0') + "1", Text), Cut);
     // Stopped after two symbols: those two, where it stopped, and the verdict.
     EXPECT_EQ(RunTraceText(Trace, "0110", Text, 5000, 1),
               Line("anim_trace_sentence", "#sentence#", "0110") + "\nq0 --0--> q0\n" +
