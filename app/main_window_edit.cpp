@@ -65,7 +65,8 @@ void TApplicationForm::ApplyEditTexts() {
 // The two actions name the step they would take, and the caption marks a
 // machine that differs from its file.
 void TApplicationForm::ShowHistory() {
-    if (!MMUndo) return;
+    // The controller's history says it changed once more while it is freed.
+    if (!MMUndo || !AppControl) return;
     const std::string UndoWhat = AppControl->UndoText(), RedoWhat = AppControl->RedoText();
     MMUndo->setEnabled(AppControl->CanUndo());
     MMRedo->setEnabled(AppControl->CanRedo());
