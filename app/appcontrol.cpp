@@ -17,6 +17,7 @@
 #include "model/machine.h"
 #include "render/graphic_library.h"
 #include "render/renderer.h"
+#include "render/theme.h"
 #include "render/view_mapping.h"
 
 namespace {
@@ -59,6 +60,9 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     // Stored as the choice against ranges, so a first start shows them.
     CompactLabels = !Settings->ReadBool("plainlabels");
     LoadFeedbackSettings();
+    Look = static_cast<int>(LookFromNumber(Settings->ReadInteger("look")));
+    StateNumbers = Settings->ReadBool("statenumbers");
+    ApplyLookToMessages();
     FileReport = std::make_unique<TDialogFileReport>(*this);
     CreateHistory();
 }
@@ -120,9 +124,10 @@ void TApplicationControl::Draw() {
     if (OnResize) OnResize();
     if (Image && !Image->isNull()) {
         QPainter Canvas(Image);
-        Canvas.fillRect(Image->rect(), Qt::white);
+        Canvas.fillRect(Image->rect(), ThemeOf(LookFromNumber(Look)).Background);
         DrawGrid(Canvas);
         if (Machine) {
+            ApplyDisplayChoices(*Machine);
             if (OnBeforeDraw) OnBeforeDraw();
             Machine->Draw(Canvas, View());
         }
@@ -140,10 +145,11 @@ void TApplicationControl::DrawGrid(QPainter& Canvas) const {
     const TViewMapping Mapping = View();
     const int AX = Mapping.OriginX(), AY = Mapping.OriginY();
     // k counts cells from the axis.
-    const auto LineColour = [](std::int64_t k) {
-        if (k == 0) return QColor(0, 0, 0);
-        if (k * GridCell % GridMajor == 0) return QColor(0xC0, 0xC0, 0xC0);
-        return QColor(222, 222, 222);
+    const TTheme& Theme = ThemeOf(LookFromNumber(Look));
+    const auto LineColour = [&Theme](std::int64_t k) {
+        if (k == 0 && Theme.Axes) return QColor(0, 0, 0);
+        if (k * GridCell % GridMajor == 0) return Theme.GridMajor;
+        return Theme.GridMinor;
     };
     // One-pixel lines from end to end inclusive, drawn as filled strips: the
     // same pixels as a one-pixel pen, at a fraction of the cost, which the
@@ -161,6 +167,7 @@ void TApplicationControl::DrawGrid(QPainter& Canvas) const {
     };
     Lines(AX, W, [&](int X, std::int64_t k) { Vertical(X, LineColour(k)); });
     Lines(AY, H, [&](int Y, std::int64_t k) { Horizontal(Y, LineColour(k)); });
+    if (!Theme.Axes) return;
     Vertical(AX, QColor(0, 0, 0));
     Horizontal(AY, QColor(0, 0, 0));
 }
@@ -191,6 +198,40 @@ void TApplicationControl::SetCompactLabels(bool Value) {
     Settings->WriteBool("plainlabels", !Value);
     if (Machine) Machine->CompactLabels = Value;
     RequestRedraw();
+}
+
+void TApplicationControl::SetLook(int Value) {
+    Value = static_cast<int>(LookFromNumber(Value));
+    if (Value == Look) return;
+    Look = Value;
+    Settings->WriteInteger("look", Value);
+    ApplyLookToMessages();
+    if (Machine) ApplyDisplayChoices(*Machine);
+    RequestRedraw();
+}
+
+void TApplicationControl::SetStateNumbers(bool Value) {
+    if (Value == StateNumbers) return;
+    StateNumbers = Value;
+    Settings->WriteBool("statenumbers", Value);
+    if (Machine) ApplyDisplayChoices(*Machine);
+    RequestRedraw();
+}
+
+void TApplicationControl::ApplyLookToMessages() {
+    const TTheme* Badge = Look == static_cast<int>(TLook::Classic) ? nullptr : &ThemeOf(LookFromNumber(Look));
+    for (TApplicationMessageRenderer* Message : {NoMachineMessage.get(), IncompleteMessage.get(), SentenceMessage.get()})
+        if (Message) Message->SetBadge(Badge);
+}
+
+// The display choices are the controller's; every machine it shows, however
+// it was made, is drawn and picked by them.
+void TApplicationControl::ApplyDisplayChoices(TMachine& Target) const {
+    const TTheme& Theme = ThemeOf(LookFromNumber(Look));
+    Target.CompactLabels = CompactLabels;
+    Target.Look = static_cast<std::uint8_t>(Theme.Look);
+    Target.StateNumbers = StateNumbers;
+    Target.PickRadius = Theme.PickRadius;
 }
 
 bool TApplicationControl::CanCloseApplication(const TWindowPlacementTarget& Form) {

@@ -31,12 +31,12 @@ class TGraphicLibrary;
 class TMachine;
 class TApplicationMessageRenderer;
 class TFileReport;
-struct TMachineFileLoad;
 class QUndoCommand;
 class TState;
 class TStateEvent;
 enum TStateKind : std::int32_t;
 class QUndoStack;
+struct TMachineFileLoad;
 
 // The answer of a sentence test; NotTested when nothing was evaluated (no
 // machine, an incomplete one, a foreign symbol, a cancelled box).
@@ -97,6 +97,10 @@ public:
     void SetSnapToGrid(bool Value);
     // Labels with symbol ranges ("b–z"); remembered, on unless turned off.
     void SetCompactLabels(bool Value);
+    // The look (0 Classic, 1 Modern, 2 Dark) and q0, q1, ... inside the
+    // states; both remembered.
+    void SetLook(int Value);
+    void SetStateNumbers(bool Value);
     bool CanCloseApplication(const TWindowPlacementTarget& Form);
     void RestoreWindowPlacement(TWindowPlacementTarget& Form);
     // The mapping between the model and the surface as the view stands now.
@@ -244,6 +248,8 @@ public:
     std::int32_t StateHitCount = 0;
     bool SnapToGrid = false;
     bool CompactLabels = true;
+    int Look = 0;
+    bool StateNumbers = false;
     std::string FileName;
     std::unique_ptr<TAppRegistry> Settings;
     std::string ApplicationPath;
@@ -263,6 +269,8 @@ public:
 
 private:
     void DrawGrid(QPainter& Canvas) const;
+    void ApplyLookToMessages();
+    void ApplyDisplayChoices(TMachine& Target) const;
     void UpdateIncompleteMessage();
     bool Editable() const { return Machine && !Anim.Running; }
     void ShowError(const std::string& CaptionKey, const std::string& TextKey);
@@ -294,4 +302,8 @@ private:
     void SetSelectedKind(TStateKind Kind);
     void AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse);
     void SetSymbolsStep(TStateEvent* Event, const TSymbolSet& Symbols);
+    // States lacking a transition, kept across undo and redo; -1 unknown.
+    std::int64_t IncompleteStates = -1;
+    void CountIncompleteStates();
+    void Step(bool Back);
 };

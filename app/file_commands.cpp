@@ -26,7 +26,7 @@ bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
     }
     FileName.clear();
     Machine = std::make_unique<TMachine>(Alphabet, GraphicLibrary.get());
-    Machine->CompactLabels = CompactLabels;
+    ApplyDisplayChoices(*Machine);
     ResetHistory();
     NoMachineMessage->SetVisible(false);
     // A machine without states is never complete.
@@ -115,7 +115,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
         return false;
     }
     Machine = std::move(Loaded.Machine);
-    Machine->CompactLabels = CompactLabels;
+    ApplyDisplayChoices(*Machine);
     FileName = Name;
     ResetHistory();
     RememberRecentFile(Name);

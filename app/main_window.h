@@ -134,6 +134,10 @@ public:
     QAction *MMLangDefault, *MMLangEnglish, *MMAbout;
     QMenu* MMView;
     QAction *MMZoomIn, *MMZoomOut, *MMZoomReset, *MMZoomFit, *MMCompactLabels;
+    // The look and the state numbers (main_window_view.cpp).
+    QAction* MMStateNumbers = nullptr;
+    QMenu* MMLook = nullptr;
+    QAction* MMLooks[3] = {};
     QLabel *StatusZoom = nullptr, *StatusPosition = nullptr, *StatusCounts = nullptr, *StatusComplete = nullptr;
     QMenu* StatePopupMenu;
     QAction *StatePUMNormalState, *StatePUMAcceptState, *StatePUMAcceptAndEndState, *StatePUMFailAndEndState;
@@ -167,6 +171,13 @@ public:
     void MMCopyPictureClick();
     void CreateExportMenu();
     void ApplyExportTexts();
+    // The Tests panel and the language at a glance (main_window_tests_panel.cpp).
+    class TTestsDock* TestsDock = nullptr;
+    QAction *MMTestsPanel = nullptr, *MMLanguageGlance = nullptr;
+    void CreateTestsPanel();
+    void DetachTestsPanel();
+    void ApplyTestsPanelTexts();
+    void MMLanguageGlanceClick();
     // Keyboard editing, the accessible drawing, the Transitions panel and the
     // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
     class TTransitionsPanel* TransitionsPanel = nullptr;
@@ -198,13 +209,6 @@ public:
     void MMRedoClick();
     void MMCompareClick();
     void MMMinimiseClick();
-    // The Tests panel and the language at a glance (main_window_tests_panel.cpp).
-    class TTestsDock* TestsDock = nullptr;
-    QAction *MMTestsPanel = nullptr, *MMLanguageGlance = nullptr;
-    void CreateTestsPanel();
-    void DetachTestsPanel();
-    void ApplyTestsPanelTexts();
-    void MMLanguageGlanceClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;

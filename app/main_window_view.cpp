@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -50,12 +51,24 @@ void TApplicationForm::CreateViewMenu(QMenuBar* Bar) {
     MMView->addSeparator();
     MMZoomFit = Item(MMView, &TApplicationForm::MMZoomFitClick);
     MMZoomFit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    MMView->addSeparator();
+    MMStateNumbers = MMView->addAction(QString());
+    MMStateNumbers->setCheckable(true);
+    connect(MMStateNumbers, &QAction::triggered, this, [this](bool On) { AppControl->SetStateNumbers(On); });
 }
 
 void TApplicationForm::CreateViewSettings() {
     MMCompactLabels = MMSettings->addAction(QString());
     MMCompactLabels->setCheckable(true);
     connect(MMCompactLabels, &QAction::triggered, this, [this] { MMCompactLabelsClick(); });
+    MMLook = MMSettings->addMenu(QString());
+    auto* Looks = new QActionGroup(MMLook);
+    for (int Index = 0; Index < 3; ++Index) {
+        MMLooks[Index] = MMLook->addAction(QString());
+        MMLooks[Index]->setCheckable(true);
+        Looks->addAction(MMLooks[Index]);
+        connect(MMLooks[Index], &QAction::triggered, this, [this, Index] { AppControl->SetLook(Index); });
+    }
 }
 
 void TApplicationForm::CreateStatusBar() {
@@ -79,6 +92,14 @@ void TApplicationForm::ApplyViewTexts() {
     MMZoomFit->setText(Q(Text("menuzoomfit")));
     MMCompactLabels->setText(Q(Text("menucompactlabels")));
     MMCompactLabels->setChecked(AppControl->CompactLabels);
+    MMStateNumbers->setText(Q(Text("menustatenumbers")));
+    MMStateNumbers->setChecked(AppControl->StateNumbers);
+    MMLook->setTitle(Q(Text("menulook")));
+    static const char* const LookKeys[3] = {"menulookclassic", "menulookmodern", "menulookdark"};
+    for (int Index = 0; Index < 3; ++Index) {
+        MMLooks[Index]->setText(Q(Text(LookKeys[Index])));
+        MMLooks[Index]->setChecked(AppControl->Look == Index);
+    }
     UpdateStatusBar();
 }
 

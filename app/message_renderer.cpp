@@ -10,6 +10,7 @@
 #include "app/appcontrol.h"
 #include "render/primitives.h"
 #include "render/renderer.h"
+#include "render/theme.h"
 
 namespace {
 
@@ -86,8 +87,20 @@ void TApplicationMessageRenderer::SetVisible(bool Value) {
     }
 }
 
+void TApplicationMessageRenderer::SetBadge(const TTheme* Theme) {
+    const TTheme* Was = Badge.exchange(Theme);
+    // Back to the pulse: a new chain starts it, as showing does.
+    if (Was && !Theme && Visible.load()) {
+        Alpha.store(255);
+        Rising.store(false);
+        ScheduleFadeStep(++Chain);
+    }
+}
+
 void TApplicationMessageRenderer::ScheduleFadeStep(unsigned Generation) {
     if (!Control || !Control->Renderer) return;
+    // A badge stands still: the chain ends here and spares the redraws.
+    if (Badge.load()) return;
     Control->Renderer->AddJobIn(
         this, [this, Generation](bool& Redraw) { RunFadeStep(Redraw, Generation); }, FadeInterval);
 }
@@ -110,8 +123,38 @@ void TApplicationMessageRenderer::RunFadeStep(bool& Redraw, unsigned Generation)
     ScheduleFadeStep(Generation);
 }
 
+void TApplicationMessageRenderer::RenderBadge(QPainter& Canvas, const std::string& S) const {
+    const TTheme& Theme = *Badge.load();
+    const int Width = Canvas.device() ? Canvas.device()->width() : 0;
+    QFont Font = QGuiApplication::font();
+    Font.setPixelSize(15);
+    Font.setBold(Style == 2);
+    const QFontMetrics Metrics(Font);
+    constexpr int Margin = 10, PadX = 12, PadY = 6;
+    // Cut before it is measured, as FitToWidth does: no glyph is narrower
+    // than a pixel nor a character longer than four bytes.
+    std::size_t Cut = std::min(S.size(), static_cast<std::size_t>(std::max(Width, 0)) * 4 + 4);
+    while (Cut > 0 && Cut < S.size() && (static_cast<unsigned char>(S[Cut]) & 0xC0) == 0x80) --Cut;
+    const QString Line = Metrics.elidedText(QString::fromUtf8(S.data(), static_cast<qsizetype>(Cut)), Qt::ElideRight,
+                                            std::max(0, Width - 2 * Margin - 2 * PadX));
+    const QRect Box(Margin, Margin, Metrics.horizontalAdvance(Line) + 2 * PadX, Metrics.height() + 2 * PadY);
+    Canvas.save();
+    Canvas.setRenderHint(QPainter::Antialiasing, true);
+    Canvas.setPen(QPen(Style == 2 ? Theme.Warn : Theme.BadgeEdge, 1.2));
+    Canvas.setBrush(Theme.BadgeFill);
+    Canvas.drawRoundedRect(QRectF(Box).adjusted(0.5, 0.5, -0.5, -0.5), Box.height() / 2.0, Box.height() / 2.0);
+    Canvas.setFont(Font);
+    Canvas.setPen(Theme.BadgeText);
+    Canvas.drawText(Box, Qt::AlignCenter, Line);
+    Canvas.restore();
+}
+
 void TApplicationMessageRenderer::Render(QPainter& Canvas) const {
     if (!Visible.load()) return;
+    if (Badge.load()) {
+        RenderBadge(Canvas, Control ? Control->GetText(Text) : Text);
+        return;
+    }
     std::string S = Control ? Control->GetText(Text) : Text;
     const int Width = Canvas.device() ? Canvas.device()->width() : 0;
     if (S != CachedText || Style != CachedStyle || Width != CachedWidth) {

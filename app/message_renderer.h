@@ -14,6 +14,7 @@
 
 class QPainter;
 class TApplicationControl;
+struct TTheme;
 
 class TApplicationMessageRenderer {
 public:
@@ -26,6 +27,9 @@ public:
     TApplicationMessageRenderer& operator=(const TApplicationMessageRenderer&) = delete;
 
     void SetVisible(bool Value);
+    // With a theme, the text is shown steadily in a rounded badge in its
+    // colours instead of pulsing; null goes back to the pulse.
+    void SetBadge(const TTheme* Theme);
     bool IsVisible() const { return Visible.load(); }
     void SetText(std::string Value) { Text = std::move(Value); }
     const std::string& GetText() const { return Text; }
@@ -54,6 +58,8 @@ public:
 
 private:
     void ScheduleFadeStep(unsigned Generation);
+    void RenderBadge(QPainter& Canvas, const std::string& S) const;
+    std::atomic<const TTheme*> Badge{nullptr};
     void RunFadeStep(bool& Redraw, unsigned Generation);
     std::atomic<unsigned> Chain{0};  // the pulse chain now running
 

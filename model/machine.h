@@ -171,6 +171,12 @@ public:
     double FirstStateArrowAngle = 0.0;
     // A display choice, not part of the file: labels with symbol ranges.
     bool CompactLabels = false;
+    // Further display choices, none of them in the file: the look (a number
+    // render/theme.h knows), q0, q1, ... inside the states, and how far from
+    // a state's centre a click still picks it, which follows the look's size.
+    std::uint8_t Look = 0;
+    bool StateNumbers = false;
+    std::int32_t PickRadius = 15;
 
     // Sentence animation (render/animation.cpp). Fields written by the render
     // thread and read by the main thread are atomics.

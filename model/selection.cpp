@@ -5,16 +5,10 @@
 
 #include "model/machine.h"
 
-namespace {
-
-constexpr std::int64_t StatePickRadius = 15;
-
-}  // namespace
-
 TState* TMachine::StateAt(int X, int Y) const
 {
     for (const auto& State : States)
-        if (IsCloserThan(State->X, State->Y, X, Y, StatePickRadius)) return State.get();
+        if (IsCloserThan(State->X, State->Y, X, Y, PickRadius)) return State.get();
     return nullptr;
 }
 

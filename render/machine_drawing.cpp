@@ -16,6 +16,8 @@
 
 #include "model/machine.h"
 #include "render/machine_art.h"
+#include "render/modern_drawing.h"
+#include "render/theme.h"
 #include "render/primitives.h"
 #include "render/view_mapping.h"
 
@@ -225,23 +227,32 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
 {
     TMachineGuard Guard(MachineLock());
     const TVisibleArea Area(Canvas, View);
+    const TTheme& Theme = ThemeOf(LookFromNumber(Look));
+    const bool Vector = Theme.Look != TLook::Classic;
+    const TModernCulling Culling{[&Area](const TState& State) { return Area.Shows(State.X, State.Y, StateReach); },
+                                 [&Area](const TStateEvent& Event) { return ShowsEvent(Area, Event); }};
 
-    if (!States.empty()) {
-        const TState& First = *States.front();
-        DrawItem(Canvas, View, GraphicLibrary, "Starting_state", 0, View.SurfaceX(First.X),
-                        View.SurfaceY(First.Y), FirstStateArrowAngle);
+    if (Vector) {
+        DrawModernFirstArrow(*this, Canvas, View, Theme);
+        DrawModernEvents(*this, Canvas, View, Theme, Culling);
+    } else {
+        if (!States.empty()) {
+            const TState& First = *States.front();
+            DrawItem(Canvas, View, GraphicLibrary, "Starting_state", 0, View.SurfaceX(First.X),
+                     View.SurfaceY(First.Y), FirstStateArrowAngle);
+        }
+        {
+            // Smooth lines and circles; pictures and text are placed on whole
+            // pixels and gain nothing from it, but would be blended more slowly.
+            TAntialiasing Smooth(Canvas);
+            const bool Coverage = CoveredEvents && CoveredEvents->size() == Events.size();
+            for (std::size_t Index = 0; Index < Events.size(); ++Index)
+                if (ShowsEvent(Area, *Events[Index]))
+                    Events[Index]->DrawLine(Canvas, View, Coverage && !(*CoveredEvents)[Index]);
+        }
+        for (const TStateEvent* Event : Events)
+            if (ShowsEvent(Area, *Event)) Event->DrawLabel(Canvas, View, Alphabet, CompactLabels);
     }
-    {
-        // Smooth lines and circles; pictures and text are placed on whole
-        // pixels and gain nothing from it, but would be blended more slowly.
-        TAntialiasing Smooth(Canvas);
-        const bool Coverage = CoveredEvents && CoveredEvents->size() == Events.size();
-        for (std::size_t Index = 0; Index < Events.size(); ++Index)
-            if (ShowsEvent(Area, *Events[Index]))
-                Events[Index]->DrawLine(Canvas, View, Coverage && !(*CoveredEvents)[Index]);
-    }
-    for (const TStateEvent* Event : Events)
-        if (ShowsEvent(Area, *Event)) Event->DrawLabel(Canvas, View, Alphabet, CompactLabels);
 
     // Each animation field is read once: the render thread may be writing it.
     const bool ShowMarker = Animating.load();
@@ -249,17 +260,24 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
         if (const TStateEvent* Current = AnimationCurrent.Event())
             Current->DrawAnimationMarker(Canvas, View, Anim.EventFrame.load(), Anim.EventStep.load());
     }
-    for (const auto& State : States)
-        if (Area.Shows(State->X, State->Y, StateReach)) State->Draw(Canvas, View, Alphabet);
+    if (Vector) {
+        DrawModernStates(*this, Canvas, View, Theme, Culling);
+    } else {
+        for (std::size_t Index = 0; Index < States.size(); ++Index) {
+            const TState& State = *States[Index];
+            if (!Area.Shows(State.X, State.Y, StateReach)) continue;
+            State.Draw(Canvas, View, Alphabet);
+            if (StateNumbers) DrawStateNumber(Canvas, View, State, Index, Theme);
+        }
+    }
     if (CoveredStates && CoveredStates->size() == States.size()) {
-        // A grey ring around each state no test's run visits, just outside
-        // the state's own ring (radius 15).
+        // A grey ring around each state no test's run visits.
         TAntialiasing Smooth(Canvas);
         const QPen Ring(UntestedGrey, std::max(1.5, View.Length(3)));
         Canvas.setPen(Ring);
         const QBrush Brush = Canvas.brush();
         Canvas.setBrush(Qt::NoBrush);
-        const double Radius = View.Length(20);
+        const double Radius = View.Length(static_cast<int>(std::lround(Theme.StateRadius)) + 5);
         for (std::size_t Index = 0; Index < States.size(); ++Index) {
             const TState& State = *States[Index];
             if ((*CoveredStates)[Index] || !Area.Shows(State.X, State.Y, StateReach)) continue;
@@ -268,10 +286,18 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
         Canvas.setBrush(Brush);
     }
     if (ShowMarker) {
-        if (const TState* Current = AnimationCurrent.State())
-            DrawItem(Canvas, View, GraphicLibrary, "Anim_state", Anim.StateFrame.load(),
-                            View.SurfaceX(Current->X), View.SurfaceY(Current->Y),
-                            Anim.StateAngle.load());
+        if (const TState* Current = AnimationCurrent.State()) {
+            // The comet circles the larger states of the vector looks further out.
+            const double Grow = Theme.StateRadius / ThemeOf(TLook::Classic).StateRadius;
+            const int X = View.SurfaceX(Current->X), Y = View.SurfaceY(Current->Y);
+            if (Vector) {
+                if (const TMachineArt* Art = FindMachineArt("Anim_state"))
+                    DrawArt(Canvas, *Art, Anim.StateFrame.load(), X, Y, Anim.StateAngle.load(), View.Scale() * Grow);
+            } else {
+                DrawItem(Canvas, View, GraphicLibrary, "Anim_state", Anim.StateFrame.load(), X, Y,
+                         Anim.StateAngle.load());
+            }
+        }
     }
 }
 

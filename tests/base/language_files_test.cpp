@@ -17,6 +17,7 @@ const std::vector<std::string> ProgramKeys = {
     "menufile", "menunewmachine", "menuclosemachine", "menusavemachine", "menusavemachineas", "menuopenmachine",
     "menuexit", "menusettings", "menulanguage", "menulangslovak", "menulangenglish", "menuabout",
     "menuview", "menuzoomin", "menuzoomout", "menuzoomreset", "menuzoomfit", "menucompactlabels",
+    "menulook", "menulookclassic", "menulookmodern", "menulookdark", "menustatenumbers",
     "status_zoom", "status_position", "status_counts", "status_complete", "status_incomplete", "status_nomachine",
     "machine_load_progress",
     // window caption and close question

@@ -1,0 +1,302 @@
+#include "render/modern_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include "model/machine.h"
+#include "model/state_names.h"
+#include "render/theme.h"
+#include "render/view_mapping.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+// How far the middle of one of a pair of opposite transitions bends away from
+// the straight line, in model units: near the line the hit test uses.
+constexpr double PairBend = 13.0;
+constexpr double HeadLength = 11.0, HeadHalfWidth = 4.5;
+
+double Radians(double Degrees) { return Degrees * Pi / 180.0; }
+
+// The unit vector at Degrees clockwise from up on the surface, as the model
+// turns its points.
+QPointF Bearing(double Degrees) { return QPointF(std::sin(Radians(Degrees)), -std::cos(Radians(Degrees))); }
+
+QPointF Unit(QPointF V)
+{
+    const double L = std::hypot(V.x(), V.y());
+    return L > 0 ? V / L : QPointF(0, -1);
+}
+
+QPointF Centre(const TViewMapping& View, std::int64_t X, std::int64_t Y)
+{
+    return QPointF(View.SurfaceX(X) + 0.5, View.SurfaceY(Y) + 0.5);
+}
+
+bool IsRaster(const QPainter& Canvas)
+{
+    return Canvas.device() && Canvas.device()->devType() == QInternal::Image;
+}
+
+void ArrowHead(QPainter& Canvas, QPointF Tip, QPointF Direction, double Scale, const QColor& Colour)
+{
+    const QPointF D = Unit(Direction), N(-D.y(), D.x());
+    const QPointF Base = Tip - D * (HeadLength * Scale);
+    QPainterPath Head;
+    Head.moveTo(Tip);
+    Head.lineTo(Base + N * (HeadHalfWidth * Scale));
+    Head.lineTo(Base - N * (HeadHalfWidth * Scale));
+    Head.closeSubpath();
+    Canvas.fillPath(Head, Colour);
+}
+
+QFont SansFont(double PixelSize, bool Bold)
+{
+    QFont Font(QStringLiteral("Sans Serif"));
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(std::max(1, static_cast<int>(std::lround(PixelSize))));
+    Font.setBold(Bold);
+    return Font;
+}
+
+// A text on a soft patch of the background, centred on a point. On the
+// surface the pictures are kept: labels repeat, and laying out text is the
+// dearest part of a redraw. On vector devices it is drawn as text.
+struct TTextPicture {
+    QImage Picture;
+    QPointF Offset;  // top-left corner from the centre point
+};
+
+void PaintPatchedText(QPainter& Canvas, QPointF Centre, const QString& Text, const QFont& Font,
+                      const QColor& Colour, const QColor& Patch)
+{
+    const QFontMetricsF Metrics(Font);
+    const QSizeF Size(Metrics.horizontalAdvance(Text), Metrics.height());
+    const double Pad = std::max(1.0, Metrics.height() * 0.18);
+    const QRectF Box(Centre.x() - Size.width() / 2 - Pad, Centre.y() - Size.height() / 2 - Pad / 2,
+                     Size.width() + 2 * Pad, Size.height() + Pad);
+    if (Patch.alpha() > 0) {
+        Canvas.setPen(Qt::NoPen);
+        Canvas.setBrush(Patch);
+        Canvas.drawRoundedRect(Box, Pad * 1.5, Pad * 1.5);
+    }
+    Canvas.setFont(Font);
+    Canvas.setPen(Colour);
+    Canvas.drawText(Box, Qt::AlignCenter, Text);
+}
+
+void DrawText(QPainter& Canvas, QPointF Centre, const std::string& Text, double PixelSize, bool Bold,
+              const QColor& Colour, const QColor& Patch)
+{
+    const QString S = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+    const QFont Font = SansFont(PixelSize, Bold);
+    if (!IsRaster(Canvas) || !Canvas.transform().isIdentity()) {
+        Canvas.save();
+        Canvas.setRenderHint(QPainter::TextAntialiasing, true);
+        PaintPatchedText(Canvas, Centre, S, Font, Colour, Patch);
+        Canvas.restore();
+        return;
+    }
+    static std::unordered_map<std::string, TTextPicture> Cache;
+    constexpr std::size_t CacheLimit = 4096;
+    std::string Key = Text;
+    Key.push_back('\0');
+    Key += std::to_string(Colour.rgba()) + ':' + std::to_string(Patch.rgba()) + ':' +
+           std::to_string(std::lround(PixelSize * 100)) + (Bold ? "b" : "");
+    auto Found = Cache.find(Key);
+    if (Found == Cache.end()) {
+        if (Cache.size() >= CacheLimit) Cache.clear();
+        const QFontMetricsF Metrics(Font);
+        const int W = static_cast<int>(std::ceil(Metrics.horizontalAdvance(S) + Metrics.height())) + 4;
+        const int H = static_cast<int>(std::ceil(Metrics.height() * 1.4)) + 4;
+        TTextPicture Picture{QImage(W, H, QImage::Format_ARGB32_Premultiplied), QPointF(-W / 2.0, -H / 2.0)};
+        Picture.Picture.fill(Qt::transparent);
+        {
+            QPainter P(&Picture.Picture);
+            P.setRenderHint(QPainter::Antialiasing, true);
+            P.setRenderHint(QPainter::TextAntialiasing, true);
+            PaintPatchedText(P, QPointF(W / 2.0, H / 2.0), S, Font, Colour, Patch);
+        }
+        Found = Cache.emplace(std::move(Key), std::move(Picture)).first;
+    }
+    const QPointF TopLeft = Centre + Found->second.Offset;
+    Canvas.drawImage(QPoint(static_cast<int>(std::lround(TopLeft.x())), static_cast<int>(std::lround(TopLeft.y()))),
+                     Found->second.Picture);
+}
+
+QPen LinePen(const QColor& Colour, double Width, bool Dashed)
+{
+    QPen Pen(Colour, Width);
+    Pen.setCapStyle(Qt::FlatCap);
+    Pen.setJoinStyle(Qt::RoundJoin);
+    if (Dashed) Pen.setDashPattern({5.0, 3.5});
+    return Pen;
+}
+
+void DrawEvent(const TStateEvent& Event, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme)
+{
+    const double Scale = View.Scale();
+    const double R = Theme.StateRadius * Scale;
+    const QColor& Colour = Event.Selected ? Theme.Accent : Theme.Ink;
+    const double Width = (Event.Selected ? Theme.SelectedLineWidth : Theme.LineWidth) * Scale;
+    Canvas.setPen(LinePen(Colour, Width, Event.Kind == ekElse));
+    Canvas.setBrush(Qt::NoBrush);
+    const TState& Source = *Event.Source;
+    const QPointF S = Centre(View, Source.X, Source.Y);
+
+    if (Event.IsLoop()) {
+        // The circle leaves the state's centre and comes back to it running
+        // anticlockwise; the head sits where it re-enters the state's ring.
+        const TModelPoint Offset = Event.LoopCentre();
+        const QPointF C = Centre(View, std::int64_t{Source.X} + Offset.X, std::int64_t{Source.Y} + Offset.Y);
+        const double LoopRadius = View.Length(Event.Radius);
+        Canvas.drawEllipse(C, LoopRadius, LoopRadius);
+        if (R < 2 * LoopRadius) {
+            const double Delta = 2 * std::asin(R / (2 * LoopRadius)) * 180.0 / Pi;
+            const double Phi = Event.Angle + 135 + Delta;
+            const QPointF Tip = C + Bearing(Phi) * LoopRadius;
+            const QPointF Travel(-std::cos(Radians(Phi)), -std::sin(Radians(Phi)));
+            ArrowHead(Canvas, Tip + Travel * (0.5 * Width), Travel, Scale, Colour);
+        }
+        return;
+    }
+    const TState& Target = *Event.Target;
+    const QPointF T = Centre(View, Target.X, Target.Y);
+    if (std::hypot(T.x() - S.x(), T.y() - S.y()) <= 2 * R) return;  // the states overlap: nothing to show
+    if (Target.HasEventTo(&Source)) {
+        // One of a pair: bent to the right of its travel, as the hit test's
+        // shifted line lies.
+        const QPointF D = Unit(T - S), Right(-D.y(), D.x());
+        const QPointF Control = (S + T) / 2 + Right * (2 * PairBend * Scale);
+        const QPointF From = S + Unit(Control - S) * R;
+        const QPointF To = T + Unit(Control - T) * R;
+        QPainterPath Path(From);
+        Path.quadTo(Control, To - Unit(To - Control) * (HeadLength * Scale * 0.6));
+        Canvas.drawPath(Path);
+        ArrowHead(Canvas, To, To - Control, Scale, Colour);
+    } else {
+        const QPointF D = Unit(T - S);
+        const QPointF From = S + D * R, To = T - D * R;
+        Canvas.drawLine(From, To - D * (HeadLength * Scale * 0.6));
+        ArrowHead(Canvas, To, D, Scale, Colour);
+    }
+}
+
+void DrawEventLabel(const TStateEvent& Event, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
+                    const TTheme& Theme)
+{
+    if (!Event.ShowLabel) return;
+    int LX, LY;
+    Event.LabelAnchor(LX, LY);
+    DrawText(Canvas, Centre(View, LX, LY), Event.LabelText(Machine.Alphabet, Machine.CompactLabels),
+             Theme.LabelPixelSize * View.Scale(), Event.Selected, Event.Selected ? Theme.Accent : Theme.Label,
+             Theme.LabelPatch);
+}
+
+void DrawState(const TState& State, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
+               const TTheme& Theme)
+{
+    const double Scale = View.Scale();
+    const double R = Theme.StateRadius * Scale;
+    const QPointF C = Centre(View, State.X, State.Y);
+    const bool Warn = !State.Selected && State.HasFreeSymbols(Machine.Alphabet);
+    const QColor& Ring = State.Selected ? Theme.Accent : Warn ? Theme.Warn : Theme.Ink;
+    const double Width = (State.Selected ? 3.0 : Warn ? 2.4 : 1.8) * Scale;
+    QPen Pen(Ring, Width);
+    Canvas.setPen(Pen);
+    Canvas.setBrush(State.Selected ? Theme.AccentFill : Theme.StateFill);
+    Canvas.drawEllipse(C, R, R);
+    const double Inner = R - 4.5 * Scale;
+    switch (State.Kind) {
+    case skAccept:
+        Canvas.setBrush(Qt::NoBrush);
+        Canvas.setPen(QPen(Ring, 1.6 * Scale));
+        Canvas.drawEllipse(C, Inner, Inner);
+        break;
+    case skAcceptAndEnd: {
+        // A ring filled in: accepting, and nothing read after it matters.
+        QColor Tint = Ring;
+        Tint.setAlphaF(0.22);
+        Canvas.setPen(QPen(Ring, 1.6 * Scale));
+        Canvas.setBrush(Tint);
+        Canvas.drawEllipse(C, Inner, Inner);
+        break;
+    }
+    case skFailAndEnd: {
+        // Under a state number the cross is paled so the number stays legible.
+        const double A = R * 0.62;
+        QColor Cross = Ring;
+        if (Machine.StateNumbers) Cross.setAlphaF(0.4);
+        Canvas.setPen(QPen(Cross, 1.8 * Scale, Qt::SolidLine, Qt::RoundCap));
+        Canvas.drawLine(C + QPointF(-A, -A), C + QPointF(A, A));
+        Canvas.drawLine(C + QPointF(-A, A), C + QPointF(A, -A));
+        break;
+    }
+    case skNormal: break;
+    }
+}
+
+}  // namespace
+
+void DrawModernFirstArrow(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme)
+{
+    if (Machine.States.empty()) return;
+    const TState& First = *Machine.States.front();
+    const double Scale = View.Scale();
+    const QPointF C = Centre(View, First.X, First.Y);
+    const QPointF Out = Bearing(Machine.FirstStateArrowAngle);
+    const QPointF Tip = C + Out * (Theme.StateRadius * Scale + 1.5 * Scale);
+    const QPointF Tail = C + Out * ((Theme.StateRadius + 30.0) * Scale);
+    Canvas.setPen(LinePen(Theme.Ink, 2.0 * Scale, false));
+    Canvas.drawLine(Tail, Tip + Out * (HeadLength * Scale * 0.6));
+    ArrowHead(Canvas, Tip, -Out, Scale, Theme.Ink);
+}
+
+void DrawModernEvents(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
+                      const TModernCulling& Culling)
+{
+    Canvas.save();
+    Canvas.setRenderHint(QPainter::Antialiasing, true);
+    for (const TStateEvent* Event : Machine.Events)
+        if (Event->Source && Event->Target && Culling.ShowsEvent(*Event)) DrawEvent(*Event, Canvas, View, Theme);
+    for (const TStateEvent* Event : Machine.Events)
+        if (Event->Source && Event->Target && Culling.ShowsEvent(*Event))
+            DrawEventLabel(*Event, Machine, Canvas, View, Theme);
+    Canvas.restore();
+}
+
+void DrawModernStates(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
+                      const TModernCulling& Culling)
+{
+    Canvas.save();
+    Canvas.setRenderHint(QPainter::Antialiasing, true);
+    for (std::size_t Index = 0; Index < Machine.States.size(); ++Index) {
+        const TState& State = *Machine.States[Index];
+        if (!Culling.ShowsState(State)) continue;
+        DrawState(State, Machine, Canvas, View, Theme);
+        if (Machine.StateNumbers) DrawStateNumber(Canvas, View, State, Index, Theme);
+    }
+    Canvas.restore();
+}
+
+void DrawStateNumber(QPainter& Canvas, const TViewMapping& View, const TState& State, std::size_t Index,
+                     const TTheme& Theme)
+{
+    const bool Classic = Theme.Look == TLook::Classic;
+    const double Size = (Classic ? 11.0 : 12.5) * View.Scale();
+    // The classic pictures fill some states dark: the number gets a patch.
+    QColor Patch = Classic ? Theme.StateFill : QColor(Qt::transparent);
+    if (Classic) Patch.setAlphaF(0.85);
+    DrawText(Canvas, Centre(View, State.X, State.Y), StateNumberName(Index), Size, true,
+             State.Selected ? Theme.Accent : Theme.Label, Patch);
+}

@@ -1,0 +1,31 @@
+// The machine in the Modern and Dark looks: states, transitions, labels and
+// the first-state arrow drawn as vectors in the theme's colours. The Classic
+// look keeps its pictures (machine_drawing.cpp); both share the layering and
+// the culling of what lies outside the surface.
+#pragma once
+
+#include <functional>
+
+class QPainter;
+class TMachine;
+class TState;
+class TStateEvent;
+class TViewMapping;
+struct TTheme;
+
+struct TModernCulling {
+    std::function<bool(const TState&)> ShowsState;
+    std::function<bool(const TStateEvent&)> ShowsEvent;
+};
+
+// Draws Machine (its lock held by the caller) without the animation markers,
+// which the caller lays over the transitions and states.
+void DrawModernEvents(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
+                      const TModernCulling& Culling);
+void DrawModernStates(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
+                      const TModernCulling& Culling);
+void DrawModernFirstArrow(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme);
+
+// "q<Index>" inside a state, in any look.
+void DrawStateNumber(QPainter& Canvas, const TViewMapping& View, const TState& State, std::size_t Index,
+                     const TTheme& Theme);
