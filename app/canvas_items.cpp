@@ -18,18 +18,18 @@ const TStateEvent* EventOf(const TMachine& Machine, const TCanvasItem& Item) {
     return Machine.States[Item.State]->Events[Item.Event].get();
 }
 
+// Word by word: the digest runs after every burst of redraws, over every
+// state and transition.
 class TDigest {
 public:
     void Add(std::uint64_t Value) {
-        for (int I = 0; I < 8; ++I) {
-            Hash ^= (Value >> (I * 8)) & 0xFF;
-            Hash *= 1099511628211ull;
-        }
+        Hash = (Hash ^ Value) * 0x9E3779B97F4A7C15ull;
+        Hash ^= Hash >> 29;
     }
     std::uint64_t Value() const { return Hash; }
 
 private:
-    std::uint64_t Hash = 14695981039346656037ull;
+    std::uint64_t Hash = 0xCBF29CE484222325ull;
 };
 
 std::uint64_t Bits(const void* Pointer) {
@@ -121,27 +121,27 @@ TCanvasItem SelectedCanvasItem(const TMachine& Machine) {
     return {};
 }
 
-std::uint64_t CanvasDigest(const TMachine& Machine, bool WithSelection) {
+std::uint64_t CanvasDigest(const TMachine& Machine, unsigned Parts) {
     // Pointers stand for the states: a state that moves in the list changes
     // the sequence, and so the digest, as its number changes.
+    const bool Places = Parts & cdPlaces;
     TDigest Digest;
     Digest.Add(Machine.CompactLabels);
     for (int W = 0; W < 4; ++W) Digest.Add(Machine.Alphabet.Word(W));
-    if (WithSelection) {
+    if (Parts & cdSelection) {
         Digest.Add(Bits(Machine.SelectedState));
         Digest.Add(Bits(Machine.SelectedEvent));
     }
     for (const auto& State : Machine.States) {
         Digest.Add(Bits(State.get()));
-        Digest.Add(static_cast<std::uint64_t>(State->Kind));
-        Digest.Add(static_cast<std::uint32_t>(State->X));
-        Digest.Add(static_cast<std::uint32_t>(State->Y));
+        Digest.Add(static_cast<std::uint64_t>(State->Kind) | std::uint64_t{State->Events.size()} << 8);
+        if (Places) Digest.Add(std::uint64_t{static_cast<std::uint32_t>(State->X)} << 32 | static_cast<std::uint32_t>(State->Y));
         for (const auto& Event : State->Events) {
             Digest.Add(Bits(Event.get()));
-            Digest.Add(Bits(Event->Target));
-            Digest.Add(static_cast<std::uint64_t>(Event->Kind));
-            Digest.Add(static_cast<std::uint32_t>(Event->Radius));
-            Digest.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(Event->Angle * 1024)));
+            Digest.Add(Bits(Event->Target) ^ static_cast<std::uint64_t>(Event->Kind));
+            if (Places)
+                Digest.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(Event->Angle * 1024)) ^
+                           std::uint64_t{static_cast<std::uint32_t>(Event->Radius)} << 40);
             for (int W = 0; W < 4; ++W) Digest.Add(Event->Symbols.Word(W));
         }
     }

@@ -40,7 +40,12 @@ QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TVi
 bool CanvasItemSelected(const TMachine& Machine, const TCanvasItem& Item);
 // The selected state or transition as an item; none when nothing is.
 TCanvasItem SelectedCanvasItem(const TMachine& Machine);
-// A digest of everything the item list shows (names, places, selection):
-// equal digests mean nothing a listener follows has changed. Without the
-// selection, for a listener that shows it separately.
-std::uint64_t CanvasDigest(const TMachine& Machine, bool WithSelection = true);
+// A digest of what the item list shows: equal digests mean nothing a
+// listener follows has changed. The parts a listener may leave out, when it
+// shows them apart or not at all:
+enum TCanvasDigestPart : unsigned {
+    cdNames = 0,           // states, kinds, transitions and their labels: always
+    cdSelection = 1,       // what is selected
+    cdPlaces = 2,          // where states and loops are
+};
+std::uint64_t CanvasDigest(const TMachine& Machine, unsigned Parts = cdSelection | cdPlaces);

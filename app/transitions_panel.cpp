@@ -56,6 +56,15 @@ QTableWidget* NewTable(QWidget* Parent, int Columns) {
     return Table;
 }
 
+// Positions sort left to right, then top to bottom.
+qlonglong PositionKey(const TState& State) {
+    return static_cast<qlonglong>(State.X) * 4294967296LL + (static_cast<qlonglong>(State.Y) + 2147483648LL);
+}
+
+std::string PositionText(const TState& State) {
+    return std::to_string(State.X) + ", " + std::to_string(State.Y);
+}
+
 TCanvasItem RowItem(const QTableWidget* Table, int Row) {
     const QTableWidgetItem* First = Row >= 0 ? Table->item(Row, 0) : nullptr;
     if (!First) return {};
@@ -136,16 +145,23 @@ void TTransitionsPanel::showEvent(QShowEvent* Event) {
 void TTransitionsPanel::FollowMachine() {
     // A hidden panel waits for its showing; a large machine costs nothing.
     if (!Control || !isVisible()) return;
-    std::uint64_t Digest = 0;
+    std::uint64_t Names = 0, Places = 0;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Machine) Digest = CanvasDigest(*Control->Machine, false) | 1;
+        if (Control->Machine) {
+            Names = CanvasDigest(*Control->Machine, cdNames) | 1;
+            Places = CanvasDigest(*Control->Machine, cdPlaces) | 1;
+        }
     }
-    if (!Built || Digest != Shown) {
-        Shown = Digest;
-        Built = true;
+    // A state dragged about changes only the positions: the transitions stay.
+    if (!Built || Names != ShownNames) {
         Rebuild();
+    } else if (Places != ShownPlaces) {
+        ShowPositions();
     }
+    ShownNames = Names;
+    ShownPlaces = Places;
+    Built = true;
     ShowSelection();
 }
 
@@ -169,8 +185,7 @@ void TTransitionsPanel::Rebuild() {
                 States->item(S, ColState)->setData(ItemRole, QPoint(S, -1));
                 States->setItem(S, ColKind, Cell(StateKindWords(*Machine, S, Lookup, false), false));
                 States->setItem(S, ColFirst, Cell(S == 0 ? Text("transitions_panel_yes") : "", false));
-                States->setItem(S, ColPosition,
-                                Cell(std::to_string(State.X) + ", " + std::to_string(State.Y), false));
+                States->setItem(S, ColPosition, Cell(PositionText(State), false, PositionKey(State)));
                 Row += static_cast<int>(State.Events.size());
             }
             Transitions->setRowCount(Row);
@@ -191,6 +206,26 @@ void TTransitionsPanel::Rebuild() {
         }
     }
     for (QTableWidget* Table : {Transitions, States}) Table->setSortingEnabled(true);
+    Updating = false;
+}
+
+void TTransitionsPanel::ShowPositions() {
+    TMachineGuard Guard(MachineLock());
+    const TMachine* Machine = Control->Machine.get();
+    if (!Machine) return;
+    Updating = true;
+    // Sorted while the texts change, the rows would move under the loop.
+    States->setSortingEnabled(false);
+    const int Count = static_cast<int>(Machine->States.size());
+    for (int Row = 0; Row < States->rowCount(); ++Row) {
+        const int S = RowItem(States, Row).State;
+        if (S < 0 || S >= Count) continue;
+        const TState& State = *Machine->States[S];
+        QTableWidgetItem* Place = States->item(Row, ColPosition);
+        Place->setText(Q(PositionText(State)));
+        Place->setData(SortRole, PositionKey(State));
+    }
+    States->setSortingEnabled(true);
     Updating = false;
 }
 

@@ -51,6 +51,7 @@ protected:
 
 private:
     void Rebuild();
+    void ShowPositions();
     void ShowSelection();
     void SymbolsEdited(int Row, int Column);
     void TransitionPicked();
@@ -60,7 +61,7 @@ private:
     std::string Text(const std::string& Key) const;
 
     TApplicationControl* Control;  // none once detached
-    std::uint64_t Shown = 0;
+    std::uint64_t ShownNames = 0, ShownPlaces = 0;
     bool Built = false;
     // Set while the panel fills or selects rows itself.
     bool Updating = false;

@@ -334,6 +334,12 @@ TEST_F(TransitionsPanel, ListsTransitionsAndStatesAndFollowsTheSelectionBothWays
     EXPECT_EQ(SelectedCanvasItem(Machine()), (TCanvasItem{1, 0}));
     Panel->States->selectRow(0);
     EXPECT_EQ(SelectedCanvasItem(Machine()), (TCanvasItem{0, -1}));
+    // A move changes the position in its row, sorted by position or not.
+    Panel->States->sortItems(TTransitionsPanel::ColPosition, Qt::AscendingOrder);
+    Control().MoveStateTo(1, -300, 40);
+    Settle();
+    EXPECT_EQ(Row(Panel->States, 0), (std::vector<std::string>{"q1", "accepting", "", "-300, 40"}));
+    EXPECT_EQ(Row(Panel->States, 1)[3], "-100, 0");
 
     // Numbers sort as numbers: q10 after q9.
     for (int I = 0; I < 9; ++I) Control().AddStateAt(At(-300 + I * 110, 200).x(), At(0, 200).y());
