@@ -583,7 +583,7 @@ void TApplicationForm::EventPUMDeleteClick() {
 // ---------------------------------------------------------------- closing
 
 void TApplicationForm::closeEvent(QCloseEvent* Event) {
-    if (AppControl->CanCloseApplication(*this)) Event->accept();
+    if (CanCloseTestsPanel() && AppControl->CanCloseApplication(*this)) Event->accept();
     else Event->ignore();
 }
 

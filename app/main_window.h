@@ -176,6 +176,7 @@ public:
     QAction *MMTestsPanel = nullptr, *MMLanguageGlance = nullptr;
     void CreateTestsPanel();
     void DetachTestsPanel();
+    bool CanCloseTestsPanel();
     void ApplyTestsPanelTexts();
     void MMLanguageGlanceClick();
     // Keyboard editing, the accessible drawing, the Transitions panel and the

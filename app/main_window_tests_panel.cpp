@@ -77,6 +77,12 @@ void TApplicationForm::DetachTestsPanel() {
     if (TestsDock) TestsDock->Panel.Detach();
 }
 
+// Unsaved tests are asked about before the window closes; not while an
+// animation runs, when the window stays open anyway.
+bool TApplicationForm::CanCloseTestsPanel() {
+    return !TestsDock || AppControl->Anim.Running || TestsDock->Panel.CanDiscard();
+}
+
 void TApplicationForm::ApplyTestsPanelTexts() {
     if (!TestsDock) return;
     MMTestsPanel->setText(Q(Text("tests_panel_menu")));

@@ -393,9 +393,11 @@ void TTestsPanel::PrepareDrawing() {
     if (!Control.Machine) return;
     TMachine& Machine = *Control.Machine;
     bool Show = false;
-    if (CoverageValid) {
+    // The fingerprint is only taken for a coverage to be drawn; the panel
+    // checks its own when it shows the toggle.
+    if (CoverageValid && ShowCoverage) {
         if (HasCoverage()) {
-            Show = ShowCoverage;
+            Show = true;
         } else {
             // The machine changed since the run: its coverage is gone.
             CoverageValid = false;

@@ -385,6 +385,16 @@ TEST_F(TestsPanel, SavedTestsComeBackWithTheMachine) {
     Ui.Answers = {TModalResult::Yes};
     ASSERT_TRUE(Control().OpenMachineFile(MachineFile));
     EXPECT_EQ(Panel().RowCount(), 5);
+
+    // And before the window closes: No keeps it open.
+    Panel().AddRow();
+    Ui.Asked.clear();
+    Ui.Answers = {TModalResult::No};
+    EXPECT_FALSE(Form->close());
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, T("tests_panel_discard_prompt"));
+    Ui.Answers = {TModalResult::Yes, TModalResult::No};  // discard them; the machine is not saved
+    EXPECT_TRUE(Form->close());
 }
 
 TEST_F(TestsPanel, AMalformedTestFileIsNamedByLineAndLoadsNothing) {
