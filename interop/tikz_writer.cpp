@@ -58,8 +58,10 @@ void AppendSymbol(std::string& Out, unsigned char Symbol) {
     }
 }
 
+// The range dash in the text font: the typewriter font of the classic
+// encoding has no dash and shows a brace in its place.
 std::string Label(const TStateEvent& Event, const TSymbolSet& Alphabet, bool Compact) {
-    return RunsText(LabelPieces(Event, Alphabet, Compact), "\\textendash{}", AppendSymbol);
+    return RunsText(LabelPieces(Event, Alphabet, Compact), "\\textnormal{\\textendash}", AppendSymbol);
 }
 
 const char* KindStyle(TStateKind Kind) {

@@ -60,9 +60,9 @@ TEST(GraphWriters, SymbolsAreSpeltAndEscapedForEachFormat) {
     };
     const TCase Cases[] = {
         {"ab", true, "ab", "ab"},
-        {"bcdefg", true, "b\xE2\x80\x93g", "b\\textendash{}g"},
+        {"bcdefg", true, "b\xE2\x80\x93g", "b\\textnormal{\\textendash}g"},
         {"bcdefg", false, "bcdefg", "bcdefg"},
-        {"+,-", true, "+\xE2\x80\x93-", "+\\textendash{}{-}"},
+        {"+,-", true, "+\xE2\x80\x93-", "+\\textnormal{\\textendash}{-}"},
         {"\"", true, "\\\"", "\""},
         {"\\", true, "\\\\", "\\textbackslash{}"},
         {"&", true, "&amp;", "\\&"},

@@ -24,4 +24,14 @@ if ! (cd "$work" && pdflatex -interaction=nonstopmode -halt-on-error document.te
   exit 1
 fi
 head -c 5 "$work/document.pdf" | grep -q '%PDF-' || { echo "FAILED: no PDF was written"; exit 1; }
+# The typeset labels: a range's dash must come out as a dash in every font
+# (a brace shows a glyph taken from the wrong font table).
+if command -v pdftotext >/dev/null 2>&1; then
+  pdftotext -raw "$work/document.pdf" "$work/document.txt"
+  if grep -q '[{}]' "$work/document.txt" || ! grep -q '–' "$work/document.txt"; then
+    cat "$work/document.txt"
+    echo "FAILED: the labels do not typeset as written"
+    exit 1
+  fi
+fi
 echo "ok: the TikZ of $(basename "$machine") compiles ($(wc -c <"$work/document.pdf") bytes of PDF)"
