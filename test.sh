@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-if [ "$mode" = latex ]; then vostrel_install_missing texlive-latex-base texlive-pictures; else vostrel_install_missing; fi
+if [ "$mode" = latex ]; then vostrel_install_missing texlive-latex-base texlive-pictures poppler-utils; else vostrel_install_missing; fi
 export QT_QPA_PLATFORM=offscreen
 
 case "$mode" in
