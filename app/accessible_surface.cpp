@@ -231,8 +231,9 @@ public:
             const TApplicationControl* Control = Surface()->Control;
             const TTextLookup Text = [Control](const std::string& Key) { return Control->GetText(Key); };
             const std::vector<TCanvasItem> Items = Machine ? CanvasItems(*Machine) : std::vector<TCanvasItem>();
+            const std::vector<std::string> Spoken = Machine ? CanvasItemNames(*Machine, Text) : std::vector<std::string>();
             for (int I = 0; I < Count && I < static_cast<int>(Items.size()); ++I) {
-                NewNames[I] = Q(CanvasItemName(*Machine, Items[I], Text));
+                NewNames[I] = Q(Spoken[I]);
                 NewSelected[I] = CanvasItemSelected(*Machine, Items[I]);
             }
         }

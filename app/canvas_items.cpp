@@ -1,6 +1,7 @@
 #include "app/canvas_items.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "model/machine.h"
 #include "model/state_names.h"
@@ -73,6 +74,24 @@ std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, con
         StateNumberName(Item.State) + " \u2192 " + StateNumberName(Machine.IndexOfState(Event->Target)) + ": ";
     if (Event->Kind == ekElse) return Head + Text("access_else");
     return Head + Event->LabelText(Machine.Alphabet, Machine.CompactLabels);
+}
+
+std::vector<std::string> CanvasItemNames(const TMachine& Machine, const TTextLookup& Text) {
+    std::unordered_map<const TState*, int> Numbers;
+    const int Count = static_cast<int>(Machine.States.size());
+    Numbers.reserve(Machine.States.size());
+    for (int S = 0; S < Count; ++S) Numbers.emplace(Machine.States[S].get(), S);
+    std::vector<std::string> Names;
+    for (int S = 0; S < Count; ++S) Names.push_back(CanvasItemName(Machine, {S, -1}, Text));
+    const std::string Else = Text("access_else");
+    for (int S = 0; S < Count; ++S)
+        for (const auto& Event : Machine.States[S]->Events) {
+            const auto Target = Numbers.find(Event->Target);
+            std::string Name = StateNumberName(S) + " \u2192 " +
+                               (Target == Numbers.end() ? std::string("?") : StateNumberName(Target->second)) + ": ";
+            Names.push_back(Name + (Event->Kind == ekElse ? Else : Event->LabelText(Machine.Alphabet, Machine.CompactLabels)));
+        }
+    return Names;
 }
 
 QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TViewMapping& View) {

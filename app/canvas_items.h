@@ -32,6 +32,9 @@ bool CanvasItemExists(const TMachine& Machine, const TCanvasItem& Item);
 // "q0, first, accepting"; "q0 → q1: a, b" or "q1 → q0: else" (the symbols as
 // the label shows them).
 std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, const TTextLookup& Text);
+// Every item's name in the order of CanvasItems, in time linear in the
+// machine's size (a transition's target is not searched for one by one).
+std::vector<std::string> CanvasItemNames(const TMachine& Machine, const TTextLookup& Text);
 // The kind of the state in words, "first, accepting" for q0 (without
 // "first" when WithFirst is false).
 std::string StateKindWords(const TMachine& Machine, int State, const TTextLookup& Text, bool WithFirst = true);

@@ -123,6 +123,7 @@ TEST_F(AccessibleEditing, TheDrawingListsStatesThenTransitionsWithNamesBoxesAndA
         "q0, first, normal", "q1, accepting", "q0 \u2192 q0: 0", "q0 \u2192 q1: 1", "q1 \u2192 q1: 1",
         "q1 \u2192 q0: else"};
     EXPECT_EQ(Names(), Expected);
+    EXPECT_EQ(CanvasItemNames(Machine(), [this](const std::string& Key) { return T(Key); }), Expected);
     if (std::getenv("VOSTREL_PRINT_ACCESSIBLE_TREE")) {
         std::cout << Parent->text(QAccessible::Name).toStdString() << " (canvas)\n";
         for (int I = 0; I < Parent->childCount(); ++I) {
