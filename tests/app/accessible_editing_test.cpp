@@ -231,7 +231,16 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
     EXPECT_EQ(Surface->Focus, (TCanvasItem{1, 0}));
     EXPECT_TRUE(Canvas()->child(4)->state().focused);
     EXPECT_EQ(Canvas()->focusChild(), Canvas()->child(4));
-    EXPECT_TRUE(Surface->FocusRect().contains(CanvasItemRect(Machine(), {1, 0}, Control().View())));
+    const QRect Ring = Surface->FocusRect();
+    EXPECT_TRUE(Ring.contains(CanvasItemRect(Machine(), {1, 0}, Control().View())));
+    // Drawn over the machine: its dashes show on the ring's top edge.
+    const QImage Shown = Surface->grab().toImage();
+    int Dashes = 0;
+    for (int X = Ring.left(); X <= Ring.right(); ++X) Dashes += Shown.pixelColor(X, Ring.top()) == QColor(0, 90, 200);
+    EXPECT_GT(Dashes, Ring.width() / 4);
+    Surface->clearFocus();
+    EXPECT_TRUE(Surface->FocusRect().isEmpty());
+    Surface->setFocus();
 
     // Back to q0; three steps right and one up, one undo puts it back.
     for (int I = 0; I < 4; ++I) Key(Qt::Key_Backtab, Qt::ShiftModifier);
