@@ -331,7 +331,8 @@ TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
 
     Key(Qt::Key_C);
     EXPECT_EQ(Ui.ClipboardClears, 0);
-    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    // Ctrl+Shift+C is the picture's (the export's tests).
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(Ui.Clipboard, std::optional<std::string>("1"));
     ClickOn(EventBetween(A, A), Qt::LeftButton);
     Key(Qt::Key_C, Qt::ControlModifier);
