@@ -18,6 +18,7 @@ void TApplicationControl::CreateHistory() {
 
 void TApplicationControl::ResetHistory() {
     ++MoveChain;
+    IncompleteStates = -1;
     History->clear();
     HistoryMachine = Machine.get();
     if (OnHistoryChanged) OnHistoryChanged();
@@ -34,7 +35,39 @@ void TApplicationControl::PushEdit(QUndoCommand* Command) {
     // The stack may merge the step into the previous one and free it.
     const bool Check = static_cast<TEditCommand*>(Command)->ChangesCompleteness();
     History->push(Command);
-    if (Check) UpdateIncompleteMessage();
+    if (Check) CountIncompleteStates();
+}
+
+// A look at every state, as any edit that may leave one without a
+// transition has always taken; undo and redo then keep the count by the
+// states their step touches.
+void TApplicationControl::CountIncompleteStates() {
+    IncompleteStates = 0;
+    for (const auto& State : Machine->States)
+        if (!IsStateComplete(*State, Machine->Alphabet)) ++IncompleteStates;
+    IncompleteMessage->SetVisible(Machine->States.empty() || IncompleteStates > 0);
+}
+
+// Takes one step of the history back (Back) or forward, keeping the count
+// of incomplete states.
+void TApplicationControl::Step(bool Back) {
+    const auto* Command =
+        static_cast<const TEditCommand*>(History->command(Back ? History->index() - 1 : History->index()));
+    const bool Check = Command->ChangesCompleteness();
+    const int Before = Check && IncompleteStates >= 0 ? Command->IncompleteTouched() : 0;
+    ForgetSelection();
+    ++MoveChain;
+    if (Back)
+        History->undo();
+    else
+        History->redo();
+    if (!Check) return;
+    if (IncompleteStates < 0) {
+        CountIncompleteStates();
+        return;
+    }
+    IncompleteStates += Command->IncompleteTouched() - Before;
+    IncompleteMessage->SetVisible(Machine->States.empty() || IncompleteStates > 0);
 }
 
 void TApplicationControl::ForgetSelection() {
@@ -57,21 +90,11 @@ bool TApplicationControl::CanRedo() const {
 }
 
 void TApplicationControl::Undo() {
-    if (!CanUndo()) return;
-    const bool Check = static_cast<const TEditCommand*>(History->command(History->index() - 1))->ChangesCompleteness();
-    ForgetSelection();
-    ++MoveChain;
-    History->undo();
-    if (Check) UpdateIncompleteMessage();
+    if (CanUndo()) Step(true);
 }
 
 void TApplicationControl::Redo() {
-    if (!CanRedo()) return;
-    const bool Check = static_cast<const TEditCommand*>(History->command(History->index()))->ChangesCompleteness();
-    ForgetSelection();
-    ++MoveChain;
-    History->redo();
-    if (Check) UpdateIncompleteMessage();
+    if (CanRedo()) Step(false);
 }
 
 std::string TApplicationControl::UndoText() const {

@@ -30,6 +30,16 @@ void PutBack(TList& List, std::size_t Index, typename TList::value_type Element)
 
 }  // namespace
 
+bool IsStateComplete(const TState& State, const TSymbolSet& Alphabet) {
+    if (State.Events.empty()) return false;
+    TSymbolSet Used;
+    for (const auto& Event : State.Events) {
+        if (Event->Kind == ekElse) return true;
+        Used |= Event->Symbols;
+    }
+    return (Alphabet - Used).IsEmpty();
+}
+
 TEditCommand::TEditCommand(TMachine& Machine, const char* TextKey) : Machine(Machine) {
     setText(QString::fromLatin1(TextKey));
 }
@@ -51,6 +61,10 @@ void TAddStateCommand::undo() {
     // Every later step is undone: the state is the last one again.
     Kept = std::move(Machine.States.back());
     Machine.States.pop_back();
+}
+
+int TAddStateCommand::IncompleteTouched() const {
+    return !Kept && !IsStateComplete(*State, Machine.Alphabet) ? 1 : 0;
 }
 
 TMoveStateCommand::TMoveStateCommand(TMachine& Machine, TState* State, TModelPoint From, TModelPoint To, int Chain,
@@ -113,6 +127,10 @@ void TAddTransitionCommand::undo() {
     Event->Source->Events.pop_back();
 }
 
+int TAddTransitionCommand::IncompleteTouched() const {
+    return IsStateComplete(*Event->Source, Machine.Alphabet) ? 0 : 1;
+}
+
 // ---------------------------------------------------------------- deleting
 
 TDeleteCommand::TDeleteCommand(TMachine& Machine, TState* State)
@@ -172,6 +190,7 @@ void TDeleteCommand::RemoveFromOwner(TStateEvent* Gone) {
     if (Slot == List.end()) return;
     const auto Index = static_cast<std::uint32_t>(Slot - List.begin());
     Removals.push_back({Owner, Index, Gone});
+    if (std::find(Owners.begin(), Owners.end(), Owner) == Owners.end()) Owners.push_back(Owner);
     KeptEvents.push_back(TakeOut(List, Index));
 }
 
@@ -196,6 +215,12 @@ void TDeleteCommand::undo() {
             PutBack(Machine.Events, R->Index, R->Event);
         }
     }
+}
+
+int TDeleteCommand::IncompleteTouched() const {
+    int Count = State && !KeptState && !IsStateComplete(*State, Machine.Alphabet) ? 1 : 0;
+    for (const TState* Owner : Owners) Count += IsStateComplete(*Owner, Machine.Alphabet) ? 0 : 1;
+    return Count;
 }
 
 // ---------------------------------------------------------------- whole machine

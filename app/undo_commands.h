@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <QUndoCommand>
@@ -16,12 +17,20 @@
 
 // Each step's text is the translation key of what it does; the controller
 // translates it when asked.
+// Whether the state has a transition for every symbol of the alphabet.
+bool IsStateComplete(const TState& State, const TSymbolSet& Alphabet);
+
 class TEditCommand : public QUndoCommand {
 public:
     TEditCommand(TMachine& Machine, const char* TextKey);
     // Whether the step can change which states lack a transition, so the
     // incomplete overlay has to be looked at again.
     virtual bool ChangesCompleteness() const { return false; }
+    // How many of the states the step touches lack a transition for some
+    // symbol, counting only those in the machine now. Taken before and after
+    // an undo or redo, it keeps the machine's count without a look at every
+    // state.
+    virtual int IncompleteTouched() const { return 0; }
 
 protected:
     TMachine& Machine;
@@ -33,6 +42,7 @@ public:
     void redo() override;
     void undo() override;
     bool ChangesCompleteness() const override { return true; }
+    int IncompleteTouched() const override;
 
 private:
     std::unique_ptr<TState> Kept;  // the state while it is not in the machine
@@ -70,6 +80,11 @@ public:
     void redo() override { Set(New); }
     void undo() override { Set(Old); }
     bool ChangesCompleteness() const override { return Structural; }
+    int IncompleteTouched() const override {
+        if constexpr (std::is_same_v<TOwner, TStateEvent>)
+            return Structural && !IsStateComplete(*Owner->Source, Machine.Alphabet) ? 1 : 0;
+        return 0;
+    }
 
 private:
     void Set(const TValue& Value) {
@@ -105,6 +120,7 @@ public:
     void redo() override;
     void undo() override;
     bool ChangesCompleteness() const override { return true; }
+    int IncompleteTouched() const override;
 
 private:
     std::unique_ptr<TStateEvent> Kept;
@@ -122,6 +138,7 @@ public:
     void redo() override;
     void undo() override;
     bool ChangesCompleteness() const override { return true; }
+    int IncompleteTouched() const override;
 
 private:
     // Owner null: the machine's list of every transition; else the owner's
@@ -140,6 +157,7 @@ private:
     std::vector<TRemoval> Removals;
     std::vector<std::unique_ptr<TStateEvent>> KeptEvents;  // owner-list removals, in order
     std::unique_ptr<TState> KeptState;
+    std::vector<TState*> Owners;  // each state that lost a transition, once
     std::uint32_t StateIndex = 0;
     bool Done = false;  // the removals are written down
 };
@@ -150,7 +168,7 @@ public:
     TReplaceMachineCommand(TMachine& Machine, std::unique_ptr<TMachine> Replacement, const char* TextKey);
     void redo() override { Swap(); }
     void undo() override { Swap(); }
-    bool ChangesCompleteness() const override { return true; }
+    // Both machines are complete: only a complete machine is minimised.
 
 private:
     void Swap();

@@ -21,7 +21,10 @@ protected:
     // a state falls back on, and the file does not show it. The selection
     // marks are written to the file too; a press on empty ground clears
     // them, and starts a new drag, so no two edits of a test merge.
+    // The incomplete overlay is checked on the way: undo and redo keep it
+    // by the states their step touches.
     std::string Snapshot() {
+        EXPECT_EQ(Control->IncompleteMessage->IsVisible(), !Control->Machine->IsComplete());
         Press(-5000, -5000);
         const std::string Name = Folder.path().toStdString() + "/m.mch";
         TRecordingReport Report;
