@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -113,6 +114,12 @@ bool TQtUserInterface::RunFileDialog(TFileDialog& Dialog, bool Save) {
     Box.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     Box.setNameFilter(ToQtFilter(Dialog.Filter));
     Box.setDefaultSuffix(FromBytes(Dialog.DefaultExt));
+    // A bare name takes the ending of the kind picked ("*.jff"), not always
+    // the default; "All files" keeps the last one.
+    QObject::connect(&Box, &QFileDialog::filterSelected, &Box, [&Box](const QString& Filter) {
+        const QRegularExpressionMatch Ending = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(Filter);
+        if (Ending.hasMatch()) Box.setDefaultSuffix(Ending.captured(1));
+    });
     if (!Dialog.FileName.empty()) Box.selectFile(FromBytes(Dialog.FileName));
     // The controller asks about replacing a file itself.
     Box.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -1,16 +1,20 @@
 // The Qt side of the picture export: the dialog's answer is the format and
-// background the user picked, Cancel keeps the old choice, and the clipboard
-// gets the picture as an image and as an SVG drawing.
+// background the user picked, Cancel keeps the old choice, a save dialog ends
+// a bare name as the picked kind, and the clipboard gets the picture as an
+// image and as an SVG drawing.
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -59,6 +63,29 @@ TEST(AppQtExportDialog, AnswersTheChosenFormatAndBackground) {
     EXPECT_FALSE(Ui.RunExportDialog(Dialog));
     EXPECT_EQ(Dialog.Format, TExportFormat::Png2);
     EXPECT_FALSE(Dialog.Transparent);
+}
+
+// A name typed without an ending gets the ending of the kind picked in the
+// save dialog, not the dialog's default.
+TEST(AppQtExportDialog, SaveDialogEndsTheNameAsThePickedKind) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    TQtUserInterface Ui;
+    TFileDialog Dialog;
+    Dialog.Title = "Save";
+    Dialog.DefaultExt = "mch";
+    Dialog.Filter = "Machines|*.mch|Automaton XML|*.jff|All files|*.*";
+    Dialog.FileName = Folder.filePath("name").toStdString();
+    QTimer::singleShot(0, [] {
+        auto* Box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(Box);
+        auto* Kinds = Box->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_TRUE(Kinds);
+        QTest::keyClick(Kinds, Qt::Key_Down);  // as a user picks the second kind
+        QMetaObject::invokeMethod(Box, "accept");
+    });
+    ASSERT_TRUE(Ui.RunFileDialog(Dialog, true));
+    EXPECT_EQ(Dialog.FileName, Folder.filePath("name.jff").toStdString());
 }
 
 TEST(AppQtExportDialog, ClipboardTakesTheImageAndTheDrawing) {
