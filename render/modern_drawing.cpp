@@ -143,13 +143,19 @@ QPen LinePen(const QColor& Colour, double Width, bool Dashed)
     return Pen;
 }
 
-void DrawEvent(const TStateEvent& Event, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme)
+// Uncovered: no test's run takes it; grey and dotted (dashes are the else
+// transition's).
+void DrawEvent(const TStateEvent& Event, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
+               bool Uncovered)
 {
     const double Scale = View.Scale();
     const double R = Theme.StateRadius * Scale;
-    const QColor& Colour = Event.Selected ? Theme.Accent : Theme.Ink;
+    const bool Grey = Uncovered && !Event.Selected;
+    const QColor Colour = Event.Selected ? Theme.Accent : Grey ? QColor(150, 150, 150) : Theme.Ink;
     const double Width = (Event.Selected ? Theme.SelectedLineWidth : Theme.LineWidth) * Scale;
-    Canvas.setPen(LinePen(Colour, Width, Event.Kind == ekElse));
+    QPen Line = LinePen(Colour, Width, Event.Kind == ekElse);
+    if (Grey) Line.setDashPattern({1.5, 2.5});
+    Canvas.setPen(Line);
     Canvas.setBrush(Qt::NoBrush);
     const TState& Source = *Event.Source;
     const QPointF S = Centre(View, Source.X, Source.Y);
@@ -267,8 +273,14 @@ void DrawModernEvents(const TMachine& Machine, QPainter& Canvas, const TViewMapp
 {
     Canvas.save();
     Canvas.setRenderHint(QPainter::Antialiasing, true);
-    for (const TStateEvent* Event : Machine.Events)
-        if (Event->Source && Event->Target && Culling.ShowsEvent(*Event)) DrawEvent(*Event, Canvas, View, Theme);
+    const std::vector<std::uint8_t>* Covered =
+        Machine.CoveredEvents && Machine.CoveredEvents->size() == Machine.Events.size() ? Machine.CoveredEvents
+                                                                                        : nullptr;
+    for (std::size_t Index = 0; Index < Machine.Events.size(); ++Index) {
+        const TStateEvent* Event = Machine.Events[Index];
+        if (Event->Source && Event->Target && Culling.ShowsEvent(*Event))
+            DrawEvent(*Event, Canvas, View, Theme, Covered && !(*Covered)[Index]);
+    }
     for (const TStateEvent* Event : Machine.Events)
         if (Event->Source && Event->Target && Culling.ShowsEvent(*Event))
             DrawEventLabel(*Event, Machine, Canvas, View, Theme);

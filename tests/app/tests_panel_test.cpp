@@ -320,6 +320,39 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     EXPECT_EQ(Machine().CoveredEvents, nullptr);
 }
 
+TEST_F(TestsPanel, UntakenTransitionsAreGreyInEveryLook) {
+    Start({MachineFile});
+    Paste(Suite);
+    Dock->setFloating(true);
+    Spin([this] { return Form->ApplicationImage->width() > 400; });
+    ASSERT_TRUE(Panel().RunAll());
+    // The line from q1 to q2, clear of the states, their rings and the
+    // label in the middle, drawn without and with the coverage.
+    const auto Line = [this](bool Coverage) {
+        Panel().SetCoverageShown(Coverage);
+        Redrawn();
+        const QImage& Surface = Form->ApplicationImage->Surface;
+        std::vector<QRgb> Pixels;
+        for (int X = 30; X <= 108; ++X)
+            for (int Y = -4; Y <= 4; ++Y)
+                if (X <= 52 || X >= 96)
+                    Pixels.push_back(Surface.pixel(Control().ViewWidth / 2 + X, Control().ViewHeight / 2 + Y));
+        return Pixels;
+    };
+    for (int Look : {0, 1, 2}) {
+        Control().SetLook(Look);
+        const std::vector<QRgb> Plain = Line(false), Covered = Line(true);
+        int Changed = 0, Grey = 0;
+        for (std::size_t i = 0; i < Plain.size(); ++i)
+            if (Plain[i] != Covered[i]) {
+                ++Changed;
+                Grey += qRed(Covered[i]) == qGreen(Covered[i]) && qGreen(Covered[i]) == qBlue(Covered[i]);
+            }
+        EXPECT_GT(Changed, 20) << "look " << Look;
+        EXPECT_GT(Grey, 5) << "look " << Look;
+    }
+}
+
 TEST_F(TestsPanel, SuggestionsAndHintsNameWhatNoTestReaches) {
     Start({MachineFile});
     Paste(Suite);
