@@ -75,8 +75,8 @@ void TApplicationForm::ShowHistory() {
     MMUndo->setToolTip(MMUndo->text() + QStringLiteral(" (Ctrl+Z)"));
     MMRedo->setToolTip(MMRedo->text() + QStringLiteral(" (Ctrl+Shift+Z)"));
     std::string Caption = Text("appformcaption");
-    if (!AppControl->FileName.empty()) Caption += " - " + AppControl->FileName;
-    if (AppControl->IsModified()) Caption += " *";
+    // The mark follows the file's name; a machine never saved has none.
+    if (!AppControl->FileName.empty()) Caption += " - " + AppControl->FileName + (AppControl->IsModified() ? " *" : "");
     setWindowTitle(Q(Caption));
 }
 

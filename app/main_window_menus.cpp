@@ -260,7 +260,7 @@ void TApplicationForm::ApplyTranslation() {
 
     std::string WindowCaption = Text("appformcaption");
     if (!AppControl->FileName.empty()) WindowCaption += " - " + AppControl->FileName;
-    if (AppControl->IsModified()) WindowCaption += " *";
+    if (!AppControl->FileName.empty() && AppControl->IsModified()) WindowCaption += " *";
     setWindowTitle(Q(WindowCaption));
 
     const std::pair<QAction*, std::pair<const char*, const char*>> Buttons[] = {
