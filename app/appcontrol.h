@@ -293,7 +293,12 @@ private:
     void CreateHistory();
     void ResetHistory();
     void ForgetSelection();
-    std::unique_ptr<QUndoStack> History;
+    // Freed without telling anyone: the stack empties itself on the way
+    // out, and the hooks it would call are gone by then.
+    struct TQuietDelete {
+        void operator()(QUndoStack* Stack) const;
+    };
+    std::unique_ptr<QUndoStack, TQuietDelete> History;
     std::function<void()> OnHistoryChanged;
     // Moves in a row of one state merge while this stays the same.
     int MoveChain = 0;

@@ -7,8 +7,13 @@
 #include "app/undo_commands.h"
 #include "model/machine.h"
 
+void TApplicationControl::TQuietDelete::operator()(QUndoStack* Stack) const {
+    Stack->blockSignals(true);
+    delete Stack;
+}
+
 void TApplicationControl::CreateHistory() {
-    History = std::make_unique<QUndoStack>();
+    History.reset(new QUndoStack);
     const auto Changed = [this] {
         if (OnHistoryChanged) OnHistoryChanged();
     };

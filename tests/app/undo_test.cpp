@@ -358,6 +358,20 @@ TEST_F(AppUndo, RefusedWhileAnAnimationRuns) {
     EXPECT_EQ(StateCount(), 2);
 }
 
+// The stack empties itself when the controller goes; by then the window
+// that listens is gone, so it must not be told.
+TEST_F(AppUndo, AControllerFreedWithAHistoryTellsNoOne) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    int Told = 0;
+    Control->SetOnHistoryChanged([&Told] { ++Told; });
+    AddState(0, 0);
+    AddState(200, 0);
+    Control->Undo();
+    Told = 0;
+    Control.reset();
+    EXPECT_EQ(Told, 0);
+}
+
 // The controller's deletion gives the lists the model's own deletion gives:
 // the file's bytes and each state's fallback order are the same.
 TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
