@@ -11,6 +11,7 @@ namespace {
 
 // Half the side of a state's box in model units: the drawn circle with its
 // frame.
+// A classic state's half width; the larger looks' states reach their pick radius.
 constexpr int StateHalfSize = 16;
 // Room around a transition's line for its arrow and frame.
 constexpr int LineMargin = 6;
@@ -101,9 +102,11 @@ QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TVi
         const int X1 = View.SurfaceX(L), Y1 = View.SurfaceY(T), X2 = View.SurfaceX(R), Y2 = View.SurfaceY(B);
         return QRect(QPoint(X1, Y1), QPoint(std::max(X1, X2), std::max(Y1, Y2)));
     };
-    if (Item.IsState())
-        return Box(std::int64_t{State.X} - StateHalfSize, std::int64_t{State.Y} - StateHalfSize,
-                   std::int64_t{State.X} + StateHalfSize, std::int64_t{State.Y} + StateHalfSize);
+    if (Item.IsState()) {
+        const std::int64_t Half = std::max<std::int64_t>(StateHalfSize, Machine.PickRadius);
+        return Box(std::int64_t{State.X} - Half, std::int64_t{State.Y} - Half, std::int64_t{State.X} + Half,
+                   std::int64_t{State.Y} + Half);
+    }
     const TStateEvent& Event = *EventOf(Machine, Item);
     if (Event.IsLoop()) {
         const TModelPoint Centre = Event.LoopCentre();
