@@ -191,6 +191,15 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     EXPECT_EQ(Control().Anim.TestResult, TSentenceResult::Rejected);
     ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }, 30000));
 
+    // A sentence with a symbol the open machine lacks is only told.
+    Ui.Asked.clear();
+    Ui.Files = {Write("wide.mch", "012", {skNormal, skAccept, skAccept},
+                      {{0, 0, "0"}, {0, 1, "1"}, {0, 2, "2"}, {1, 1, "1"}, {1, 0, ""}, {2, 2, ""}})};
+    Form->MMCompare->trigger();
+    ASSERT_EQ(Ui.Asked.size(), 2u);
+    EXPECT_EQ(Ui.Asked[1].Text, Replaced(T("tools_compare_accepted_by_other"), "#sentence#", "\"2\""));
+    EXPECT_EQ(Ui.Asked[1].Type, TMessageType::Information);
+
     // An incomplete open machine is refused before any file is asked for.
     Ui.Asked.clear();
     ASSERT_TRUE(Control().OpenMachineFile(Part));
