@@ -311,8 +311,4 @@ private:
     std::int64_t IncompleteStates = -1;
     void CountIncompleteStates();
     void Step(bool Back);
-    // States lacking a transition, kept across undo and redo; -1 unknown.
-    std::int64_t IncompleteStates = -1;
-    void CountIncompleteStates();
-    void Step(bool Back);
 };
