@@ -110,6 +110,11 @@ void SyncFolder(const std::string& Folder) {
 
 unsigned ProcessId() { return static_cast<unsigned>(::getpid()); }
 
+void RunInstead(const std::string& Program, char* const* Argv)
+{
+    ::execv(Program.c_str(), Argv);
+}
+
 TWakePipe::TWakePipe() {
     int Ends[2];
     if (::pipe2(Ends, O_NONBLOCK | O_CLOEXEC) != 0) return;

@@ -74,6 +74,10 @@ void SyncFolder(const std::string& Folder);
 // Different for each running program, for names that must not clash.
 unsigned ProcessId();
 
+// Runs Program in place of this process with the arguments Argv (ending in
+// null), keeping the open files; returns only when it could not be started.
+void RunInstead(const std::string& Program, char* const* Argv);
+
 // Wakes an event loop from any thread: Signal makes Handle readable until
 // Drain. The loop watches Handle as a socket.
 class TWakePipe {

@@ -7,16 +7,6 @@
 
 namespace {
 
-// The folder of the running executable, with a trailing separator; the
-// language files are looked for there whatever the working folder is.
-std::string ExecutableFolder(const char* Argv0) {
-    std::error_code Ec;
-    std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Ec);
-    if (Ec || Exe.empty()) Exe = std::filesystem::absolute(Argv0 ? Argv0 : "", Ec);
-    std::string Folder = Exe.parent_path().string();
-    return Folder.empty() ? std::string("./") : Folder + "/";
-}
-
 class TConsoleReport : public TFileReport {
 public:
     explicit TConsoleReport(const TConsole& Console) : Console(Console) {}
@@ -45,4 +35,12 @@ std::unique_ptr<TMachine> TConsole::LoadMachine(const std::string& FileName) con
     // user must still learn why nothing was done.
     if (!Loaded.Reported) Error("machine_load_from_file_caption", "machine_load_from_file_error_read");
     return nullptr;
+}
+
+std::string ExecutableFolder(const char* Argv0) {
+    std::error_code Ec;
+    std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Ec);
+    if (Ec || Exe.empty()) Exe = std::filesystem::absolute(Argv0 ? Argv0 : "", Ec);
+    std::string Folder = Exe.parent_path().string();
+    return Folder.empty() ? std::string("./") : Folder + "/";
 }

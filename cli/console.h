@@ -8,6 +8,11 @@
 #include "model/machine.h"
 #include "base/translation.h"
 
+// The folder of the running executable, with a trailing separator; the
+// language files and the converter are looked for there whatever the working
+// folder is.
+std::string ExecutableFolder(const char* Argv0);
+
 // Exit statuses of the tool.
 enum TExitStatus : int { esSuccess = 0, esRefused = 1, esFailure = 2 };
 

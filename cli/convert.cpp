@@ -59,15 +59,6 @@ int Write(const std::string& Out, const std::string& Bytes) {
     return esFailure;
 }
 
-// The graphics folder beside the executable, as the window finds it.
-std::string ExecutableFolder(const char* Argv0) {
-    std::error_code Ec;
-    std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Ec);
-    if (Ec || Exe.empty()) Exe = std::filesystem::absolute(Argv0 ? Argv0 : "", Ec);
-    const std::string Folder = Exe.parent_path().string();
-    return Folder.empty() ? std::string("./") : Folder + "/";
-}
-
 int WritePicture(const TMachine& Machine, const char* Argv0, TPictureFormat Format, const std::string& Out,
                  const TConvertOptions& Options) {
     // Fonts and pictures need a GUI application, which needs no display on

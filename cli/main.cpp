@@ -26,6 +26,7 @@
 #include "cli/machine_info.h"
 #include "cli/sentence_test.h"
 #include "cli/suite_check.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -92,6 +93,21 @@ int UsageError(const char* Problem) {
     std::fprintf(stderr, "vostrel-cli: %s\n%s", Problem, Usage);
     return esFailure;
 }
+
+#ifndef VOSTREL_CLI_CONVERTER
+// Pictures and the other tools' formats need Qt, which no other command
+// does: convert runs as vostrel-cli-convert beside this program, built from
+// the same sources and given the same arguments, so that every other command
+// starts without loading Qt.
+int RunConverter(char** argv) {
+    const std::string Program = ExecutableFolder(argv[0]) + "vostrel-cli-convert";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    Platform::RunInstead(Program, argv);
+    std::fprintf(stderr, "vostrel-cli: the converter %s could not be started\n", Program.c_str());
+    return esFailure;
+}
+#endif
 
 bool ParseCount(std::string_view Text, std::uint64_t& Count) {
     auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
@@ -241,7 +257,11 @@ int main(int argc, char** argv) {
                 }
             }
             if (Args.size() - i != 2) return UsageError("convert takes an input and an output file");
+#ifdef VOSTREL_CLI_CONVERTER
             return RunConvert(Console, argv[0], std::string(Args[i]), std::string(Args[i + 1]), Options);
+#else
+            return RunConverter(argv);
+#endif
         }
         if (Command == "minimize") {
             if (Args.size() != 3) return UsageError("minimize takes an input and an output machine file");

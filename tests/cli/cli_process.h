@@ -45,7 +45,7 @@ protected:
     // Input goes in as a file, so reads come in whole blocks.
     TCliRun Run(const std::vector<std::string>& Args, const std::string& Input = "") {
         WriteFile("stdin", Input);
-        std::string Exe = std::string(VOSTREL_RUNTIME_DIR) + "/vostrel-cli";
+        std::string Exe = Program.empty() ? std::string(VOSTREL_RUNTIME_DIR) + "/vostrel-cli" : Program;
         std::vector<std::string> Copies(Args);
         std::vector<char*> Argv{Exe.data()};
         for (auto& A : Copies) Argv.push_back(A.data());
@@ -68,4 +68,5 @@ protected:
     }
 
     std::filesystem::path Dir;
+    std::string Program;  // another copy of the tool to run; empty: the built one
 };

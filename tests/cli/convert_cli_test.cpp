@@ -163,3 +163,18 @@ TEST_F(ConvertCli, OutputIntoAMissingFolderFails) {
 TEST_F(ConvertCli, HelpNamesTheCommand) {
     EXPECT_NE(Run({"--help"}).Out.find("vostrel-cli convert"), std::string::npos);
 }
+
+TEST_F(ConvertCli, WithoutItsConverterBesideItConvertFailsAndTheOtherCommandsWork) {
+    // A copy of the tool with its texts but without vostrel-cli-convert.
+    namespace fs = std::filesystem;
+    const fs::path Alone = Dir / "alone";
+    fs::create_directories(Alone);
+    fs::copy_file(fs::path(VOSTREL_RUNTIME_DIR) / "vostrel-cli", Alone / "vostrel-cli");
+    fs::copy(fs::path(VOSTREL_RUNTIME_DIR) / "language", Alone / "language", fs::copy_options::recursive);
+    Program = (Alone / "vostrel-cli").string();
+    const TCliRun Convert = Run({"convert", Sample, (Dir / "out.svg").string()});
+    EXPECT_EQ(Convert.Status, 2);
+    EXPECT_NE(Convert.Err.find("vostrel-cli-convert could not be started"), std::string::npos) << Convert.Err;
+    EXPECT_FALSE(fs::exists(Dir / "out.svg"));
+    EXPECT_EQ(Run({"info", Sample}).Status, 0);
+}

@@ -23,7 +23,7 @@ echo "package: $(basename "$deb"), $(wc -c <"$deb") bytes"
 
 dpkg-deb --field "$deb" Package Version Depends
 dpkg-deb --contents "$deb" >"$scratch/contents"
-for path in usr/bin/vostrel usr/bin/vostrel-cli usr/lib/vostrel/vostrel usr/lib/vostrel/vostrel-cli \
+for path in usr/bin/vostrel usr/bin/vostrel-cli usr/lib/vostrel/vostrel usr/lib/vostrel/vostrel-cli usr/lib/vostrel/vostrel-cli-convert \
     usr/lib/vostrel/language/en.lng usr/lib/vostrel/language/default.lng usr/lib/vostrel/graphics/common.glc \
     usr/share/applications/vostrel.desktop usr/share/mime/packages/vostrel-mime.xml \
     usr/share/icons/hicolor/48x48/apps/vostrel.png usr/share/icons/hicolor/256x256/apps/vostrel.png \
