@@ -74,7 +74,11 @@ void TApplicationForm::CreateTestsPanel() {
 }
 
 void TApplicationForm::DetachTestsPanel() {
-    if (TestsDock) TestsDock->Panel.Detach();
+    if (!TestsDock) return;
+    TestsDock->Panel.Detach();
+    // The dock is hidden while the window's base part is destroyed, when
+    // this window's own members are gone: its signals must find no one.
+    disconnect(TestsDock, nullptr, this, nullptr);
 }
 
 // Unsaved tests are asked about before the window closes; not while an
