@@ -396,12 +396,12 @@ void TApplicationForm::TBFitToGridClick() {
     AppControl->SetSnapToGrid(TBFitToGrid->isChecked());
 }
 
-void TApplicationForm::ShowTestResult(TSentenceResult Result) {
+void TApplicationForm::ShowTestResult(TSentenceResult Result, const std::string& Extra) {
     if (Result == TSentenceResult::NotTested) return;
     const char* TextKey = Result == TSentenceResult::Accepted ? "machine_test_sentence_accepted"
                                                               : "machine_test_sentence_refused";
-    UserInterface->ShowMessage(Text("machine_test_sentence_caption"), Text(TextKey), TMessageType::Information,
-                               mbOK);
+    const std::string Message = Extra.empty() ? Text(TextKey) : Text(TextKey) + "\n" + Extra;
+    UserInterface->ShowMessage(Text("machine_test_sentence_caption"), Message, TMessageType::Information, mbOK);
 }
 
 void TApplicationForm::TBTestSentenceClick() {

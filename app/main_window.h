@@ -239,7 +239,8 @@ private:
     bool SpaceDown = false;
     int PanFromX = 0, PanFromY = 0;
     bool StatusPending = false;
-    void ShowTestResult(TSentenceResult Result);
+    // Extra: a further line under the verdict (empty: the verdict alone).
+    void ShowTestResult(TSentenceResult Result, const std::string& Extra = {});
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
     void PauseBehindSplash();
     std::string Text(const std::string& Key) const;

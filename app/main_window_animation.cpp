@@ -94,7 +94,15 @@ void TApplicationForm::ShowAnimationVerdict() {
     TraceDock->show();
     const TSentenceResult Result = AppControl->Anim.TestResult;
     if (!AppControl->Feedback.VerdictBar) {
-        ShowTestResult(Result);
+        // With the states numbered on the drawing, the box also names where
+        // the run ended.
+        std::string Extra;
+        const TMachine* Shown = AppControl->Machine.get();
+        if (AppControl->StateNumbers && Shown && !Shown->States.empty() && Result != TSentenceResult::NotTested) {
+            const std::size_t Final = std::min(AppControl->Feedback.Trace.Final, Shown->States.size() - 1);
+            Extra = ReplacePlaceholder(Text("anim_result_final_state"), "#state#", StateNumberName(Final));
+        }
+        ShowTestResult(Result, Extra);
         return;
     }
     const TMachine* Machine = AppControl->Machine.get();

@@ -141,6 +141,23 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
     EXPECT_EQ(Ui.Asked[2].Text, T("machine_test_sentence_refused"));
 }
 
+TEST_F(WindowFeedback, WithStateNumbersShownTheResultBoxNamesTheFinalState) {
+    BuildEndsInOne(150);
+    Form->MMAnimSpeeds[2]->trigger();  // fast
+    Form->MMStateNumbers->trigger();
+    ASSERT_TRUE(Control().StateNumbers);
+    for (auto [Sentence, Verdict, Final] : {std::tuple{"01", "machine_test_sentence_accepted", "q1"},
+                                            std::tuple{"10", "machine_test_sentence_refused", "q0"}}) {
+        SCOPED_TRACE(Sentence);
+        Ui.Asked.clear();
+        Ui.Inputs = {std::string(Sentence)};
+        Key(Qt::Key_F7);
+        ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+        ASSERT_EQ(Ui.Asked.size(), 2u);
+        EXPECT_EQ(Ui.Asked[1].Text, T(Verdict) + "\n" + ReplacePlaceholder(T("anim_result_final_state"), "#state#", Final));
+    }
+}
+
 TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
     ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
     int X = -200;

@@ -105,7 +105,7 @@ const std::vector<std::string> ProgramKeys = {
     "anim_menu", "anim_speed", "anim_speed_slow", "anim_speed_normal", "anim_speed_fast", "anim_pause",
     "anim_step", "anim_trace_panel", "anim_trace_caption", "anim_verdict_bar", "anim_trace_none",
     "anim_trace_sentence", "anim_trace_empty", "anim_trace_more", "anim_trace_unread", "anim_trace_stopped",
-    "anim_trace_accepted", "anim_trace_refused", "feedback_foreign_symbol", "feedback_status_alphabet",
+    "anim_trace_accepted", "anim_trace_refused", "anim_result_final_state", "feedback_foreign_symbol", "feedback_status_alphabet",
     "feedback_add_state_here", "recent_menu", "recent_none", "recent_missing",
     // accessible drawing, Transitions panel, keyboard editing
     "access_canvas_name", "access_first", "access_normal", "access_accepting", "access_accepting_end",
