@@ -169,6 +169,9 @@ public:
     std::string AnimationTraceText() const;
     void RememberSentence(const std::string& Sentence);
     void PrepareAnimationRun();
+    // Runs the marker over Anim.Sentence, whose verdict is already in
+    // Anim.TestResult; every animated test starts here.
+    void StartAnimationRun(std::function<void()> OnFinished);
     // Shows the error naming the sentence's first foreign symbol; false
     // when it has none.
     bool ReportForeignSymbol(const std::string& Sentence);

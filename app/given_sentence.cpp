@@ -2,9 +2,7 @@
 // panel): the same checks and messages as the asked-for test, without the
 // question.
 #include "app/appcontrol.h"
-#include "app/message_renderer.h"
 #include "model/machine.h"
-#include "render/renderer.h"
 
 void TApplicationControl::AnimateGivenSentence(const std::string& Sentence, std::function<void()> OnFinished) {
     if (Anim.Running) return;
@@ -23,13 +21,5 @@ void TApplicationControl::AnimateGivenSentence(const std::string& Sentence, std:
             ShowError(Caption, "machine_determine_sentence_error_invalid_chars");
             return;
         }
-    Anim.Sentence = Sentence;
-    StateHitCount = 0;
-    Anim.TestResult = Machine->TestSentence(Sentence) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
-    Anim.Running = true;
-    Anim.OnFinished = std::move(OnFinished);
-    Machine->StartAnimation(
-        Anim.Sentence, [this] { AnimationFinished(); }, [this](int X, int Y) { AnimationPosition(X, Y); },
-        Renderer.get());
-    if (Anim.Running) SentenceMessage->SetVisible(true);
+    RunGivenSentence(Sentence, std::move(OnFinished));
 }

@@ -26,13 +26,7 @@ bool TApplicationControl::RunGivenSentence(const std::string& Sentence, std::fun
     // a new transition.
     StateHitCount = 0;
     Anim.TestResult = Machine->TestSentence(Sentence) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
-    Anim.Running = true;
-    Anim.OnFinished = std::move(OnFinished);
-    PrepareAnimationRun();
-    Machine->StartAnimation(
-        Anim.Sentence, [this] { AnimationFinished(); }, [this](int X, int Y) { AnimationPosition(X, Y); },
-        Renderer.get());
-    if (Anim.Running) SentenceMessage->SetVisible(true);
+    StartAnimationRun(std::move(OnFinished));
     return true;
 }
 

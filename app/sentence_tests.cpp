@@ -35,6 +35,10 @@ TSentenceResult TApplicationControl::TestSentence() {
 void TApplicationControl::AnimateSentence(std::function<void()> OnFinished) {
     Anim.TestResult = TestSentence();
     if (Anim.TestResult == TSentenceResult::NotTested) return;
+    StartAnimationRun(std::move(OnFinished));
+}
+
+void TApplicationControl::StartAnimationRun(std::function<void()> OnFinished) {
     Anim.Running = true;
     Anim.OnFinished = std::move(OnFinished);
     PrepareAnimationRun();
