@@ -25,13 +25,6 @@
 
 namespace {
 
-bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Done() && Timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return Done();
-}
-
 // The accessibility events of the drawing's items, as (kind, name).
 std::vector<std::pair<QAccessible::Event, QString>> Heard;
 void Record(QAccessibleEvent* Event) {

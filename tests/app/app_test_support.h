@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -120,6 +122,14 @@ public:
 };
 
 // The program's folder as the build lays it out: language/ and graphics/.
+// Runs the event loop until Done holds or the time is up; whether it holds.
+inline bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Done() && Timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return Done();
+}
+
 inline std::string RuntimePath() {
     return std::string(VOSTREL_RUNTIME_DIR) + "/";
 }

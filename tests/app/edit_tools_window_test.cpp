@@ -14,13 +14,6 @@
 
 namespace {
 
-bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Done() && Timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return Done();
-}
-
 std::string Replaced(std::string Text, const std::string& Placeholder, const std::string& Value) {
     const auto At = Text.find(Placeholder);
     return At == std::string::npos ? Text : Text.replace(At, Placeholder.size(), Value);

@@ -30,13 +30,6 @@ namespace {
 
 // Serves the event loop (and through it the render thread's calls) until
 // Done or the time is up.
-bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Done() && Timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return Done();
-}
-
 class TRecordedAbout final : public TAboutBox {
 public:
     void SetTexts(const std::string& NewCaption, const std::string& AppName, const std::string& NewCopyright,

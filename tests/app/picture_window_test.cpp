@@ -14,13 +14,6 @@
 
 namespace {
 
-bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Done() && Timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return Done();
-}
-
 class PictureWindow : public ::testing::Test {
 protected:
     void SetUp() override {

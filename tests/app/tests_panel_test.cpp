@@ -25,13 +25,6 @@
 
 namespace {
 
-bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Done() && Timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return Done();
-}
-
 std::string ReadAll(const std::string& Name) {
     std::ifstream In(Name, std::ios::binary);
     std::stringstream Buffer;
