@@ -2,6 +2,7 @@
 #include "base/platform.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,19 @@ void SyncFolder(const std::string& Folder) {
 }
 
 unsigned ProcessId() { return static_cast<unsigned>(::getpid()); }
+
+void AdviseHugePages(void* Start, std::size_t Bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Huge = std::uintptr_t{2} << 20;
+    const auto From = reinterpret_cast<std::uintptr_t>(Start);
+    const std::uintptr_t Begin = (From + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t End = (From + Bytes) & ~(Huge - 1);
+    if (End > Begin) ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+#else
+    (void)Start, (void)Bytes;
+#endif
+}
 
 void RunInstead(const std::string& Program, char* const* Argv)
 {

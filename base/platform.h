@@ -74,6 +74,12 @@ void SyncFolder(const std::string& Folder);
 // Different for each running program, for names that must not clash.
 unsigned ProcessId();
 
+// Asks for the memory in [Start, Start + Bytes) not yet touched to come in
+// huge pages (2 MiB) where the system allows it: a large array filled front
+// to back then costs one page fault per 2 MiB instead of per 4 KiB. Only a
+// hint; nothing changes where it is not taken.
+void AdviseHugePages(void* Start, std::size_t Bytes);
+
 // Runs Program in place of this process with the arguments Argv (ending in
 // null), keeping the open files; returns only when it could not be started.
 void RunInstead(const std::string& Program, char* const* Argv);

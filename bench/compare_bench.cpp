@@ -202,11 +202,98 @@ BENCHMARK(BM_MinimizeRefinement)->Args({100'000, 26})->Args({1'000'000, 2})->Use
 BENCHMARK(BM_Equiv)->Args({100'000, 26})->Args({1'000'000, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EquivProduct)->Args({100'000, 26})->Args({1'000'000, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// ---- grading as a process
+// ---- the companion as a process
+
+struct TRun {
+    double Wall = -1;  // negative: the run failed
+    double Cpu = 0;    // user and system time of all the tool's threads
+};
+
+// Runs a command with its output thrown away; a run counts only when it
+// exits with Expected.
+TRun RunProcess(std::vector<std::string> Args, int Expected) {
+    std::vector<char*> Argv;
+    for (auto& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+    auto Start = TClock::now();
+    pid_t Child = ::fork();
+    if (Child == 0) {
+        int Null = ::open("/dev/null", O_WRONLY);
+        ::dup2(Null, 1);
+        ::execv(Argv[0], Argv.data());
+        ::_exit(127);
+    }
+    int Status = 0;
+    rusage Usage{};
+    ::wait4(Child, &Status, 0, &Usage);
+    TRun R;
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != Expected) return R;
+    R.Wall = Seconds(Start);
+    R.Cpu = static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+            (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
+    return R;
+}
 
 struct TQuietReport : TFileReport {
     void ShowError(const std::string&, const std::string&) override {}
 };
+
+// A folder of its own, removed at the end.
+struct TBenchFolder {
+    fs::path Path;
+    TBenchFolder() {
+        std::string Template = (fs::temp_directory_path() / "vostrel-compare-bench-XXXXXX").string();
+        if (!::mkdtemp(Template.data())) std::abort();
+        Path = Template;
+    }
+    ~TBenchFolder() {
+        std::error_code Ec;
+        fs::remove_all(Path, Ec);
+    }
+};
+
+// "vostrel-cli minimize" and "vostrel-cli equiv" as whole processes, reading
+// and writing the files, at a tenth of the states and at all of them.
+void ProcessScaling(benchmark::State& State, const char* Command) {
+    static TBenchFolder Folder;
+    const int N = static_cast<int>(State.range(0)), K = static_cast<int>(State.range(1));
+    auto Files = [&](int States) {
+        const std::string Base = (Folder.Path / (std::to_string(States) + "x" + std::to_string(K))).string();
+        if (!fs::exists(Base + ".mch")) {
+            TPair& P = Pair(States, K);
+            TQuietReport Report;
+            if (!P.Machine->SaveToFile(Base + ".mch", Report) || !P.Copy->SaveToFile(Base + "-copy.mch", Report))
+                std::abort();
+        }
+        const bool Minimize = std::string(Command) == "minimize";
+        return std::vector<std::string>{VOSTREL_CLI, Command, Base + ".mch",
+                                        Base + (Minimize ? "-minimal.mch" : "-copy.mch")};
+    };
+    const auto Small = Files(N / 10), Large = Files(N);
+    double Wall[2] = {0, 0};
+    for (auto _ : State) {
+        TRun S = RunProcess(Small, 0), L = RunProcess(Large, 0);
+        if (S.Wall < 0 || L.Wall < 0) {
+            State.SkipWithError("vostrel-cli failed");
+            return;
+        }
+        Wall[0] += S.Wall;
+        Wall[1] += L.Wall;
+        State.SetIterationTime(L.Wall);
+    }
+    const double Runs = static_cast<double>(State.iterations());
+    State.counters["small_ms"] = 1000 * Wall[0] / Runs;
+    State.counters["large_ms"] = 1000 * Wall[1] / Runs;
+    State.counters["ratio"] = Wall[1] / Wall[0];
+}
+
+void BM_MinimizeProcess(benchmark::State& State) { ProcessScaling(State, "minimize"); }
+void BM_EquivProcess(benchmark::State& State) { ProcessScaling(State, "equiv"); }
+
+BENCHMARK(BM_MinimizeProcess)->Args({100'000, 26})->Args({1'000'000, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EquivProcess)->Args({100'000, 26})->Args({1'000'000, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- grading as a process
 
 constexpr int Submissions = 1000;
 constexpr int SubmissionStates = 50;
@@ -238,37 +325,14 @@ struct TClass {
         fs::remove_all(Folder, Ec);
     }
 
-    struct TRun {
-        double Wall = -1;  // negative: the run failed
-        double Cpu = 0;    // user and system time of all the tool's threads
-    };
-
     // Grades every submission on Jobs threads, or with Startup only the
     // reference against itself: what a run costs before any grading.
     TRun Run(const char* Jobs, bool Startup = false) {
         Args[3] = Jobs;
-        std::vector<char*> Argv;
-        for (auto& A : Args) Argv.push_back(A.data());
-        if (Startup) Argv.resize(6), Argv[5] = Args[4].data();
-        Argv.push_back(nullptr);
-        auto Start = TClock::now();
-        pid_t Child = ::fork();
-        if (Child == 0) {
-            int Null = ::open("/dev/null", O_WRONLY);
-            ::dup2(Null, 1);
-            ::execv(Argv[0], Argv.data());
-            ::_exit(127);
-        }
-        int Status = 0;
-        rusage Usage{};
-        ::wait4(Child, &Status, 0, &Usage);
-        TRun R;
+        std::vector<std::string> Used = Args;
+        if (Startup) Used.resize(6), Used[5] = Args[4];
         // Some submissions differ; the reference equals itself.
-        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != (Startup ? 0 : 1)) return R;
-        R.Wall = Seconds(Start);
-        R.Cpu = static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-                (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) * 1e-6;
-        return R;
+        return RunProcess(Used, Startup ? 0 : 1);
     }
 };
 
@@ -305,7 +369,7 @@ void BM_GradeThreads(benchmark::State& State) {
     double Wall[2] = {0, 0}, Cpu[2] = {0, 0}, Startup = 0, Machine = 0;
     for (auto _ : State) {
         Machine += MachineTwoThreadRatio();
-        TClass::TRun One = Class.Run("1"), Two = Class.Run("2"), Start = Class.Run("1", true);
+        TRun One = Class.Run("1"), Two = Class.Run("2"), Start = Class.Run("1", true);
         if (One.Wall < 0 || Two.Wall < 0 || Start.Wall < 0) {
             State.SkipWithError("vostrel-cli grade failed");
             return;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "model/equivalence.h"
+#include "model/machine_records.h"
 #include "model/minimization.h"
 #include "model/run_table.h"
 
@@ -21,10 +22,11 @@ namespace {
 const char* const IncompleteCaption = "machine_determine_sentence_caption";
 const char* const IncompleteMessage = "machine_determine_sentence_error_incomplete";
 
-// A machine for a command that needs a complete one; messages on standard
-// error, none when it cannot be used.
-std::unique_ptr<TMachine> LoadComplete(const TConsole& Console, const std::string& FileName) {
-    auto Machine = Console.LoadMachine(FileName);
+// A machine's records for a command that needs a complete one; messages on
+// standard error, none when it cannot be used. These commands only run
+// machines, so no objects are built.
+std::unique_ptr<TMachineRecords> LoadComplete(const TConsole& Console, const std::string& FileName) {
+    auto Machine = Console.LoadRecords(FileName);
     if (Machine && !Machine->IsComplete()) {
         Console.Error(IncompleteCaption, IncompleteMessage);
         return nullptr;
@@ -84,19 +86,6 @@ public:
     std::vector<std::pair<std::string, std::string>> Messages;
 };
 
-// Frees a worker's own machine without holding the model lock that the
-// machine's destructor takes: its states, which own the transitions, leave
-// it first, so workers do not wait on each other while freeing.
-struct TUnlockedFree {
-    std::unique_ptr<TMachine>& Machine;
-    ~TUnlockedFree() {
-        if (!Machine) return;
-        std::vector<std::unique_ptr<TState>> States = std::move(Machine->States);
-        Machine->Events.clear();
-        Machine.reset();
-    }
-};
-
 enum class TVerdict { Equivalent, Different, Unusable };
 
 struct TGradeResult {
@@ -111,31 +100,30 @@ struct TGradeResult {
 // alphabet adds nothing to it; other submissions get one over the union.
 class TGrader {
 public:
-    TGrader(const TConsole& Console, const TMachine& Reference)
+    TGrader(const TConsole& Console, const TMachineRecords& Reference)
         : Console(Console), Reference(Reference), Table(Reference, false) {}
 
     TGradeResult Grade(const std::string& FileName) const {
         TGradeResult Result;
         try {
             TKeptReport Report;
-            TMachineFileLoad Loaded = LoadMachineFile(FileName, nullptr, Report);
-            TUnlockedFree Free{Loaded.Machine};
-            if (!Loaded.Machine) {
+            TMachineRecordsLoad Loaded = LoadMachineRecords(FileName, Report);
+            if (!Loaded.Records) {
                 Result.Reason = Console.Text(Report.Messages.empty() ? "machine_load_from_file_error_read"
                                                                      : Report.Messages.back().second);
                 return Result;
             }
-            const TMachine& Submission = *Loaded.Machine;
+            const TMachineRecords& Submission = *Loaded.Records;
             if (!Submission.IsComplete()) {
                 Result.Reason = Console.Text(IncompleteMessage);
                 return Result;
             }
             Result.Warnings = std::move(Report.Messages);
             std::string Union = (Reference.Alphabet | Submission.Alphabet).ToText();
-            TRunTable SubmissionTable(Submission, Union, false, TRunTable::PrivateMachine);
+            TRunTable SubmissionTable(Submission, Union, false);
             std::optional<TRunTable> Wider;
             // The reference is only read, by every worker.
-            if (Union != Table.Symbols()) Wider.emplace(Reference, Union, false, TRunTable::PrivateMachine);
+            if (Union != Table.Symbols()) Wider.emplace(Reference, Union, false);
             TLanguageComparison C = CompareLanguages(SubmissionTable, Wider ? *Wider : Table);
             Result.Verdict = C.Equivalent ? TVerdict::Equivalent : TVerdict::Different;
             Result.Counterexample = std::move(C.Counterexample);
@@ -155,7 +143,7 @@ public:
 
 private:
     const TConsole& Console;
-    const TMachine& Reference;
+    const TMachineRecords& Reference;
     TRunTable Table;
 };
 
@@ -246,10 +234,10 @@ int RunEquiv(const TConsole& Console, const std::string& First, const std::strin
 int RunMinimize(const TConsole& Console, const std::string& In, const std::string& Out) {
     auto Machine = LoadComplete(Console, In);
     if (!Machine) return esFailure;
-    auto Minimal = MinimizeMachine(*Machine);
+    TMinimalFile Minimal = MinimizeRecords(*Machine);
     TPrintingReport Report(Console);
-    if (!Minimal->SaveToFile(Out, Report)) return esFailure;
-    std::printf("%zu states -> %zu states\n", Machine->States.size(), Minimal->States.size());
+    if (!SaveMachineFileBytes(Out, Minimal.Bytes, Report)) return esFailure;
+    std::printf("%d states -> %d states\n", static_cast<int>(Machine->StateCount()), static_cast<int>(Minimal.StateCount));
     return Flush() ? esSuccess : esFailure;
 }
 

@@ -37,6 +37,14 @@ std::unique_ptr<TMachine> TConsole::LoadMachine(const std::string& FileName) con
     return nullptr;
 }
 
+std::unique_ptr<TMachineRecords> TConsole::LoadRecords(const std::string& FileName) const {
+    TConsoleReport Report(*this);
+    TMachineRecordsLoad Loaded = LoadMachineRecords(FileName, Report);
+    if (Loaded.Records) return std::move(Loaded.Records);
+    if (!Loaded.Reported) Error("machine_load_from_file_caption", "machine_load_from_file_error_read");
+    return nullptr;
+}
+
 std::string ExecutableFolder(const char* Argv0) {
     std::error_code Ec;
     std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Ec);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/machine.h"
+#include "model/machine_records.h"
 #include "base/translation.h"
 
 // The folder of the running executable, with a trailing separator; the
@@ -27,6 +28,8 @@ public:
     // A machine from the file, or none when it could not be built. Every
     // message of the reader is printed, also when the machine is built.
     std::unique_ptr<TMachine> LoadMachine(const std::string& FileName) const;
+    // The same, keeping the file's records instead of building the machine.
+    std::unique_ptr<TMachineRecords> LoadRecords(const std::string& FileName) const;
 
 private:
     TApplicationTranslation Translation;

@@ -22,6 +22,11 @@ public:
     // Appends to Bytes; Finish trims the spare room grown on the way.
     explicit TBinaryWriter(std::string& Bytes) : Bytes(Bytes), Used(Bytes.size()) {}
     void Finish() { Bytes.resize(Used); }
+    std::size_t Position() const { return Used; }
+    // Writes over four bytes already written, such as a count only known later.
+    void PatchI32(std::size_t At, std::int32_t V) {
+        for (int i = 0; i < 4; ++i) Bytes[At + i] = static_cast<char>((static_cast<std::uint32_t>(V) >> (8 * i)) & 0xFF);
+    }
 
     void U8(std::uint8_t V) { Unsigned(V, 1); }
     void U16(std::uint16_t V) { Unsigned(V, 2); }

@@ -10,7 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/large_buffer.h"
 #include "model/machine.h"
+#include "model/machine_records.h"
 #include "model/run_table.h"
 
 namespace {
@@ -41,7 +43,7 @@ private:
         return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> Shift);
     }
     void Resize(std::size_t Size) {
-        std::vector<std::uint64_t> Old(Size, Empty);
+        std::vector<std::uint64_t> Old = LargeVector<std::uint64_t>(Size, Empty);
         Old.swap(Slots);
         Mask = Size - 1;
         Shift = 64 - __builtin_ctzll(Size);
@@ -66,7 +68,7 @@ private:
 class TPairSet {
 public:
     TPairSet(std::int32_t FirstStates, std::int32_t SecondStates)
-        : Partner(static_cast<std::size_t>(FirstStates), -1), Width(static_cast<std::uint64_t>(SecondStates)) {}
+        : Partner(LargeVector<std::int32_t>(static_cast<std::size_t>(FirstStates), -1)), Width(static_cast<std::uint64_t>(SecondStates)) {}
 
     // False when the pair was met already.
     bool Insert(std::int32_t A, std::int32_t B) {
@@ -98,8 +100,8 @@ TLanguageComparison CompareLanguages(const TRunTable& A, const TRunTable& B)
     std::vector<std::int32_t> PairA{A.Start()}, PairB{B.Start()}, Parent{-1};
     std::vector<std::uint8_t> Column{0};
     const std::size_t Expected = static_cast<std::size_t>(std::max(A.StateCount(), B.StateCount()));
-    for (auto* V : {&PairA, &PairB, &Parent}) V->reserve(Expected);
-    Column.reserve(Expected);
+    for (auto* V : {&PairA, &PairB, &Parent}) ReserveLarge(*V, Expected);
+    ReserveLarge(Column, Expected);
     TPairSet Met(A.StateCount(), B.StateCount());
     Met.Insert(A.Start(), B.Start());
     const std::int32_t* TA = A.Targets().data();
@@ -151,6 +153,13 @@ TLanguageComparison CompareLanguages(const TRunTable& A, const TRunTable& B)
 }
 
 TLanguageComparison CompareLanguages(const TMachine& First, const TMachine& Second)
+{
+    std::string Union = (First.Alphabet | Second.Alphabet).ToText();
+    TRunTable A(First, Union, false), B(Second, Union, false);
+    return CompareLanguages(A, B);
+}
+
+TLanguageComparison CompareLanguages(const TMachineRecords& First, const TMachineRecords& Second)
 {
     std::string Union = (First.Alphabet | Second.Alphabet).ToText();
     TRunTable A(First, Union, false), B(Second, Union, false);

@@ -11,6 +11,7 @@
 #include <string>
 
 class TMachine;
+class TMachineRecords;
 class TRunTable;
 
 struct TLanguageComparison {
@@ -20,6 +21,8 @@ struct TLanguageComparison {
 };
 
 TLanguageComparison CompareLanguages(const TMachine& First, const TMachine& Second);
+// The same on two files' records.
+TLanguageComparison CompareLanguages(const TMachineRecords& First, const TMachineRecords& Second);
 
 // The same on two run tables over the same columns, which must be in
 // ascending code order for the counterexample to be the shortlex-least.

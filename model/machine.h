@@ -43,6 +43,13 @@ public:
     virtual void Progress(std::uint64_t Done, std::uint64_t Total) { (void)Done, (void)Total; }
 };
 
+// The radius a new loop is drawn with.
+constexpr std::int32_t NewLoopRadius = 30;
+
+// The bearing of a line from (SX, SY) to (TX, TY) in degrees, clockwise
+// from up (the surface's y grows downwards); 0 when the ends coincide.
+double LineBearing(std::int32_t SX, std::int32_t SY, std::int32_t TX, std::int32_t TY);
+
 // A growable array of transitions; removal moves the last element into the hole.
 using TEventArray = std::vector<TStateEvent*>;
 
@@ -59,7 +66,7 @@ public:
     TSymbolSet Symbols;
     const TPictureSource* GraphicLibrary;
     double Angle = 0.0;
-    std::int32_t Radius = 30;
+    std::int32_t Radius = NewLoopRadius;
     bool Selected = false;
     bool ShowLabel = true;
 

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/large_buffer.h"
 #include "model/binary_stream.h"
 #include "model/file_saving.h"
 #include "model/machine.h"
+#include "model/machine_records.h"
 
 namespace {
 
@@ -93,44 +95,75 @@ private:
 
 std::string SerializeMachine(const TMachine& Machine) {
     const TStateIndex StateIndex(Machine);
-    std::string Bytes;
-    Bytes.reserve(64 + Machine.States.size() * StateRecordSize + Machine.Events.size() * (EventRecordMinSize + 4));
-    TBinaryWriter Out(Bytes);
-    Out.Text(MachineMagic);
-
-    Out.U16(StatesTag);
-    Out.I32(static_cast<std::int32_t>(Machine.States.size()));
-    for (std::size_t i = 0; i < Machine.States.size(); ++i) {
-        const TState& S = *Machine.States[i];
-        Out.I32(static_cast<std::int32_t>(i));
-        Out.I32(S.X);
-        Out.I32(S.Y);
-        Out.U8(S.Selected ? 1 : 0);
-        Out.U8(static_cast<std::uint8_t>(S.Kind));
-    }
-
-    Out.U16(EventsTag);
-    Out.I32(static_cast<std::int32_t>(Machine.Events.size()));
+    TMachineFileWriter Out(Machine.States.size(), Machine.Events.size());
+    Out.BeginStates();
+    for (const auto& S : Machine.States) Out.State(S->X, S->Y, S->Selected, S->Kind);
+    Out.BeginEvents();
     for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
         if (i + PrefetchDistance < Machine.Events.size()) StateIndex.Prefetch(Machine.Events[i + PrefetchDistance]);
         const TStateEvent& E = *Machine.Events[i];
-        Out.I32(static_cast<std::int32_t>(i));
-        Out.I32(StateIndex.Of(E.Source));
-        Out.I32(StateIndex.Of(E.Target));
-        Out.SymbolText(E.Symbols);
-        Out.F64(E.Angle);
-        Out.U8(E.Selected ? 1 : 0);
-        Out.I32(E.Radius);
-        Out.U8(E.ShowLabel ? 1 : 0);
-        Out.U8(static_cast<std::uint8_t>(E.Kind));
+        Out.Event(StateIndex.Of(E.Source), StateIndex.Of(E.Target), E.Symbols, E.Angle, E.Selected, E.Radius,
+                  E.ShowLabel, E.Kind);
     }
-
-    Out.U16(AlphabetTag);
-    Out.SymbolText(Machine.Alphabet);
-    Out.F64(Machine.FirstStateArrowAngle);
-    Out.Finish();
-    return Bytes;
+    return Out.Finish(Machine.Alphabet, Machine.FirstStateArrowAngle);
 }
+
+}  // namespace
+
+TMachineFileWriter::TMachineFileWriter(std::size_t States, std::size_t Events) {
+    ReserveLarge(Bytes, 64 + States * StateRecordSize + Events * (EventRecordMinSize + 4));
+    Out.Text(MachineMagic);
+}
+
+void TMachineFileWriter::BeginSection(std::uint16_t Tag) {
+    CloseSection();
+    Out.U16(Tag);
+    CountAt = Out.Position();
+    Out.I32(0);
+    Count = 0;
+    Open = true;
+}
+
+void TMachineFileWriter::CloseSection() {
+    if (Open) Out.PatchI32(CountAt, Count);
+    Open = false;
+}
+
+void TMachineFileWriter::BeginStates() { BeginSection(StatesTag); }
+
+void TMachineFileWriter::State(std::int32_t X, std::int32_t Y, bool Selected, TStateKind Kind) {
+    Out.I32(Count++);
+    Out.I32(X);
+    Out.I32(Y);
+    Out.U8(Selected ? 1 : 0);
+    Out.U8(static_cast<std::uint8_t>(Kind));
+}
+
+void TMachineFileWriter::BeginEvents() { BeginSection(EventsTag); }
+
+void TMachineFileWriter::Event(std::int32_t Source, std::int32_t Target, const TSymbolSet& Symbols, double Angle,
+                               bool Selected, std::int32_t Radius, bool ShowLabel, TEventKind Kind) {
+    Out.I32(Count++);
+    Out.I32(Source);
+    Out.I32(Target);
+    Out.SymbolText(Symbols);
+    Out.F64(Angle);
+    Out.U8(Selected ? 1 : 0);
+    Out.I32(Radius);
+    Out.U8(ShowLabel ? 1 : 0);
+    Out.U8(static_cast<std::uint8_t>(Kind));
+}
+
+std::string TMachineFileWriter::Finish(const TSymbolSet& Alphabet, double FirstStateArrowAngle) {
+    CloseSection();
+    Out.U16(AlphabetTag);
+    Out.SymbolText(Alphabet);
+    Out.F64(FirstStateArrowAngle);
+    Out.Finish();
+    return std::move(Bytes);
+}
+
+namespace {
 
 // ---------------------------------------------------------------- reading
 //
@@ -245,6 +278,11 @@ TReadEnd ReadRecords(TFileStreamReader& In, std::size_t MinRecordSize, TSection&
     if (!In.CanHold(Count, MinRecordSize)) return TReadEnd::ReadError;
     TSeenIndices Seen;
     std::string& Out = Section.Bytes;
+    // Room for the records the file's length allows, which its own bytes
+    // bound (an unbounded hostile count was refused above); capped, so a
+    // file far larger than its machine takes no more than the records read.
+    constexpr std::size_t RoomCap = std::size_t{1} << 28;
+    ReserveLarge(Out, std::min(static_cast<std::size_t>(Count) * MinRecordSize, RoomCap));
     for (std::int32_t i = 0; i < Count; ++i) {
         std::int32_t K = In.I32();
         if (In.Failed) return TReadEnd::ReadError;
@@ -255,7 +293,7 @@ TReadEnd ReadRecords(TFileStreamReader& In, std::size_t MinRecordSize, TSection&
     }
     // Every index 0 .. Count-1 came exactly once: the table is what the
     // records read need.
-    Section.Records.assign(static_cast<std::size_t>(Count), 0);
+    Section.Records = LargeVector<std::size_t>(static_cast<std::size_t>(Count), 0);
     TBinaryReader Records(Section.Bytes);
     while (!Records.AtEnd()) {
         std::int32_t K = Records.I32();
@@ -322,44 +360,92 @@ TReadEnd ReadSections(TFileStreamReader& In, TFileContents& C) {
 }
 
 // Every transition must join two states of the file; the writer puts -1 for
-// an end it could not find, and such a transition cannot be built. Counts
-// each state's own transitions on the way, so their lists are sized once.
-bool CountOwnEvents(const TFileContents& C, std::vector<std::uint32_t>& OwnCount) {
-    auto IsState = [&](std::int32_t Index) {
-        return Index >= 0 && static_cast<std::size_t>(Index) < C.States.Records.size();
-    };
-    OwnCount.assign(C.States.Records.size(), 0);
-    for (std::size_t Start : C.Events.Records) {
-        TBinaryReader In(C.Events.Bytes, Start);
+// an end it could not find, and such a transition cannot be built. Lists
+// each state's own transitions on the way, in file order.
+bool ListOwnEvents(const TFileContents& C, std::vector<std::uint32_t>& OwnStart, std::vector<std::int32_t>& Own) {
+    const std::size_t States = C.States.Records.size();
+    auto IsState = [&](std::int32_t Index) { return Index >= 0 && static_cast<std::size_t>(Index) < States; };
+    auto SourceOf = [&](std::size_t k) { return TBinaryReader(C.Events.Bytes, C.Events.Records[k]).I32(); };
+    OwnStart = LargeVector<std::uint32_t>(States + 1, 0);
+    for (std::size_t k = 0; k < C.Events.Records.size(); ++k) {
+        TBinaryReader In(C.Events.Bytes, C.Events.Records[k]);
         std::int32_t Source = In.I32();
         std::int32_t Target = In.I32();
         if (!IsState(Source) || !IsState(Target)) return false;
-        ++OwnCount[Source];
+        ++OwnStart[static_cast<std::size_t>(Source) + 1];
     }
+    for (std::size_t s = 1; s <= States; ++s) OwnStart[s] += OwnStart[s - 1];
+    Own = LargeVector<std::int32_t>(C.Events.Records.size());
+    std::vector<std::uint32_t> Fill(OwnStart.begin(), OwnStart.end() - 1);
+    for (std::size_t k = 0; k < C.Events.Records.size(); ++k) Own[Fill[SourceOf(k)]++] = static_cast<std::int32_t>(k);
     return true;
 }
 
-// In a large machine the target of a transition is anywhere in memory, and
-// computing its direction waits for it. Asking for it a few records ahead
-// keeps that wait from growing with the machine.
-
-void PrefetchTarget(const TSection& Events, std::size_t k, const std::vector<std::unique_ptr<TState>>& States) {
-    if (k >= Events.Records.size()) return;
-    TBinaryReader Record(Events.Bytes, Events.Records[k] + 4);
-    std::int32_t Target = Record.I32();
-    __builtin_prefetch(States[static_cast<std::size_t>(Target)].get());
+// The fields after an event's symbol text: angle, selected, radius, show
+// label, kind.
+void ReadEventTail(TBinaryReader& Record, TEventFields& E) {
+    E.Angle = Record.F64();
+    Record.U8();  // selected: after loading nothing is selected
+    E.Radius = Record.I32();
+    E.ShowLabel = Record.U8() != 0;
+    E.Kind = static_cast<TEventKind>(Record.U8() % 2);
 }
 
 }  // namespace
 
-bool TMachine::SaveToFile(const std::string& FileName, TFileReport& Report) {
+TStateFields TMachineRecords::State(std::int32_t Index) const {
+    TBinaryReader Record(StateBytes, StateAt[static_cast<std::size_t>(Index)]);
+    TStateFields S;
+    S.X = Record.I32();
+    S.Y = Record.I32();
+    Record.U8();  // selected
+    S.Kind = static_cast<TStateKind>(Record.U8() % 4);
+    return S;
+}
+
+TEventFields TMachineRecords::Event(std::int32_t Index) const {
+    TBinaryReader Record(EventBytes, EventAt[static_cast<std::size_t>(Index)]);
+    TEventFields E;
+    E.Source = Record.I32();
+    E.Target = Record.I32();
+    E.Symbols = ReadSymbolText(Record);
+    ReadEventTail(Record, E);
+    return E;
+}
+
+std::int32_t TMachineRecords::FindEventFor(std::int32_t State, unsigned char Symbol) const {
+    const TStateKind Kind = this->State(State).Kind;
+    if (Kind == skAcceptAndEnd || Kind == skFailAndEnd) return -1;
+    std::int32_t Fallback = -1;
+    for (std::int32_t k : OwnEvents(State)) {
+        const TEventFields E = Event(k);
+        if (E.Kind == ekElse)
+            Fallback = k;  // the last else transition wins
+        else if (E.Symbols.Contains(Symbol))
+            return k;
+    }
+    return Fallback;
+}
+
+bool TMachineRecords::IsComplete() const {
+    if (StateCount() == 0) return false;
+    for (std::int32_t s = 0; s < StateCount(); ++s) {
+        if (OwnEvents(s).empty()) return false;
+        TSymbolSet Used;
+        bool HasElse = false;
+        for (std::int32_t k : OwnEvents(s)) {
+            const TEventFields E = Event(k);
+            if (E.Kind == ekElse) HasElse = true;
+            else Used |= E.Symbols;
+        }
+        if (!HasElse && !(Alphabet - Used).IsEmpty()) return false;
+    }
+    return true;
+}
+
+bool SaveMachineFileBytes(const std::string& FileName, const std::string& Bytes, TFileReport& Report) {
     TSaveResult Result;
     try {
-        std::string Bytes;
-        {
-            TMachineGuard Guard(MachineLock());
-            Bytes = SerializeMachine(*this);
-        }
         Result = ReplaceFileContents(FileName, Bytes);
     } catch (...) {
         // Out of memory or a path the library refuses: the old file is intact.
@@ -376,6 +462,18 @@ bool TMachine::SaveToFile(const std::string& FileName, TFileReport& Report) {
             return false;
     }
     return false;
+}
+
+bool TMachine::SaveToFile(const std::string& FileName, TFileReport& Report) {
+    std::string Bytes;
+    try {
+        TMachineGuard Guard(MachineLock());
+        Bytes = SerializeMachine(*this);
+    } catch (...) {
+        Report.ShowError(SaveCaption, "machine_save_to_file_error_write");
+        return false;
+    }
+    return SaveMachineFileBytes(FileName, Bytes, Report);
 }
 
 namespace {
@@ -395,79 +493,109 @@ private:
     TFileReport& Report;
 };
 
-std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictureSource* GraphicLibrary,
-                                      TFileReport& Report) {
-    TRegularFileReader File;
-    if (File.Open(FileName) != TReadStatus::Ok) {
-        const bool Missing = !NameExists(FileName);
-        Report.ShowError(LoadCaption, Missing ? "machine_load_from_file_error_not_exists"
-                                              : "machine_load_from_file_error_read");
-        return nullptr;
-    }
+}  // namespace
 
-    try {
-        TFileContents Contents;
-        TFileStreamReader In(File);
-        In.OnRefill = [&Report](std::uint64_t Done, std::uint64_t Total) { Report.Progress(Done, Total); };
-        switch (ReadSections(In, Contents)) {
-            case TReadEnd::EndOfFile:
-                break;
-            case TReadEnd::ReadError:
-                Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
-                return nullptr;
-            case TReadEnd::UnknownFileType:
-                Report.ShowError(LoadCaption, "machine_load_from_file_error_unknow_filetype");
-                break;  // a complete machine read before the stray tag is still built
-            case TReadEnd::DataCorruption:
-                Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
-                return nullptr;
-        }
-        if (!(Contents.HasStates && Contents.HasEvents && Contents.HasAlphabet)) return nullptr;
-        std::vector<std::uint32_t> OwnCount;
-        if (!CountOwnEvents(Contents, OwnCount)) {
-            Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
+struct TMachineRecordsReader {
+    static std::unique_ptr<TMachineRecords> Read(const std::string& FileName, TFileReport& Report) {
+        TRegularFileReader File;
+        if (File.Open(FileName) != TReadStatus::Ok) {
+            const bool Missing = !NameExists(FileName);
+            Report.ShowError(LoadCaption, Missing ? "machine_load_from_file_error_not_exists"
+                                                  : "machine_load_from_file_error_read");
             return nullptr;
         }
+        try {
+            TFileContents Contents;
+            TFileStreamReader In(File);
+            In.OnRefill = [&Report](std::uint64_t Done, std::uint64_t Total) { Report.Progress(Done, Total); };
+            switch (ReadSections(In, Contents)) {
+                case TReadEnd::EndOfFile:
+                    break;
+                case TReadEnd::ReadError:
+                    Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
+                    return nullptr;
+                case TReadEnd::UnknownFileType:
+                    Report.ShowError(LoadCaption, "machine_load_from_file_error_unknow_filetype");
+                    break;  // a complete machine read before the stray tag is still built
+                case TReadEnd::DataCorruption:
+                    Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
+                    return nullptr;
+            }
+            if (!(Contents.HasStates && Contents.HasEvents && Contents.HasAlphabet)) return nullptr;
+            auto Records = std::make_unique<TMachineRecords>();
+            if (!ListOwnEvents(Contents, Records->OwnStart, Records->Own)) {
+                Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
+                return nullptr;
+            }
+            Records->Alphabet = Contents.Alphabet;
+            Records->FirstStateArrowAngle = Contents.FirstStateArrowAngle;
+            Records->StateBytes = std::move(Contents.States.Bytes);
+            Records->StateAt = std::move(Contents.States.Records);
+            Records->EventBytes = std::move(Contents.Events.Bytes);
+            Records->EventAt = std::move(Contents.Events.Records);
+            return Records;
+        } catch (...) {
+            // Out of memory while reading.
+            Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
+            return nullptr;
+        }
+    }
+};
 
-        auto Machine = std::make_unique<TMachine>(GraphicLibrary);
-        // Nobody else sees the new machine yet, but the pictures of its
-        // arrows come from the library the drawing thread uses. Without a
-        // library (the command-line tool, which may load files on several
-        // threads at once) there is nothing to guard.
-        std::unique_lock<std::recursive_mutex> Guard(MachineLock(), std::defer_lock);
-        if (GraphicLibrary) Guard.lock();
-        Machine->Alphabet = Contents.Alphabet;
-        Machine->FirstStateArrowAngle = Contents.FirstStateArrowAngle;
-        auto& States = Machine->States;
-        States.reserve(Contents.States.Records.size());
-        for (std::size_t k = 0; k < Contents.States.Records.size(); ++k) {
-            TBinaryReader Record(Contents.States.Bytes, Contents.States.Records[k]);
-            std::int32_t X = Record.I32();
-            std::int32_t Y = Record.I32();
-            Record.U8();  // selected: after loading nothing is selected
-            auto State = std::make_unique<TState>(X, Y, GraphicLibrary);
-            State->Kind = static_cast<TStateKind>(Record.U8() % 4);
-            State->Events.reserve(OwnCount[k]);
-            States.push_back(std::move(State));
-        }
-        Machine->Events.reserve(Contents.Events.Records.size());
-        for (std::size_t k = 0; k < Contents.Events.Records.size(); ++k) {
-            PrefetchTarget(Contents.Events, k + PrefetchDistance, States);
-            TBinaryReader Record(Contents.Events.Bytes, Contents.Events.Records[k]);
-            TState* Source = States[Record.I32()].get();
-            TState* Target = States[Record.I32()].get();
-            auto Event = std::make_unique<TStateEvent>(Source, Target, GraphicLibrary);
-            Event->Symbols = ReadSymbolText(Record);
-            Event->Angle = Record.F64();
-            Record.U8();  // selected
-            Event->Radius = Record.I32();
-            Event->ShowLabel = Record.U8() != 0;
-            Event->Kind = static_cast<TEventKind>(Record.U8() % 2);
-            Event->UpdateGeometry();  // a line takes its direction from its ends, a loop keeps its angle
-            Machine->Events.push_back(Event.get());
-            Source->AttachEvent(std::move(Event));
-        }
-        return Machine;
+namespace {
+
+// In a large machine the target of a transition is anywhere in memory, and
+// computing its direction waits for it. Asking for it a few records ahead
+// keeps that wait from growing with the machine.
+void PrefetchTarget(const TMachineRecords& Records, std::int32_t k, const std::vector<std::unique_ptr<TState>>& States) {
+    if (k >= Records.EventCount()) return;
+    __builtin_prefetch(States[static_cast<std::size_t>(Records.Event(k).Target)].get());
+}
+
+std::unique_ptr<TMachine> BuildMachine(const TMachineRecords& Records, const TPictureSource* GraphicLibrary) {
+    auto Machine = std::make_unique<TMachine>(GraphicLibrary);
+    // Nobody else sees the new machine yet, but the pictures of its
+    // arrows come from the library the drawing thread uses. Without a
+    // library (the command-line tool, which may load files on several
+    // threads at once) there is nothing to guard.
+    std::unique_lock<std::recursive_mutex> Guard(MachineLock(), std::defer_lock);
+    if (GraphicLibrary) Guard.lock();
+    Machine->Alphabet = Records.Alphabet;
+    Machine->FirstStateArrowAngle = Records.FirstStateArrowAngle;
+    auto& States = Machine->States;
+    States.reserve(static_cast<std::size_t>(Records.StateCount()));
+    for (std::int32_t k = 0; k < Records.StateCount(); ++k) {
+        const TStateFields Fields = Records.State(k);
+        auto State = std::make_unique<TState>(Fields.X, Fields.Y, GraphicLibrary);
+        State->Kind = Fields.Kind;
+        State->Events.reserve(Records.OwnEvents(k).size());
+        States.push_back(std::move(State));
+    }
+    Machine->Events.reserve(static_cast<std::size_t>(Records.EventCount()));
+    for (std::int32_t k = 0; k < Records.EventCount(); ++k) {
+        PrefetchTarget(Records, k + static_cast<std::int32_t>(PrefetchDistance), States);
+        const TEventFields Fields = Records.Event(k);
+        TState* Source = States[static_cast<std::size_t>(Fields.Source)].get();
+        auto Event = std::make_unique<TStateEvent>(Source, States[static_cast<std::size_t>(Fields.Target)].get(),
+                                                   GraphicLibrary);
+        Event->Symbols = Fields.Symbols;
+        Event->Angle = Fields.Angle;
+        Event->Radius = Fields.Radius;
+        Event->ShowLabel = Fields.ShowLabel;
+        Event->Kind = Fields.Kind;
+        Event->UpdateGeometry();  // a line takes its direction from its ends, a loop keeps its angle
+        Machine->Events.push_back(Event.get());
+        Source->AttachEvent(std::move(Event));
+    }
+    return Machine;
+}
+
+std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictureSource* GraphicLibrary,
+                                      TFileReport& Report) {
+    std::unique_ptr<TMachineRecords> Records = TMachineRecordsReader::Read(FileName, Report);
+    if (!Records) return nullptr;
+    try {
+        return BuildMachine(*Records, GraphicLibrary);
     } catch (...) {
         // Out of memory while building: the partial machine goes with the unwinding.
         Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
@@ -482,6 +610,14 @@ TMachineFileLoad LoadMachineFile(const std::string& FileName, const TPictureSour
     TCountingReport Counted(Report);
     TMachineFileLoad Result;
     Result.Machine = ReadMachine(FileName, GraphicLibrary, Counted);
+    Result.Reported = Counted.Count > 0;
+    return Result;
+}
+
+TMachineRecordsLoad LoadMachineRecords(const std::string& FileName, TFileReport& Report) {
+    TCountingReport Counted(Report);
+    TMachineRecordsLoad Result;
+    Result.Records = TMachineRecordsReader::Read(FileName, Counted);
     Result.Reported = Counted.Count > 0;
     return Result;
 }

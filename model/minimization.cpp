@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "base/large_buffer.h"
+#include "model/machine_records.h"
 #include "model/run_table.h"
 
 namespace {
@@ -15,7 +20,7 @@ std::vector<std::int32_t> ReachableStates(const TRunTable& Table)
     // so it is fetched when found.
     const int K = Table.SymbolCount();
     const std::int32_t* Targets = Table.Targets().data();
-    std::vector<std::uint8_t> Seen(Table.StateCount(), 0);
+    std::vector<std::uint8_t> Seen = LargeVector<std::uint8_t>(Table.StateCount(), 0);
     std::vector<std::int32_t> Queue{Table.Start()};
     Seen[Table.Start()] = 1;
     for (std::size_t Head = 0; Head < Queue.size(); ++Head) {
@@ -90,12 +95,14 @@ std::vector<std::int32_t> RefineBlocks(std::int32_t N, int K, const std::vector<
     // Preds[PredStart[t * K + a] .. PredStart[t * K + a + 1]), so all that a
     // splitter state needs, for every symbol, is one stretch of memory.
     const std::size_t Cells = static_cast<std::size_t>(N) * K;
-    std::vector<std::int32_t> PredStart(Cells + 1, 0);
-    std::vector<std::int32_t> Preds(Cells);
+    std::vector<std::int32_t> PredStart = LargeVector<std::int32_t>(Cells + 1, 0);
+    std::vector<std::int32_t> Preds = LargeVector<std::int32_t>(Cells);
     for (std::size_t c = 0; c < Cells; ++c) ++PredStart[static_cast<std::size_t>(Delta[c]) * K + c % K + 1];
     for (std::size_t i = 1; i < PredStart.size(); ++i) PredStart[i] += PredStart[i - 1];
     {
-        std::vector<std::int32_t> Fill(PredStart.begin(), PredStart.end() - 1);
+        std::vector<std::int32_t> Fill;
+        ReserveLarge(Fill, Cells);
+        Fill.assign(PredStart.begin(), PredStart.end() - 1);
         for (std::size_t c = 0; c < Cells; ++c)
             Preds[Fill[static_cast<std::size_t>(Delta[c]) * K + c % K]++] = static_cast<std::int32_t>(c / K);
     }
@@ -107,8 +114,8 @@ std::vector<std::int32_t> RefineBlocks(std::int32_t N, int K, const std::vector<
     struct TBlock {
         std::int32_t First, End;  // range in Elems
     };
-    std::vector<std::int32_t> Elems(N);
-    std::vector<TStateRecord> States(N);
+    std::vector<std::int32_t> Elems = LargeVector<std::int32_t>(N);
+    std::vector<TStateRecord> States = LargeVector<TStateRecord>(N);
     std::vector<TBlock> Blocks;
     std::int32_t AcceptingCount = 0;
     for (std::int32_t s = 0; s < N; ++s) AcceptingCount += Accepting[s];
@@ -146,6 +153,8 @@ std::vector<std::int32_t> RefineBlocks(std::int32_t N, int K, const std::vector<
         std::int32_t First, End;
     };
     std::vector<TPart> Parts;
+    // Each list holds a state at most once.
+    for (auto* List : {&Splitters, &Items, &Scratch}) ReserveLarge(*List, static_cast<std::size_t>(N));
     while (!Work.empty()) {
         Round.swap(Work);
         Work.clear();
@@ -223,7 +232,7 @@ std::vector<std::int32_t> EquivalentStateClasses(const TRunTable& Table)
     const int K = Table.SymbolCount();
     std::vector<std::int32_t> Reachable = ReachableStates(Table);
     const std::int32_t N = static_cast<std::int32_t>(Reachable.size());
-    std::vector<std::int32_t> Local(Table.StateCount(), -1);
+    std::vector<std::int32_t> Local = LargeVector<std::int32_t>(Table.StateCount(), -1);
     for (std::int32_t i = 0; i < N; ++i) Local[Reachable[i]] = i;
     std::vector<std::int32_t> Delta;
     std::vector<std::uint8_t> Accepting(N);
@@ -231,7 +240,7 @@ std::vector<std::int32_t> EquivalentStateClasses(const TRunTable& Table)
     if (N == Table.StateCount()) {
         Delta = Table.Targets();  // every state reached: the numbers stay
     } else {
-        Delta.resize(static_cast<std::size_t>(N) * K);
+        Delta = LargeVector<std::int32_t>(static_cast<std::size_t>(N) * K);
         constexpr std::int32_t Ahead = 8;
         auto RowOf = [&](std::int32_t i) { return Table.Targets().data() + static_cast<std::size_t>(Reachable[i]) * K; };
         for (std::int32_t i = 0; i < N; ++i) {
@@ -244,7 +253,7 @@ std::vector<std::int32_t> EquivalentStateClasses(const TRunTable& Table)
 
     std::vector<std::int32_t> BlockOf = RefineBlocks(N, K, Delta, Accepting);
     std::vector<std::int32_t> ClassOfBlock(N, -1);
-    std::vector<std::int32_t> Classes(Table.StateCount(), -1);
+    std::vector<std::int32_t> Classes = LargeVector<std::int32_t>(Table.StateCount(), -1);
     std::int32_t Count = 0;
     for (std::int32_t i = 0; i < N; ++i) {
         std::int32_t& C = ClassOfBlock[BlockOf[i]];
@@ -254,14 +263,25 @@ std::vector<std::int32_t> EquivalentStateClasses(const TRunTable& Table)
     return Classes;
 }
 
-std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
-{
-    TMachineGuard Guard(MachineLock());
-    auto Result = std::make_unique<TMachine>(Machine.Alphabet, Machine.GraphicLibrary);
-    Result->FirstStateArrowAngle = Machine.FirstStateArrowAngle;
-    if (Machine.States.empty()) return Result;
+namespace {
 
-    TRunTable Table(Machine, false);
+// What the minimal machine keeps of a transition of the original: the one
+// the first member of a class took for a group's first symbol.
+struct TKeptLook {
+    bool ShowLabel = true;
+    bool Loop = false;
+    double Angle = 0.0;
+    std::int32_t Radius = NewLoopRadius;
+};
+
+// Builds the minimal machine from the original (read through Source: its
+// states' places and kinds, whether a state uses an else transition, and
+// the look of the transition a state takes on a symbol) into Sink: all
+// states first, in class order, then each class's transitions. Returns the
+// number of states.
+template <class TSource, class TSink>
+std::int32_t BuildMinimal(const TRunTable& Table, const TSource& Source, TSink& Sink)
+{
     const int K = Table.SymbolCount();
     const std::int32_t N = Table.MachineStateCount();
     std::vector<std::int32_t> Classes = EquivalentStateClasses(Table);
@@ -275,29 +295,25 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
         std::int32_t C = Classes[s];
         if (C < 0) continue;
         if (Rep[C] < 0) Rep[C] = s;
-        if (s < N)
-            for (const auto& E : Machine.States[s]->Events)
-                if (E->Kind == ekElse) UsedElse[C] = 1;
+        if (s < N && Source.UsesElse(s)) UsedElse[C] = 1;
     }
 
     // A class of a sink alone (only an incomplete machine has one) stands
     // right of the drawing.
     int RightX = std::numeric_limits<int>::min(), TopY = 0;
-    for (const auto& S : Machine.States) {
-        if (S->X > RightX) TopY = S->Y;
-        RightX = std::max(RightX, S->X);
+    for (std::int32_t s = 0; s < N; ++s) {
+        const TStateFields S = Source.State(s);
+        if (S.X > RightX) TopY = S.Y;
+        RightX = std::max(RightX, S.X);
     }
-    Result->States.reserve(ClassCount);
     for (std::int32_t C = 0; C < ClassCount; ++C) {
         std::int32_t R = Rep[C];
         if (R < N) {
-            const TState& S = *Machine.States[R];
-            Result->States.push_back(std::make_unique<TState>(S.X, S.Y, Result->GraphicLibrary));
-            Result->States.back()->Kind = S.Kind;
+            const TStateFields S = Source.State(R);
+            Sink.State(S.X, S.Y, S.Kind);
         } else {
             int X = RightX > std::numeric_limits<int>::max() - 200 ? RightX : RightX + 200;
-            Result->States.push_back(std::make_unique<TState>(X, TopY, Result->GraphicLibrary));
-            Result->States.back()->Kind = R == Table.AcceptSink() ? skAcceptAndEnd : skFailAndEnd;
+            Sink.State(X, TopY, R == Table.AcceptSink() ? skAcceptAndEnd : skFailAndEnd);
             UsedElse[C] = 1;
         }
     }
@@ -311,21 +327,19 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
         int Count;
     };
     std::vector<TGroup> Groups;
-    Result->Events.reserve(static_cast<std::size_t>(ClassCount) * 2);
     // What a class's transitions need lies anywhere in memory on a large
-    // machine: the classes its row leads to, then their states. Both are
+    // machine: the classes its row leads to, then their slots. Both are
     // fetched early for the classes a few steps ahead.
     auto TargetClass = [&](std::int32_t C, int j) { return Classes[Table.Next(Rep[C], j)]; };
-    constexpr std::int32_t ClassesAhead = 32, SlotsAhead = 16, StatesAhead = 8;
+    constexpr std::int32_t ClassesAhead = 32, SlotsAhead = 16;
     for (std::int32_t C = 0; C < ClassCount; ++C) {
         for (int j = 0; j < K; ++j) {
             if (C + ClassesAhead < ClassCount) __builtin_prefetch(&Classes[Table.Next(Rep[C + ClassesAhead], j)]);
             if (C + SlotsAhead < ClassCount) {
                 std::int32_t T = TargetClass(C + SlotsAhead, j);
                 __builtin_prefetch(&SlotOf[T]);
-                __builtin_prefetch(&Result->States[T]);
+                Sink.Prefetch(T);
             }
-            if (C + StatesAhead < ClassCount) __builtin_prefetch(Result->States[TargetClass(C + StatesAhead, j)].get());
         }
         std::int32_t R = Rep[C];
         Groups.clear();
@@ -345,27 +359,150 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
             for (std::size_t g = 1; g < Groups.size(); ++g)
                 if (Groups[g].Count > Groups[ElseGroup].Count) ElseGroup = g;
         }
-        TState* Source = Result->States[C].get();
-        Source->Events.reserve(Groups.size());
         for (std::size_t g = 0; g < Groups.size(); ++g) {
             const TGroup& G = Groups[g];
             SlotOf[G.Target] = -1;
-            TStateEvent* E = Source->AddEvent(Result->States[G.Target].get());
-            if (g == ElseGroup) E->Kind = ekElse;
-            else E->Symbols = G.Symbols;
             // What the first member showed for this step stays as it was.
-            const TStateEvent* Original = R < N ? Machine.States[R]->FindEventFor(Table.Symbol(G.FirstColumn)) : nullptr;
-            if (Original) {
-                const TStateEvent& O = *Original;
-                E->ShowLabel = O.ShowLabel;
-                if (O.IsLoop() && E->IsLoop()) {
-                    E->Angle = O.Angle;
-                    E->Radius = O.Radius;
-                    E->UpdateGeometry();  // the arrow follows the kept rotation
-                }
-            }
-            Result->Events.push_back(E);
+            std::optional<TKeptLook> Kept;
+            if (R < N) Kept = Source.Look(R, Table.Symbol(G.FirstColumn));
+            Sink.Event(C, G.Target, g == ElseGroup ? TSymbolSet() : G.Symbols, g == ElseGroup ? ekElse : ekNormal,
+                       Kept ? &*Kept : nullptr);
         }
     }
+    return ClassCount;
+}
+
+// The original as objects.
+class TObjectSource {
+public:
+    explicit TObjectSource(const TMachine& Machine) : Machine(Machine) {}
+    TStateFields State(std::int32_t s) const {
+        const TState& S = *Machine.States[s];
+        return {S.X, S.Y, S.Kind};
+    }
+    bool UsesElse(std::int32_t s) const {
+        for (const auto& E : Machine.States[s]->Events)
+            if (E->Kind == ekElse) return true;
+        return false;
+    }
+    std::optional<TKeptLook> Look(std::int32_t s, unsigned char Symbol) const {
+        const TStateEvent* E = Machine.States[s]->FindEventFor(Symbol);
+        if (!E) return std::nullopt;
+        return TKeptLook{E->ShowLabel, E->IsLoop(), E->Angle, E->Radius};
+    }
+
+private:
+    const TMachine& Machine;
+};
+
+// The minimal machine as objects, made as the editor makes them.
+class TObjectSink {
+public:
+    explicit TObjectSink(TMachine& Result) : Result(Result) {}
+    void Prefetch(std::int32_t C) const {
+        if (static_cast<std::size_t>(C) < Result.States.size()) __builtin_prefetch(Result.States[C].get());
+    }
+    void State(std::int32_t X, std::int32_t Y, TStateKind Kind) {
+        Result.States.push_back(std::make_unique<TState>(X, Y, Result.GraphicLibrary));
+        Result.States.back()->Kind = Kind;
+    }
+    void Event(std::int32_t C, std::int32_t T, const TSymbolSet& Symbols, TEventKind Kind, const TKeptLook* Kept) {
+        TStateEvent* E = Result.States[C]->AddEvent(Result.States[T].get());
+        E->Kind = Kind;
+        E->Symbols = Symbols;
+        if (Kept) {
+            E->ShowLabel = Kept->ShowLabel;
+            if (Kept->Loop && E->IsLoop()) {
+                E->Angle = Kept->Angle;
+                E->Radius = Kept->Radius;
+                E->UpdateGeometry();  // the arrow follows the kept rotation
+            }
+        }
+        Result.Events.push_back(E);
+    }
+
+private:
+    TMachine& Result;
+};
+
+// The original as a file's records.
+class TRecordSource {
+public:
+    explicit TRecordSource(const TMachineRecords& Records) : Records(Records) {}
+    TStateFields State(std::int32_t s) const { return Records.State(s); }
+    bool UsesElse(std::int32_t s) const {
+        for (std::int32_t k : Records.OwnEvents(s))
+            if (Records.Event(k).Kind == ekElse) return true;
+        return false;
+    }
+    std::optional<TKeptLook> Look(std::int32_t s, unsigned char Symbol) const {
+        const std::int32_t k = Records.FindEventFor(s, Symbol);
+        if (k < 0) return std::nullopt;
+        const TEventFields E = Records.Event(k);
+        return TKeptLook{E.ShowLabel, E.Source == E.Target, E.Angle, E.Radius};
+    }
+
+private:
+    const TMachineRecords& Records;
+};
+
+// The minimal machine written straight into a file's bytes: the same bytes
+// the object sink's machine would save.
+class TFileSink {
+public:
+    explicit TFileSink(std::size_t Expected) : Out(Expected, 2 * Expected) {}
+    void Prefetch(std::int32_t C) const {
+        if (static_cast<std::size_t>(C) < Places.size()) __builtin_prefetch(&Places[C]);
+    }
+    void State(std::int32_t X, std::int32_t Y, TStateKind Kind) {
+        Places.push_back({X, Y});
+        Out.State(X, Y, false, Kind);
+    }
+    void Event(std::int32_t C, std::int32_t T, const TSymbolSet& Symbols, TEventKind Kind, const TKeptLook* Kept) {
+        if (!EventsBegun) Out.BeginEvents();
+        EventsBegun = true;
+        const bool Loop = C == T;
+        const bool KeepsRotation = Loop && Kept && Kept->Loop;
+        const double Angle = Loop ? (KeepsRotation ? Kept->Angle : 0.0)
+                                  : LineBearing(Places[C].first, Places[C].second, Places[T].first, Places[T].second);
+        Out.Event(C, T, Symbols, Angle, false, KeepsRotation ? Kept->Radius : NewLoopRadius,
+                  Kept ? Kept->ShowLabel : true, Kind);
+    }
+    std::string Finish(const TSymbolSet& Alphabet, double FirstStateArrowAngle) {
+        if (!EventsBegun) Out.BeginEvents();
+        return Out.Finish(Alphabet, FirstStateArrowAngle);
+    }
+    TMachineFileWriter Out;
+
+private:
+    std::vector<std::pair<std::int32_t, std::int32_t>> Places;  // of the states written
+    bool EventsBegun = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
+{
+    TMachineGuard Guard(MachineLock());
+    auto Result = std::make_unique<TMachine>(Machine.Alphabet, Machine.GraphicLibrary);
+    Result->FirstStateArrowAngle = Machine.FirstStateArrowAngle;
+    if (Machine.States.empty()) return Result;
+    TRunTable Table(Machine, false);
+    TObjectSink Sink(*Result);
+    Result->States.reserve(static_cast<std::size_t>(Table.MachineStateCount()));
+    BuildMinimal(Table, TObjectSource(Machine), Sink);
+    return Result;
+}
+
+TMinimalFile MinimizeRecords(const TMachineRecords& Records)
+{
+    TMinimalFile Result;
+    TFileSink Sink(static_cast<std::size_t>(Records.StateCount()));
+    Sink.Out.BeginStates();
+    if (Records.StateCount() > 0) {
+        TRunTable Table(Records, false);
+        Result.StateCount = BuildMinimal(Table, TRecordSource(Records), Sink);
+    }
+    Result.Bytes = Sink.Finish(Records.Alphabet, Records.FirstStateArrowAngle);
     return Result;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/machine.h"
@@ -27,3 +28,12 @@ std::vector<std::int32_t> EquivalentStateClasses(const TRunTable& Table);
 
 // The minimal machine; the input is read under MachineLock and not changed.
 std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine);
+
+// The same from a file's records, straight to the bytes of its file: the
+// bytes MinimizeMachine's machine would be saved as, without building it.
+class TMachineRecords;
+struct TMinimalFile {
+    std::string Bytes;
+    std::int32_t StateCount = 0;
+};
+TMinimalFile MinimizeRecords(const TMachineRecords& Records);

@@ -1,8 +1,11 @@
 #include "model/run_table.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "base/large_buffer.h"
 #include "model/machine.h"
+#include "model/machine_records.h"
 
 namespace {
 
@@ -47,6 +50,75 @@ private:
     int Shift = 60;
 };
 
+// A machine's states and transitions as the table is filled from them:
+// objects, looked up by address, or a file's records, which name states by
+// number. Each view gives a state's kind and walks its own transitions in
+// list order, handing over the kind, the symbols and a way to learn the
+// target and the transition's number (needed only for a symbol claimed).
+class TObjectView {
+public:
+    TObjectView(const TMachine& Machine, bool RecordTransitions)
+        : List(Machine.States), StateIndex(List.size()), EventIndex(RecordTransitions ? Machine.Events.size() : 0),
+          Refuse(static_cast<std::int32_t>(List.size() + 1)) {
+        for (std::size_t i = 0; i < List.size(); ++i) {
+            if (i + 16 < List.size()) StateIndex.Prefetch(List[i + 16].get());
+            StateIndex.Insert(List[i].get(), static_cast<std::int32_t>(i));
+        }
+        if (RecordTransitions)
+            for (std::size_t i = 0; i < Machine.Events.size(); ++i)
+                EventIndex.Insert(Machine.Events[i], static_cast<std::int32_t>(i));
+    }
+    std::size_t Count() const { return List.size(); }
+    TStateKind Kind(std::size_t i) const { return List[i]->Kind; }
+    // On a large machine the state objects, their lists, the transitions
+    // and the index slots of their targets all lie anywhere in memory: each
+    // is fetched for a state a few rows ahead, in the order they depend on.
+    void Prefetch(std::size_t i) const {
+        if (const TState* A = Ahead(i, 12)) __builtin_prefetch(A);
+        if (const TState* A = Ahead(i, 8)) __builtin_prefetch(A->Events.data());
+        if (const TState* A = Ahead(i, 4))
+            for (const auto& E : A->Events) __builtin_prefetch(E.get());
+        if (const TState* A = Ahead(i, 2))
+            for (const auto& E : A->Events) StateIndex.Prefetch(E->Target);
+    }
+    template <class TVisit>
+    void ForEachEvent(std::size_t i, TVisit Visit) const {
+        for (const auto& E : List[i]->Events) {
+            const TStateEvent* Event = E.get();
+            Visit(Event->Kind, Event->Symbols, [&] {
+                std::int32_t T = Event->Target ? StateIndex.Find(Event->Target) : -1;
+                return std::pair<std::int32_t, std::int32_t>{T < 0 ? Refuse : T, EventIndex.Find(Event)};
+            });
+        }
+    }
+
+private:
+    const TState* Ahead(std::size_t i, std::size_t Distance) const {
+        return i + Distance < List.size() ? List[i + Distance].get() : nullptr;
+    }
+    const std::vector<std::unique_ptr<TState>>& List;
+    TAddressIndex StateIndex, EventIndex;
+    std::int32_t Refuse;
+};
+
+class TRecordView {
+public:
+    explicit TRecordView(const TMachineRecords& Records) : Records(Records) {}
+    std::size_t Count() const { return static_cast<std::size_t>(Records.StateCount()); }
+    TStateKind Kind(std::size_t i) const { return Records.State(static_cast<std::int32_t>(i)).Kind; }
+    void Prefetch(std::size_t) const {}  // records lie in file order
+    template <class TVisit>
+    void ForEachEvent(std::size_t i, TVisit Visit) const {
+        for (std::int32_t k : Records.OwnEvents(static_cast<std::int32_t>(i))) {
+            const TEventFields E = Records.Event(k);
+            Visit(E.Kind, E.Symbols, [&] { return std::pair<std::int32_t, std::int32_t>{E.Target, k}; });
+        }
+    }
+
+private:
+    const TMachineRecords& Records;
+};
+
 }  // namespace
 
 TRunTable::TRunTable(const TMachine& Machine, bool RecordTransitions)
@@ -54,12 +126,28 @@ TRunTable::TRunTable(const TMachine& Machine, bool RecordTransitions)
 {
 }
 
-TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool RecordTransitions, TLocking Locking)
+TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool RecordTransitions)
     : Codes(Symbols)
 {
-    std::unique_lock<std::recursive_mutex> Guard(MachineLock(), std::defer_lock);
-    if (Locking == LockMachine) Guard.lock();
-    const std::size_t N = Machine.States.size();
+    TMachineGuard Guard(MachineLock());
+    Fill(TObjectView(Machine, RecordTransitions), Machine.Alphabet, RecordTransitions);
+}
+
+TRunTable::TRunTable(const TMachineRecords& Records, std::string_view Symbols, bool RecordTransitions)
+    : Codes(Symbols)
+{
+    Fill(TRecordView(Records), Records.Alphabet, RecordTransitions);
+}
+
+TRunTable::TRunTable(const TMachineRecords& Records, bool RecordTransitions)
+    : TRunTable(Records, Records.Alphabet.ToText(), RecordTransitions)
+{
+}
+
+template <class TView>
+void TRunTable::Fill(const TView& View, const TSymbolSet& Alphabet, bool RecordTransitions)
+{
+    const std::size_t N = View.Count();
     const std::size_t K = Codes.size();
     States = static_cast<int>(N + 2);
     const std::int32_t Accept = static_cast<std::int32_t>(N);
@@ -73,31 +161,15 @@ TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool Rec
     for (auto& C : ColumnOf) C = -1;
     for (std::size_t j = 0; j < K; ++j) {
         unsigned char C = Symbol(static_cast<int>(j));
-        if (Machine.Alphabet.Contains(C) && ColumnOf[C] < 0) ColumnOf[C] = static_cast<std::int32_t>(j);
+        if (Alphabet.Contains(C) && ColumnOf[C] < 0) ColumnOf[C] = static_cast<std::int32_t>(j);
     }
     std::vector<std::int32_t> Inside;  // columns whose code the machine reads
     for (std::size_t j = 0; j < K; ++j)
-        if (Machine.Alphabet.Contains(Symbol(static_cast<int>(j)))) Inside.push_back(static_cast<std::int32_t>(j));
+        if (Alphabet.Contains(Symbol(static_cast<int>(j)))) Inside.push_back(static_cast<std::int32_t>(j));
 
-    TAddressIndex StateIndex(N);
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i + 16 < N) StateIndex.Prefetch(Machine.States[i + 16].get());
-        StateIndex.Insert(Machine.States[i].get(), static_cast<std::int32_t>(i));
-    }
-    TAddressIndex EventIndex(RecordTransitions ? Machine.Events.size() : 0);
-    if (RecordTransitions)
-        for (std::size_t i = 0; i < Machine.Events.size(); ++i)
-            EventIndex.Insert(Machine.Events[i], static_cast<std::int32_t>(i));
-    auto TargetOf = [&](const TStateEvent* E) -> std::int32_t {
-        if (!E || !E->Target) return Refuse;
-        std::int32_t T = StateIndex.Find(E->Target);
-        return T < 0 ? Refuse : T;
-    };
-    auto IndexOf = [&](const TStateEvent* E) -> std::int32_t { return E ? EventIndex.Find(E) : -1; };
-
-    NextState.assign((N + 2) * K, Refuse);
-    Accepting.assign(N + 2, 0);
-    if (RecordTransitions) Taken.assign((N + 2) * K, -1);
+    NextState = LargeVector<std::int32_t>((N + 2) * K, Refuse);
+    Accepting = LargeVector<std::uint8_t>(N + 2, 0);
+    if (RecordTransitions) Taken = LargeVector<std::int32_t>((N + 2) * K, -1);
     Accepting[Accept] = 1;
     for (std::int32_t j : Inside) NextState[Accept * K + j] = Accept;
 
@@ -105,56 +177,46 @@ TRunTable::TRunTable(const TMachine& Machine, std::string_view Symbols, bool Rec
     // fills the row, then the symbol transitions in list order claim their
     // symbols, the first claim winning, as FindEvent decides.
     std::vector<std::uint8_t> Claimed(K);
-    // On a large machine the state objects, their lists, the transitions and
-    // the index slots of their targets all lie anywhere in memory: each is
-    // fetched for a state a few rows ahead, in the order they depend on.
-    const auto& List = Machine.States;
-    auto Ahead = [&](std::size_t i, std::size_t Distance) { return i + Distance < N ? List[i + Distance].get() : nullptr; };
     for (std::size_t i = 0; i < N; ++i) {
-        if (const TState* A = Ahead(i, 12)) __builtin_prefetch(A);
-        if (const TState* A = Ahead(i, 8)) __builtin_prefetch(A->Events.data());
-        if (const TState* A = Ahead(i, 4))
-            for (const auto& E : A->Events) __builtin_prefetch(E.get());
-        if (const TState* A = Ahead(i, 2))
-            for (const auto& E : A->Events) StateIndex.Prefetch(E->Target);
-        const TState& S = *List[i];
+        View.Prefetch(i);
+        const TStateKind Kind = View.Kind(i);
         std::int32_t* Row = NextState.data() + i * K;
         std::int32_t* TakenRow = RecordTransitions ? Taken.data() + i * K : nullptr;
-        Accepting[i] = S.Kind == skAccept || S.Kind == skAcceptAndEnd;
-        if (S.Kind == skAcceptAndEnd) {
+        Accepting[i] = Kind == skAccept || Kind == skAcceptAndEnd;
+        if (Kind == skAcceptAndEnd) {
             for (std::int32_t j : Inside) Row[j] = Accept;
             continue;
         }
-        if (S.Kind == skFailAndEnd) continue;
+        if (Kind == skFailAndEnd) continue;
 
-        const TStateEvent* Else = nullptr;
-        for (const auto& E : S.Events)
-            if (E->Kind == ekElse) Else = E.get();
-        if (Else) {
-            std::int32_t T = TargetOf(Else), I = IndexOf(Else);
-            for (std::int32_t j : Inside) {
-                Row[j] = T;
-                if (TakenRow) TakenRow[j] = I;
+        std::pair<std::int32_t, std::int32_t> Else{-1, -1};
+        bool HasElse = false;
+        View.ForEachEvent(i, [&](TEventKind EventKind, const TSymbolSet&, auto Ends) {
+            if (EventKind == ekElse) {
+                Else = Ends();
+                HasElse = true;
             }
-        }
+        });
+        if (HasElse)
+            for (std::int32_t j : Inside) {
+                Row[j] = Else.first;
+                if (TakenRow) TakenRow[j] = Else.second;
+            }
         std::fill(Claimed.begin(), Claimed.end(), 0);
-        for (const auto& E : S.Events) {
-            if (E->Kind != ekNormal) continue;
-            std::int32_t T = -2, I = -2;  // looked up on the first claim only
+        View.ForEachEvent(i, [&](TEventKind EventKind, const TSymbolSet& Symbols, auto Ends) {
+            if (EventKind != ekNormal) return;
+            std::pair<std::int32_t, std::int32_t> Found{-2, -2};  // looked up on the first claim only
             for (int w = 0; w < 4; ++w) {
-                for (std::uint64_t Bits = E->Symbols.Word(w); Bits; Bits &= Bits - 1) {
+                for (std::uint64_t Bits = Symbols.Word(w); Bits; Bits &= Bits - 1) {
                     std::int32_t j = ColumnOf[w * 64 + __builtin_ctzll(Bits)];
                     if (j < 0 || Claimed[j]) continue;
-                    if (T == -2) {
-                        T = TargetOf(E.get());
-                        I = IndexOf(E.get());
-                    }
+                    if (Found.first == -2) Found = Ends();
                     Claimed[j] = 1;
-                    Row[j] = T;
-                    if (TakenRow) TakenRow[j] = I;
+                    Row[j] = Found.first;
+                    if (TakenRow) TakenRow[j] = Found.second;
                 }
             }
-        }
+        });
     }
 
     // A code listed twice behaves the same in both columns.

@@ -40,21 +40,20 @@
 #include <vector>
 
 class TMachine;
+class TMachineRecords;
+class TSymbolSet;
 
 class TRunTable {
 public:
-    // Whether the machine is read under MachineLock. A machine no other
-    // thread can reach (one a worker just loaded) needs no lock, so such
-    // tables can be built on several threads at once.
-    enum TLocking { LockMachine, PrivateMachine };
-
     // Symbols: one byte per column. With RecordTransitions, also which of the
     // machine's transitions each step takes (costs a second array the size
     // of the table).
-    TRunTable(const TMachine& Machine, std::string_view Symbols, bool RecordTransitions = true,
-              TLocking Locking = LockMachine);
+    TRunTable(const TMachine& Machine, std::string_view Symbols, bool RecordTransitions = true);
     // Over the machine's own alphabet, in ascending code order.
     explicit TRunTable(const TMachine& Machine, bool RecordTransitions = true);
+    // The same from a file's records (a transition's number is its record's).
+    TRunTable(const TMachineRecords& Records, std::string_view Symbols, bool RecordTransitions = true);
+    explicit TRunTable(const TMachineRecords& Records, bool RecordTransitions = true);
 
     int StateCount() const { return States; }          // the machine's states and both sinks
     int MachineStateCount() const { return States - 2; }
@@ -86,6 +85,9 @@ public:
     bool Accepts(std::string_view Sentence) const;
 
 private:
+    template <class TView>
+    void Fill(const TView& View, const TSymbolSet& Alphabet, bool RecordTransitions);
+
     int States = 2;
     int StartState = 1;
     std::string Codes;

@@ -29,11 +29,10 @@ double Distance(double DX, double DY) { return std::sqrt(DX * DX + DY * DY); }
 
 }  // namespace
 
-double TStateEvent::ComputeAngle() const
+double LineBearing(std::int32_t SX, std::int32_t SY, std::int32_t TX, std::int32_t TY)
 {
-    if (IsLoop() || !Source || !Target) return Angle;
-    const double DX = double(Target->X) - Source->X;
-    const double DY = double(Source->Y) - Target->Y;  // upwards positive
+    const double DX = double(TX) - SX;
+    const double DY = double(SY) - TY;  // upwards positive
     if (DY == 0) {
         if (DX == 0) return 0;
         return DX < 0 ? 270 : 90;
@@ -44,6 +43,12 @@ double TStateEvent::ComputeAngle() const
     }
     if (DX >= 0) return 180 - std::atan(DX / -DY) * RadiansToDegrees;
     return 180 + std::atan(DX / DY) * RadiansToDegrees;
+}
+
+double TStateEvent::ComputeAngle() const
+{
+    if (IsLoop() || !Source || !Target) return Angle;
+    return LineBearing(Source->X, Source->Y, Target->X, Target->Y);
 }
 
 double TStateEvent::Length() const

@@ -39,14 +39,16 @@ public class AutomatonCompare {
         Automaton.setMinimization(Automaton.MINIMIZE_HOPCROFT);
         // The first round also warms up the compiler.
         for (int round = 1; round <= 3; ++round) {
-            Automaton a = build(identity), b = build(shuffled);
+            Automaton a = build(identity), b = build(shuffled), c = build(identity), d = build(identity);
             long start = System.nanoTime();
             a.minimize();
             long minimized = System.nanoTime();
-            boolean equal = b.subsetOf(build(identity)) && build(identity).subsetOf(b);
+            // Built beforehand, so only the comparison is timed.
+            long compareStart = System.nanoTime();
+            boolean equal = b.subsetOf(c) && d.subsetOf(b);
             long compared = System.nanoTime();
             System.out.printf("library, round %d: minimize %.0f ms (%d states), subsetOf both ways %.0f ms (%s)%n",
-                              round, (minimized - start) / 1e6, a.getNumberOfStates(), (compared - minimized) / 1e6,
+                              round, (minimized - start) / 1e6, a.getNumberOfStates(), (compared - compareStart) / 1e6,
                               equal ? "equivalent" : "different");
         }
     }

@@ -24,6 +24,7 @@
 
 #include "base/platform.h"
 #include "model/machine.h"
+#include "model/machine_records.h"
 
 namespace fs = std::filesystem;
 
@@ -443,7 +444,14 @@ TEST_F(MachineFileTest, DamagedAndHostileFiles) {
         EXPECT_EQ(Report.Keys(), C.Keys);
         EXPECT_EQ(Loaded.Reported, !C.Keys.empty());
         for (const auto& M : Report.Messages) EXPECT_EQ(M.first, LoadCaption);
+        // Reading only the records judges the file the same way.
+        TRecordingReport RecordsReport;
+        TMachineRecordsLoad Records = LoadMachineRecords(File("in.mch").string(), RecordsReport);
+        EXPECT_EQ(Records.Records != nullptr, C.Result);
+        EXPECT_EQ(RecordsReport.Messages, Report.Messages);
+        EXPECT_EQ(Records.Reported, Loaded.Reported);
         if (!Loaded.Machine) continue;
+        EXPECT_EQ(Records.Records->StateCount(), static_cast<std::int32_t>(C.StatesAfter));
         EXPECT_EQ(Loaded.Machine->States.size(), C.StatesAfter);
         EXPECT_EQ(Loaded.Machine->Events.size(), C.StatesAfter ? 6u : 0u);
         EXPECT_EQ(Loaded.Machine->SelectedState, nullptr);

@@ -1,0 +1,100 @@
+// A machine file read as its records, without building the machine's
+// objects, and a machine file written record by record.
+//
+// Comparing, minimising and grading only run a machine or write a new file.
+// On a machine of millions of states, building its states and transitions
+// as objects (and freeing them) would take most of their time and memory,
+// so they work on the file's own records: the bytes of each section as read
+// (the file's layout is in machine_file.cpp) with where each record starts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/binary_stream.h"
+#include "model/machine.h"
+
+struct TStateFields {
+    std::int32_t X = 0, Y = 0;
+    TStateKind Kind = skNormal;
+};
+
+struct TEventFields {
+    std::int32_t Source = 0, Target = 0;
+    TSymbolSet Symbols;
+    double Angle = 0.0;
+    std::int32_t Radius = NewLoopRadius;
+    bool ShowLabel = true;
+    TEventKind Kind = ekNormal;
+};
+
+class TMachineRecords {
+public:
+    TSymbolSet Alphabet;
+    double FirstStateArrowAngle = 0.0;
+
+    std::int32_t StateCount() const { return static_cast<std::int32_t>(StateAt.size()); }
+    std::int32_t EventCount() const { return static_cast<std::int32_t>(EventAt.size()); }
+    // Fields as a loaded machine has them (kinds folded into range as the
+    // loader folds them; nothing selected).
+    TStateFields State(std::int32_t Index) const;
+    TEventFields Event(std::int32_t Index) const;
+    // The transitions a state owns, in the order of its list (their order
+    // in the file).
+    std::span<const std::int32_t> OwnEvents(std::int32_t State) const {
+        return {Own.data() + OwnStart[State], Own.data() + OwnStart[State + 1]};
+    }
+    // The transition a run takes from the state on the symbol, as
+    // TState::FindEventFor chooses it; -1 for none.
+    std::int32_t FindEventFor(std::int32_t State, unsigned char Symbol) const;
+    // As TMachine::IsComplete.
+    bool IsComplete() const;
+
+private:
+    friend struct TMachineRecordsReader;
+    std::string StateBytes, EventBytes;
+    std::vector<std::size_t> StateAt, EventAt;  // where each record's fields start
+    std::vector<std::uint32_t> OwnStart;        // StateCount + 1 entries into Own
+    std::vector<std::int32_t> Own;
+};
+
+struct TMachineRecordsLoad {
+    std::unique_ptr<TMachineRecords> Records;
+    bool Reported = false;  // a message went to the report, also when records were read
+};
+
+// Reads a machine file as LoadMachineFile does, with the same checks and
+// messages, but keeps its records instead of building the machine.
+TMachineRecordsLoad LoadMachineRecords(const std::string& FileName, TFileReport& Report);
+
+// Writes a machine file's bytes, record after record, in the layout
+// TMachine::SaveToFile gives them: the states, then the transitions, then
+// the alphabet. Records are numbered in the order they are written.
+class TMachineFileWriter {
+public:
+    // The counts only size the buffer ahead.
+    TMachineFileWriter(std::size_t States = 0, std::size_t Events = 0);
+    void BeginStates();
+    void State(std::int32_t X, std::int32_t Y, bool Selected, TStateKind Kind);
+    void BeginEvents();
+    void Event(std::int32_t Source, std::int32_t Target, const TSymbolSet& Symbols, double Angle, bool Selected,
+               std::int32_t Radius, bool ShowLabel, TEventKind Kind);
+    // The whole file's bytes.
+    std::string Finish(const TSymbolSet& Alphabet, double FirstStateArrowAngle);
+
+private:
+    void BeginSection(std::uint16_t Tag);
+    void CloseSection();
+    std::string Bytes;
+    TBinaryWriter Out{Bytes};
+    std::size_t CountAt = 0;  // where the open section's count goes
+    std::int32_t Count = 0;   // records written in the open section
+    bool Open = false;
+};
+
+// Writes bytes as TMachine::SaveToFile writes its own: the old file stays
+// whole when anything fails, and the messages are the same.
+bool SaveMachineFileBytes(const std::string& FileName, const std::string& Bytes, TFileReport& Report);
