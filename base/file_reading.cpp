@@ -14,28 +14,28 @@ bool NameExists(const std::string& FileName) {
 }
 
 TReadStatus TRegularFileReader::Open(const std::string& FileName) {
-    if (!IsRegularFile(FileName)) return TReadStatus::Missing;
-    In.open(FileName, std::ios::binary | std::ios::ate);
-    if (!In) return TReadStatus::Unreadable;
-    const std::streamoff End = In.tellg();
-    if (End < 0) return TReadStatus::Unreadable;
-    In.seekg(0);
-    if (!In) return TReadStatus::Unreadable;
-    Length = static_cast<std::uint64_t>(End);
     Done = 0;
-    return TReadStatus::Ok;
+    switch (Platform::OpenForReading(FileName, File, Length)) {
+        case Platform::TOpenResult::Opened:
+            return TReadStatus::Ok;
+        case Platform::TOpenResult::NotRegular:
+            return TReadStatus::Missing;
+        case Platform::TOpenResult::Unreadable:
+            break;
+    }
+    return TReadStatus::Unreadable;
 }
 
 bool TRegularFileReader::Read(char* Out, std::size_t Count) {
-    if (!In.is_open() || Count > Left()) return false;
-    In.read(Out, static_cast<std::streamsize>(Count));
-    const auto Got = static_cast<std::size_t>(In.gcount());
-    Done += Got;
-    return Got == Count;
+    if (!File.IsOpen() || Count > Left()) return false;
+    const std::int64_t Got = File.Read(Out, Count);
+    if (Got > 0) Done += static_cast<std::uint64_t>(Got);
+    return Got == static_cast<std::int64_t>(Count);
 }
 
 bool TRegularFileReader::EndsAsOpened() {
-    return In.is_open() && Left() == 0 && In.peek() == std::ifstream::traits_type::eof();
+    char Extra;
+    return File.IsOpen() && Left() == 0 && File.Read(&Extra, 1) == 0;
 }
 
 TFileContent ReadRegularFile(const std::string& FileName, std::uintmax_t Limit) {

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
+
+#include "base/platform.h"
 
 enum class TReadStatus {
     Ok,
@@ -49,7 +50,7 @@ public:
     bool EndsAsOpened();
 
 private:
-    std::ifstream In;
+    Platform::TFile File;
     std::uint64_t Length = 0;
     std::uint64_t Done = 0;
 };

@@ -46,6 +46,20 @@ bool TFile::ReadRest(std::string& Out) {
     }
 }
 
+std::int64_t TFile::Read(char* Out, std::size_t Count) {
+    std::size_t Done = 0;
+    while (Done < Count) {
+        const ssize_t Got = ::read(Fd(Handle), Out + Done, Count - Done);
+        if (Got == 0) break;
+        if (Got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        Done += static_cast<std::size_t>(Got);
+    }
+    return static_cast<std::int64_t>(Done);
+}
+
 bool TFile::Rewrite(std::string_view Bytes) {
     return ::lseek(Fd(Handle), 0, SEEK_SET) == 0 && WriteAll(Bytes) &&
            ::ftruncate(Fd(Handle), static_cast<off_t>(Bytes.size())) == 0;
@@ -85,6 +99,28 @@ bool OpenForUpdate(const std::string& Path, TFile& File) {
     File.Close();
     File.Handle = Descriptor;
     return true;
+}
+
+TOpenResult OpenForReading(const std::string& Path, TFile& File, std::uint64_t& Length) {
+    File.Close();
+    const int Descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Descriptor < 0) {
+        struct stat Status {};
+        return ::stat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) ? TOpenResult::Unreadable
+                                                                     : TOpenResult::NotRegular;
+    }
+    File.Handle = Descriptor;
+    struct stat Status {};
+    if (::fstat(Descriptor, &Status) != 0) {
+        File.Close();
+        return TOpenResult::Unreadable;
+    }
+    if (!S_ISREG(Status.st_mode)) {
+        File.Close();
+        return TOpenResult::NotRegular;
+    }
+    Length = static_cast<std::uint64_t>(Status.st_size);
+    return TOpenResult::Opened;
 }
 
 TFileFacts InspectFile(const std::string& Path) {

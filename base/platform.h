@@ -13,6 +13,7 @@ namespace Platform {
 class TFile;
 
 enum class TCreateResult { Created, Exists, Failed };
+enum class TOpenResult { Opened, NotRegular, Unreadable };
 
 // Creates Path, which must not exist yet, for writing; the new file's
 // permissions are the usual ones for a new file of this user.
@@ -38,6 +39,9 @@ public:
     void SetPermissions(unsigned Permissions);
     // Everything from the current position to the end into Out.
     bool ReadRest(std::string& Out);
+    // Up to Count bytes from the current position into Out, fewer only at
+    // the end of the file: how many were read, or -1 when reading failed.
+    std::int64_t Read(char* Out, std::size_t Count);
     // Makes Bytes the whole contents: written from the start, then cut to length.
     bool Rewrite(std::string_view Bytes);
     // Flushes the contents to the disk.
@@ -49,11 +53,17 @@ public:
 private:
     friend TCreateResult CreateNewFile(const std::string&, TFile&);
     friend bool OpenForUpdate(const std::string&, TFile&);
+    friend TOpenResult OpenForReading(const std::string&, TFile&, std::uint64_t&);
     std::intptr_t Handle = -1;
 };
 
 // Opens an existing file for reading and writing in place.
 bool OpenForUpdate(const std::string& Path, TFile& File);
+
+// Opens a regular file for reading, with its length at that moment. Anything
+// else (missing, a folder, a pipe, which is never waited on) is NotRegular;
+// a regular file that cannot be opened is Unreadable.
+TOpenResult OpenForReading(const std::string& Path, TFile& File, std::uint64_t& Length);
 
 // What a name stands for, links followed.
 struct TFileFacts {

@@ -2,7 +2,10 @@
 // over 26 symbols, 1 000 000 over 2), each timed against the same work on a
 // tenth of the states in the same run: target ratio at most 20 for ten times
 // the states. Equivalence compares a machine with a copy whose states are
-// shuffled, so the whole product is walked.
+// shuffled, so the whole product is walked. The *Process benchmarks time
+// "vostrel-cli minimize" and "vostrel-cli equiv" as whole processes, files
+// read and written; the others the same work inside this process, on
+// machines as objects (what the window does).
 //
 // Grading: "vostrel-cli grade" on 1000 submissions of 50 states, with one
 // worker thread against two in the same run: target ratio at most 0.6.

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/file_reading.h"
+#include "base/large_buffer.h"
 #include "model/symbol_set.h"
 
 class TBinaryWriter {
@@ -55,9 +57,12 @@ public:
     }
 
 private:
-    // Grows by doubling, so the checks are per field, not per byte.
+    // Grows by doubling, so the checks are per field, not per byte; a
+    // large file's bytes go into huge pages.
     void Room(std::size_t Count) {
-        if (Used + Count > Bytes.size()) Bytes.resize(std::max(2 * Bytes.size(), Used + Count + 64));
+        if (Used + Count <= Bytes.size()) return;
+        if (Used + Count > Bytes.capacity()) ReserveLarge(Bytes, std::max(2 * Bytes.capacity(), Used + Count + 64));
+        Bytes.resize(Bytes.capacity());
     }
     void Unsigned(std::uint64_t V, int Width) {
         Room(static_cast<std::size_t>(Width));
@@ -137,7 +142,12 @@ private:
 // read for it.
 class TFileStreamReader {
 public:
-    explicit TFileStreamReader(TRegularFileReader& File) : File(File), Window(WindowSize) {}
+    // The window is no larger than the file, and left unfilled until read
+    // into: reading many small files costs no more than their bytes.
+    explicit TFileStreamReader(TRegularFileReader& File)
+        : File(File),
+          Capacity(static_cast<std::size_t>(std::clamp<std::uint64_t>(File.Left(), 1, WindowSize))),
+          Window(new char[Capacity]) {}
 
     bool Failed = false;
     // Told the bytes read so far and the file's size at every refill of the
@@ -158,10 +168,15 @@ public:
     }
     // The next Count bytes, at most the window's size; valid until the next read.
     std::string_view Take(std::size_t Count) {
-        if (Count > WindowSize || !Fill(Count)) return {};
-        std::string_view Part(Window.data() + Pos, Count);
+        if (Count > Capacity || !Fill(Count)) return {};
+        std::string_view Part(Window.get() + Pos, Count);
         Pos += Count;
         return Part;
+    }
+    // The next Count bytes without reading past them; valid until the next read.
+    std::string_view Peek(std::size_t Count) {
+        if (Count > Capacity || !Fill(Count)) return {};
+        return {Window.get() + Pos, Count};
     }
     // A text as a set of symbols, read in pieces however long it is; a
     // length of 0 or less is the empty text and reads no bytes.
@@ -178,7 +193,7 @@ public:
             return Set;
         }
         for (auto Left = static_cast<std::size_t>(Length); Left > 0;) {
-            std::string_view Piece = Take(std::min(Left, WindowSize));
+            std::string_view Piece = Take(std::min(Left, Capacity));
             if (Failed) return Set;
             for (char C : Piece) Set.Include(static_cast<unsigned char>(C));
             Left -= Piece.size();
@@ -203,11 +218,11 @@ private:
             Failed = true;
             return false;
         }
-        std::memmove(Window.data(), Window.data() + Pos, End - Pos);
+        std::memmove(Window.get(), Window.get() + Pos, End - Pos);
         End -= Pos;
         Pos = 0;
-        const auto More = static_cast<std::size_t>(std::min<std::uint64_t>(WindowSize - End, File.Left()));
-        if (!File.Read(Window.data() + End, More)) {
+        const auto More = static_cast<std::size_t>(std::min<std::uint64_t>(Capacity - End, File.Left()));
+        if (!File.Read(Window.get() + End, More)) {
             Failed = true;
             return false;
         }
@@ -217,12 +232,13 @@ private:
     }
     std::uint64_t Unsigned(int Width) {
         if (!Fill(static_cast<std::size_t>(Width))) return 0;
-        std::uint64_t V = LittleEndian(Window.data() + Pos, Width);
+        std::uint64_t V = LittleEndian(Window.get() + Pos, Width);
         Pos += static_cast<std::size_t>(Width);
         return V;
     }
     TRegularFileReader& File;
-    std::vector<char> Window;
+    std::size_t Capacity;
+    std::unique_ptr<char[]> Window;
     std::size_t Pos = 0;
     std::size_t End = 0;
 };

@@ -249,13 +249,14 @@ void AppendI32(std::string& Out, std::int32_t V) {
     Out.append(Bytes, 4);
 }
 
+constexpr std::int32_t TextKeptAsItIs = 256;
+
 // A symbol text. One of up to 256 bytes is kept as it is; a longer one
 // (codes repeat) is read in pieces and kept as its set, members in code
 // order as the writer puts them, so no record grows beyond 256 symbols.
 void CopySymbolText(TFileStreamReader& In, std::string& Out) {
-    constexpr std::int32_t KeptAsItIs = 256;
     const std::int32_t Length = In.I32();
-    if (Length <= KeptAsItIs) {
+    if (Length <= TextKeptAsItIs) {
         AppendI32(Out, Length);
         if (Length > 0) Out += In.Take(static_cast<std::size_t>(Length));
         return;
@@ -278,11 +279,11 @@ TReadEnd ReadRecords(TFileStreamReader& In, std::size_t MinRecordSize, TSection&
     if (!In.CanHold(Count, MinRecordSize)) return TReadEnd::ReadError;
     TSeenIndices Seen;
     std::string& Out = Section.Bytes;
-    // Room for the records the file's length allows, which its own bytes
-    // bound (an unbounded hostile count was refused above); capped, so a
-    // file far larger than its machine takes no more than the records read.
-    constexpr std::size_t RoomCap = std::size_t{1} << 28;
-    ReserveLarge(Out, std::min(static_cast<std::size_t>(Count) * MinRecordSize, RoomCap));
+    // The copy is never longer than the bytes left in the file, so room for
+    // those is never outgrown; capped, so that a file far larger than its
+    // machine takes no more memory than the records read.
+    constexpr std::uint64_t RoomCap = std::uint64_t{1} << 28;
+    ReserveLarge(Out, static_cast<std::size_t>(std::min(In.Remaining(), RoomCap)));
     for (std::int32_t i = 0; i < Count; ++i) {
         std::int32_t K = In.I32();
         if (In.Failed) return TReadEnd::ReadError;
@@ -307,11 +308,20 @@ TReadEnd ReadRecords(TFileStreamReader& In, std::size_t MinRecordSize, TSection&
 void CopyStateFields(TFileStreamReader& In, std::string& Out) { Out += In.Take(StateRecordSize - 4); }
 void SkipStateFields(TBinaryReader& In) { In.Take(StateRecordSize - 4); }
 
-// source, target, symbols, angle, selected, radius, show label, kind.
+// source, target, symbols, angle, selected, radius, show label, kind. A
+// record whose text is kept as it is goes over in one piece.
 void CopyEventFields(TFileStreamReader& In, std::string& Out) {
+    constexpr std::size_t Tail = 8 + 1 + 4 + 1 + 1;
+    const std::string_view Head = In.Peek(12);
+    if (In.Failed) return;
+    const auto Length = static_cast<std::int32_t>(LittleEndian(Head.data() + 8, 4));
+    if (Length >= 0 && Length <= TextKeptAsItIs) {
+        Out += In.Take(12 + static_cast<std::size_t>(Length) + Tail);
+        return;
+    }
     Out += In.Take(8);
     CopySymbolText(In, Out);
-    Out += In.Take(8 + 1 + 4 + 1 + 1);
+    Out += In.Take(Tail);
 }
 void SkipEventFields(TBinaryReader& In) {
     In.Take(8);
@@ -413,20 +423,6 @@ TEventFields TMachineRecords::Event(std::int32_t Index) const {
     return E;
 }
 
-std::int32_t TMachineRecords::FindEventFor(std::int32_t State, unsigned char Symbol) const {
-    const TStateKind Kind = this->State(State).Kind;
-    if (Kind == skAcceptAndEnd || Kind == skFailAndEnd) return -1;
-    std::int32_t Fallback = -1;
-    for (std::int32_t k : OwnEvents(State)) {
-        const TEventFields E = Event(k);
-        if (E.Kind == ekElse)
-            Fallback = k;  // the last else transition wins
-        else if (E.Symbols.Contains(Symbol))
-            return k;
-    }
-    return Fallback;
-}
-
 bool TMachineRecords::IsComplete() const {
     if (StateCount() == 0) return false;
     for (std::int32_t s = 0; s < StateCount(); ++s) {
@@ -434,9 +430,10 @@ bool TMachineRecords::IsComplete() const {
         TSymbolSet Used;
         bool HasElse = false;
         for (std::int32_t k : OwnEvents(s)) {
-            const TEventFields E = Event(k);
+            const TStep E = Step(k);
             if (E.Kind == ekElse) HasElse = true;
-            else Used |= E.Symbols;
+            else
+                for (char C : E.Symbols) Used.Include(static_cast<unsigned char>(C));
         }
         if (!HasElse && !(Alphabet - Used).IsEmpty()) return false;
     }

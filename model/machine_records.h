@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/binary_stream.h"
@@ -42,14 +43,27 @@ public:
     // loader folds them; nothing selected).
     TStateFields State(std::int32_t Index) const;
     TEventFields Event(std::int32_t Index) const;
+    // What a run needs of a transition, read straight from its record (the
+    // records were checked whole when read): its target, its symbol text as
+    // the file holds it (codes may repeat) and its kind.
+    struct TStep {
+        std::int32_t Target;
+        std::string_view Symbols;
+        TEventKind Kind;
+    };
+    TStep Step(std::int32_t Index) const {
+        const char* Record = EventBytes.data() + EventAt[static_cast<std::size_t>(Index)];
+        const auto Length = static_cast<std::int32_t>(LittleEndian(Record + 8, 4));
+        const std::size_t Text = Length > 0 ? static_cast<std::size_t>(Length) : 0;
+        // After the text: angle 8, selected 1, radius 4, show label 1, kind 1.
+        return {static_cast<std::int32_t>(LittleEndian(Record + 4, 4)), {Record + 12, Text},
+                static_cast<TEventKind>(static_cast<unsigned char>(Record[12 + Text + 14]) % 2)};
+    }
     // The transitions a state owns, in the order of its list (their order
     // in the file).
     std::span<const std::int32_t> OwnEvents(std::int32_t State) const {
         return {Own.data() + OwnStart[State], Own.data() + OwnStart[State + 1]};
     }
-    // The transition a run takes from the state on the symbol, as
-    // TState::FindEventFor chooses it; -1 for none.
-    std::int32_t FindEventFor(std::int32_t State, unsigned char Symbol) const;
     // As TMachine::IsComplete.
     bool IsComplete() const;
 

@@ -364,7 +364,7 @@ std::int32_t BuildMinimal(const TRunTable& Table, const TSource& Source, TSink& 
             SlotOf[G.Target] = -1;
             // What the first member showed for this step stays as it was.
             std::optional<TKeptLook> Kept;
-            if (R < N) Kept = Source.Look(R, Table.Symbol(G.FirstColumn));
+            if (R < N) Kept = Source.Look(Table, R, G.FirstColumn);
             Sink.Event(C, G.Target, g == ElseGroup ? TSymbolSet() : G.Symbols, g == ElseGroup ? ekElse : ekNormal,
                        Kept ? &*Kept : nullptr);
         }
@@ -385,8 +385,8 @@ public:
             if (E->Kind == ekElse) return true;
         return false;
     }
-    std::optional<TKeptLook> Look(std::int32_t s, unsigned char Symbol) const {
-        const TStateEvent* E = Machine.States[s]->FindEventFor(Symbol);
+    std::optional<TKeptLook> Look(const TRunTable& Table, std::int32_t s, int Column) const {
+        const TStateEvent* E = Machine.States[s]->FindEventFor(Table.Symbol(Column));
         if (!E) return std::nullopt;
         return TKeptLook{E->ShowLabel, E->IsLoop(), E->Angle, E->Radius};
     }
@@ -432,11 +432,13 @@ public:
     TStateFields State(std::int32_t s) const { return Records.State(s); }
     bool UsesElse(std::int32_t s) const {
         for (std::int32_t k : Records.OwnEvents(s))
-            if (Records.Event(k).Kind == ekElse) return true;
+            if (Records.Step(k).Kind == ekElse) return true;
         return false;
     }
-    std::optional<TKeptLook> Look(std::int32_t s, unsigned char Symbol) const {
-        const std::int32_t k = Records.FindEventFor(s, Symbol);
+    // The table records the transitions taken, as FindEventFor would choose
+    // them, so a state's list is not searched once per target.
+    std::optional<TKeptLook> Look(const TRunTable& Table, std::int32_t s, int Column) const {
+        const std::int32_t k = Table.Transition(s, Column);
         if (k < 0) return std::nullopt;
         const TEventFields E = Records.Event(k);
         return TKeptLook{E.ShowLabel, E.Source == E.Target, E.Angle, E.Radius};
@@ -450,7 +452,8 @@ private:
 // the object sink's machine would save.
 class TFileSink {
 public:
-    explicit TFileSink(std::size_t Expected) : Out(Expected, 2 * Expected) {}
+    // Sized for a machine as large as the original.
+    TFileSink(std::size_t States, std::size_t Events) : Out(States, Events) {}
     void Prefetch(std::int32_t C) const {
         if (static_cast<std::size_t>(C) < Places.size()) __builtin_prefetch(&Places[C]);
     }
@@ -497,10 +500,10 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
 TMinimalFile MinimizeRecords(const TMachineRecords& Records)
 {
     TMinimalFile Result;
-    TFileSink Sink(static_cast<std::size_t>(Records.StateCount()));
+    TFileSink Sink(static_cast<std::size_t>(Records.StateCount()), static_cast<std::size_t>(Records.EventCount()));
     Sink.Out.BeginStates();
     if (Records.StateCount() > 0) {
-        TRunTable Table(Records, false);
+        TRunTable Table(Records, true);
         Result.StateCount = BuildMinimal(Table, TRecordSource(Records), Sink);
     }
     Result.Bytes = Sink.Finish(Records.Alphabet, Records.FirstStateArrowAngle);

@@ -50,11 +50,24 @@ private:
     int Shift = 60;
 };
 
+// Calls Visit for each code of a set, or of a text (where codes may repeat).
+template <class TVisit>
+void ForEachCode(const TSymbolSet& Symbols, TVisit Visit) {
+    for (int w = 0; w < 4; ++w)
+        for (std::uint64_t Bits = Symbols.Word(w); Bits; Bits &= Bits - 1)
+            Visit(static_cast<unsigned char>(w * 64 + __builtin_ctzll(Bits)));
+}
+template <class TVisit>
+void ForEachCode(std::string_view Symbols, TVisit Visit) {
+    for (char C : Symbols) Visit(static_cast<unsigned char>(C));
+}
+
 // A machine's states and transitions as the table is filled from them:
 // objects, looked up by address, or a file's records, which name states by
 // number. Each view gives a state's kind and walks its own transitions in
-// list order, handing over the kind, the symbols and a way to learn the
-// target and the transition's number (needed only for a symbol claimed).
+// list order, handing over the kind, the symbols (a set, or a file's text)
+// and a way to learn the target and the transition's number (needed only
+// for a symbol claimed).
 class TObjectView {
 public:
     TObjectView(const TMachine& Machine, bool RecordTransitions)
@@ -110,7 +123,7 @@ public:
     template <class TVisit>
     void ForEachEvent(std::size_t i, TVisit Visit) const {
         for (std::int32_t k : Records.OwnEvents(static_cast<std::int32_t>(i))) {
-            const TEventFields E = Records.Event(k);
+            const TMachineRecords::TStep E = Records.Step(k);
             Visit(E.Kind, E.Symbols, [&] { return std::pair<std::int32_t, std::int32_t>{E.Target, k}; });
         }
     }
@@ -191,7 +204,7 @@ void TRunTable::Fill(const TView& View, const TSymbolSet& Alphabet, bool RecordT
 
         std::pair<std::int32_t, std::int32_t> Else{-1, -1};
         bool HasElse = false;
-        View.ForEachEvent(i, [&](TEventKind EventKind, const TSymbolSet&, auto Ends) {
+        View.ForEachEvent(i, [&](TEventKind EventKind, const auto&, auto Ends) {
             if (EventKind == ekElse) {
                 Else = Ends();
                 HasElse = true;
@@ -203,19 +216,17 @@ void TRunTable::Fill(const TView& View, const TSymbolSet& Alphabet, bool RecordT
                 if (TakenRow) TakenRow[j] = Else.second;
             }
         std::fill(Claimed.begin(), Claimed.end(), 0);
-        View.ForEachEvent(i, [&](TEventKind EventKind, const TSymbolSet& Symbols, auto Ends) {
+        View.ForEachEvent(i, [&](TEventKind EventKind, const auto& Symbols, auto Ends) {
             if (EventKind != ekNormal) return;
             std::pair<std::int32_t, std::int32_t> Found{-2, -2};  // looked up on the first claim only
-            for (int w = 0; w < 4; ++w) {
-                for (std::uint64_t Bits = Symbols.Word(w); Bits; Bits &= Bits - 1) {
-                    std::int32_t j = ColumnOf[w * 64 + __builtin_ctzll(Bits)];
-                    if (j < 0 || Claimed[j]) continue;
-                    if (Found.first == -2) Found = Ends();
-                    Claimed[j] = 1;
-                    Row[j] = Found.first;
-                    if (TakenRow) TakenRow[j] = Found.second;
-                }
-            }
+            ForEachCode(Symbols, [&](unsigned char Code) {
+                std::int32_t j = ColumnOf[Code];
+                if (j < 0 || Claimed[j]) return;
+                if (Found.first == -2) Found = Ends();
+                Claimed[j] = 1;
+                Row[j] = Found.first;
+                if (TakenRow) TakenRow[j] = Found.second;
+            });
         });
     }
 

@@ -40,16 +40,18 @@ public class AutomatonCompare {
         // The first round also warms up the compiler.
         for (int round = 1; round <= 3; ++round) {
             Automaton a = build(identity), b = build(shuffled), c = build(identity), d = build(identity);
-            long start = System.nanoTime();
-            a.minimize();
-            long minimized = System.nanoTime();
-            // Built beforehand, so only the comparison is timed.
+            // The comparison first: on the largest machines minimize() may
+            // not finish at all. Built beforehand, so only the work is timed.
             long compareStart = System.nanoTime();
             boolean equal = b.subsetOf(c) && d.subsetOf(b);
             long compared = System.nanoTime();
-            System.out.printf("library, round %d: minimize %.0f ms (%d states), subsetOf both ways %.0f ms (%s)%n",
-                              round, (minimized - start) / 1e6, a.getNumberOfStates(), (compared - compareStart) / 1e6,
-                              equal ? "equivalent" : "different");
+            System.out.printf("library, round %d: subsetOf both ways %.0f ms (%s)%n", round,
+                              (compared - compareStart) / 1e6, equal ? "equivalent" : "different");
+            long start = System.nanoTime();
+            a.minimize();
+            long minimized = System.nanoTime();
+            System.out.printf("library, round %d: minimize %.0f ms (%d states)%n", round, (minimized - start) / 1e6,
+                              a.getNumberOfStates());
         }
     }
 
