@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,22 @@ TEST_F(FileReadingTest, WholeFilesWithinTheLimit) {
     EXPECT_TRUE(Large.Bytes.empty());
     EXPECT_EQ(ReadRegularFile((Dir / "none").string(), 100).Status, TReadStatus::Missing);
     EXPECT_EQ(ReadRegularFile(Dir.string(), 100).Status, TReadStatus::Missing);
+}
+
+// A pipe nobody writes to is refused at once, never waited on; a regular
+// file the user may not read is told apart from a missing one.
+TEST_F(FileReadingTest, PipesAreNotWaitedOnAndUnreadableFilesAreNamedSo) {
+    const fs::path Pipe = Dir / "pipe";
+    ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+    TRegularFileReader FromPipe;
+    EXPECT_EQ(FromPipe.Open(Pipe.string()), TReadStatus::Missing);
+    EXPECT_EQ(ReadRegularFile(Pipe.string(), 100).Status, TReadStatus::Missing);
+
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+    const std::string Locked = Write("locked", "secret");
+    fs::permissions(Locked, fs::perms::none);
+    TRegularFileReader FromLocked;
+    EXPECT_EQ(FromLocked.Open(Locked), TReadStatus::Unreadable);
 }
 
 TEST_F(FileReadingTest, NameExistsTellsMissingFromUnreadable) {
