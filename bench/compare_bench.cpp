@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -218,14 +219,16 @@ TRun RunProcess(std::vector<std::string> Args, int Expected) {
     std::vector<char*> Argv;
     for (auto& A : Args) Argv.push_back(A.data());
     Argv.push_back(nullptr);
+    // Spawned, not forked: a fork would first copy the page tables of this
+    // process, which holds the largest machines, and time that too.
+    posix_spawn_file_actions_t Actions;
+    ::posix_spawn_file_actions_init(&Actions);
+    ::posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     auto Start = TClock::now();
-    pid_t Child = ::fork();
-    if (Child == 0) {
-        int Null = ::open("/dev/null", O_WRONLY);
-        ::dup2(Null, 1);
-        ::execv(Argv[0], Argv.data());
-        ::_exit(127);
-    }
+    pid_t Child = -1;
+    const int Failed = ::posix_spawn(&Child, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&Actions);
+    if (Failed != 0) return {};
     int Status = 0;
     rusage Usage{};
     ::wait4(Child, &Status, 0, &Usage);
@@ -363,15 +366,42 @@ double MachineTwoThreadRatio() {
     return Seconds(Start) / One;
 }
 
+// The same for opening and reading files: the submissions' bytes read on
+// one thread, then split over two. Grading cannot scale better than this
+// part of its work does.
+double FileTwoThreadRatio(const std::vector<std::string>& Files) {
+    auto ReadAll = [&](std::size_t First, std::size_t Step) {
+        char Buffer[1 << 16];
+        std::size_t Total = 0;
+        for (std::size_t i = First; i < Files.size(); i += Step) {
+            int Descriptor = ::open(Files[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (Descriptor < 0) std::abort();
+            for (ssize_t Got; (Got = ::read(Descriptor, Buffer, sizeof Buffer)) > 0;) Total += static_cast<std::size_t>(Got);
+            ::close(Descriptor);
+        }
+        benchmark::DoNotOptimize(Total);
+    };
+    auto Start = TClock::now();
+    ReadAll(0, 1);
+    double One = Seconds(Start);
+    Start = TClock::now();
+    std::thread Other(ReadAll, 1, 2);
+    ReadAll(0, 2);
+    Other.join();
+    return Seconds(Start) / One;
+}
+
 // The processor time shows whether a second thread costs extra work; the
 // wall-time ratio can only reach its target when both cores are free. The
 // start of the process (loading libraries, texts and the reference) is one
 // thread's work whatever --jobs says; ratio_after_startup leaves it out.
 void BM_GradeThreads(benchmark::State& State) {
     static TClass Class;
-    double Wall[2] = {0, 0}, Cpu[2] = {0, 0}, Startup = 0, Machine = 0;
+    double Wall[2] = {0, 0}, Cpu[2] = {0, 0}, Startup = 0, Machine = 0, Files = 0;
+    const std::vector<std::string> Submissions(Class.Args.begin() + 5, Class.Args.end());
     for (auto _ : State) {
         Machine += MachineTwoThreadRatio();
+        Files += FileTwoThreadRatio(Submissions);
         TRun One = Class.Run("1"), Two = Class.Run("2"), Start = Class.Run("1", true);
         if (One.Wall < 0 || Two.Wall < 0 || Start.Wall < 0) {
             State.SkipWithError("vostrel-cli grade failed");
@@ -392,6 +422,7 @@ void BM_GradeThreads(benchmark::State& State) {
     State.counters["two_threads_cpu_ms"] = 1000 * Cpu[1] / Runs;
     State.counters["startup_ms"] = 1000 * Startup / Runs;
     State.counters["machine_ratio"] = Machine / Runs;
+    State.counters["file_reading_ratio"] = Files / Runs;
     State.counters["ratio_after_startup"] = (Wall[1] - Startup) / (Wall[0] - Startup);
 }
 
