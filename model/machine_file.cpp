@@ -546,7 +546,7 @@ namespace {
 // keeps that wait from growing with the machine.
 void PrefetchTarget(const TMachineRecords& Records, std::int32_t k, const std::vector<std::unique_ptr<TState>>& States) {
     if (k >= Records.EventCount()) return;
-    __builtin_prefetch(States[static_cast<std::size_t>(Records.Event(k).Target)].get());
+    __builtin_prefetch(States[static_cast<std::size_t>(Records.Step(k).Target)].get());
 }
 
 std::unique_ptr<TMachine> BuildMachine(const TMachineRecords& Records, const TPictureSource* GraphicLibrary) {
