@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the machine file reader. Whatever it builds must
 // save, and the saved file must load back into the same machine and save to
-// the same bytes again.
+// the same bytes again. Read as records, the same file must give the same
+// messages, run table and minimal file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "model/machine.h"
+#include "model/machine_records.h"
+#include "model/minimization.h"
+#include "model/run_table.h"
 
 namespace {
 
@@ -67,8 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TMachineFileLoad Loaded = LoadMachineFile(Input, nullptr, Report);
     Check(Report.Keys.size() <= 2, "more messages than one load can give");
     Check(Loaded.Reported == !Report.Keys.empty(), "the load misreported its messages");
+    // The records alone are judged the same way, and run and minimise as
+    // the machine built from them.
+    TRecordingReport RecordsReport;
+    TMachineRecordsLoad Records = LoadMachineRecords(Input, RecordsReport);
+    Check(RecordsReport.Keys == Report.Keys, "the records were judged differently");
+    Check((Records.Records != nullptr) == (Loaded.Machine != nullptr), "the records were read and not the machine");
     if (!Loaded.Machine) return 0;
     const TMachine& Machine = *Loaded.Machine;
+    if (Machine.States.size() <= 2000) {
+        Check(TRunTable(*Records.Records).Targets() == TRunTable(Machine).Targets(), "the run tables differ");
+        Check(Records.Records->IsComplete() == Machine.IsComplete(), "completeness differs");
+        const std::string Minimal = WorkFolder() + "/minimal.mch";
+        Check(MinimizeMachine(Machine)->SaveToFile(Minimal, Report), "a minimal machine did not save");
+        Check(MinimizeRecords(*Records.Records).Bytes == ReadAll(Minimal), "the minimal files differ");
+    }
     for (const TStateEvent* E : Machine.Events) Check(E->Source && E->Target, "a transition without ends");
 
     TRecordingReport SaveReport;
