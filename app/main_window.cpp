@@ -338,17 +338,10 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
         if (Left && AppControl->IsStateSelected()) {
             StateDragging = true;
         } else if (Right && AppControl->IsStateSelected()) {
-            StatePUMMakeFirst->setEnabled(!AppControl->IsFirstStateSelected());
-            StatePUMFirstSub->setEnabled(AppControl->IsFirstStateSelected());
-            AppControl->Draw();
+            PrepareStateMenu();
             PopupMenu(*StatePopupMenu);
         } else if (Right && AppControl->IsTransitionSelected()) {
-            EventPUMRotate->setEnabled(AppControl->IsLoopSelected());
-            EventPUMSetRadius->setEnabled(AppControl->IsLoopSelected());
-            EventPUMEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
-            EventPUMDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
-            SetEventLabelIcon();
-            AppControl->Draw();
+            PrepareTransitionMenu();
             PopupMenu(*EventPopupMenu);
         }
     }
@@ -457,7 +450,11 @@ void TApplicationForm::MMSaveMachineAsClick() {
 
 void TApplicationForm::MMOpenMachineClick() {
     if (AppControl->Anim.Running) return;
-    if (AppControl->OpenMachine(MachineOpenDialog)) {
+    ShowOpenedMachine(AppControl->OpenMachine(MachineOpenDialog));
+}
+
+void TApplicationForm::ShowOpenedMachine(bool Opened) {
+    if (Opened) {
         SBHorizontal->setValue(0);
         SBVertical->setValue(0);
         SetViewCurrent();
@@ -467,6 +464,21 @@ void TApplicationForm::MMOpenMachineClick() {
     UpdateSurface();
     ApplyTranslation();
     AppControl->RequestRedraw();
+}
+
+void TApplicationForm::PrepareStateMenu() {
+    StatePUMMakeFirst->setEnabled(!AppControl->IsFirstStateSelected());
+    StatePUMFirstSub->setEnabled(AppControl->IsFirstStateSelected());
+    AppControl->Draw();
+}
+
+void TApplicationForm::PrepareTransitionMenu() {
+    EventPUMRotate->setEnabled(AppControl->IsLoopSelected());
+    EventPUMSetRadius->setEnabled(AppControl->IsLoopSelected());
+    EventPUMEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
+    EventPUMDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
+    SetEventLabelIcon();
+    AppControl->Draw();
 }
 
 void TApplicationForm::MMExitClick() {

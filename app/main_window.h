@@ -95,6 +95,13 @@ public:
     void MMSaveMachineClick();
     void MMSaveMachineAsClick();
     void MMOpenMachineClick();
+    // After File ▸ Open or a recent file: a new machine is shown from its
+    // origin; the caption and the surface follow every outcome.
+    void ShowOpenedMachine(bool Opened);
+    // The state and transition menus' items set for the selection, before
+    // the menu opens by mouse or keyboard.
+    void PrepareStateMenu();
+    void PrepareTransitionMenu();
     void MMExitClick();
     void MMLangDefaultClick();
     void MMLangEnglishClick();

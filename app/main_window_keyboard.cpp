@@ -167,18 +167,11 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         if (Key == Qt::Key_F10 && !(Keys & Qt::ShiftModifier)) return false;
         if (Focus.IsState()) {
             AppControl->SelectState(Focus.State);
-            StatePUMMakeFirst->setEnabled(!AppControl->IsFirstStateSelected());
-            StatePUMFirstSub->setEnabled(AppControl->IsFirstStateSelected());
-            AppControl->Draw();
+            PrepareStateMenu();
             PopupMenuAt(*StatePopupMenu, Box.center());
         } else if (Focus.IsTransition()) {
             AppControl->SelectTransition(Focus.State, Focus.Event);
-            EventPUMRotate->setEnabled(AppControl->IsLoopSelected());
-            EventPUMSetRadius->setEnabled(AppControl->IsLoopSelected());
-            EventPUMEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
-            EventPUMDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
-            SetEventLabelIcon();
-            AppControl->Draw();
+            PrepareTransitionMenu();
             PopupMenuAt(*EventPopupMenu, Box.center());
         }
         return true;

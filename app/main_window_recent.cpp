@@ -43,15 +43,7 @@ void TApplicationForm::FillRecentMenu() {
 
 void TApplicationForm::OpenRecentClick(const std::string& Name) {
     if (AppControl->Anim.Running) return;
-    if (AppControl->OpenRecentFile(Name)) {
-        SBHorizontal->setValue(0);
-        SBVertical->setValue(0);
-        SetViewCurrent();
-    }
-    // As after File ▸ Open: the caption and the surface follow every outcome.
-    UpdateSurface();
-    ApplyTranslation();
-    AppControl->RequestRedraw();
+    ShowOpenedMachine(AppControl->OpenRecentFile(Name));
 }
 
 bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,7 +123,6 @@ public:
     int ProgressShown = 0, ProgressEnded = 0;
 };
 
-// The program's folder as the build lays it out: language/ and graphics/.
 // Runs the event loop until Done holds or the time is up; whether it holds.
 inline bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
     QElapsedTimer Timer;
@@ -130,8 +131,19 @@ inline bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
     return Done();
 }
 
+// The program's folder as the build lays it out: language/ and graphics/.
 inline std::string RuntimePath() {
     return std::string(VOSTREL_RUNTIME_DIR) + "/";
+}
+
+// A file's bytes, and a file made of bytes.
+inline std::string ReadAll(const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+inline void WriteAll(const std::string& Name, const std::string& Bytes) {
+    std::ofstream(Name, std::ios::binary) << Bytes;
 }
 
 class TControlFixture : public ::testing::Test {

@@ -8,15 +8,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-}
-
-void WriteAll(const std::string& Name, const std::string& Bytes) {
-    std::ofstream(Name, std::ios::binary) << Bytes;
-}
-
 class AppFileCommands : public TControlFixture {
 protected:
     std::string File(const std::string& Name) const { return Folder.path().toStdString() + "/" + Name; }

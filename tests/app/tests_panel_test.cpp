@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include <QAction>
 #include <QApplication>
@@ -24,13 +23,6 @@
 #include "app_test_support.h"
 
 namespace {
-
-std::string ReadAll(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    std::stringstream Buffer;
-    Buffer << In.rdbuf();
-    return Buffer.str();
-}
 
 // Over {a, b}: q0 (first) goes to q1 on a and loops on b; q1 accepts, goes
 // to q2 on a and back to q0 on b; q2 fails and ends, its else transition
