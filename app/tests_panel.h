@@ -138,7 +138,7 @@ private:
     bool Detached = false;
     TUserInterface& UserInterface;
     std::vector<TTestRow> Rows;
-    std::vector<std::string> After;  // comment lines below the last test, kept for saving
+    std::string After;  // comment lines below the last test, kept for saving
     std::string TestsFileName;
     bool Modified = false;
     bool HasRun = false;

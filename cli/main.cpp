@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -89,8 +91,22 @@ const char* const Usage =
     "  vostrel-cli --help\n"
     "      Prints this text.\n";
 
+// One line: a mistyped command or option is seen at once, and the whole
+// text is one option away.
 int UsageError(const char* Problem) {
-    std::fprintf(stderr, "vostrel-cli: %s\n%s", Problem, Usage);
+    std::fprintf(stderr, "vostrel-cli: %s; see vostrel-cli --help\n", Problem);
+    return esFailure;
+}
+
+// The translated message, in place of the exception's bare name; the
+// English words when even the texts cannot be read any more.
+int NotEnoughMemory(const char* Argv0) {
+    std::string Text = "not enough memory";
+    try {
+        Text = TConsole(Argv0).Text("not_enough_memory");
+    } catch (...) {
+    }
+    std::fprintf(stderr, "vostrel-cli: %s\n", Text.c_str());
     return esFailure;
 }
 
@@ -165,7 +181,10 @@ int RunInfo(const TConsole& Console, const std::string& FileName, bool Json) {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> Args(argv + 1, argv + argc);
-    if (Args.empty()) return UsageError("no command given");
+    if (Args.empty()) {
+        std::fprintf(stderr, "vostrel-cli: no command given\n%s", Usage);
+        return esFailure;
+    }
     std::string_view Command = Args[0];
     if (Command == "--help" || Command == "-h" || Command == "help") {
         std::fputs(Usage, stdout);
@@ -267,6 +286,10 @@ int main(int argc, char** argv) {
             if (Args.size() != 3) return UsageError("minimize takes an input and an output machine file");
             return RunMinimize(Console, std::string(Args[1]), std::string(Args[2]));
         }
+    } catch (const std::bad_alloc&) {
+        return NotEnoughMemory(argv[0]);
+    } catch (const std::length_error&) {
+        return NotEnoughMemory(argv[0]);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "vostrel-cli: %s\n", Error.what());
         return esFailure;

@@ -192,7 +192,7 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
     }
     const TTestSuite& Suite = Read.Suite;
     const TCoverageTable Table(*Machine);
-    const TSuiteRun Run = RunTestSuite(Table, Suite);
+    const TSuiteRun Run = RunTestSuite(Table, Suite, true);
     std::vector<TUncovered> Uncovered;
     if (Options.Coverage) Uncovered = UncoveredTransitions(*Machine, Table, Run);
 

@@ -376,7 +376,7 @@ TEST_F(TestsPanel, SavedTestsComeBackWithTheMachine) {
     EXPECT_TRUE(Ui.Asked[0].Save);
     // The dialog offers the name beside the machine.
     EXPECT_EQ(Ui.Asked[0].Dialog.FileName, TestsFile);
-    EXPECT_EQ(ReadAll(TestsFile), Suite + "#? aa\n#? ab\n");
+    EXPECT_EQ(ReadAll(TestsFile), Suite + "? aa\n? ab\n");
     EXPECT_FALSE(Panel().IsModified());
     EXPECT_EQ(Dock->windowTitle().toStdString(), T("tests_panel_caption") + " \u2013 abc.tests");
 
@@ -385,7 +385,7 @@ TEST_F(TestsPanel, SavedTestsComeBackWithTheMachine) {
     Ui.Asked.clear();
     Dock->SaveAction->trigger();
     EXPECT_TRUE(Ui.Asked.empty());
-    EXPECT_EQ(ReadAll(TestsFile), "# from the teacher\n+ a\n- b\n+ b\n#? aa\n#? ab\n");
+    EXPECT_EQ(ReadAll(TestsFile), "# from the teacher\n+ a\n- b\n+ b\n? aa\n? ab\n");
 
     // Opening the machine again brings its tests, suggestions still undecided.
     Form.reset();
