@@ -57,6 +57,10 @@ public:
         Add(X - Radius, Y - Radius);
         Add(X + Radius, Y + Radius);
     }
+    // The size with the margins, unclamped: what a refusal names.
+    double Width(int Margin) const { return Empty ? 2.0 * Margin : std::ceil(Right) - std::floor(Left) + 2.0 * Margin; }
+    double Height(int Margin) const { return Empty ? 2.0 * Margin : std::ceil(Bottom) - std::floor(Top) + 2.0 * Margin; }
+
     QRect Rect(int Margin) const {
         if (Empty) return QRect(-Margin, -Margin, 2 * Margin, 2 * Margin);
         const auto Clamp = [](double V) { return std::clamp(V, -2e9, 2e9); };
@@ -145,7 +149,9 @@ std::unique_ptr<TMachine> CopyForDrawing(const TMachine& Machine, const TPicture
     return Copy;
 }
 
-QRect PictureBounds(const TMachine& Machine, bool CompactLabels) {
+namespace {
+
+TBounds DrawingBounds(const TMachine& Machine, bool CompactLabels) {
     TMachineGuard Guard(MachineLock());
     TBounds Bounds;
     for (const auto& State : Machine.States) Bounds.Add(State->X, State->Y, StateRadius);
@@ -174,7 +180,13 @@ QRect PictureBounds(const TMachine& Machine, bool CompactLabels) {
         Bounds.Add(double(X) - (X & 1) + Box.Left - 1, double(Y) - (Y & 1) + Box.Top - 1);
         Bounds.Add(double(X) - (X & 1) + Box.Right + 1, double(Y) - (Y & 1) + Box.Bottom + 1);
     }
-    return Bounds.Rect(PictureMargin);
+    return Bounds;
+}
+
+}  // namespace
+
+QRect PictureBounds(const TMachine& Machine, bool CompactLabels) {
+    return DrawingBounds(Machine, CompactLabels).Rect(PictureMargin);
 }
 
 bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Library, const TPictureOptions& Options,
@@ -182,10 +194,13 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
     Bytes.clear();
     auto Copy = CopyForDrawing(Machine, &Library);
     Copy->CompactLabels = Options.CompactLabels;
-    const QRect Area = PictureBounds(*Copy, Options.CompactLabels);
-    if (Area.width() > MaxPictureSide || Area.height() > MaxPictureSide) {
-        Error = "the drawing is too large for a picture (" + std::to_string(Area.width()) + " x " +
-                std::to_string(Area.height()) + " units; at most " + std::to_string(MaxPictureSide) + " a side)";
+    const TBounds Drawn = DrawingBounds(*Copy, Options.CompactLabels);
+    const QRect Area = Drawn.Rect(PictureMargin);
+    const double Width = Drawn.Width(PictureMargin), Height = Drawn.Height(PictureMargin);
+    if (Width > MaxPictureSide || Height > MaxPictureSide) {
+        const auto Whole = [](double V) { return std::to_string(static_cast<long long>(V)); };
+        Error = "the drawing is too large for a picture (" + Whole(Width) + " x " + Whole(Height) +
+                " units; at most " + std::to_string(MaxPictureSide) + " a side)";
         return false;
     }
 

@@ -213,7 +213,7 @@ TEST_F(CheckTest, HelpAndUsageErrors) {
         TCliRun R = Run(Args);
         EXPECT_EQ(R.Status, 2);
         EXPECT_EQ(R.Out, "");
-        EXPECT_NE(R.Err.find("Usage"), std::string::npos);
+        EXPECT_NE(R.Err.find("see vostrel-cli --help"), std::string::npos) << R.Err;
     }
 }
 
