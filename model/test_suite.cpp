@@ -73,19 +73,25 @@ std::string_view TTestList::Sentence(std::size_t Index) const {
     return std::string_view(Bytes).substr(Start, E.SentenceEnd - Start);
 }
 
+std::size_t TTestList::KeptStart(std::size_t Index) const {
+    if (Index == 0) return Bytes.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+    const std::size_t End = Entries[Index - 1].SentenceEnd;
+    return End + (Bytes[End] == '\r' ? 2 : 1);
+}
+
 TTestCase TTestList::operator[](std::size_t Index) const {
     const TEntry& E = Entries[Index];
+    const std::size_t Kept = KeptStart(Index);
     TTestCase Test;
     Test.Expected = Expected(Index);
     Test.Sentence = Sentence(Index);
     Test.Line = static_cast<int>(E.Line);
-    Test.Before = WithPlainLineEnds(std::string_view(Bytes).substr(E.KeptStart, E.LineStart - E.KeptStart));
+    Test.Before = WithPlainLineEnds(std::string_view(Bytes).substr(Kept, E.LineStart - Kept));
     return Test;
 }
 
 void TTestList::push_back(const TTestCase& Test) {
     TEntry E;
-    E.KeptStart = Offset(Bytes.size());
     Bytes += Test.Before;
     if (!Test.Before.empty() && Test.Before.back() != '\n') Bytes += '\n';
     E.LineStart = Offset(Bytes.size());
@@ -101,7 +107,7 @@ void TTestList::push_back(const TTestCase& Test) {
 }
 
 void TTestList::pop_back() {
-    Bytes.resize(Entries.back().KeptStart);
+    Bytes.resize(KeptStart(Entries.size() - 1));
     Entries.pop_back();
 }
 
@@ -144,7 +150,7 @@ public:
             if (Line.empty() || Line.front() == '#') continue;
             if (!IsSign(Line.front())) return Malformed("test_file_error_malformed", LineNumber);
             if (Line.size() > 1 && Line[1] != ' ') return Malformed("test_file_error_no_space", LineNumber);
-            List.Entries.push_back({static_cast<std::uint32_t>(KeptStart), static_cast<std::uint32_t>(LineStart),
+            List.Entries.push_back({static_cast<std::uint32_t>(LineStart),
                                     static_cast<std::uint32_t>(LineStart + Line.size()),
                                     static_cast<std::uint32_t>(LineNumber)});
             KeptStart = Position;

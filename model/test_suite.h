@@ -95,12 +95,15 @@ public:
 
 private:
     friend class TTestFileReader;
-    // Offsets into Bytes: the kept lines above the test start at KeptStart,
-    // its own line (sign first) at LineStart, its sentence ends at
-    // SentenceEnd. Files are far below 4 GiB.
+    // Offsets into Bytes: the test's own line (sign first) starts at
+    // LineStart, its sentence ends at SentenceEnd, and the line end after it
+    // (LF or CR LF) is followed by the kept lines above the next test. Files
+    // are far below 4 GiB.
     struct TEntry {
-        std::uint32_t KeptStart, LineStart, SentenceEnd, Line;
+        std::uint32_t LineStart, SentenceEnd, Line;
     };
+    // Where the kept lines above test Index start.
+    std::size_t KeptStart(std::size_t Index) const;
     std::string Bytes;
     std::vector<TEntry> Entries;
 };
