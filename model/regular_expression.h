@@ -62,6 +62,11 @@ std::optional<TExpressionError> CheckExpression(std::string_view Expression, con
 // meaningful only for a well-formed expression.
 std::string ExpressionSymbols(std::string_view Expression, bool PlusUnion = false);
 
+// An alphabet written as text with ranges ("a-z0-9"; a "-" first or last is
+// itself), as its symbols in ascending order; nullopt for a range from a
+// higher to a lower symbol.
+std::optional<std::string> SymbolsOfRangeText(std::string_view Text);
+
 // Machine -> expression.
 struct TWriteOptions {
     bool PlusUnion = false;
