@@ -40,7 +40,8 @@ struct TExpressionOptions {
 struct TExpressionError {
     static constexpr std::size_t NoPosition = static_cast<std::size_t>(-1);
     // Byte offset from 0 of the fault in the expression, or NoPosition for
-    // the errors of the construction (too many states, cancelled, too large).
+    // the errors of the construction (too many states, cancelled, too large,
+    // no symbols at all).
     std::size_t Position = NoPosition;
     // A translation key (language files), the text of the reason.
     std::string What;
