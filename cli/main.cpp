@@ -7,6 +7,10 @@
 //   vostrel-cli minimize IN.mch OUT.mch
 //   vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...
 //   vostrel-cli convert [--scale N] [--transparent] IN OUT
+//   vostrel-cli regex [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch
+//   vostrel-cli to-regex [--plus-union] MACHINE.mch
+//   vostrel-cli complement IN.mch OUT.mch
+//   vostrel-cli combine union|intersection|difference|symmetric-difference A.mch B.mch OUT.mch
 //   vostrel-cli --help
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 
 #include "cli/compare.h"
 #include "cli/console.h"
+#include "cli/conversions.h"
 #include "cli/convert.h"
 #include "cli/machine_info.h"
 #include "cli/sentence_test.h"
@@ -88,6 +93,25 @@ const char* const Usage =
     "      per unit (default 1); --transparent leaves the pictures' background\n"
     "      transparent. OUT is replaced whole or left as it was.\n"
     "      Exit status: 0 written, 2 otherwise (a message on standard error).\n"
+    "  vostrel-cli regex [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch\n"
+    "      Writes the minimal complete machine of the regular expression EXPR's\n"
+    "      language over SYMBOLS (ranges allowed: \"a-z0-9\"; default: the symbols\n"
+    "      EXPR names) and prints \"M states\". Syntax: | union, * + ? {m} {m,}\n"
+    "      {m,n} repetition, ( ) grouping, [a-c] [^ab] classes, . any symbol,\n"
+    "      \\B the byte B, () or \u03b5 the empty sentence, [] or \u2205 nothing;\n"
+    "      with --plus-union + is union. At most N states (default 100000).\n"
+    "      Exit status: 0 written, 2 EXPR malformed (\"position P: WHAT\"), too\n"
+    "      many states, or OUT not written.\n"
+    "  vostrel-cli to-regex [--plus-union] MACHINE.mch\n"
+    "      Prints a regular expression of the complete machine's language.\n"
+    "      Exit status: 0, 2 unloadable or incomplete, or the expression too long.\n"
+    "  vostrel-cli complement IN.mch OUT.mch\n"
+    "  vostrel-cli combine union|intersection|difference|symmetric-difference\n"
+    "                      A.mch B.mch OUT.mch\n"
+    "      Write the minimal complete machine of IN's complement, or of A op B\n"
+    "      over the union of the alphabets (difference: A minus B), and print\n"
+    "      \"M states\". Exit status: 0 written, 2 a machine unloadable or\n"
+    "      incomplete, or OUT not written.\n"
     "  vostrel-cli --help\n"
     "      Prints this text.\n";
 
@@ -175,6 +199,52 @@ int RunInfo(const TConsole& Console, const std::string& FileName, bool Json) {
     else
         PrintMachineText(*Machine, stdout);
     return std::fflush(stdout) == 0 ? esSuccess : esFailure;
+}
+
+int RunConversionCommand(const TConsole& Console, const std::vector<std::string_view>& Args) {
+    const std::string_view Command = Args[0];
+    if (Command == "complement") {
+        if (Args.size() != 3) return UsageError("complement takes an input and an output machine file");
+        return RunComplement(Console, std::string(Args[1]), std::string(Args[2]));
+    }
+    if (Command == "combine") {
+        static const std::pair<std::string_view, TSetOperation> Operations[] = {
+            {"union", TSetOperation::Union},
+            {"intersection", TSetOperation::Intersection},
+            {"difference", TSetOperation::Difference},
+            {"symmetric-difference", TSetOperation::SymmetricDifference}};
+        if (Args.size() != 5) return UsageError("combine takes an operation, two machine files and an output file");
+        for (const auto& [Name, Operation] : Operations)
+            if (Args[1] == Name)
+                return RunCombine(Console, Operation, std::string(Args[2]), std::string(Args[3]), std::string(Args[4]));
+        return UsageError("combine takes union, intersection, difference or symmetric-difference");
+    }
+    bool PlusUnion = false;
+    TRegexCommand Regex;
+    std::size_t i = 1;
+    for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+        if (Args[i] == "--plus-union") {
+            PlusUnion = true;
+        } else if (Command == "regex" && Args[i] == "--alphabet" && i + 1 < Args.size()) {
+            Regex.Alphabet = std::string(Args[++i]);
+        } else if (Command == "regex" && Args[i] == "--max-states" && i + 1 < Args.size()) {
+            std::uint64_t Count = 0;
+            if (!ParseCount(Args[++i], Count) || Count < 1) return UsageError("--max-states takes a whole number from 1");
+            Regex.MaxStates = static_cast<std::size_t>(Count);
+        } else {
+            std::string Problem = "unknown option '" + std::string(Args[i]) + "'";
+            return UsageError(Problem.c_str());
+        }
+    }
+    if (Command == "to-regex") {
+        if (Args.size() - i != 1) return UsageError("to-regex takes [--plus-union] and one machine file");
+        return RunToRegex(Console, std::string(Args[i]), PlusUnion);
+    }
+    if (Args.size() - i != 2) return UsageError("regex takes an expression and an output machine file");
+    Regex.PlusUnion = PlusUnion;
+    Regex.Expression = std::string(Args[i]);
+    Regex.Out = std::string(Args[i + 1]);
+    return RunRegex(Console, Regex);
 }
 
 }  // namespace
@@ -282,6 +352,8 @@ int main(int argc, char** argv) {
             return RunConverter(argv);
 #endif
         }
+        if (Command == "regex" || Command == "to-regex" || Command == "complement" || Command == "combine")
+            return RunConversionCommand(Console, Args);
         if (Command == "minimize") {
             if (Args.size() != 3) return UsageError("minimize takes an input and an output machine file");
             return RunMinimize(Console, std::string(Args[1]), std::string(Args[2]));
