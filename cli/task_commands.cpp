@@ -218,12 +218,15 @@ private:
     std::size_t Printed = 0;
 };
 
-bool ReportTaskProblem(const std::string& TaskFile, const TTaskRead& Read) {
+bool ReportTaskProblem(const TConsole& Console, const std::string& TaskFile, const TTaskRead& Read) {
     if (Read.Task) return false;
-    if (Read.Problem.Line > 0)
-        std::fprintf(stderr, "%s\n", Read.Problem.Message().c_str());
+    TTaskProblem Problem = Read.Problem;
+    if (!Problem.Key.empty() && Problem.What.ends_with(Problem.Key))
+        Problem.What.replace(Problem.What.size() - Problem.Key.size(), Problem.Key.size(), Console.Text(Problem.Key));
+    if (Problem.Line > 0)
+        std::fprintf(stderr, "%s\n", Problem.Message().c_str());
     else
-        std::fprintf(stderr, "%s: %s\n", TaskFile.c_str(), Read.Problem.What.c_str());
+        std::fprintf(stderr, "%s: %s\n", TaskFile.c_str(), Problem.What.c_str());
     return true;
 }
 
@@ -231,9 +234,9 @@ void PutRaw(const std::string& Bytes) { std::fwrite(Bytes.data(), 1, Bytes.size(
 
 }  // namespace
 
-int RunTaskCheck(const TConsole&, const std::string& TaskFile) {
+int RunTaskCheck(const TConsole& Console, const std::string& TaskFile) {
     const TTaskRead Read = LoadTaskFile(TaskFile);
-    if (ReportTaskProblem(TaskFile, Read)) return esFailure;
+    if (ReportTaskProblem(Console, TaskFile, Read)) return esFailure;
     PutRaw(Read.Task->Title + ": " + std::to_string(Read.Task->ReferenceStates()) + " states, alphabet " +
            SymbolsText(Read.Task->Alphabet) + "\n");
     return std::fflush(stdout) == 0 ? esSuccess : esFailure;
@@ -242,7 +245,7 @@ int RunTaskCheck(const TConsole&, const std::string& TaskFile) {
 int RunGradeTask(const TConsole& Console, const std::string& TaskFile, const std::vector<std::string>& Submissions,
                  const TTaskGradeOptions& Options) {
     const TTaskRead Read = LoadTaskFile(TaskFile);
-    if (ReportTaskProblem(TaskFile, Read)) return esFailure;
+    if (ReportTaskProblem(Console, TaskFile, Read)) return esFailure;
     const TTaskGrader Grader(*Read.Task);
     const TTask& Task = *Read.Task;
 

@@ -88,7 +88,7 @@ struct TKeys {
 
 TTaskRead Malformed(int Line, std::string What) {
     TTaskRead Result;
-    Result.Problem = {Line, std::move(What)};
+    Result.Problem = {Line, std::move(What), {}};
     return Result;
 }
 
@@ -97,22 +97,22 @@ TTaskRead Malformed(int Line, std::string What) {
 std::optional<TTaskProblem> BuildReference(const TKeys& Keys, TTask& Task) {
     if (Keys.Regex.Line > 0) {
         TExpressionReference Built = ReferenceFromExpression(Task.Expression, Task.Alphabet);
-        if (!Built.Records) return TTaskProblem{Keys.Regex.Line, Built.Problem};
+        if (!Built.Records) return TTaskProblem{Keys.Regex.Line, Built.Problem, Built.ErrorKey};
         Task.Reference = std::move(Built.Records);
         return std::nullopt;
     }
     const int Line = Keys.Machine.Line;
     std::optional<std::string> Bytes = DecodeBase64(Keys.Machine.Value);
-    if (!Bytes) return TTaskProblem{Line, "the machine is not base64 text"};
+    if (!Bytes) return TTaskProblem{Line, "the machine is not base64 text", {}};
     std::shared_ptr<const TMachineRecords> Machine = LoadBytes(*Bytes);
-    if (!Machine) return TTaskProblem{Line, "the machine file is damaged"};
-    if (!Machine->IsComplete()) return TTaskProblem{Line, "the machine is incomplete"};
+    if (!Machine) return TTaskProblem{Line, "the machine file is damaged", {}};
+    if (!Machine->IsComplete()) return TTaskProblem{Line, "the machine is incomplete", {}};
     if (!Task.AlphabetGiven) Task.Alphabet = Machine->Alphabet;
     if (!(Machine->Alphabet - Task.Alphabet).IsEmpty())
-        return TTaskProblem{std::max(Line, Keys.Alphabet.Line), "the machine reads symbols outside the alphabet"};
+        return TTaskProblem{std::max(Line, Keys.Alphabet.Line), "the machine reads symbols outside the alphabet", {}};
     Task.MachineBytes = std::move(*Bytes);
     Task.Reference = LoadBytes(MinimizeRecords(*Machine).Bytes);
-    if (!Task.Reference) return TTaskProblem{Line, "the machine could not be minimised"};
+    if (!Task.Reference) return TTaskProblem{Line, "the machine could not be minimised", {}};
     return std::nullopt;
 }
 
@@ -181,7 +181,11 @@ TTaskRead ReadTask(std::string_view Bytes) {
     }
     Task.Expression = Keys.Regex.Value;
     try {
-        if (std::optional<TTaskProblem> Problem = BuildReference(Keys, Task)) return Malformed(Problem->Line, Problem->What);
+        if (std::optional<TTaskProblem> Problem = BuildReference(Keys, Task)) {
+            TTaskRead Result;
+            Result.Problem = std::move(*Problem);
+            return Result;
+        }
         if (Task.Alphabet.IsEmpty()) return Malformed(Keys.Machine.Line, "the alphabet is empty");
     } catch (const std::bad_alloc&) {
         return Malformed(Keys.Regex.Line + Keys.Machine.Line, "the reference needs more memory than there is");

@@ -40,6 +40,9 @@ struct TTask {
 struct TTaskProblem {
     int Line = 0;  // 1-based; 0 when the file could not be read at all
     std::string What;
+    // A malformed expression's reason as a translation key, which ends
+    // What: a caller with the language files puts the text in its place.
+    std::string Key;
     // "line N: WHAT", or WHAT alone for an unreadable file.
     std::string Message() const;
 };

@@ -2,6 +2,7 @@
 // over the task's alphabet, as a machine file's records.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,10 @@ class TMachineRecords;
 struct TExpressionReference {
     std::shared_ptr<const TMachineRecords> Records;
     std::string Problem;  // when there are no records
+    // For a malformed expression: the reason's translation key (also at the
+    // end of Problem) and where in the expression it lies.
+    std::string ErrorKey;
+    std::size_t Position = static_cast<std::size_t>(-1);
 };
 
 TExpressionReference ReferenceFromExpression(const std::string& Expression, const TSymbolSet& Alphabet);

@@ -60,6 +60,8 @@ TEST(TaskFile, MalformedFilesNameTheirLine) {
         {Head + "machine: " + EncodeBase64(SerializeMachine(Incomplete)) + "\ntext:\n", 3, "the machine is incomplete"},
         {Head + Machine() + "alphabet: a\ntext:\n", 4, "the machine reads symbols outside the alphabet"},
         {Head + Machine() + "text:\nfine\n\xFF\n", 6, "the statement is not UTF-8 text"},
+        {Head + "regex: (a\nalphabet: ab\ntext:\n", 3, "the expression: position 2: regex_error_expected_close"},
+        {Head + "alphabet: ab\nregex: ac\ntext:\n", 4, "the expression: position 1: regex_error_outside_alphabet"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
@@ -92,6 +94,15 @@ TEST(TaskFile, ReadsKeysInAnyOrderWithCommentsAndCrLf) {
     EXPECT_EQ(Read.Task->Length, 10);
     EXPECT_EQ(Read.Task->MaxStates, 0);
     EXPECT_EQ(Read.Task->Statement, "");
+}
+
+TEST(TaskFile, ExpressionGivesTheMinimalReferenceOverTheAlphabet) {
+    TTaskRead Read = ReadTask("vostrel-task 1\ntitle: Ends in ab\nregex: .*ab\nalphabet: a-c\ntext:\n");
+    ASSERT_TRUE(Read.Task) << Read.Problem.Message();
+    EXPECT_EQ(Read.Task->ReferenceStates(), 3);
+    EXPECT_EQ(Read.Task->Reference->Alphabet.ToText(), "abc");
+    EXPECT_EQ(Read.Task->Expression, ".*ab");
+    EXPECT_EQ(ReadTask(WriteTask(*Read.Task)).Task->Expression, ".*ab");
 }
 
 TEST(TaskFile, WrittenTaskReadsBackTheSame) {
