@@ -6,6 +6,7 @@
 #include "model/machine_records.h"
 #include "model/task_file.h"
 #include "tests/model/random_machines.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 
@@ -97,6 +98,28 @@ TEST_F(TaskCliTest, GradesEveryKindOfSubmissionInOrder) {
                   std::string::npos) << Xml;
         EXPECT_FALSE(std::filesystem::exists(Dir / "g.xml.part"));
     }
+}
+
+TEST_F(TaskCliTest, LargeAndHostileSubmissionsDoNotStopTheRest) {
+    SaveTask();
+    Save("ref.mch", ContainsA);
+    // Accepts only the sentence of 3000 b: far too large for a hint.
+    TMachine Chain(TSymbolSet::FromText("ab"), nullptr);
+    for (int i = 0; i <= 3001; ++i) PutState(Chain, i * 200, 0, i == 3000 ? skAccept : skNormal);
+    for (int i = 0; i <= 3000; ++i) {
+        PutEvent(Chain, Chain.States[i].get(), Chain.States[i + 1].get(), "b");
+        PutEvent(Chain, Chain.States[i].get(), Chain.States[3001].get(), "a");
+    }
+    PutElse(Chain, Chain.States[3001].get(), Chain.States[3001].get());
+    WriteFile("large.mch", SerializeMachine(Chain));
+    WriteFile("empty.mch", "");
+    std::filesystem::create_directory(Dir / "folder.mch");
+    TCliRun R = Run({"grade", "--task", "t.task", "large.mch", "empty.mch", "folder.mch", "ref.mch"});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_TRUE(R.Out.starts_with("large.mch: 41 different: a (accepted by reference); wrong on 41.7% up to length 2\n"
+                                  "empty.mch: 0 unusable: ")) << R.Out;
+    EXPECT_NE(R.Out.find("\nfolder.mch: 0 unusable: "), std::string::npos) << R.Out;
+    EXPECT_TRUE(R.Out.ends_with("\nref.mch: 100 equivalent\n1 equivalent, 1 different, 2 unusable, mean score 35.2\n")) << R.Out;
 }
 
 TEST_F(TaskCliTest, JsonHoldsEveryField) {

@@ -176,6 +176,19 @@ TEST(TaskGrading, DefinitionsHoldAgainstBruteForceOnRandomPairs) {
     EXPECT_GT(Hints, 40);
 }
 
+// Machines whose product is too large for a flat index of pairs: the share
+// is the same through the hash of pairs.
+TEST(TaskGrading, WrongShareOfLargeMachinesMatchesEverySentence) {
+    std::mt19937 Rng(99);
+    TRandomShape Shape;
+    Shape.States = 2500;
+    Shape.EndKinds = false;
+    auto A = RandomMachine(Rng, Shape), B = RandomMachine(Rng, Shape);
+    const TRunTable TableA(*A, "ab", false), TableB(*B, "ab", false);
+    ASSERT_GT(static_cast<double>(TableA.StateCount()) * TableB.StateCount(), 4.2e6);
+    EXPECT_NEAR(WrongShare(TableA, TableB, TSymbolSet::FromText("ab"), 8), BruteWrong(*A, *B, "ab", 8), 1e-12);
+}
+
 TEST(TaskGrading, IncompleteSubmissionIsUnusableAndLargeOneGetsNoHint) {
     auto Reference = std::make_unique<TMachine>(TSymbolSet::FromText("a"), nullptr);
     TState* Q0 = PutState(*Reference, 0, 0, skAccept);
