@@ -28,6 +28,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/equivalence.h"
@@ -255,11 +256,37 @@ struct TClass {
     }
 };
 
+// What a second thread gains on this machine right now: a fixed amount of
+// arithmetic on one thread, then split over two. About 0.5 when a second
+// core is free; near 1 when other programs keep it busy, and then the
+// grading ratio cannot be better either.
+double MachineTwoThreadRatio() {
+    auto Spin = [](std::uint64_t Steps) {
+        std::uint64_t X = 88172645463325252ULL;
+        for (std::uint64_t i = 0; i < Steps; ++i) {
+            X ^= X << 13;
+            X ^= X >> 7;
+            X ^= X << 17;
+        }
+        benchmark::DoNotOptimize(X);
+    };
+    constexpr std::uint64_t Steps = 40'000'000;
+    auto Start = TClock::now();
+    Spin(Steps);
+    const double One = Seconds(Start);
+    Start = TClock::now();
+    std::thread Other(Spin, Steps / 2);
+    Spin(Steps / 2);
+    Other.join();
+    return Seconds(Start) / One;
+}
+
 void BM_GradeTaskThreads(benchmark::State& State) {
     static const TClass Class;
-    double Wall[2] = {0, 0}, Cpu[2] = {0, 0};
+    double Wall[2] = {0, 0}, Cpu[2] = {0, 0}, Machine = 0;
     long Memory[2] = {0, 0};
     for (auto _ : State) {
+        Machine += MachineTwoThreadRatio();
         const TRun One = Class.Run("1", ClassSize), Two = Class.Run("2", ClassSize),
                    Tenth = Class.Run("2", ClassSize / 10);
         if (One.Wall < 0 || Two.Wall < 0 || Tenth.Wall < 0) {
@@ -278,6 +305,7 @@ void BM_GradeTaskThreads(benchmark::State& State) {
     State.counters["one_thread_ms"] = 1000 * Wall[0] / Runs;
     State.counters["two_threads_ms"] = 1000 * Wall[1] / Runs;
     State.counters["ratio"] = Wall[1] / Wall[0];
+    State.counters["machine_ratio"] = Machine / Runs;
     State.counters["one_thread_cpu_ms"] = 1000 * Cpu[0] / Runs;
     State.counters["two_threads_cpu_ms"] = 1000 * Cpu[1] / Runs;
     State.counters["max_rss_kb_1000"] = static_cast<double>(Memory[0]);
