@@ -6,6 +6,8 @@
 //   vostrel-cli equiv [--json] A.mch B.mch
 //   vostrel-cli minimize IN.mch OUT.mch
 //   vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...
+//   vostrel-cli grade --task TASK.task [--json] [--jobs N] [--junit FILE] [--csv FILE] SUBMISSION.mch...
+//   vostrel-cli task check TASK.task
 //   vostrel-cli convert [--scale N] [--transparent] IN OUT
 //   vostrel-cli regex [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch
 //   vostrel-cli to-regex [--plus-union] MACHINE.mch
@@ -33,6 +35,7 @@
 #include "cli/machine_info.h"
 #include "cli/sentence_test.h"
 #include "cli/suite_check.h"
+#include "cli/task_commands.h"
 #include "base/platform.h"
 
 namespace {
@@ -84,6 +87,17 @@ const char* const Usage =
     "      submission|reference)\" or \"FILE: unusable: REASON\"; then\n"
     "      \"E equivalent, D different, U unusable\".\n"
     "      Exit status: 0 all equivalent, 1 otherwise, 2 the reference unusable.\n"
+    "  vostrel-cli grade --task TASK.task [--json] [--jobs N] [--junit FILE] [--csv FILE]\n"
+    "                    SUBMISSION.mch...\n"
+    "      Grades each submission against an assignment: \"FILE: SCORE equivalent\",\n"
+    "      \"FILE: SCORE different: SENTENCE (accepted by submission|reference); wrong\n"
+    "      on W% up to length L\" with \"; hint: ...\" when one edit mends it, or\n"
+    "      \"FILE: 0 unusable: REASON\"; then \"E equivalent, D different, U unusable,\n"
+    "      mean score M\". --junit and --csv also write the results to FILE.\n"
+    "      Exit status: 0 all equivalent, 1 otherwise, 2 the task malformed.\n"
+    "  vostrel-cli task check TASK.task\n"
+    "      Checks an assignment file and prints \"TITLE: M states, alphabet SYMBOLS\".\n"
+    "      Exit status: 0 well formed, 2 malformed (\"line N: WHAT\").\n"
     "  vostrel-cli convert [--scale 1|2|4] [--transparent] IN OUT\n"
     "      Converts the machine file IN (.mch, or .jff: a finite automaton in XML,\n"
     "      a nondeterministic one made deterministic) to OUT, in the format its\n"
@@ -308,15 +322,28 @@ int main(int argc, char** argv) {
             if (Args.size() - i != 1) return UsageError("words takes one machine file");
             return RunWords(Console, std::string(Args[i]), Json, Refused, Count);
         }
+        if (Command == "task") {
+            if (Args.size() != 3 || Args[1] != "check") return UsageError("task takes check and one task file");
+            return RunTaskCheck(Console, std::string(Args[2]));
+        }
         if (Command == "equiv" || Command == "grade") {
             bool Json = false;
             unsigned Jobs = std::max(1u, std::thread::hardware_concurrency());
+            std::string TaskFile;
+            TTaskGradeOptions TaskOptions;
             std::size_t i = 1;
             for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+                const bool Grade = Command == "grade", Value = i + 1 < Args.size();
                 if (Args[i] == "--json") {
                     Json = true;
-                } else if (Command == "grade" && Args[i] == "--jobs" && i + 1 < Args.size()) {
+                } else if (Grade && Args[i] == "--jobs" && Value) {
                     if (!ParseJobs(Args[++i], Jobs)) return UsageError("--jobs takes a number from 1 to 1024");
+                } else if (Grade && Args[i] == "--task" && Value) {
+                    TaskFile = Args[++i];
+                } else if (Grade && Args[i] == "--junit" && Value) {
+                    TaskOptions.JUnitFile = Args[++i];
+                } else if (Grade && Args[i] == "--csv" && Value) {
+                    TaskOptions.CsvFile = Args[++i];
                 } else {
                     std::string Problem = "unknown option '" + std::string(Args[i]) + "'";
                     return UsageError(Problem.c_str());
@@ -327,6 +354,14 @@ int main(int argc, char** argv) {
                 if (Files.size() != 2) return UsageError("equiv takes [--json] and two machine files");
                 return RunEquiv(Console, Files[0], Files[1], Json);
             }
+            if (!TaskFile.empty()) {
+                if (Files.empty()) return UsageError("grade --task takes at least one submission");
+                TaskOptions.Json = Json;
+                TaskOptions.Jobs = Jobs;
+                return RunGradeTask(Console, TaskFile, Files, TaskOptions);
+            }
+            if (!TaskOptions.JUnitFile.empty() || !TaskOptions.CsvFile.empty())
+                return UsageError("--junit and --csv go with --task");
             if (Files.size() < 2) return UsageError("grade takes a reference and at least one submission");
             return RunGrade(Console, Files[0], {Files.begin() + 1, Files.end()}, Json, Jobs);
         }
