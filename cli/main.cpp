@@ -8,7 +8,7 @@
 //   vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...
 //   vostrel-cli grade --task TASK.task [--json] [--jobs N] [--junit FILE] [--csv FILE] SUBMISSION.mch...
 //   vostrel-cli task check TASK.task
-//   vostrel-cli convert [--scale N] [--transparent] IN OUT
+//   vostrel-cli convert [--scale N] [--transparent] [--look L] [--state-numbers] IN OUT
 //   vostrel-cli regex [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch
 //   vostrel-cli to-regex [--plus-union] MACHINE.mch
 //   vostrel-cli complement IN.mch OUT.mch
@@ -98,14 +98,17 @@ const char* const Usage =
     "  vostrel-cli task check TASK.task\n"
     "      Checks an assignment file and prints \"TITLE: M states, alphabet SYMBOLS\".\n"
     "      Exit status: 0 well formed, 2 malformed (\"line N: WHAT\").\n"
-    "  vostrel-cli convert [--scale 1|2|4] [--transparent] IN OUT\n"
+    "  vostrel-cli convert [--scale 1|2|4] [--transparent] [--look classic|modern|dark]\n"
+    "                      [--state-numbers] IN OUT\n"
     "      Converts the machine file IN (.mch, or .jff: a finite automaton in XML,\n"
     "      a nondeterministic one made deterministic) to OUT, in the format its\n"
     "      ending names: .mch, .jff, .dot (Graphviz), .tex (TikZ picture for\n"
     "      the automata library), .svg, .png or .pdf (the machine's drawing,\n"
     "      cropped, labels with symbol ranges). --scale sets the PNG's pixels\n"
     "      per unit (default 1); --transparent leaves the pictures' background\n"
-    "      transparent. OUT is replaced whole or left as it was.\n"
+    "      transparent. --look draws the pictures in the window's Classic\n"
+    "      (default), Modern or Dark look; --state-numbers writes q0, q1, ...\n"
+    "      in the states. OUT is replaced whole or left as it was.\n"
     "      Exit status: 0 written, 2 otherwise (a message on standard error).\n"
     "  vostrel-cli regex [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch\n"
     "      Writes the minimal complete machine of the regular expression EXPR's\n"
@@ -371,6 +374,13 @@ int main(int argc, char** argv) {
             for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
                 if (Args[i] == "--transparent") {
                     Options.Transparent = true;
+                } else if (Args[i] == "--state-numbers") {
+                    Options.StateNumbers = true;
+                } else if (Args[i] == "--look" && i + 1 < Args.size()) {
+                    const std::string_view Look = Args[++i];
+                    if (Look != "classic" && Look != "modern" && Look != "dark")
+                        return UsageError("--look takes classic, modern or dark");
+                    Options.Look = Look == "classic" ? 0 : Look == "modern" ? 1 : 2;
                 } else if (Args[i] == "--scale" && i + 1 < Args.size()) {
                     const std::string_view Scale = Args[++i];
                     if (Scale != "1" && Scale != "2" && Scale != "4") return UsageError("--scale takes 1, 2 or 4");
