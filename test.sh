@@ -4,7 +4,7 @@
 #   ./test.sh --asan       AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
 #   ./test.sh --tsan       ThreadSanitizer, in build-tsan/ (the threaded tests)
 #   ./test.sh --fuzz SECS  builds the fuzz targets with clang and runs each for SECS seconds
-#                          (five targets: about 5 x SECS plus the build)
+#                          (one target after another: about 7 x SECS plus the build)
 #   ./test.sh --latex      installs LaTeX and compiles the TikZ of a sample machine with pdflatex
 set -euo pipefail
 VOSTREL_ROOT="$(cd "$(dirname "$0")" && pwd)"
