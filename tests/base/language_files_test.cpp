@@ -69,6 +69,7 @@ const std::vector<std::string> ProgramKeys = {
     // graphic library
     "graphic_lib_file_to_found", "graphic_lib_wrong_format",
     // test files
+    "not_enough_memory",
     "test_file_load_caption", "test_file_error_not_exists", "test_file_error_too_large", "test_file_error_read",
     "test_file_error_no_space", "test_file_error_malformed", "test_file_save_caption",
     "test_file_save_error_unwritable", "test_file_save_error_write", "test_file_save_error_line",
