@@ -54,7 +54,7 @@ void TApplicationControl::StopAnimation() {
     // The trace keeps what the marker showed: the symbols read up to the
     // state it is on or leaving.
     const std::size_t Read = Machine->Anim.SentencePos.load();
-    Feedback.StoppedAfter = Machine->AnimationCurrent.Event() && Read > 0 ? Read - 1 : Read;
+    Feedback.StoppedAfter = Machine->AnimationCurrent.Transition() && Read > 0 ? Read - 1 : Read;
     Machine->StopAnimation();
 }
 

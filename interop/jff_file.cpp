@@ -376,10 +376,10 @@ TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
         std::sort(Order.begin(), Order.end());
         TState* Source = Machine->States[K].get();
         for (std::size_t T : Order) {
-            TStateEvent* Event = Source->AddEvent(Machine->States[T].get());
-            Event->Symbols = ByTarget[T];
-            if (Event->IsLoop()) Event->Angle = 45;  // the loop above the state
-            Machine->Events.push_back(Event);
+            TTransition* Transition = Source->AddTransition(Machine->States[T].get());
+            Transition->Symbols = ByTarget[T];
+            if (Transition->IsLoop()) Transition->Angle = 45;  // the loop above the state
+            Machine->Transitions.push_back(Transition);
         }
     }
     Result.Machine = std::move(Machine);
@@ -452,7 +452,7 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
         if (State.Kind == skAccept || State.Kind == skAcceptAndEnd) Xml.writeEmptyElement(QStringLiteral("final"));
         Xml.writeEndElement();
     }
-    const auto Transition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
+    const auto WriteTransition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
         Xml.writeStartElement(QStringLiteral("transition"));
         Xml.writeTextElement(QStringLiteral("from"), QString::number(From));
         Xml.writeTextElement(QStringLiteral("to"), QString::number(To));
@@ -464,18 +464,18 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
     for (std::size_t I = 0; I < Machine.States.size(); ++I) {
         if (Machine.States[I]->Kind != skAcceptAndEnd) continue;
         for (unsigned C = 0; C < 256; ++C)
-            if (Machine.Alphabet.Contains(static_cast<unsigned char>(C))) Transition(I, I, static_cast<unsigned char>(C));
+            if (Machine.Alphabet.Contains(static_cast<unsigned char>(C))) WriteTransition(I, I, static_cast<unsigned char>(C));
     }
-    for (const TStateEvent* Event : Machine.Events) {
-        const auto From = Index.find(Event->Source), To = Index.find(Event->Target);
+    for (const TTransition* Transition : Machine.Transitions) {
+        const auto From = Index.find(Transition->Source), To = Index.find(Transition->Target);
         if (From == Index.end() || To == Index.end()) continue;
-        const TStateKind Kind = Event->Source->Kind;
+        const TStateKind Kind = Transition->Source->Kind;
         if (Kind == skAcceptAndEnd || Kind == skFailAndEnd) continue;
         // Symbols outside the alphabet make a sentence invalid, never accepted.
-        const TSymbolSet Symbols = Event->LabelSymbols(Machine.Alphabet) & Machine.Alphabet;
+        const TSymbolSet Symbols = Transition->LabelSymbols(Machine.Alphabet) & Machine.Alphabet;
         for (unsigned C = 0; C < 256; ++C)
             if (Symbols.Contains(static_cast<unsigned char>(C)))
-                Transition(From->second, To->second, static_cast<unsigned char>(C));
+                WriteTransition(From->second, To->second, static_cast<unsigned char>(C));
     }
     Xml.writeEndElement();
     Xml.writeEndElement();

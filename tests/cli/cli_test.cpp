@@ -80,10 +80,10 @@ protected:
     }
 
     static void Join(TMachine& M, int From, int To, const std::string& Symbols, bool IsElse = false) {
-        TStateEvent* E = M.States[From]->AddEvent(M.States[To].get());
+        TTransition* E = M.States[From]->AddTransition(M.States[To].get());
         E->Symbols = TSymbolSet::FromText(Symbols);
         E->Kind = IsElse ? ekElse : ekNormal;
-        M.Events.push_back(E);
+        M.Transitions.push_back(E);
     }
 
     // Over {a, b}: P --a--> Q, P --b--> P, Q accepting with an else loop; so
@@ -192,9 +192,9 @@ TEST_F(CliTest, InfoAsJson) {
     Join(M, 0, 0, "b");
     Join(M, 1, 1, "", true);
     Join(M, 0, 1, "a");
-    M.Events[0]->Angle = 22.5;
-    M.Events[0]->Radius = 40;
-    M.Events[2]->ShowLabel = false;
+    M.Transitions[0]->Angle = 22.5;
+    M.Transitions[0]->Radius = 40;
+    M.Transitions[2]->ShowLabel = false;
     TNoReport Report;
     ASSERT_TRUE(M.SaveToFile((Dir / "m.mch").string(), Report));
 

@@ -54,8 +54,8 @@ TEST(JffFile, ReadsADeterministicAutomatonWithTheInitialStateFirst) {
         EXPECT_EQ(M.States[1]->Y, 21);
         EXPECT_EQ(M.States[1]->Kind, skAccept);
         EXPECT_EQ(M.Alphabet, TSymbolSet::FromText("abc"));
-        ASSERT_EQ(M.Events.size(), 3u);
-        EXPECT_EQ(M.Events[0]->Symbols, TSymbolSet::FromText("ab"));  // one transition per target
+        ASSERT_EQ(M.Transitions.size(), 3u);
+        EXPECT_EQ(M.Transitions[0]->Symbols, TSymbolSet::FromText("ab"));  // one transition per target
         EXPECT_TRUE(Accepts(M, "aaca"));
         EXPECT_FALSE(Accepts(M, "ac"));
     }
@@ -206,9 +206,9 @@ TEST(JffFile, WrittenMachinesReadBackAsTheSameLanguage) {
     TMachine Symbols(TSymbolSet::FromText("<&>\"'\xE9 "), nullptr);
     TState* P = AddState(Symbols, 0, 0);
     TState* Q = AddState(Symbols, 100, 0, skAccept);
-    AddEvent(Symbols, P, Q, "<&>");
-    AddEvent(Symbols, Q, P, "", ekElse);
-    AddEvent(Symbols, P, P, " \xE9");
+    AddTransition(Symbols, P, Q, "<&>");
+    AddTransition(Symbols, Q, P, "", ekElse);
+    AddTransition(Symbols, P, P, " \xE9");
     for (const TMachine* Machine : {static_cast<const TMachine*>(Sample.get()), static_cast<const TMachine*>(&Symbols)}) {
         std::string Bytes, Error;
         ASSERT_TRUE(WriteJff(*Machine, Bytes, Error)) << Error;

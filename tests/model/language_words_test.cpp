@@ -15,8 +15,8 @@ std::unique_ptr<TMachine> ContainsA() {
     auto M = std::make_unique<TMachine>(TSymbolSet::FromText("ab"), nullptr);
     TState* P = PutState(*M, 0, 0);
     TState* Q = PutState(*M, 100, 0, skAccept);
-    PutEvent(*M, P, Q, "a");
-    PutEvent(*M, P, P, "b");
+    PutTransition(*M, P, Q, "a");
+    PutTransition(*M, P, P, "b");
     PutElse(*M, Q, Q);
     return M;
 }
@@ -81,7 +81,7 @@ TEST(LanguageWords, SparseLengthsFarOut) {
     std::vector<TState*> S;
     for (int i = 0; i < 50; ++i) S.push_back(PutState(M, i * 100, 0));
     S[0]->Kind = skAccept;
-    for (int i = 0; i < 50; ++i) PutEvent(M, S[i], S[(i + 1) % 50], "a");
+    for (int i = 0; i < 50; ++i) PutTransition(M, S[i], S[(i + 1) % 50], "a");
     EXPECT_EQ(FirstSentences(M, 4), (TWords{"", std::string(50, 'a'), std::string(100, 'a'), std::string(150, 'a')}));
 }
 
