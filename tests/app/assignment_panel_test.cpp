@@ -25,10 +25,10 @@ std::unique_ptr<TMachine> ContainsA(TStateKind SecondKind) {
     for (int i = 0; i < 2; ++i) Machine->States.push_back(std::make_unique<TState>(i * 200, 0, nullptr));
     Machine->States[1]->Kind = SecondKind;
     const auto Join = [&](int From, int To, const char* Symbols) {
-        TStateEvent* Event = Machine->States[From]->AddEvent(Machine->States[To].get());
-        Event->Symbols = TSymbolSet::FromText(Symbols);
-        Event->UpdateGeometry();
-        Machine->Events.push_back(Event);
+        TTransition* Made = Machine->States[From]->AddTransition(Machine->States[To].get());
+        Made->Symbols = TSymbolSet::FromText(Symbols);
+        Made->UpdateGeometry();
+        Machine->Transitions.push_back(Made);
     };
     Join(0, 1, "a");
     Join(0, 0, "b");
@@ -129,9 +129,9 @@ TEST_F(AssignmentPanel, ResultOfAnOlderMachineIsNeverShown) {
     TMachine Large(TSymbolSet::Range('a', 'z'), nullptr);
     for (int i = 0; i < 200; ++i) Large.States.push_back(std::make_unique<TState>(i * 200, 0, nullptr));
     for (int i = 0; i < 200; ++i) {
-        TStateEvent* Loop = Large.States[i]->AddEvent(Large.States[(i + 1) % 200].get());
+        TTransition* Loop = Large.States[i]->AddTransition(Large.States[(i + 1) % 200].get());
         Loop->Kind = ekElse;
-        Large.Events.push_back(Loop);
+        Large.Transitions.push_back(Loop);
     }
     Assignment.Check(Large);
     EXPECT_TRUE(Assignment.IsChecking());
