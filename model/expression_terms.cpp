@@ -32,6 +32,7 @@ TTermId TTerms::Make(TKind Kind, std::vector<TTermId> Kids, const TSymbolSet& Se
     case kConcat: Node.Nullable = std::all_of(Node.Kids.begin(), Node.Kids.end(), [&](TTermId K) { return Nodes[K].Nullable; }); break;
     default: break;
     }
+    for (TTermId K : Node.Kids) Node.Depth = std::max(Node.Depth, Nodes[K].Depth + 1);
     Node.Length = Measure(Node);
     Nodes.push_back(std::move(Node));
     return Where->second;

@@ -26,6 +26,8 @@ public:
 
     // The length of the printed term (saturating), known without printing.
     std::uint64_t Length(TTermId T) const { return Nodes[T].Length; }
+    // Terms inside terms, counting this one: bounds the parentheses' nesting.
+    std::int32_t Depth(TTermId T) const { return Nodes[T].Depth; }
     std::string Print(TTermId T) const;
 
 private:
@@ -36,6 +38,7 @@ private:
         std::vector<TTermId> Kids;
         bool Nullable = false;
         std::uint64_t Length = 0;
+        std::int32_t Depth = 1;
     };
     bool Plain, PlusUnion;
     TSymbolSet Alphabet;

@@ -131,7 +131,8 @@ std::optional<std::string> ExpressionOfDfa(const TDfa& Dfa, const TWriteOptions&
             for (const auto& [T, B] : Outs) {
                 const TTermId Path = Terms.Concat(Terms.Concat(A, Loop), B);
                 G.Put(Terms, S, T, Path);
-                if (Terms.Length(G.Out[S][T]) > Options.MaxLength) return std::nullopt;
+                const TTermId Edge = G.Out[S][T];
+                if (Terms.Length(Edge) > Options.MaxLength || Terms.Depth(Edge) > Options.MaxDepth) return std::nullopt;
             }
     }
     const auto Whole = G.Out[N].find(N + 1);

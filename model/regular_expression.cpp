@@ -1,4 +1,5 @@
 // The reader of regular expressions: recursive descent into a small tree.
+#include <algorithm>
 #include <charconv>
 
 #include "model/expression_tree.h"
@@ -71,6 +72,15 @@ private:
     }
 
     std::int32_t Repeat(std::int32_t Child, std::int32_t Min, std::int32_t Max) {
+        // Stars, pluses and question marks on each other are one of them
+        // (X** is X*, X+? is X*, X?? is X?), so "a****..." stays one node.
+        TExpressionNode& Inner = Tree.Nodes[Child];
+        const auto Simple = [](std::int32_t Lo, std::int32_t Hi) { return Lo <= 1 && (Hi < 0 || (Lo == 0 && Hi == 1)); };
+        if (Inner.Kind == TExpressionNode::Repeat && Simple(Inner.Min, Inner.Max) && Simple(Min, Max)) {
+            Inner.Min = std::min(Inner.Min, Min);
+            Inner.Max = Inner.Max < 0 || Max < 0 ? -1 : 1;
+            return Child;
+        }
         std::int32_t Node = AddKind(TExpressionNode::Repeat);
         Tree.Nodes[Node].Children = {Child};
         Tree.Nodes[Node].Min = Min;
@@ -80,8 +90,13 @@ private:
 
     std::int32_t ReadPostfix(int Depth) {
         std::int32_t Node = ReadAtom(Depth);
-        while (!Error && Pos < Text.size()) {
+        // Counted repetitions nest: as deep as parentheses may.
+        for (int Counted = 0; !Error && Pos < Text.size();) {
             const char C = Text[Pos];
+            if (C == '{' && ++Counted + Depth > MaxDepth) {
+                Fail(Pos, "regex_error_too_deep");
+                return -1;
+            }
             if (C == '*') {
                 Node = Repeat(Node, 0, -1);
             } else if (C == '+' && !PlusUnion) {

@@ -73,10 +73,13 @@ struct TWriteOptions {
     bool PlusUnion = false;
     // Longer expressions are an error ("regex_output_limit").
     std::size_t MaxLength = 1000000;
+    // Deeper terms are an error too: the reader takes at most 400 nested
+    // groups, and every written expression must read back.
+    std::int32_t MaxDepth = 400;
     // Plain state elimination in list order with only the rules for the
     // empty language and the empty sentence: the yardstick for the length.
     bool Plain = false;
 };
 // An expression of the DFA's language over its symbols, or nullopt when it
-// would be longer than MaxLength.
+// would be longer than MaxLength or deeper than MaxDepth.
 std::optional<std::string> ExpressionOfDfa(const TDfa& Dfa, const TWriteOptions& Options = {});

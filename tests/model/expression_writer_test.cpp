@@ -110,6 +110,9 @@ TEST(ExpressionWriter, TooLongAnExpressionIsRefused)
     EXPECT_FALSE(ExpressionOfDfa(Minimal, Options).has_value());
     Options.MaxLength = 100000000;
     EXPECT_TRUE(ExpressionOfDfa(Minimal, Options).has_value());
+    // Nesting the reader would refuse is refused when writing already.
+    Options.MaxDepth = 3;
+    EXPECT_FALSE(ExpressionOfDfa(Minimal, Options).has_value());
 }
 
 }  // namespace

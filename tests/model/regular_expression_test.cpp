@@ -46,6 +46,8 @@ const TCase Cases[] = {
     {"a b", nullptr, false, "a b", -1},
     {"((a)*)*b?", "ab", false, "a*b?", -1},
     {"a**", "ab", false, "a*", -1},
+    {"a+?b?+c??d++", "abcd", false, "a*b*c?d+", -1},
+    {"(ab){0,1}*", "ab", false, "(ab)*", -1},
     {"(a|b)*a(a|b){3}", nullptr, false, "[ab]*a[ab]{3}", 16},
     {"}]", nullptr, false, "\\}\\]", -1},
 };
@@ -143,6 +145,20 @@ TEST(RegularExpression, ConstructionStopsAtTheStateLimitAndOnCancel)
     Result = DfaOfExpression("()|[]");
     ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
     EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_no_symbols");
+
+    // Long runs of postfix operators are one repetition or refused, never
+    // a recursion as deep as the text is long.
+    Result = DfaOfExpression("a" + std::string(200000, '*') + std::string(100000, '+') + std::string(100000, '?'));
+    ASSERT_TRUE(std::holds_alternative<TDfa>(Result));
+    EXPECT_TRUE(std::get<TDfa>(Result).Accepts("aaa"));
+    std::string Counted = "a";
+    for (int i = 0; i < 100000; ++i) Counted += "{1}";
+    Result = DfaOfExpression(Counted);
+    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
+    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_too_deep");
+    Result = DfaOfExpression(std::string(100000, '(') + "a" + std::string(100000, ')'));
+    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
+    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_too_deep");
 
     // Nested repetitions that would copy the expression past any memory.
     Result = DfaOfExpression("((a{1000}){1000}){1000}");
