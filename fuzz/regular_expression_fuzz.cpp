@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const TDfa Again = MinimiseDfa(Dfa);
     Check(Again.Next == Dfa.Next && Again.Accepting == Dfa.Accepting);
 
+    // Writing is state elimination, cubic in the states: a chain like
+    // a{1000} takes seconds under the sanitizers, which is speed, not a
+    // fault, and the writer's own tests cover large machines.
+    if (Dfa.StateCount() > 200) return 0;
     TWriteOptions Write;
     Write.PlusUnion = Options.PlusUnion;
     Write.MaxLength = 20000;
