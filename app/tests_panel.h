@@ -153,7 +153,7 @@ private:
     bool Detached = false;
     TUserInterface& UserInterface;
     std::vector<TTestRow> Rows;
-    std::vector<std::string> After;  // comment lines below the last test, kept for saving
+    std::string After;  // comment lines below the last test, kept for saving
     std::string TestsFileName;
     bool Modified = false;
     bool HasRun = false;

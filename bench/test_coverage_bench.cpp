@@ -39,9 +39,9 @@ std::unique_ptr<TMachine> RandomCompleteMachine(int StateCount, const std::strin
         std::map<int, std::string> Labels;
         for (char Symbol : Symbols) Labels[static_cast<int>(Random() % StateCount)] += Symbol;
         for (auto& [Target, Label] : Labels) {
-            TStateEvent* Event = State->AddEvent(Machine->States[Target].get());
-            Event->Symbols = TSymbolSet::FromText(Label);
-            Machine->Events.push_back(Event);
+            TTransition* Transition = State->AddTransition(Machine->States[Target].get());
+            Transition->Symbols = TSymbolSet::FromText(Label);
+            Machine->Transitions.push_back(Transition);
         }
     }
     return Machine;
@@ -59,11 +59,13 @@ TSuiteCase& SuiteCase() {
         TSuiteCase C;
         std::mt19937 Random(4242);
         C.Machine = RandomCompleteMachine(1000, Letters, Random);
-        C.Suite.Tests.resize(100'000);
-        for (TTestCase& Test : C.Suite.Tests) {
+        C.Suite.Tests.reserve(100'000);
+        for (int I = 0; I < 100'000; ++I) {
+            TTestCase Test;
             Test.Sentence.resize(100);
             for (char& Symbol : Test.Sentence) Symbol = Letters[Random() % Letters.size()];
             Test.Expected = (Random() & 1) ? TExpectedVerdict::Accepted : TExpectedVerdict::Refused;
+            C.Suite.Tests.push_back(Test);
         }
         return C;
     }();
@@ -77,12 +79,14 @@ void BM_EvaluateOnly(benchmark::State& State) {
         bool Allowed[256] = {};
         for (unsigned char C : Letters) Allowed[C] = true;
         int Passed = 0;
-        for (const TTestCase& Test : Case.Suite.Tests) {
+        const TTestList& Tests = Case.Suite.Tests;
+        for (std::size_t I = 0; I < Tests.size(); ++I) {
+            const std::string_view Sentence = Tests.Sentence(I);
             unsigned Foreign = 0;
-            for (unsigned char C : Test.Sentence) Foreign |= !Allowed[C];
+            for (unsigned char C : Sentence) Foreign |= !Allowed[C];
             if (Foreign) continue;
-            const bool Accepted = Compiled.Run(Test.Sentence);
-            Passed += Accepted == (Test.Expected == TExpectedVerdict::Accepted);
+            const bool Accepted = Compiled.Run(Sentence);
+            Passed += Accepted == (Tests.Expected(I) == TExpectedVerdict::Accepted);
         }
         benchmark::DoNotOptimize(Passed);
     }
@@ -90,7 +94,7 @@ void BM_EvaluateOnly(benchmark::State& State) {
 
 void BM_CoverageAndSuggestions(benchmark::State& State) {
     TSuiteCase& Case = SuiteCase();
-    const int Transitions = static_cast<int>(Case.Machine->Events.size());
+    const int Transitions = static_cast<int>(Case.Machine->Transitions.size());
     std::size_t Uncovered = 0;
     for (auto _ : State) {
         TCoverageTable Table(*Case.Machine);
@@ -120,7 +124,7 @@ const TMachine& LargeMachine() {
 
 void BM_SuggestionsLargeMachine(benchmark::State& State) {
     const TMachine* Machine = &LargeMachine();
-    const int Transitions = static_cast<int>(Machine->Events.size());
+    const int Transitions = static_cast<int>(Machine->Transitions.size());
     for (auto _ : State) {
         TCoverageTable Table(*Machine);
         TTransitionSentences Sentences(Table);
@@ -143,7 +147,7 @@ void BM_LargeRunTableOnly(benchmark::State& State) {
 }
 
 void BM_LargeSuggestionPassOnly(benchmark::State& State) {
-    const int Transitions = static_cast<int>(LargeMachine().Events.size());
+    const int Transitions = static_cast<int>(LargeMachine().Transitions.size());
     const TCoverageTable Table(LargeMachine());
     for (auto _ : State) {
         TTransitionSentences Sentences(Table);

@@ -26,11 +26,11 @@ const TMachine& SmallMachine() {
         for (int i = 0; i < 3; ++i) M->States.push_back(std::make_unique<TState>(i * 100, 0, nullptr));
         M->States[1]->Kind = skAccept;
         M->States[2]->Kind = skFailAndEnd;
-        auto Join = [&](int From, int To, std::string_view Symbols, TEventKind Kind) {
-            TStateEvent* E = M->States[From]->AddEvent(M->States[To].get());
+        auto Join = [&](int From, int To, std::string_view Symbols, TTransitionKind Kind) {
+            TTransition* E = M->States[From]->AddTransition(M->States[To].get());
             E->Symbols = TSymbolSet::FromText(Symbols);
             E->Kind = Kind;
-            M->Events.push_back(E);
+            M->Transitions.push_back(E);
         };
         Join(0, 1, "a", ekNormal);
         Join(0, 0, "", ekElse);
@@ -57,10 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Text.Ok) {
         TTestSuiteRead Again = ReadTestSuite(Text.Bytes);
         Check(Again.Ok && Again.Suite.Tests.size() == Read.Suite.Tests.size());
-        TTestSuite Expected = Read.Suite;
-        for (auto& T : Expected.Tests) T.Line = 0;
-        for (auto& T : Again.Suite.Tests) T.Line = 0;
-        Check(Again.Suite == Expected);
+        Check(Again.Suite.After == Read.Suite.After);
+        for (std::size_t I = 0; I < Read.Suite.Tests.size(); ++I) {
+            TTestCase Was = Read.Suite.Tests[I], Is = Again.Suite.Tests[I];
+            Was.Line = Is.Line = 0;
+            Check(Was == Is);
+        }
     } else {
         Check(Text.Key == "test_file_save_error_line" && Text.Bytes.empty());
     }

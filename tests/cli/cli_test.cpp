@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -80,10 +82,10 @@ protected:
     }
 
     static void Join(TMachine& M, int From, int To, const std::string& Symbols, bool IsElse = false) {
-        TStateEvent* E = M.States[From]->AddEvent(M.States[To].get());
+        TTransition* E = M.States[From]->AddTransition(M.States[To].get());
         E->Symbols = TSymbolSet::FromText(Symbols);
         E->Kind = IsElse ? ekElse : ekNormal;
-        M.Events.push_back(E);
+        M.Transitions.push_back(E);
     }
 
     // Over {a, b}: P --a--> Q, P --b--> P, Q accepting with an else loop; so
@@ -192,9 +194,9 @@ TEST_F(CliTest, InfoAsJson) {
     Join(M, 0, 0, "b");
     Join(M, 1, 1, "", true);
     Join(M, 0, 1, "a");
-    M.Events[0]->Angle = 22.5;
-    M.Events[0]->Radius = 40;
-    M.Events[2]->ShowLabel = false;
+    M.Transitions[0]->Angle = 22.5;
+    M.Transitions[0]->Radius = 40;
+    M.Transitions[2]->ShowLabel = false;
     TNoReport Report;
     ASSERT_TRUE(M.SaveToFile((Dir / "m.mch").string(), Report));
 
@@ -212,6 +214,16 @@ TEST_F(CliTest, InfoAsJson) {
               "{\"source\":0,\"target\":1,\"kind\":\"normal\",\"symbols\":[97],\"angle\":180,\"radius\":30,"
               "\"showLabel\":false}]}\n");
 
+    // A crafted file's non-finite angles print as the drawing takes them: 0.
+    M.FirstStateArrowAngle = std::numeric_limits<double>::quiet_NaN();
+    M.Transitions[0]->Angle = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(M.SaveToFile((Dir / "odd.mch").string(), Report));
+    R = Run({"info", "--json", (Dir / "odd.mch").string()});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_NE(R.Out.find("\"firstStateArrowAngle\":0,"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("\"symbols\":[98],\"angle\":0,"), std::string::npos) << R.Out;
+    EXPECT_EQ(R.Out.find("null"), std::string::npos) << R.Out;
+
     TRun Text = Run({"info", (Dir / "m.mch").string()});
     EXPECT_EQ(Text.Status, 0);
     EXPECT_NE(Text.Out.find("complete: yes"), std::string::npos);
@@ -222,13 +234,20 @@ TEST_F(CliTest, HelpAndUsageErrors) {
     TRun Help = Run({"--help"});
     EXPECT_EQ(Help.Status, 0);
     EXPECT_NE(Help.Out.find("vostrel-cli test MACHINE.mch"), std::string::npos);
+    TRun None = Run({});
+    EXPECT_EQ(None.Status, 2);
+    EXPECT_NE(None.Err.find("Usage"), std::string::npos);
+    // A mistyped command or option: one line that says what and where to look.
     for (const auto& Args : std::vector<std::vector<std::string>>{
-             {}, {"test"}, {"info"}, {"info", "--xml", "m.mch"}, {"frobnicate"}}) {
+             {"test"}, {"info"}, {"info", "--xml", "m.mch"}, {"frobnicate"}, {"wrods", "m.mch"}}) {
         TRun R = Run(Args);
         EXPECT_EQ(R.Status, 2);
         EXPECT_EQ(R.Out, "");
-        EXPECT_NE(R.Err.find("Usage"), std::string::npos);
+        EXPECT_EQ(R.Err.find("Usage"), std::string::npos) << R.Err;
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << R.Err;
+        EXPECT_NE(R.Err.find("see vostrel-cli --help"), std::string::npos) << R.Err;
     }
+    EXPECT_EQ(Run({"frobnicate"}).Err, "vostrel-cli: unknown command 'frobnicate'; see vostrel-cli --help\n");
 }
 
 }  // namespace

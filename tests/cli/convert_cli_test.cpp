@@ -144,6 +144,17 @@ TEST_F(ConvertCli, RefusalsLeaveTheOutputAsItWas) {
     EXPECT_TRUE(Left.empty()) << Left.front();
 }
 
+TEST_F(ConvertCli, ATooLargeDrawingIsRefusedWithItsRealSize) {
+    TMachine Wide(TSymbolSet::FromText("a"), nullptr);
+    Wide.States.push_back(std::make_unique<TState>(-2'000'000'000, 0, nullptr));
+    Wide.States.push_back(std::make_unique<TState>(2'000'000'000, 0, nullptr));
+    TNoReport Report;
+    ASSERT_TRUE(Wide.SaveToFile((Dir / "wide.mch").string(), Report));
+    const TCliRun R = Run({"convert", (Dir / "wide.mch").string(), (Dir / "wide.svg").string()});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_NE(R.Err.find("too large for a picture (40000"), std::string::npos) << R.Err;
+}
+
 TEST_F(ConvertCli, AutomatonXmlInAndOut) {
     // Nondeterministic: the second symbol from the end is an a.
     WriteFile("nfa.jff",
