@@ -72,6 +72,10 @@ public:
     void SetClipboardPicture(const std::string& Png, const std::string& Svg) override {
         Inner.SetClipboardPicture(Png, Svg);
     }
+    bool RunAssignmentDialog(TAssignmentDialog& Dialog) override {
+        BeforeBox();
+        return Inner.RunAssignmentDialog(Dialog);
+    }
 
 private:
     TUserInterface& Inner;
@@ -102,6 +106,7 @@ TApplicationForm::~TApplicationForm() {
     // FormDestroy: the controller stops its render thread before the surface
     // it draws on goes away with the child widgets.
     DetachTestsPanel();  // its widgets outlive the controller
+    DetachAssignmentPanel();
     DetachKeyboardEditing();
     AppControl.reset();
     // The application's palette outlives the window.
@@ -122,10 +127,14 @@ void TApplicationForm::FormCreate() {
         });
     });
     CreateTestsPanel();
+    CreateAssignmentPanel();
     WatchAnimation();
     CreateKeyboardEditing();
     StackPanels();
-    AppControl->SetOnHistoryChanged([this] { ShowHistory(); });
+    AppControl->SetOnHistoryChanged([this] {
+        ShowHistory();
+        AssignmentMachineChanged();
+    });
 }
 
 std::string TApplicationForm::Text(const std::string& Key) const {
@@ -213,7 +222,8 @@ void TApplicationForm::FormShow() {
     AppControl->RestoreWindowPlacement(*this);
     if (Parameters.size() == 1) {
         std::error_code Error;
-        if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error))
+        if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error) &&
+            !OpenAssignmentParameter(Parameters[0]))
             if (AppControl->OpenMachineFile(Parameters[0])) ShowViewOffsets();
     }
     UpdateSurface();

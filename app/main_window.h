@@ -196,6 +196,15 @@ public:
     bool CanCloseTestsPanel();
     void ApplyTestsPanelTexts();
     void MMLanguageGlanceClick();
+    // Assignments (main_window_assignment.cpp).
+    class TAssignmentDock* AssignmentDock = nullptr;
+    QAction *MMOpenAssignment = nullptr, *MMSaveAssignment = nullptr, *MMAssignmentPanel = nullptr;
+    void CreateAssignmentPanel();
+    void DetachAssignmentPanel();
+    void ApplyAssignmentTexts();
+    void AssignmentMachineChanged();
+    // A .task given on the command line opens as the assignment.
+    bool OpenAssignmentParameter(const std::string& FileName);
     // Keyboard editing, the accessible drawing, the Transitions panel and the
     // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
     class TTransitionsPanel* TransitionsPanel = nullptr;

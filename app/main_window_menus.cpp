@@ -247,6 +247,7 @@ void TApplicationForm::ApplyTranslation() {
     MMAbout->setText(Q(Text("menuabout")));
     ApplyViewTexts();
     ApplyTestsPanelTexts();
+    ApplyAssignmentTexts();
     ApplyKeyboardTexts();
     ApplyEditTexts();
     ApplyAnimationTexts();

@@ -11,6 +11,7 @@
 // every count and length is checked against the bytes left in the file, and
 // memory is taken only for the records actually read.
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -534,8 +535,11 @@ struct TMachineRecordsReader {
             Records->TransitionBytes = std::move(Contents.Transitions.Bytes);
             Records->TransitionAt = std::move(Contents.Transitions.Records);
             return Records;
+        } catch (const std::bad_alloc&) {
+            Report.ShowError(LoadCaption, "not_enough_memory");
+            return nullptr;
         } catch (...) {
-            // Out of memory while reading.
+            // A length the library refuses while reading.
             Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
             return nullptr;
         }
@@ -596,8 +600,11 @@ std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictur
     if (!Records) return nullptr;
     try {
         return BuildMachine(*Records, GraphicLibrary);
+    } catch (const std::bad_alloc&) {
+        // The partial machine goes with the unwinding.
+        Report.ShowError(LoadCaption, "not_enough_memory");
+        return nullptr;
     } catch (...) {
-        // Out of memory while building: the partial machine goes with the unwinding.
         Report.ShowError(LoadCaption, "machine_load_from_file_error_read");
         return nullptr;
     }

@@ -206,6 +206,11 @@ std::optional<TTaskHint> FindHint(const TMachineRecords& Submission, const TRunT
                                   const TRunTable& Reference) {
     const TEditable M(Submission, SubmissionTable);
     if (M.N == 0) return std::nullopt;
+    // Every walk marks pairs in a flat table; a reference so large that the
+    // table would not fit gets no hint rather than an unusable grade.
+    constexpr std::size_t MaxPairs = std::size_t{1} << 24;
+    if (static_cast<std::size_t>(M.Table.StateCount()) * static_cast<std::size_t>(Reference.StateCount()) > MaxPairs)
+        return std::nullopt;
     TProductWalk Walk(M, Reference);
     const std::vector<TWord> Witnesses = Walk.Differences(TEdited(M, {}), M.Table.Start(), 8);
     if (Witnesses.empty()) return std::nullopt;

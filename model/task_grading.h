@@ -13,7 +13,8 @@
 //          acceptAndEnd, failAndEnd), then a redirection "from state S the
 //          symbol C leads to state T" (S in list order, C by code over the
 //          submission's alphabet, T in list order); none above
-//          MaxHintStates states;
+//          MaxHintStates states (nor when the reference is so large that
+//          the pairs of the two would not fit in 16 M entries);
 //   score: 100 equivalent within the state limit, 90 equivalent above it,
 //          else floor(100 * max(0.8 if a hint exists else 0,
 //          0.7 * (1 - wrong)) + 0.5).

@@ -158,7 +158,7 @@ TEST_F(TestsPanel, PasteAddEditReorderAndDeleteRowsWithoutTouchingTheMachine) {
     EXPECT_EQ(Panel().Row(0).Test.Expected, TExpectedVerdict::Accepted);
     EXPECT_EQ(Panel().Row(1).Test.Expected, TExpectedVerdict::Refused);
     EXPECT_EQ(Panel().Row(4).Test.Expected, TExpectedVerdict::Undecided);
-    EXPECT_EQ(Panel().Row(0).Test.Before, std::vector<std::string>{"# from the teacher"});
+    EXPECT_EQ(Panel().Row(0).Test.Before, "# from the teacher\n");
     EXPECT_TRUE(Panel().IsModified());
     EXPECT_EQ(Dock->windowTitle().toStdString(), T("tests_panel_caption") + " *");
 

@@ -66,6 +66,12 @@ TEST_F(SmallMachine, VerdictsPassesAndCoverage) {
     // Nothing run, nothing visited: not even the first state.
     Run = RunTestSuite(M, Suite({{Accepted, "z"}, {Undecided, "a"}}));
     EXPECT_EQ(Run.StateVisited, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+    // Asked to, an undecided test's run covers, still neither passing nor failing.
+    Run = RunTestSuite(M, Suite({{Accepted, "z"}, {Undecided, "a"}}), true);
+    EXPECT_EQ(Run.TransitionTaken, (std::vector<std::uint8_t>{0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Run.StateVisited, (std::vector<std::uint8_t>{1, 1, 0, 0}));
+    EXPECT_EQ(Run.Passed + Run.Failed, 1);
 }
 
 TEST_F(SmallMachine, LeastSentenceTakingEachTransition) {
