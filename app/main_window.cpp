@@ -471,8 +471,7 @@ void TApplicationForm::MMOpenMachineClick() {
 void TApplicationForm::ShowOpenedMachine(bool Opened) {
     // The controller has fitted the machine into the view; the scroll bars follow.
     if (Opened) ShowViewOffsets();
-    // A failed load has closed the old machine already: the caption and the
-    // surface follow every outcome.
+    // The caption and the surface follow every outcome.
     UpdateSurface();
     ApplyTranslation();
     AppControl->RequestRedraw();

@@ -95,8 +95,9 @@ public:
     void MMSaveMachineClick();
     void MMSaveMachineAsClick();
     void MMOpenMachineClick();
-    // After File ▸ Open or a recent file: a new machine is shown from its
-    // origin; the caption and the surface follow every outcome.
+    // After File ▸ Open or a recent file: the scroll bars follow the view
+    // the controller fitted to the new machine; the caption and the surface
+    // follow every outcome.
     void ShowOpenedMachine(bool Opened);
     // The state and transition menus' items set for the selection, before
     // the menu opens by mouse or keyboard.

@@ -184,8 +184,10 @@ protected:
     // Model coordinates to surface pixels with the offsets at 0.
     static int SX(int MX) { return Width / 2 + MX; }
     static int SY(int MY) { return Height / 2 + MY; }
-    void AddState(int MX, int MY) { Control->AddStateAt(SX(MX), SY(MY)); }
-    void Press(int MX, int MY) { Control->SelectAt(SX(MX), SY(MY)); }
+    // A click at a model point as the view stands (an opened machine is
+    // fitted or centred).
+    void AddState(int MX, int MY) { Control->AddStateAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
+    void Press(int MX, int MY) { Control->SelectAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
 
     // Joins the states at the two model points with the new-transition tool.
     void Join(int AX, int AY, int BX, int BY) {

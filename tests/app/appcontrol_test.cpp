@@ -72,6 +72,7 @@ TEST_F(AppCore, PlacementWrittenOnCloseIsRestoredOnTheNextStart) {
 
 TEST_F(AppCore, CloseQueryAsksAboutAnOpenMachineAndRefusesDuringAnAnimation) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    AddState(0, 0);  // unsaved, so the question comes
     TRecordingWindow Window;
     Window.Placement = {1, 2, 3, 4, false};
 

@@ -464,6 +464,7 @@ TEST_F(MainWindow, GraphicsThatDoNotLoadCloseTheWindow) {
 TEST_F(MainWindow, ClosingAsksAboutAnOpenMachineAndCancelKeepsItOpen) {
     Start();
     NewBinaryMachine();
+    Control().AddStateAt(100, 100);  // unsaved, so the question comes
     Ui.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Form->close());
     EXPECT_TRUE(Form->isVisible());
@@ -516,7 +517,8 @@ TEST_F(MainWindow, ABoxOfTheStartupFindsTheMenusInTheChosenLanguage) {
     EXPECT_EQ(MenuWhileAsked, English);
 }
 
-TEST_F(MainWindow, AFailedOpenLeavesNoMachineAndACaptionNamingNoFile) {
+// The machine on screen stays, with its file's name in the caption.
+TEST_F(MainWindow, AFailedOpenKeepsTheMachineAndItsCaption) {
     Start();
     NewBinaryMachine();
     const std::string Saved = WorkDir.filePath("saved.mch").toStdString();
@@ -530,9 +532,9 @@ TEST_F(MainWindow, AFailedOpenLeavesNoMachineAndACaptionNamingNoFile) {
     Form->MMOpenMachine->trigger();
     ASSERT_FALSE(Ui.Asked.empty());
     EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
-    EXPECT_FALSE(Control().HasMachine());
-    EXPECT_TRUE(Control().NoMachineMessage->IsVisible());
-    EXPECT_EQ(Caption(), T("appformcaption"));
+    EXPECT_TRUE(Control().HasMachine());
+    EXPECT_FALSE(Control().NoMachineMessage->IsVisible());
+    EXPECT_EQ(Caption(), T("appformcaption") + " - " + Saved);
 }
 
 // Yes to "save?" with a save that fails: whatever asked keeps the machine as
@@ -701,12 +703,12 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     EXPECT_EQ(Machine().States.size(), 2u);  // nothing added or moved
     // Fit, and the status bar's counts and completeness.
     Form->MMZoomFit->trigger();
-    EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.0);  // a small machine is not enlarged
+    EXPECT_DOUBLE_EQ(Control().GetZoom(), 2.0);  // a small machine is enlarged, up to 200 %
     Form->UpdateStatusBar();
     EXPECT_EQ(Form->StatusCounts->text().toStdString(),
               ReplacePlaceholder(ReplacePlaceholder(T("status_counts"), "#states#", "2"), "#transitions#", "4"));
     EXPECT_EQ(Form->StatusComplete->text().toStdString(), T("status_complete"));
-    EXPECT_EQ(Form->StatusZoom->text().toStdString(), ReplacePlaceholder(T("status_zoom"), "#zoom#", "100"));
+    EXPECT_EQ(Form->StatusZoom->text().toStdString(), ReplacePlaceholder(T("status_zoom"), "#zoom#", "200"));
 }
 
 }  // namespace
