@@ -163,7 +163,9 @@ TEST_F(AppPictureCommands, OpensAutomatonXml) {
         EXPECT_EQ(Control->HasMachine(), Case.Opens);
         EXPECT_EQ(Control->FileName, Case.Opens ? Name : std::string());
         if (!Case.Opens) continue;
-        EXPECT_EQ(Control->Machine->States[0]->X, 10);
+        // A deterministic file keeps its positions; subset states are spread
+        // on the grid afresh.
+        if (!*Case.Box) EXPECT_EQ(Control->Machine->States[0]->X, 10);
         EXPECT_TRUE(Control->Machine->States[0]->Accepts("abb"));
         EXPECT_FALSE(Control->Machine->States[0]->Accepts("ba"));
     }
@@ -186,7 +188,9 @@ TEST_F(AppPictureCommands, SavesAutomatonXmlByTheName) {
     const auto Check = [this] {
         TJffRead Read = LoadJffFile(File("out.jff"), nullptr);
         ASSERT_TRUE(Read.Machine) << Read.Error;
-        EXPECT_EQ(Read.Machine->States.size(), Control->Machine->States.size());
+        // A machine lacking moves comes back completed by one refusing state.
+        EXPECT_EQ(Read.Machine->States.size(),
+                  Control->Machine->States.size() + (Control->Machine->IsComplete() ? 0 : 1));
         for (const char* Sentence : {"", "0", "1", "01", "10", "0111", "1110"})
             EXPECT_EQ(Read.Machine->States[0]->Accepts(Sentence), Control->Machine->States[0]->Accepts(Sentence))
                 << Sentence;
