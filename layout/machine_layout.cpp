@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "layout/graphviz_placement.h"
 #include "layout/placement_rules.h"
@@ -13,26 +15,53 @@ namespace {
 // Graphviz's points to model units: dot's ranks then lie about 160 apart and
 // neighbours in a rank about 110, so lines are long enough for their labels.
 constexpr double DotScale = 1.25;
-// The other engines have no fixed scale: their median line is made this long.
-constexpr double FreeMedianLine = 150.0;
+constexpr double FreeNearest = 160.0;
 constexpr int Margin = 100;
 
-std::vector<TModelPoint> ToModelUnits(const TRawPlacement& Raw, const TLayoutInput& Input, TLayoutEngine Engine)
+// The median distance from a point to its nearest neighbour, looked for only
+// within Reach (points with none so near do not count); 0 when none has one.
+double MedianNearest(const std::vector<double>& X, const std::vector<double>& Y, double Reach)
+{
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> Cells;
+    auto CellOf = [&](double V) { return static_cast<std::int64_t>(std::floor(V / Reach)); };
+    auto Key = [](std::int64_t A, std::int64_t B) { return (static_cast<std::uint64_t>(A) << 32) ^ static_cast<std::uint32_t>(B); };
+    for (std::size_t i = 0; i < X.size(); ++i) Cells[Key(CellOf(X[i]), CellOf(Y[i]))].push_back(i);
+    std::vector<double> Nearest;
+    for (std::size_t i = 0; i < X.size(); ++i) {
+        double Best = Reach;
+        for (std::int64_t DX = -1; DX <= 1; ++DX)
+            for (std::int64_t DY = -1; DY <= 1; ++DY) {
+                auto It = Cells.find(Key(CellOf(X[i]) + DX, CellOf(Y[i]) + DY));
+                if (It == Cells.end()) continue;
+                for (std::size_t j : It->second)
+                    if (j != i) Best = std::min(Best, std::hypot(X[i] - X[j], Y[i] - Y[j]));
+            }
+        if (Best < Reach) Nearest.push_back(Best);
+    }
+    if (Nearest.empty()) return 0;
+    std::nth_element(Nearest.begin(), Nearest.begin() + Nearest.size() / 2, Nearest.end());
+    return Nearest[Nearest.size() / 2];
+}
+
+// Dot has a fixed scale. The others are scaled so that a state's nearest
+// neighbour is typically FreeNearest away: the spacing rule then moves few
+// states, and the room between them takes the labels.
+double ScaleOf(const TRawPlacement& Raw, TLayoutEngine Engine)
+{
+    if (Engine == TLayoutEngine::Dot) return DotScale;
+    // The spacing the states would have spread evenly over their box.
+    const auto [MinX, MaxX] = std::minmax_element(Raw.X.begin(), Raw.X.end());
+    const auto [MinY, MaxY] = std::minmax_element(Raw.Y.begin(), Raw.Y.end());
+    const double Area = std::max(*MaxX - *MinX, 1.0) * std::max(*MaxY - *MinY, 1.0);
+    const double Even = std::sqrt(Area / static_cast<double>(Raw.X.size()));
+    const double Nearest = Raw.X.size() > 1 ? MedianNearest(Raw.X, Raw.Y, 2 * Even) : 0;
+    return FreeNearest / (Nearest > 1e-6 ? Nearest : std::max(Even, 72.0));
+}
+
+std::vector<TModelPoint> ToModelUnits(const TRawPlacement& Raw, TLayoutEngine Engine)
 {
     const std::size_t N = Raw.X.size();
-    double Scale = DotScale;
-    if (Engine != TLayoutEngine::Dot) {
-        std::vector<double> Lengths;
-        for (const auto& Line : Input.Transitions)
-            if (Line.Source != Line.Target)
-                Lengths.push_back(std::hypot(Raw.X[Line.Source] - Raw.X[Line.Target],
-                                             Raw.Y[Line.Source] - Raw.Y[Line.Target]));
-        if (!Lengths.empty()) {
-            std::nth_element(Lengths.begin(), Lengths.begin() + Lengths.size() / 2, Lengths.end());
-            const double Median = Lengths[Lengths.size() / 2];
-            if (Median > 1e-6) Scale = FreeMedianLine / Median;
-        }
-    }
+    const double Scale = ScaleOf(Raw, Engine);
     double MinX = 0, MaxY = 0;
     if (N > 0) {
         MinX = *std::min_element(Raw.X.begin(), Raw.X.end());
@@ -83,12 +112,12 @@ TLayoutResult ComputeLayout(const TLayoutInput& Input, TLayoutEngine Engine, con
         const TRawPlacement Raw = PlaceWithGraphviz(Input, Engine);
         if (!Raw.Placed) return {TLayoutOutcome::Failed, std::nullopt, Raw.Problem};
         if (!Going(60)) return {TLayoutOutcome::Cancelled, std::nullopt, {}};
-        Layout.Positions = ToModelUnits(Raw, Input, Engine);
+        Layout.Positions = ToModelUnits(Raw, Engine);
         TPlacementRules Rules(Input, Layout.Positions, Engine == TLayoutEngine::Dot);
         Rules.SpreadOnGrid();
         if (!Going(80)) return {TLayoutOutcome::Cancelled, std::nullopt, {}};
-        Rules.ClearLabels();
         Rules.KeepFirstLeftmost();
+        Rules.ClearLabels();
         if (!Going(95)) return {TLayoutOutcome::Cancelled, std::nullopt, {}};
         Rules.TurnArrowAndLoops(Layout.FirstStateArrowAngle, Layout.LoopAngles);
     }
