@@ -13,6 +13,7 @@
 #include <QXmlStreamWriter>
 
 #include "base/file_reading.h"
+#include "layout/machine_layout.h"
 
 namespace {
 
@@ -384,6 +385,8 @@ TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
     }
     Result.Machine = std::move(Machine);
     Result.Determinised = !Deterministic;
+    Result.Unplaced = !Deterministic || std::any_of(A.States.begin(), A.States.end(),
+                                                    [](const TJffState& S) { return !S.HasPosition; });
     return Result;
 }
 
@@ -395,7 +398,10 @@ TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library) {
     try {
         TJffParser Parser(Bytes);
         if (!Parser.Parse(Automaton, Result.Error)) return Result;
-        return Build(Automaton, Library);
+        TJffRead Read = Build(Automaton, Library);
+        // Should Graphviz fail, the states keep the places given above.
+        if (Read.Machine && Read.Unplaced) LayOutMachine(*Read.Machine, TLayoutEngine::Automatic);
+        return Read;
     } catch (const std::exception&) {
         Result.Machine.reset();
         Result.Error = "there is not enough memory to read the automaton";

@@ -2,7 +2,8 @@
 // states (id, optional x and y, initial, final) and transitions reading one
 // character or nothing, with or without an <automaton> element around them.
 // A nondeterministic automaton (empty reads, several moves on one symbol)
-// becomes its subset machine. The XML is read with no document type, so no
+// becomes its subset machine. Such a machine, or one with a state that has
+// no position, is laid out afresh. The XML is read with no document type, so no
 // entity is expanded.
 #pragma once
 
@@ -17,6 +18,7 @@ struct TJffRead {
     std::unique_ptr<TMachine> Machine;  // none when refused
     std::string Error;                  // why, in English
     bool Determinised = false;          // the file's automaton was not deterministic
+    bool Unplaced = false;              // some state had no position, or is a new subset
 };
 
 // Files beyond this size are refused unread.
