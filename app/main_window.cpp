@@ -2,6 +2,7 @@
 // command handlers and the close query. The menus, tool bar and texts are in
 // main_window_menus.cpp.
 #include "app/main_window.h"
+#include "app/conversion_actions.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,7 @@ void TApplicationForm::FormCreate() {
     });
     CreateTestsPanel();
     CreateKeyboardEditing();
+    new TConversionActions(this, *AppControl, MMView, MMTools);
     AppControl->SetOnHistoryChanged([this] { ShowHistory(); });
 }
 

@@ -136,7 +136,7 @@ void ApplyLayout(TMachine& Machine, const TLayout& Layout)
     for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
         TStateEvent* Event = Machine.Events[i];
         if (Event->IsLoop())
-            Event->SetAngle(Layout.LoopAngles[i]);
+            Event->Angle = Layout.LoopAngles[i];
         else
             Event->UpdateGeometry();
     }

@@ -39,8 +39,8 @@ struct TLayoutInput {
 
 struct TLayout {
     std::vector<TModelPoint> Positions;  // per state
-    std::vector<int> LoopAngles;         // per transition; used for loops only
-    int FirstStateArrowAngle = 270;
+    std::vector<double> LoopAngles;      // per transition; used for loops only
+    double FirstStateArrowAngle = 270;
 };
 
 enum class TLayoutOutcome : std::uint8_t { Done, Cancelled, Failed };

@@ -220,7 +220,7 @@ void TPlacementRules::ClearLabels()
     }
 }
 
-void TPlacementRules::TurnArrowAndLoops(int& FirstStateArrowAngle, std::vector<int>& LoopAngles) const
+void TPlacementRules::TurnArrowAndLoops(double& FirstStateArrowAngle, std::vector<double>& LoopAngles) const
 {
     std::vector<std::vector<double>> Bearings(Input.StateCount);
     std::vector<std::vector<int>> Loops(Input.StateCount);

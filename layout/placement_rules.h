@@ -19,7 +19,7 @@ public:
     // States a label would sit on move to the nearest room that is clear of
     // every label and keeps their own labels clear.
     void ClearLabels();
-    void TurnArrowAndLoops(int& FirstStateArrowAngle, std::vector<int>& LoopAngles) const;
+    void TurnArrowAndLoops(double& FirstStateArrowAngle, std::vector<double>& LoopAngles) const;
 
 private:
     const TLayoutInput& Input;
