@@ -54,7 +54,6 @@ TConversionActions::TConversionActions(QObject* Owner, TApplicationControl& Cont
             EnableItems();
         });
     ApplyTexts();
-    EnableItems();
 }
 
 void TConversionActions::ApplyTexts()

@@ -72,6 +72,18 @@ public:
     void SetClipboardPicture(const std::string& Png, const std::string& Svg) override {
         Inner.SetClipboardPicture(Png, Svg);
     }
+    bool ShowCancellableProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override {
+        BeforeBox();
+        return Inner.ShowCancellableProgress(Caption, Done, Total);
+    }
+    void ShowExpressionBox(const TExpressionBox& Box) override {
+        BeforeBox();
+        Inner.ShowExpressionBox(Box);
+    }
+    bool RunExpressionDialog(TExpressionDialog& Dialog) override {
+        BeforeBox();
+        return Inner.RunExpressionDialog(Dialog);
+    }
 
 private:
     TUserInterface& Inner;
