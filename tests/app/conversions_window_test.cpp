@@ -236,6 +236,7 @@ TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedAndCancelStopsTheConstruct
     EXPECT_EQ(Ui.Asked.back().Text, Limit);
     // Cancel at the first look at the progress: no machine and no message.
     Ui.Asked.clear();
+    Ui.CancellableShown = 0;
     Ui.CancelAt = 1;
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""}};
     Trigger("MMMachineFromExpression");
