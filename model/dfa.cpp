@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <stdexcept>
+
+#include "model/machine_records.h"
 
 #include "model/machine.h"
 #include "model/partition_refinement.h"
@@ -91,8 +93,16 @@ TDfa ComplementMachine(const TMachine& Machine)
 TDfa CombineMachines(const TMachine& A, const TMachine& B, TSetOperation Operation)
 {
     const std::string Symbols = (A.Alphabet | B.Alphabet).ToText();
-    const TDfa First = MinimiseDfa(DfaOfRunTable(TRunTable(A, Symbols, false)));
-    const TDfa Second = MinimiseDfa(DfaOfRunTable(TRunTable(B, Symbols, false)));
+    return CombineDfas(DfaOfRunTable(TRunTable(A, Symbols, false)), DfaOfRunTable(TRunTable(B, Symbols, false)), Operation);
+}
+
+TDfa CombineDfas(const TDfa& A, const TDfa& B, TSetOperation Operation)
+{
+    if (A.Symbols != B.Symbols) throw std::invalid_argument("machines combined over different symbols");
+    const std::string& Symbols = A.Symbols;
+    // Minimal first: the product of the minimal machines is the smallest.
+    const TDfa First = MinimiseDfa(A);
+    const TDfa Second = MinimiseDfa(B);
     const int K = static_cast<int>(Symbols.size());
     const std::int64_t M = Second.StateCount();
     // Pairs numbered as met, breadth-first from the two starts.
@@ -125,31 +135,28 @@ TDfa CombineMachines(const TMachine& A, const TMachine& B, TSetOperation Operati
     return MinimiseDfa(Product);
 }
 
-void PlaceOnGrid(TMachine& Machine)
-{
-    const std::size_t N = Machine.States.size();
-    const std::size_t Width = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(N)))));
-    for (std::size_t s = 0; s < N; ++s) {
-        const int X = 100 + 120 * static_cast<int>(s % Width);
-        const int Y = 100 + 120 * static_cast<int>(s / Width);
-        Machine.States[s]->SetPosition(X, Y);
-    }
-    for (TStateEvent* E : Machine.Events) E->UpdateGeometry();
-}
+namespace {
 
-std::unique_ptr<TMachine> MachineOfDfa(const TDfa& Dfa, const TPictureSource* GraphicLibrary)
+// The start first, the other states in their order: a machine's order.
+std::vector<std::int32_t> MachineOrder(const TDfa& Dfa, std::vector<std::int32_t>& Place)
 {
-    auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText(Dfa.Symbols), GraphicLibrary);
-    const int N = Dfa.StateCount(), K = Dfa.SymbolCount();
-    // The start becomes the first state; the rest keep their order.
-    std::vector<std::int32_t> Order{Dfa.Start}, Place(N);
+    const std::int32_t N = Dfa.StateCount();
+    std::vector<std::int32_t> Order{Dfa.Start};
+    Place.assign(N, 0);
     for (std::int32_t s = 0; s < N; ++s)
         if (s != Dfa.Start) Order.push_back(s);
     for (std::int32_t i = 0; i < N; ++i) Place[Order[i]] = i;
-    for (std::int32_t i = 0; i < N; ++i) {
-        Machine->States.push_back(std::make_unique<TState>(0, 0, GraphicLibrary));
-        Machine->States.back()->Kind = Dfa.Accepting[Order[i]] ? skAccept : skNormal;
-    }
+    return Order;
+}
+
+// For each state in machine order, its targets (in machine order) with the
+// symbols leading there, targets in the order their first symbol comes.
+template <class TVisit>
+void ForEachGroup(const TDfa& Dfa, const std::vector<std::int32_t>& Order, const std::vector<std::int32_t>& Place,
+                  TVisit Visit)
+{
+    const std::int32_t N = Dfa.StateCount();
+    const int K = Dfa.SymbolCount();
     std::vector<TSymbolSet> ToTarget(N);
     std::vector<std::int32_t> Targets;
     for (std::int32_t i = 0; i < N; ++i) {
@@ -160,12 +167,66 @@ std::unique_ptr<TMachine> MachineOfDfa(const TDfa& Dfa, const TPictureSource* Gr
             ToTarget[T].Include(static_cast<unsigned char>(Dfa.Symbols[j]));
         }
         for (std::int32_t T : Targets) {
-            TStateEvent* E = Machine->States[i]->AddEvent(Machine->States[T].get());
-            E->Symbols = ToTarget[T];
-            Machine->Events.push_back(E);
+            Visit(i, T, ToTarget[T]);
             ToTarget[T].Clear();
         }
     }
+}
+
+void GridPlace(std::size_t Index, std::size_t Count, int& X, int& Y)
+{
+    const std::size_t Width = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(Count)))));
+    X = 100 + 120 * static_cast<int>(Index % Width);
+    Y = 100 + 120 * static_cast<int>(Index / Width);
+}
+
+}  // namespace
+
+void PlaceOnGrid(TMachine& Machine)
+{
+    const std::size_t N = Machine.States.size();
+    for (std::size_t s = 0; s < N; ++s) {
+        int X = 0, Y = 0;
+        GridPlace(s, N, X, Y);
+        Machine.States[s]->SetPosition(X, Y);
+    }
+    for (TStateEvent* E : Machine.Events) E->UpdateGeometry();
+}
+
+std::string MachineFileOfDfa(const TDfa& Dfa)
+{
+    std::vector<std::int32_t> Place;
+    const std::vector<std::int32_t> Order = MachineOrder(Dfa, Place);
+    const std::size_t N = Order.size();
+    TMachineFileWriter Writer(N, N * 2);
+    Writer.BeginStates();
+    std::vector<std::int32_t> Xs(N), Ys(N);
+    for (std::size_t i = 0; i < N; ++i) {
+        GridPlace(i, N, Xs[i], Ys[i]);
+        Writer.State(Xs[i], Ys[i], false, Dfa.Accepting[Order[i]] ? skAccept : skNormal);
+    }
+    Writer.BeginEvents();
+    ForEachGroup(Dfa, Order, Place, [&](std::int32_t S, std::int32_t T, const TSymbolSet& Symbols) {
+        const double Angle = S == T ? 0.0 : LineBearing(Xs[S], Ys[S], Xs[T], Ys[T]);
+        Writer.Event(S, T, Symbols, Angle, false, NewLoopRadius, true, ekNormal);
+    });
+    return Writer.Finish(TSymbolSet::FromText(Dfa.Symbols), 0.0);
+}
+
+std::unique_ptr<TMachine> MachineOfDfa(const TDfa& Dfa, const TPictureSource* GraphicLibrary)
+{
+    auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText(Dfa.Symbols), GraphicLibrary);
+    std::vector<std::int32_t> Place;
+    const std::vector<std::int32_t> Order = MachineOrder(Dfa, Place);
+    for (std::int32_t s : Order) {
+        Machine->States.push_back(std::make_unique<TState>(0, 0, GraphicLibrary));
+        Machine->States.back()->Kind = Dfa.Accepting[s] ? skAccept : skNormal;
+    }
+    ForEachGroup(Dfa, Order, Place, [&](std::int32_t S, std::int32_t T, const TSymbolSet& Symbols) {
+        TStateEvent* E = Machine->States[S]->AddEvent(Machine->States[T].get());
+        E->Symbols = Symbols;
+        Machine->Events.push_back(E);
+    });
     PlaceOnGrid(*Machine);
     return Machine;
 }

@@ -50,6 +50,8 @@ enum class TSetOperation { Union, Intersection, Difference, SymmetricDifference 
 // a symbol outside a machine's alphabet is refused by it, as in equiv.
 // (Difference is A minus B.)
 TDfa CombineMachines(const TMachine& A, const TMachine& B, TSetOperation Operation);
+// The same on two tables over the same symbols (else std::invalid_argument).
+TDfa CombineDfas(const TDfa& A, const TDfa& B, TSetOperation Operation);
 // The minimal complement of a complete machine over its own alphabet.
 TDfa ComplementMachine(const TMachine& Machine);
 
@@ -63,3 +65,6 @@ void PlaceOnGrid(TMachine& Machine);
 // (normal or accept), the start first, one transition per target with the
 // symbols grouped, states placed by PlaceOnGrid.
 std::unique_ptr<TMachine> MachineOfDfa(const TDfa& Dfa, const TPictureSource* GraphicLibrary);
+// The bytes of the .mch file MachineOfDfa's machine is saved as, written
+// straight from the arrays (no objects: large results stay cheap).
+std::string MachineFileOfDfa(const TDfa& Dfa);

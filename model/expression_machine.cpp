@@ -253,6 +253,8 @@ TExpressionResult DfaOfExpression(std::string_view Expression, const TExpression
     TExpressionTree Tree;
     if (auto Error = ReadExpression(Expression, Options.PlusUnion, Given, Tree)) return *Error;
     const TSymbolSet Alphabet = Given ? *Given : Tree.Named;
+    // A machine needs at least one symbol (its file does too).
+    if (Alphabet.IsEmpty()) return ConstructionError("regex_error_no_symbols");
     if (CountPositions(Tree, Tree.Root) > MaxPositions) return ConstructionError("regex_error_too_large");
 
     TPositions P;

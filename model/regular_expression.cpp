@@ -263,3 +263,20 @@ std::string ExpressionSymbols(std::string_view Expression, bool PlusUnion)
     ReadExpression(Expression, PlusUnion, std::nullopt, Tree);
     return Tree.Named.ToText();
 }
+
+std::optional<std::string> SymbolsOfRangeText(std::string_view Text)
+{
+    TSymbolSet Set;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const auto First = static_cast<unsigned char>(Text[i]);
+        if (i + 2 < Text.size() && Text[i + 1] == '-') {
+            const auto Last = static_cast<unsigned char>(Text[i + 2]);
+            if (Last < First) return std::nullopt;
+            Set |= TSymbolSet::Range(First, Last);
+            i += 2;
+        } else {
+            Set.Include(First);
+        }
+    }
+    return Set.ToText();
+}

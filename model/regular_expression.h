@@ -40,7 +40,8 @@ struct TExpressionOptions {
 struct TExpressionError {
     static constexpr std::size_t NoPosition = static_cast<std::size_t>(-1);
     // Byte offset from 0 of the fault in the expression, or NoPosition for
-    // the errors of the construction (too many states, cancelled, too large).
+    // the errors of the construction (too many states, cancelled, too large,
+    // no symbols at all).
     std::size_t Position = NoPosition;
     // A translation key (language files), the text of the reason.
     std::string What;
@@ -61,6 +62,11 @@ std::optional<TExpressionError> CheckExpression(std::string_view Expression, con
 // The symbols an expression names, in ascending order (its default alphabet);
 // meaningful only for a well-formed expression.
 std::string ExpressionSymbols(std::string_view Expression, bool PlusUnion = false);
+
+// An alphabet written as text with ranges ("a-z0-9"; a "-" first or last is
+// itself), as its symbols in ascending order; nullopt for a range from a
+// higher to a lower symbol.
+std::optional<std::string> SymbolsOfRangeText(std::string_view Text);
 
 // Machine -> expression.
 struct TWriteOptions {

@@ -139,6 +139,11 @@ TEST(RegularExpression, ConstructionStopsAtTheStateLimitAndOnCancel)
     ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
     EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_cancelled");
 
+    // No symbol at all: no machine can have an empty alphabet.
+    Result = DfaOfExpression("()|[]");
+    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
+    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_no_symbols");
+
     // Nested repetitions that would copy the expression past any memory.
     Result = DfaOfExpression("((a{1000}){1000}){1000}");
     ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
