@@ -86,7 +86,7 @@ TEST(JffFile, StatesWithoutPositionsAreLaidOut) {
     Items += State(10, "<x>40</x><y>40</y>") + Move(9, 10, "b");
     const TJffRead Read = ReadJff(File(Items), nullptr);
     ASSERT_TRUE(Read.Machine) << Read.Error;
-    ASSERT_EQ(Read.Machine->States.size(), 11u);
+    ASSERT_EQ(Read.Machine->States.size(), 12u);  // and the refusing state that completes it
     ExpectLaidOut(*Read.Machine);
 }
 
