@@ -23,6 +23,7 @@ TConversionActions::TConversionActions(QObject* Owner, TApplicationControl& Cont
 {
     View->addSeparator();
     Arrange = NamedAction(View, "MMArrangeStates");
+    Equivalent = NamedAction(View, "MMEquivalentStates");
     Tools->addSeparator();
     FromExpression = NamedAction(Tools, "MMMachineFromExpression");
     Expression = NamedAction(Tools, "MMExpressionOfMachine");
@@ -35,6 +36,8 @@ TConversionActions::TConversionActions(QObject* Owner, TApplicationControl& Cont
     SymmetricDifference = NamedAction(Combine, "MMCombineSymmetricDifference");
 
     connect(Arrange, &QAction::triggered, this, [this] { TMachineConversions(this->Control).ArrangeStates(); });
+    connect(Equivalent, &QAction::triggered, this,
+            [this] { TMachineConversions(this->Control).ShowEquivalentStates(); });
     connect(FromExpression, &QAction::triggered, this,
             [this] { TMachineConversions(this->Control).MachineFromExpression(); });
     connect(Expression, &QAction::triggered, this, [this] { TMachineConversions(this->Control).ShowExpression(); });
@@ -59,6 +62,7 @@ TConversionActions::TConversionActions(QObject* Owner, TApplicationControl& Cont
 void TConversionActions::ApplyTexts()
 {
     Arrange->setText(Q(Control.GetText("view_arrange")));
+    Equivalent->setText(Q(Control.GetText("view_equivalent")));
     FromExpression->setText(Q(Control.GetText("tools_from_expression")));
     Expression->setText(Q(Control.GetText("tools_expression")));
     Complement->setText(Q(Control.GetText("tools_complement")));
@@ -72,7 +76,7 @@ void TConversionActions::ApplyTexts()
 void TConversionActions::EnableItems()
 {
     const bool Usable = Control.HasMachine() && !Control.Anim.Running;
-    for (QAction* Action : {Arrange, Expression, Complement}) Action->setEnabled(Usable);
+    for (QAction* Action : {Arrange, Equivalent, Expression, Complement}) Action->setEnabled(Usable);
     Combine->setEnabled(Usable);
     FromExpression->setEnabled(!Control.Anim.Running);
 }

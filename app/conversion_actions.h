@@ -17,7 +17,7 @@ private:
     void ApplyTexts();
     void EnableItems();
     TApplicationControl& Control;
-    QAction *Arrange, *FromExpression, *Expression, *Complement;
+    QAction *Arrange, *Equivalent, *FromExpression, *Expression, *Complement;
     QMenu* Combine;
     QAction *Union, *Intersection, *Difference, *SymmetricDifference;
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <future>
 #include <optional>
 
@@ -13,6 +14,8 @@
 #include "model/machine.h"
 #include "model/regular_expression.h"
 #include "model/run_table.h"
+#include "model/state_classes.h"
+#include "model/state_names.h"
 #include "render/graphic_library.h"
 
 namespace {
@@ -233,4 +236,39 @@ bool TMachineConversions::MachineFromExpression()
     Control.FitMachine();
     Control.RequestRedraw();
     return true;
+}
+
+void TMachineConversions::ShowEquivalentStates()
+{
+    const std::string Caption = "view_equivalent_caption";
+    if (!UsableComplete(Caption)) return;
+    const TMachine& Machine = *Control.Machine;
+    const TRunTable Table(Machine, false);
+    const std::vector<int> Classes = StateClasses(Table);
+    // The machine's states by class, in list order; the sinks are not shown.
+    std::map<int, std::vector<int>> Members;
+    for (int S = 0; S < Table.MachineStateCount(); ++S) Members[Classes[S]].push_back(S);
+    std::string Text;
+    for (const auto& [Class, States] : Members) {
+        if (States.size() < 2) continue;
+        std::string Line;
+        for (int S : States) Line += (Line.empty() ? "" : " ≡ ") + StateNumberName(S);
+        Text += "\r" + Line;
+    }
+    Text = Text.empty() ? Control.GetText("view_equivalent_none")
+                        : Control.GetText("view_equivalent_classes") + "\r" + Text;
+    const int A = Machine.IndexOfState(Machine.PreviousState), B = Machine.IndexOfState(Machine.SelectedState);
+    std::string Pair;
+    if (A >= 0 && B >= 0 && A != B) {
+        const std::optional<std::string> Telling = TellingSentence(Table, A, B);
+        Pair = Telling ? ReplacePlaceholder(Control.GetText("view_equivalent_apart"), "#sentence#",
+                                            Telling->empty() ? Control.GetText("tools_compare_empty_sentence")
+                                                             : "\"" + *Telling + "\"")
+                       : Control.GetText("view_equivalent_same");
+        Pair = ReplacePlaceholder(ReplacePlaceholder(Pair, "#a#", StateNumberName(A)), "#b#", StateNumberName(B));
+    } else {
+        Pair = Control.GetText("view_equivalent_choose");
+    }
+    Control.UserInterface->ShowMessage(Control.GetText(Caption), Text + "\r\r" + Pair, TMessageType::Information,
+                                       mbOK);
 }

@@ -30,6 +30,10 @@ public:
     // a new machine after the question about the open one. False when
     // nothing was opened.
     bool MachineFromExpression();
+    // Which states of the open complete machine have the same future, and
+    // for the two states chosen last the shortest sentence telling them
+    // apart, in a box.
+    void ShowEquivalentStates();
 
     // States above which a construction or layout runs beside the window
     // with a progress indication.

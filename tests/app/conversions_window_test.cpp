@@ -102,6 +102,11 @@ protected:
     std::string HoldsTwo() {
         return Write("holds.mch", "12", {skNormal, skAccept}, {{0, 0, "1"}, {0, 1, "2"}, {1, 1, ""}});
     }
+    // Ends in 1, its accepting state needlessly doubled: q1 and q2 agree.
+    std::string EndsInOneTwice() {
+        return Write("ends3.mch", "01", {skNormal, skAccept, skAccept},
+                     {{0, 0, "0"}, {0, 1, "1"}, {1, 2, "1"}, {1, 0, ""}, {2, 1, "1"}, {2, 0, ""}});
+    }
     std::string Incomplete() { return Write("part.mch", "01", {skNormal}, {{0, 0, "0"}}); }
 
     QTemporaryDir ConfigDir, WorkDir;
@@ -243,6 +248,40 @@ TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedAndCancelStopsTheConstruct
     EXPECT_FALSE(Control().HasMachine());
     EXPECT_GE(Ui.CancellableShown, 1);
     EXPECT_TRUE(Ui.Asked.empty());
+}
+
+TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesApart) {
+    ASSERT_TRUE(Control().OpenMachineFile(EndsInOneTwice()));
+    auto Replaced = [](std::string Text, const std::string& Key, const std::string& Value) {
+        const auto At = Text.find(Key);
+        return At == std::string::npos ? Text : Text.replace(At, Key.size(), Value);
+    };
+    const std::string Classes = T("view_equivalent_classes") + "\r\rq1 ≡ q2\r\r";
+    Trigger("MMEquivalentStates");
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, Classes + T("view_equivalent_choose"));
+    const std::pair<int, int> Chosen[] = {{1, 2}, {0, 1}, {1, 0}};
+    const std::string Expected[] = {
+        Replaced(Replaced(T("view_equivalent_same"), "#a#", "q1"), "#b#", "q2"),
+        Replaced(Replaced(Replaced(T("view_equivalent_apart"), "#sentence#", T("tools_compare_empty_sentence")), "#a#",
+                          "q0"),
+                 "#b#", "q1"),
+        Replaced(Replaced(Replaced(T("view_equivalent_apart"), "#sentence#", T("tools_compare_empty_sentence")), "#a#",
+                          "q1"),
+                 "#b#", "q0"),
+    };
+    for (int I = 0; I < 3; ++I) {
+        Control().SelectState(Chosen[I].first);
+        Control().SelectState(Chosen[I].second);
+        Trigger("MMEquivalentStates");
+        EXPECT_EQ(Ui.Asked.back().Text, Classes + Expected[I]) << I;
+    }
+    // Once minimised, no two states are alike: no class to name.
+    Control().MinimiseMachine();
+    Ui.Asked.clear();
+    Trigger("MMEquivalentStates");
+    ASSERT_FALSE(Ui.Asked.empty());
+    EXPECT_EQ(Ui.Asked.back().Text.rfind(T("view_equivalent_none"), 0), 0u);
 }
 
 }  // namespace
