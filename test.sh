@@ -4,7 +4,7 @@
 #   ./test.sh --asan       AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
 #   ./test.sh --tsan       ThreadSanitizer, in build-tsan/ (the threaded tests)
 #   ./test.sh --fuzz SECS  builds the fuzz targets with clang and runs each for SECS seconds
-#                          (five targets: about 5 x SECS plus the build)
+#                          (one target after another: about 7 x SECS plus the build)
 #   ./test.sh --latex      installs LaTeX and compiles the TikZ of a sample machine with pdflatex
 set -euo pipefail
 VOSTREL_ROOT="$(cd "$(dirname "$0")" && pwd)"
@@ -53,7 +53,9 @@ case "$mode" in
       # sanitizer's quarantine and caches alone hold a few hundred MB after a
       # while. One allocation of 512 MB or more is still caught at once, and
       # the plain test run replays the grown corpus with a bound per input.
-      "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2560 -malloc_limit_mb=512 -timeout=5 \
+      # The time limit is OSS-Fuzz's too: it counts wall-clock seconds, and on
+      # a busy machine a sanitized input of a few CPU seconds took longer than 5.
+      "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2560 -malloc_limit_mb=512 -timeout=25 \
         "$work" "$VOSTREL_ROOT/fuzz/corpus/$name" \
         >"$VOSTREL_ROOT/build-fuzz/$name.log" 2>&1 || { status=1; tail -40 "$VOSTREL_ROOT/build-fuzz/$name.log"; }
       grep -E '^(#[0-9]+.*DONE|Done)' "$VOSTREL_ROOT/build-fuzz/$name.log" | tail -2 || true

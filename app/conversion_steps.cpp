@@ -11,7 +11,7 @@ TLayout CurrentLayout(const TMachine& Machine)
 {
     TLayout Layout;
     for (const auto& State : Machine.States) Layout.Positions.push_back({State->X, State->Y});
-    for (const TStateEvent* Event : Machine.Events) Layout.LoopAngles.push_back(Event->Angle);
+    for (const TTransition* Event : Machine.Transitions) Layout.LoopAngles.push_back(Event->Angle);
     Layout.FirstStateArrowAngle = Machine.FirstStateArrowAngle;
     return Layout;
 }
@@ -33,7 +33,7 @@ void TReplaceWithAlphabetCommand::Swap()
 {
     TMachineGuard Guard(MachineLock());
     std::swap(Machine.States, Other->States);
-    std::swap(Machine.Events, Other->Events);
+    std::swap(Machine.Transitions, Other->Transitions);
     std::swap(Machine.Alphabet, Other->Alphabet);
     std::swap(Machine.FirstStateArrowAngle, Other->FirstStateArrowAngle);
 }

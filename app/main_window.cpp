@@ -85,6 +85,10 @@ public:
         BeforeBox();
         return Inner.RunExpressionDialog(Dialog);
     }
+    bool RunAssignmentDialog(TAssignmentDialog& Dialog) override {
+        BeforeBox();
+        return Inner.RunAssignmentDialog(Dialog);
+    }
 
 private:
     TUserInterface& Inner;
@@ -115,6 +119,7 @@ TApplicationForm::~TApplicationForm() {
     // FormDestroy: the controller stops its render thread before the surface
     // it draws on goes away with the child widgets.
     DetachTestsPanel();  // its widgets outlive the controller
+    DetachAssignmentPanel();
     DetachKeyboardEditing();
     AppControl.reset();
     // The application's palette outlives the window.
@@ -135,11 +140,15 @@ void TApplicationForm::FormCreate() {
         });
     });
     CreateTestsPanel();
+    CreateAssignmentPanel();
     WatchAnimation();
     CreateKeyboardEditing();
     StackPanels();
     new TConversionActions(this, *AppControl, MMView, MMTools);
-    AppControl->SetOnHistoryChanged([this] { ShowHistory(); });
+    AppControl->SetOnHistoryChanged([this] {
+        ShowHistory();
+        AssignmentMachineChanged();
+    });
 }
 
 std::string TApplicationForm::Text(const std::string& Key) const {
@@ -227,7 +236,8 @@ void TApplicationForm::FormShow() {
     AppControl->RestoreWindowPlacement(*this);
     if (Parameters.size() == 1) {
         std::error_code Error;
-        if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error))
+        if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error) &&
+            !OpenAssignmentParameter(Parameters[0]))
             if (AppControl->OpenMachineFile(Parameters[0])) ShowViewOffsets();
     }
     UpdateSurface();
@@ -331,8 +341,8 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
         TBNewStateClick();
     }
     if (Key == Qt::Key_F4) {
-        TBNewEventLine->setChecked(true);
-        TBNewEventLineClick();
+        TBNewTransitionLine->setChecked(true);
+        TBNewTransitionLineClick();
     }
     if (Key == Qt::Key_F5) {
         TBFitToGrid->setChecked(!TBFitToGrid->isChecked());
@@ -361,10 +371,10 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
             PopupMenu(*StatePopupMenu);
         } else if (Right && AppControl->IsTransitionSelected()) {
             PrepareTransitionMenu();
-            PopupMenu(*EventPopupMenu);
+            PopupMenu(*TransitionPopupMenu);
         }
     }
-    if (TBNewEventLine->isChecked() && Left) {
+    if (TBNewTransitionLine->isChecked() && Left) {
         AppControl->SelectAt(X, Y);
         AppControl->NewTransition(false);
     }
@@ -391,15 +401,15 @@ void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
 
 void TApplicationForm::TBSelectClick() {
     TBNewState->setChecked(false);
-    TBNewEventLine->setChecked(false);
+    TBNewTransitionLine->setChecked(false);
 }
 
 void TApplicationForm::TBNewStateClick() {
-    TBNewEventLine->setChecked(false);
+    TBNewTransitionLine->setChecked(false);
     TBSelect->setChecked(false);
 }
 
-void TApplicationForm::TBNewEventLineClick() {
+void TApplicationForm::TBNewTransitionLineClick() {
     TBSelect->setChecked(false);
     TBNewState->setChecked(false);
 }
@@ -489,11 +499,11 @@ void TApplicationForm::PrepareStateMenu() {
 }
 
 void TApplicationForm::PrepareTransitionMenu() {
-    EventPUMRotate->setEnabled(AppControl->IsLoopSelected());
-    EventPUMSetRadius->setEnabled(AppControl->IsLoopSelected());
-    EventPUMEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
-    EventPUMDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
-    SetEventLabelIcon();
+    TransitionMenuRotate->setEnabled(AppControl->IsLoopSelected());
+    TransitionMenuSetRadius->setEnabled(AppControl->IsLoopSelected());
+    TransitionMenuEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
+    TransitionMenuDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
+    SetTransitionLabelIcon();
     AppControl->Draw();
 }
 
@@ -571,13 +581,13 @@ void TApplicationForm::StatePUMDeleteClick() {
 
 // ---------------------------------------------------------------- transition menu
 
-void TApplicationForm::EventPUMEditSymbolsClick() {
+void TApplicationForm::TransitionMenuEditSymbolsClick() {
     if (AppControl->Anim.Running) return;
     AppControl->EditTransitionSymbols();
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::EventPUMSetRadiusClick() {
+void TApplicationForm::TransitionMenuSetRadiusClick() {
     if (AppControl->Anim.Running) return;
     std::string Answer;
     if (!AskNumber("set_state_event_radius_caption", "set_state_event_radius_prompt", Answer)) return;
@@ -585,7 +595,7 @@ void TApplicationForm::EventPUMSetRadiusClick() {
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::EventPUMRotateClick() {
+void TApplicationForm::TransitionMenuRotateClick() {
     if (AppControl->Anim.Running) return;
     std::string Answer;
     if (!AskNumber("rotate_state_event_caption", "rotate_state_event_prompt", Answer)) return;
@@ -593,16 +603,16 @@ void TApplicationForm::EventPUMRotateClick() {
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::EventPUMDisplayLabelClick() {
+void TApplicationForm::TransitionMenuDisplayLabelClick() {
     if (AppControl->Anim.Running) return;
     // The action has already turned its check mark over when triggered.
-    const bool Checked = EventPUMDisplayLabel->isChecked();
-    SetEventLabelIcon();
+    const bool Checked = TransitionMenuDisplayLabel->isChecked();
+    SetTransitionLabelIcon();
     AppControl->SetSelectedLabelVisible(Checked);
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::EventPUMDeleteClick() {
+void TApplicationForm::TransitionMenuDeleteClick() {
     if (AppControl->Anim.Running) return;
     AppControl->DeleteSelected();
     AppControl->RequestRedraw();

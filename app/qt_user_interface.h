@@ -32,6 +32,8 @@ public:
     // The export dialog and the picture on the clipboard (qt_export_dialog.cpp).
     bool RunExportDialog(TExportDialog& Dialog) override;
     void SetClipboardPicture(const std::string& Png, const std::string& Svg) override;
+    // "Save as assignment" (qt_assignment_dialog.cpp).
+    bool RunAssignmentDialog(TAssignmentDialog& Dialog) override;
 
     // "Machines|*.mch|All files|*.*" as Qt writes it: "Machines (*.mch);;All files (*.*)".
     static QString ToQtFilter(const std::string& Filter);

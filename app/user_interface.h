@@ -55,6 +55,14 @@ struct TExpressionDialog {
     std::function<std::string(const TExpressionDialog&)> Check;
 };
 
+// "Save as assignment": the texts shown, and the answers.
+struct TAssignmentDialog {
+    std::string Caption, TitleLabel, StatementLabel, MaxStatesLabel, LengthLabel;
+    std::string Title, Statement;  // the statement may hold several lines
+    int MaxStates = 0;             // 0: no limit
+    int Length = 10;
+};
+
 class TUserInterface {
 public:
     virtual ~TUserInterface() = default;
@@ -91,4 +99,7 @@ public:
     virtual bool RunExportDialog(TExportDialog& Dialog) { return (void)Dialog, false; }
     // The machine's picture on the clipboard, as a PNG image and an SVG drawing.
     virtual void SetClipboardPicture(const std::string& Png, const std::string& Svg) { (void)Png, (void)Svg; }
+    // The questions of "Save as assignment"; the answers are left in Dialog.
+    // False when cancelled.
+    virtual bool RunAssignmentDialog(TAssignmentDialog& Dialog) { return (void)Dialog, false; }
 };

@@ -45,7 +45,9 @@ public:
     void ReportRuns(const std::vector<Run>& Runs) override {
         ConsoleReporter::ReportRuns(Runs);
         for (const Run& Each : Runs)
-            if (!Each.error_occurred && Each.iterations > 0) Ms[Each.benchmark_name()] = Each.GetAdjustedCPUTime();
+            if (!Each.error_occurred && Each.iterations > 0)
+                Ms[Each.run_name.function_name + (Each.run_name.args.empty() ? "" : "/" + Each.run_name.args)] =
+                    Each.GetAdjustedCPUTime();
     }
     void Finalize() override {
         ConsoleReporter::Finalize();

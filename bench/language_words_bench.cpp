@@ -28,10 +28,10 @@ TState* Put(TMachine& M, int X, int Y, TStateKind Kind = skNormal) {
 }
 
 void Join(TMachine& M, TState* From, TState* To, const char* Symbols, bool Else = false) {
-    TStateEvent* Event = From->AddEvent(To);
-    Event->Symbols = TSymbolSet::FromText(Symbols);
-    if (Else) Event->Kind = ekElse;
-    M.Events.push_back(Event);
+    TTransition* Transition = From->AddTransition(To);
+    Transition->Symbols = TSymbolSet::FromText(Symbols);
+    if (Else) Transition->Kind = ekElse;
+    M.Transitions.push_back(Transition);
 }
 
 const TMachine& CloudAndChain() {
@@ -72,7 +72,9 @@ public:
     void ReportRuns(const std::vector<Run>& Runs) override {
         ConsoleReporter::ReportRuns(Runs);
         for (const Run& Each : Runs)
-            if (!Each.error_occurred && Each.iterations > 0) Ms[Each.benchmark_name()] = Each.GetAdjustedCPUTime();
+            if (!Each.error_occurred && Each.iterations > 0)
+                Ms[Each.run_name.function_name + (Each.run_name.args.empty() ? "" : "/" + Each.run_name.args)] =
+                    Each.GetAdjustedCPUTime();
     }
     void Finalize() override {
         ConsoleReporter::Finalize();

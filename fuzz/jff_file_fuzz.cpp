@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the automaton XML reader. A refusal gives a reason
-// and no machine; an accepted automaton is deterministic, and written out
+// and no machine; an accepted automaton is deterministic and complete (its
+// subset states apart on the grid), and written out
 // (unless the writer says why it cannot be) it reads back as the same
 // language.
 #include <cstdint>
@@ -27,12 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     const TMachine& Machine = *Read.Machine;
     Check(!Machine.States.empty());
-    Check(Machine.States.size() <= MaxJffStates);
+    Check(Machine.States.size() <= MaxJffStates + 1);  // and the refusing state that completes it
+    Check(Machine.IsComplete());
+    if (Read.Determinised && Machine.States.size() <= 200)
+        for (const auto& One : Machine.States)
+            for (const auto& Other : Machine.States)
+                if (One != Other) {
+                    const double DX = One->X - Other->X, DY = One->Y - Other->Y;
+                    Check(DX * DX + DY * DY >= 100.0 * 100.0);  // spread on the editor's grid
+                }
     for (const auto& State : Machine.States) {
         TSymbolSet Seen;
-        for (const auto& Event : State->Events) {
-            Check((Seen & Event->Symbols).IsEmpty());  // one way on for each symbol
-            Seen |= Event->Symbols;
+        for (const auto& Transition : State->Transitions) {
+            Check((Seen & Transition->Symbols).IsEmpty());  // one way on for each symbol
+            Seen |= Transition->Symbols;
         }
     }
     std::string Written, Error;

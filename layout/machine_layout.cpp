@@ -89,8 +89,8 @@ TLayoutInput LayoutInputOf(const TMachine& Machine)
         auto It = std::lower_bound(Index.begin(), Index.end(), std::make_pair(State, 0));
         return It != Index.end() && It->first == State ? It->second : 0;
     };
-    Input.Transitions.reserve(Machine.Events.size());
-    for (const TStateEvent* Event : Machine.Events)
+    Input.Transitions.reserve(Machine.Transitions.size());
+    for (const TTransition* Event : Machine.Transitions)
         Input.Transitions.push_back({IndexOf(Event->Source), IndexOf(Event->Target)});
     return Input;
 }
@@ -130,11 +130,11 @@ TLayoutResult ComputeLayout(const TLayoutInput& Input, TLayoutEngine Engine, con
 void ApplyLayout(TMachine& Machine, const TLayout& Layout)
 {
     TMachineGuard Guard(MachineLock());
-    if (Layout.Positions.size() != Machine.States.size() || Layout.LoopAngles.size() != Machine.Events.size()) return;
+    if (Layout.Positions.size() != Machine.States.size() || Layout.LoopAngles.size() != Machine.Transitions.size()) return;
     for (std::size_t i = 0; i < Machine.States.size(); ++i)
         Machine.States[i]->SetPosition(Layout.Positions[i].X, Layout.Positions[i].Y);
-    for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
-        TStateEvent* Event = Machine.Events[i];
+    for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {
+        TTransition* Event = Machine.Transitions[i];
         if (Event->IsLoop())
             Event->Angle = Layout.LoopAngles[i];
         else
@@ -150,7 +150,7 @@ TLayoutResult LayOutMachine(TMachine& Machine, TLayoutEngine Engine, const TLayo
     return Result;
 }
 
-// The drawing's placement of labels (TStateEvent::LabelAnchor), on bare
+// The drawing's placement of labels (TTransition::LabelAnchor), on bare
 // points: a third of the way along the line, at least 30 from the source,
 // shifted 10 to the right of travel when the pair runs both ways.
 TModelPoint LineLabelCentre(TModelPoint S, TModelPoint T, bool Paired)

@@ -19,13 +19,14 @@ constexpr std::uintmax_t MaxTaskFileSize = std::uintmax_t{64} << 20;
 constexpr std::string_view Base64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The lines of the text, each without its LF or CR LF; a last line ending
-// in LF is not followed by an empty one.
+// in LF is not followed by an empty one. Carriage returns at a line's end
+// all go: a writer could not give them back, as it ends lines in LF.
 std::vector<std::string_view> SplitLines(std::string_view Bytes) {
     std::vector<std::string_view> Lines;
     while (!Bytes.empty()) {
         std::size_t End = Bytes.find('\n');
         std::string_view Line = Bytes.substr(0, End);
-        if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+        while (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
         Lines.push_back(Line);
         if (End == std::string_view::npos) break;
         Bytes.remove_prefix(End + 1);
@@ -265,6 +266,14 @@ std::string SymbolsText(const TSymbolSet& Symbols) {
         if (Last >= C + 2) Text += '-';
         if (Last > C) Put(static_cast<unsigned char>(Last));
         C = Last + 1;
+    }
+    // A carriage return at the end would be read as part of the line's
+    // end: it goes first, escaped. (Codes ascend, so it ends the last run:
+    // a range "x-CR" becomes "x-" and the code before it.)
+    if (!Text.empty() && Text.back() == '\r') {
+        Text.pop_back();
+        if (!Text.empty() && Text.back() == '-') Text += static_cast<char>('\r' - 1);
+        Text.insert(0, "\\\r");
     }
     return Text;
 }

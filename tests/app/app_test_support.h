@@ -113,6 +113,23 @@ public:
         Dialog.Transparent = Answer->second;
         return true;
     }
+    // "Save as assignment": each answer fills the dialog; nullopt cancels.
+    std::deque<std::optional<TAssignmentDialog>> AssignmentAnswers;
+    bool RunAssignmentDialog(TAssignmentDialog& Dialog) override {
+        Asked.push_back({TAskKind::Input, Dialog.Caption, Dialog.TitleLabel, TMessageType::Information, 0, {}, {}, false});
+        if (AssignmentAnswers.empty()) {
+            ADD_FAILURE() << "unscripted assignment dialog";
+            return false;
+        }
+        const auto Answer = AssignmentAnswers.front();
+        AssignmentAnswers.pop_front();
+        if (!Answer) return false;
+        Dialog.Title = Answer->Title;
+        Dialog.Statement = Answer->Statement;
+        Dialog.MaxStates = Answer->MaxStates;
+        Dialog.Length = Answer->Length;
+        return true;
+    }
     std::string ClipboardPng, ClipboardSvg;
     void SetClipboardPicture(const std::string& Png, const std::string& Svg) override {
         ClipboardPng = Png;
@@ -242,7 +259,7 @@ protected:
         Press(100, 0);
         Control->MakeSelectedStateAccept();
         ASSERT_TRUE(Control->Machine->IsComplete());
-        ASSERT_EQ(Control->Machine->Events.size(), 4u);
+        ASSERT_EQ(Control->Machine->Transitions.size(), 4u);
         Ui.Asked.clear();
     }
 

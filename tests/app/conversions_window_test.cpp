@@ -83,10 +83,10 @@ protected:
             M.States.back()->Kind = Kinds[I];
         }
         for (const TLine& L : Lines) {
-            TStateEvent* E = M.States[L.From]->AddEvent(M.States[L.To].get());
+            TTransition* E = M.States[L.From]->AddTransition(M.States[L.To].get());
             E->Symbols = TSymbolSet::FromText(L.Symbols);
             E->Kind = L.Symbols.empty() ? ekElse : ekNormal;
-            M.Events.push_back(E);
+            M.Transitions.push_back(E);
         }
         const std::string Path = WorkDir.path().toStdString() + "/" + Name;
         struct : TFileReport {
@@ -116,7 +116,7 @@ protected:
 
 TEST_F(ConversionsWindow, ArrangeStatesIsOneStepThatUndoesExactly) {
     ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
-    Machine().Events[0]->Angle = 12.5;  // a loop turned by hand, not to a whole degree
+    Machine().Transitions[0]->Angle = 12.5;  // a loop turned by hand, not to a whole degree
     Trigger("MMArrangeStates");
     ExpectLaidOut(Machine());
     EXPECT_TRUE(Ui.Asked.empty());
@@ -124,7 +124,7 @@ TEST_F(ConversionsWindow, ArrangeStatesIsOneStepThatUndoesExactly) {
     const int LaidX = Machine().States[1]->X;
     Control().Undo();
     EXPECT_EQ(Machine().States[1]->X, 40);
-    EXPECT_EQ(Machine().Events[0]->Angle, 12.5);
+    EXPECT_EQ(Machine().Transitions[0]->Angle, 12.5);
     EXPECT_FALSE(Control().CanUndo());
     Control().Redo();
     EXPECT_EQ(Machine().States[1]->X, LaidX);

@@ -69,6 +69,7 @@ const std::vector<std::string> ProgramKeys = {
     // graphic library
     "graphic_lib_file_to_found", "graphic_lib_wrong_format",
     // test files
+    "not_enough_memory",
     "test_file_load_caption", "test_file_error_not_exists", "test_file_error_too_large", "test_file_error_read",
     "test_file_error_no_space", "test_file_error_malformed", "test_file_save_caption",
     "test_file_save_error_unwritable", "test_file_save_error_write", "test_file_save_error_line",
@@ -116,6 +117,16 @@ const std::vector<std::string> ProgramKeys = {
     "transitions_panel_kind", "transitions_panel_first", "transitions_panel_position", "transitions_panel_yes",
     "transitions_panel_unknown_state", "keyboard_help_menu", "keyboard_overview_menu", "keyboard_overview_caption",
     "keyboard_overview_text",
+    // assignments
+    "assignment_open_menu", "assignment_save_menu", "assignment_filter_description",
+    "assignment_open_caption", "assignment_open_error", "assignment_panel_title", "assignment_panel_menu",
+    "assignment_alphabet", "assignment_state_limit", "assignment_check", "assignment_checking",
+    "assignment_correct", "assignment_correct_larger", "assignment_wrong", "assignment_unusable",
+    "assignment_empty_sentence", "assignment_sentence_accepted", "assignment_sentence_refused",
+    "assignment_wrong_share", "assignment_show", "assignment_hint", "assignment_hint_state", "assignment_hint_step",
+    "assignment_hint_kind", "assignment_hint_redirect", "assignment_save_caption", "assignment_save_title",
+    "assignment_save_statement", "assignment_save_max_states", "assignment_save_length", "assignment_save_error",
+    "assignment_save_incomplete",
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";

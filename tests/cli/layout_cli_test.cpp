@@ -33,7 +33,7 @@ protected:
 std::string Structure(const TMachine& Machine) {
     std::string Text = Machine.Alphabet.ToText() + "|";
     for (const auto& State : Machine.States) Text += std::to_string(State->Kind);
-    for (const TStateEvent* Event : Machine.Events)
+    for (const TTransition* Event : Machine.Transitions)
         Text += "|" + std::to_string(Machine.IndexOfState(Event->Source)) + ">" +
                 std::to_string(Machine.IndexOfState(Event->Target)) + ":" + Event->Symbols.ToText() +
                 std::to_string(Event->Kind);

@@ -32,7 +32,7 @@ TShape ShapeOf(const TMachine& Machine)
     TShape Shape;
     Shape.Alphabet = Machine.Alphabet.ToText();
     for (const auto& State : Machine.States) Shape.Kinds.push_back(State->Kind);
-    for (const TStateEvent* Event : Machine.Events)
+    for (const TTransition* Event : Machine.Transitions)
         Shape.Lines.push_back({Machine.IndexOfState(Event->Source), Machine.IndexOfState(Event->Target), Event->Kind,
                                Event->Radius, Event->Symbols.ToText(), Event->ShowLabel});
     return Shape;
@@ -58,8 +58,8 @@ void ExpectLaidOut(const TMachine& Machine, TLayoutEngine Engine, const std::str
             ASSERT_LT(States[0]->X, States[i]->X) << Case << " state " << i << " left of the first";
         }
     }
-    for (std::size_t k = 0; k < Machine.Events.size(); ++k) {
-        const TStateEvent& Event = *Machine.Events[k];
+    for (std::size_t k = 0; k < Machine.Transitions.size(); ++k) {
+        const TTransition& Event = *Machine.Transitions[k];
         if (!Event.IsLoop()) {
             ASSERT_DOUBLE_EQ(Event.Angle, Event.ComputeAngle()) << Case << " transition " << k;
         }
@@ -71,7 +71,7 @@ void ExpectLaidOut(const TMachine& Machine, TLayoutEngine Engine, const std::str
         if (!Event.IsLoop()) continue;
         // The loop's circle points into the widest free arc of its state.
         std::vector<double> Bearings;
-        for (const TStateEvent* Other : Machine.Events) {
+        for (const TTransition* Other : Machine.Transitions) {
             if (Other->IsLoop()) continue;
             if (Other->Source == Event.Source)
                 Bearings.push_back(LineBearing(Other->Source->X, Other->Source->Y, Other->Target->X, Other->Target->Y));
@@ -84,7 +84,7 @@ void ExpectLaidOut(const TMachine& Machine, TLayoutEngine Engine, const std::str
         double Widest = Bearings.front() + 360 - Bearings.back();
         for (std::size_t b = 1; b < Bearings.size(); ++b) Widest = std::max(Widest, Bearings[b] - Bearings[b - 1]);
         int LoopsHere = 0;
-        for (const TStateEvent* Other : Machine.Events) LoopsHere += Other->IsLoop() && Other->Source == Event.Source;
+        for (const TTransition* Other : Machine.Transitions) LoopsHere += Other->IsLoop() && Other->Source == Event.Source;
         const double Needed = std::min(50.0, Widest / (LoopsHere + 1)) - 1.0;
         for (double B : Bearings)
             ASSERT_GE(Apart(B, Event.Angle - 45), Needed) << Case << " loop " << k << " towards a line";
@@ -133,9 +133,9 @@ TEST(MachineLayout, AChainReadsLeftToRightWithTheArrowFromTheLeftAndTheLoopAway)
 {
     TMachine Machine(TSymbolSet::FromText("ab"), nullptr);
     for (int i = 0; i < 4; ++i) PutState(Machine, 0, 0);
-    for (int i = 0; i < 3; ++i) PutEvent(Machine, Machine.States[i].get(), Machine.States[i + 1].get(), "a");
-    TStateEvent* Loop = PutEvent(Machine, Machine.States[3].get(), Machine.States[3].get(), "b");
-    PutEvent(Machine, Machine.States[2].get(), Machine.States[1].get(), "b");  // a pair, bent apart when drawn
+    for (int i = 0; i < 3; ++i) PutTransition(Machine, Machine.States[i].get(), Machine.States[i + 1].get(), "a");
+    TTransition* Loop = PutTransition(Machine, Machine.States[3].get(), Machine.States[3].get(), "b");
+    PutTransition(Machine, Machine.States[2].get(), Machine.States[1].get(), "b");  // a pair, bent apart when drawn
     ASSERT_EQ(LayOutMachine(Machine, TLayoutEngine::Dot).Outcome, TLayoutOutcome::Done);
     for (int i = 0; i < 3; ++i) EXPECT_LT(Machine.States[i]->X, Machine.States[i + 1]->X) << i;
     EXPECT_EQ(Machine.FirstStateArrowAngle, 270);
@@ -165,7 +165,7 @@ TEST(MachineLayout, EmptyAndSingleStateMachines)
     EXPECT_EQ(LayOutMachine(Empty, TLayoutEngine::Automatic).Outcome, TLayoutOutcome::Done);
     TMachine One(TSymbolSet::FromText("a"), nullptr);
     PutState(One, 13, -7);
-    TStateEvent* Loop = PutEvent(One, One.States[0].get(), One.States[0].get(), "a");
+    TTransition* Loop = PutTransition(One, One.States[0].get(), One.States[0].get(), "a");
     for (TLayoutEngine Engine : {TLayoutEngine::Dot, TLayoutEngine::Neato, TLayoutEngine::Sfdp}) {
         ASSERT_EQ(LayOutMachine(One, Engine).Outcome, TLayoutOutcome::Done);
         ExpectLaidOut(One, Engine, "one state");

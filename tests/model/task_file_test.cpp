@@ -15,10 +15,10 @@ std::string EvenAs() {
     TMachine M(TSymbolSet::FromText("ab"), nullptr);
     TState* Even = PutState(M, 0, 0, skAccept);
     TState* Odd = PutState(M, 200, 0);
-    PutEvent(M, Even, Odd, "a");
-    PutEvent(M, Even, Even, "b");
-    PutEvent(M, Odd, Even, "a");
-    PutEvent(M, Odd, Odd, "b");
+    PutTransition(M, Even, Odd, "a");
+    PutTransition(M, Even, Even, "b");
+    PutTransition(M, Odd, Even, "a");
+    PutTransition(M, Odd, Odd, "b");
     // A state no run reaches: the reference is minimised.
     TState* Lost = PutState(M, 400, 0);
     PutElse(M, Lost, Lost);
@@ -140,6 +140,19 @@ TEST(TaskFile, SymbolsAndBase64RoundTrip) {
     EXPECT_EQ(ParseSymbols("a-c0-2-"), TSymbolSet::FromText("abc012-"));
     EXPECT_EQ(ParseSymbols("\\--/"), TSymbolSet::FromText("-./"));
     EXPECT_EQ(SymbolsText(TSymbolSet::FromText("abcdxy")), "a-dxy");
+    // Written into a task and read back, also where a line's end could
+    // swallow a carriage return.
+    for (const TSymbolSet& Set : {TSymbolSet::Range('\x05', '\r'), TSymbolSet::FromText("\x0c\r"),
+                                  TSymbolSet::FromText("a\r"), TSymbolSet::FromText("\r-"), TSymbolSet::Range(0, 'c')}) {
+        TTask Task;
+        Task.Title = "t";
+        Task.Expression = "()";
+        Task.Alphabet = Set;
+        Task.AlphabetGiven = true;
+        const TTaskRead Read = ReadTask(WriteTask(Task));
+        ASSERT_TRUE(Read.Task) << Read.Problem.Message();
+        EXPECT_EQ(Read.Task->Alphabet, Task.Alphabet) << SymbolsText(Task.Alphabet);
+    }
     for (const char* Bad : {"QQ", "Q===", "QQ=Q", "QQ!=", "QQ==QQ=="}) EXPECT_FALSE(DecodeBase64(Bad)) << Bad;
     EXPECT_EQ(DecodeBase64("QUI="), "AB");
 }

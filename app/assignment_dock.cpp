@@ -1,0 +1,176 @@
+#include "app/assignment_dock.h"
+
+#include <QAction>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/appcontrol.h"
+#include "app/user_interface.h"
+#include "model/file_saving.h"
+#include "model/machine.h"
+#include "model/machine_records.h"
+
+namespace {
+
+QString Q(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
+
+QLabel* WrappedLabel(QWidget* Parent) {
+    auto* Label = new QLabel(Parent);
+    Label->setWordWrap(true);
+    Label->setTextFormat(Qt::PlainText);
+    Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return Label;
+}
+
+}  // namespace
+
+TAssignmentDock::TAssignmentDock(TApplicationControl& Control, TUserInterface& UserInterface, QWidget* Parent)
+    : QDockWidget(Parent),
+      Assignment([&Control](const std::string& Key) { return Control.GetText(Key); }),
+      Control(Control),
+      UserInterface(UserInterface) {
+    setObjectName("AssignmentDock");
+    auto* Body = new QWidget(this);
+    auto* Layout = new QVBoxLayout(Body);
+    TitleLabel = WrappedLabel(Body);
+    QFont Bold = TitleLabel->font();
+    Bold.setBold(true);
+    Bold.setPointSizeF(Bold.pointSizeF() * 1.2);
+    TitleLabel->setFont(Bold);
+    StatementLabel = WrappedLabel(Body);
+    HeaderLabel = WrappedLabel(Body);
+    CheckButton = new QPushButton(Body);
+    VerdictLabel = WrappedLabel(Body);
+    SentenceLabel = WrappedLabel(Body);
+    ShowButton = new QPushButton(Body);
+    WrongLabel = WrappedLabel(Body);
+    HintButton = new QPushButton(Body);
+    HintLabel = WrappedLabel(Body);
+    for (QWidget* W : std::initializer_list<QWidget*>{TitleLabel, StatementLabel, HeaderLabel, CheckButton, VerdictLabel})
+        Layout->addWidget(W);
+    auto* SentenceRow = new QHBoxLayout();
+    SentenceRow->addWidget(SentenceLabel, 1);
+    SentenceRow->addWidget(ShowButton);
+    Layout->addLayout(SentenceRow);
+    Layout->addWidget(WrongLabel);
+    auto* HintRow = new QHBoxLayout();
+    HintRow->addWidget(HintLabel, 1);
+    HintRow->addWidget(HintButton);
+    Layout->addLayout(HintRow);
+    Layout->addStretch(1);
+    setWidget(Body);
+
+    CheckAction = new QAction(this);
+    CheckAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    CheckAction->setShortcutContext(Qt::WindowShortcut);
+    connect(CheckAction, &QAction::triggered, this, [this] { Check(); });
+    connect(CheckButton, &QPushButton::clicked, this, [this] { Check(); });
+    connect(ShowButton, &QPushButton::clicked, this, [this] { Show(); });
+    connect(HintButton, &QPushButton::clicked, this, [this] { Assignment.RevealHint(); });
+
+    // A result from the worker comes back as a queued call on this panel:
+    // none arrives once the panel is gone.
+    QPointer<TAssignmentDock> Self(this);
+    Assignment.Post = [Self](std::function<void()> Call) {
+        if (Self) QMetaObject::invokeMethod(Self.data(), std::move(Call), Qt::QueuedConnection);
+    };
+    Assignment.OnChanged = [this] { Refresh(); };
+    ApplyTexts();
+}
+
+bool TAssignmentDock::OpenFile(const std::string& FileName) {
+    std::string Problem;
+    if (!Assignment.Open(FileName, Problem)) {
+        std::string Message = Control.GetText("assignment_open_error");
+        const std::string Mark = "#problem#";
+        if (const auto At = Message.find(Mark); At != std::string::npos) Message.replace(At, Mark.size(), Problem);
+        UserInterface.ShowMessage(Control.GetText("assignment_open_caption"), Message, TMessageType::Error, mbOK);
+        return false;
+    }
+    Refresh();
+    show();
+    raise();
+    return true;
+}
+
+void TAssignmentDock::OpenWithDialog() {
+    TFileDialog Dialog;
+    Dialog.Title = Control.GetText("assignment_open_caption");
+    Dialog.DefaultExt = "task";
+    Dialog.Filter = Control.GetText("assignment_filter_description") + "|*.task|" +
+                    Control.GetText("files_filter_all_files_ext_description") + "|*.*";
+    if (UserInterface.RunFileDialog(Dialog, false)) OpenFile(Dialog.FileName);
+}
+
+void TAssignmentDock::SaveAsAssignment() {
+    if (!Control.Machine) return;
+    const std::string Caption = Control.GetText("assignment_save_caption");
+    if (!Control.Machine->IsComplete()) {
+        UserInterface.ShowMessage(Caption, Control.GetText("assignment_save_incomplete"), TMessageType::Error, mbOK);
+        return;
+    }
+    TAssignmentDialog Ask;
+    Ask.Caption = Caption;
+    Ask.TitleLabel = Control.GetText("assignment_save_title");
+    Ask.StatementLabel = Control.GetText("assignment_save_statement");
+    Ask.MaxStatesLabel = Control.GetText("assignment_save_max_states");
+    Ask.LengthLabel = Control.GetText("assignment_save_length");
+    if (!UserInterface.RunAssignmentDialog(Ask)) return;
+    TFileDialog Dialog;
+    Dialog.Title = Caption;
+    Dialog.DefaultExt = "task";
+    Dialog.Filter = Control.GetText("assignment_filter_description") + "|*.task|" +
+                    Control.GetText("files_filter_all_files_ext_description") + "|*.*";
+    if (!UserInterface.RunFileDialog(Dialog, true)) return;
+    TTask Task;
+    Task.Title = Ask.Title.empty() ? Caption : Ask.Title;
+    Task.Statement = Ask.Statement;
+    Task.MaxStates = std::max(0, Ask.MaxStates);
+    Task.Length = std::clamp(Ask.Length, 1, 30);
+    Task.MachineBytes = SerializeMachine(*Control.Machine);
+    if (ReplaceFileContents(Dialog.FileName, WriteTask(Task)) != TSaveResult::Saved)
+        UserInterface.ShowMessage(Caption, Control.GetText("assignment_save_error"), TMessageType::Error, mbOK);
+}
+
+void TAssignmentDock::Check() {
+    if (!Assignment.IsOpen() || !Control.Machine) return;
+    Assignment.Check(*Control.Machine);
+    Refresh();
+}
+
+void TAssignmentDock::Show() {
+    if (!Assignment.CanShowSentence()) return;
+    Control.AnimateGivenSentence(Assignment.Result()->Counterexample, [this] {
+        if (OnAnimationFinished) OnAnimationFinished();
+    });
+}
+
+void TAssignmentDock::ApplyTexts() {
+    setWindowTitle(Q(Control.GetText("assignment_panel_title")));
+    CheckButton->setText(Q(Control.GetText("assignment_check")));
+    CheckAction->setText(Q(Control.GetText("assignment_check")));
+    ShowButton->setText(Q(Control.GetText("assignment_show")));
+    HintButton->setText(Q(Control.GetText("assignment_hint")));
+    Refresh();
+}
+
+void TAssignmentDock::Refresh() {
+    const bool Open = Assignment.IsOpen();
+    TitleLabel->setText(Open ? Q(Assignment.Task().Title) : QString());
+    StatementLabel->setText(Open ? Q(Assignment.Task().Statement) : QString());
+    HeaderLabel->setText(Q(Assignment.HeaderText()));
+    CheckButton->setEnabled(Open);
+    CheckAction->setEnabled(Open);
+    VerdictLabel->setText(Q(Assignment.VerdictText()));
+    SentenceLabel->setText(Q(Assignment.SentenceText()));
+    ShowButton->setVisible(Assignment.CanShowSentence());
+    WrongLabel->setText(Q(Assignment.WrongText()));
+    WrongLabel->setVisible(Assignment.CanShowSentence());
+    HintButton->setVisible(Assignment.CanHint() && Assignment.HintStep() < 2);
+    HintLabel->setText(Q(Assignment.HintText()));
+}

@@ -1,0 +1,69 @@
+// The main window's side of assignments: File ▸ Open assignment… and Save
+// as assignment…, the Assignment panel in a dock and its View menu item.
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+#include "app/assignment_dock.h"
+#include "app/main_window.h"
+
+namespace {
+
+QString Q(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
+
+// Puts Action into Menu right after After (at the end when After is not there).
+void InsertAfter(QMenu* Menu, QAction* After, QAction* Action) {
+    const QList<QAction*> Actions = Menu->actions();
+    const qsizetype At = Actions.indexOf(After);
+    Menu->insertAction(At >= 0 && At + 1 < Actions.size() ? Actions[At + 1] : nullptr, Action);
+}
+
+}  // namespace
+
+void TApplicationForm::CreateAssignmentPanel() {
+    AssignmentDock = new TAssignmentDock(*AppControl, *UserInterface, this);
+    addDockWidget(Qt::RightDockWidgetArea, AssignmentDock);
+    AssignmentDock->hide();
+    AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
+    addAction(AssignmentDock->CheckAction);
+
+    MMOpenAssignment = new QAction(this);
+    connect(MMOpenAssignment, &QAction::triggered, this, [this] { AssignmentDock->OpenWithDialog(); });
+    InsertAfter(MMFile, MMOpenMachine, MMOpenAssignment);
+    MMSaveAssignment = new QAction(this);
+    connect(MMSaveAssignment, &QAction::triggered, this, [this] { AssignmentDock->SaveAsAssignment(); });
+    InsertAfter(MMFile, MMSaveMachineAs, MMSaveAssignment);
+
+    MMAssignmentPanel = MMView->addAction(QString());
+    MMAssignmentPanel->setCheckable(true);
+    connect(MMAssignmentPanel, &QAction::triggered, this, [this](bool Checked) {
+        AssignmentDock->setVisible(Checked);
+    });
+    connect(AssignmentDock, &QDockWidget::visibilityChanged, this, [this] {
+        MMAssignmentPanel->setChecked(!AssignmentDock->isHidden());
+    });
+}
+
+void TApplicationForm::DetachAssignmentPanel() {
+    if (!AssignmentDock) return;
+    AssignmentDock->Assignment.Close();
+    disconnect(AssignmentDock, nullptr, this, nullptr);
+}
+
+void TApplicationForm::AssignmentMachineChanged() {
+    if (AssignmentDock) AssignmentDock->Assignment.MachineChanged();
+}
+
+bool TApplicationForm::OpenAssignmentParameter(const std::string& FileName) {
+    if (!AssignmentDock || !FileName.ends_with(".task")) return false;
+    AssignmentDock->OpenFile(FileName);
+    return true;
+}
+
+void TApplicationForm::ApplyAssignmentTexts() {
+    if (!AssignmentDock) return;
+    MMOpenAssignment->setText(Q(Text("assignment_open_menu")));
+    MMSaveAssignment->setText(Q(Text("assignment_save_menu")));
+    MMAssignmentPanel->setText(Q(Text("assignment_panel_menu")));
+    AssignmentDock->ApplyTexts();
+}

@@ -1,0 +1,177 @@
+// The Assignment panel driven as a student and a teacher drive it: a task
+// given on the command line, a wrong machine checked with Ctrl+Enter, its
+// sentence shown, the hint revealed in two steps, the result dropped when
+// the machine changes, a late result for an older machine thrown away, and
+// the drawn machine saved as a new assignment that reads back.
+#include <filesystem>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/assignment_dock.h"
+#include "app/main_window.h"
+#include "app_test_support.h"
+#include "model/machine_records.h"
+#include "model/task_file.h"
+
+namespace {
+
+// Over {a, b}: q0 goes to q1 on a and loops on b; q1 loops on both. With
+// q1 accepting the machine accepts the sentences holding an a.
+std::unique_ptr<TMachine> ContainsA(TStateKind SecondKind) {
+    auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText("ab"), nullptr);
+    for (int i = 0; i < 2; ++i) Machine->States.push_back(std::make_unique<TState>(i * 200, 0, nullptr));
+    Machine->States[1]->Kind = SecondKind;
+    const auto Join = [&](int From, int To, const char* Symbols) {
+        TTransition* Made = Machine->States[From]->AddTransition(Machine->States[To].get());
+        Made->Symbols = TSymbolSet::FromText(Symbols);
+        Made->UpdateGeometry();
+        Machine->Transitions.push_back(Made);
+    };
+    Join(0, 1, "a");
+    Join(0, 0, "b");
+    Join(1, 1, "ab");
+    return Machine;
+}
+
+void Save(const TMachine& Machine, const std::string& Name) {
+    struct : TFileReport {
+        void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
+    } Report;
+    ASSERT_TRUE(const_cast<TMachine&>(Machine).SaveToFile(Name, Report));
+}
+
+class AssignmentPanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ConfigDir.isValid());
+        ASSERT_TRUE(WorkDir.isValid());
+        qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
+        TaskFile = WorkDir.filePath("contains-a.task").toStdString();
+        TTask Task;
+        Task.Title = "Contains a";
+        Task.Statement = "Accept the sentences that hold an a.";
+        Task.MachineBytes = SerializeMachine(*ContainsA(skAccept));
+        Task.MaxStates = 2;
+        Task.Length = 2;
+        std::ofstream(TaskFile, std::ios::binary) << WriteTask(Task);
+        WrongFile = WorkDir.filePath("wrong.mch").toStdString();
+        Save(*ContainsA(skNormal), WrongFile);
+    }
+    void TearDown() override {
+        if (Form) Form->AppControl->StopAnimation();
+        Spin([this] { return !Form || !Form->AppControl->Anim.Running; });
+        Form.reset();
+    }
+    void Start(std::vector<std::string> Parameters) {
+        Form = std::make_unique<TApplicationForm>(RuntimePath(), std::move(Parameters), &Ui);
+        Form->StartupPauseMs = 0;
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(Spin([this] { return Form->StartupDone; }));
+        Form->MMLangEnglishClick();
+        Dock = Form->AssignmentDock;
+        ASSERT_NE(Dock, nullptr);
+    }
+    std::string Shown(QLabel* Label) { return Label->isVisible() ? Label->text().toStdString() : std::string(); }
+
+    QTemporaryDir ConfigDir, WorkDir;
+    std::string TaskFile, WrongFile;
+    TScriptedUserInterface Ui;
+    std::unique_ptr<TApplicationForm> Form;
+    TAssignmentDock* Dock = nullptr;
+};
+
+TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
+    Start({TaskFile});
+    ASSERT_TRUE(Dock->isVisible());
+    EXPECT_EQ(Dock->TitleLabel->text().toStdString(), "Contains a");
+    EXPECT_EQ(Dock->StatementLabel->text().toStdString(), "Accept the sentences that hold an a.");
+    EXPECT_EQ(Dock->HeaderLabel->text().toStdString(), "Alphabet: ab\nAt most 2 states");
+
+    ASSERT_TRUE(Form->AppControl->OpenMachineFile(WrongFile));
+    QTest::keyClick(Form.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Shown(Dock->VerdictLabel), "Not right yet. Score 80.");
+    EXPECT_EQ(Shown(Dock->SentenceLabel), "Your machine rejects \"a\", but it should accept it.");
+    EXPECT_EQ(Shown(Dock->WrongLabel), "wrong on 41.7 % of sentences up to length 2");
+    ASSERT_TRUE(Dock->HintButton->isVisible());
+    EXPECT_EQ(Shown(Dock->HintLabel), "");
+    Dock->HintButton->click();
+    EXPECT_EQ(Shown(Dock->HintLabel), "look at state q1");
+    Dock->HintButton->click();
+    EXPECT_EQ(Shown(Dock->HintLabel), "state q1 should be: Accepting state");
+    EXPECT_FALSE(Dock->HintButton->isVisible());
+
+    ASSERT_TRUE(Dock->ShowButton->isVisible());
+    Dock->ShowButton->click();
+    EXPECT_TRUE(Form->AppControl->Anim.Running);
+    Form->AppControl->StopAnimation();
+    ASSERT_TRUE(Spin([this] { return !Form->AppControl->Anim.Running; }));
+
+    // Any change of the machine takes the result away: it was about the old one.
+    Form->AppControl->SelectState(1);
+    Form->StatePUMAcceptStateClick();
+    EXPECT_EQ(Shown(Dock->VerdictLabel), "");
+    EXPECT_FALSE(Dock->ShowButton->isVisible());
+    Dock->CheckButton->click();
+    EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
+}
+
+TEST_F(AssignmentPanel, ResultOfAnOlderMachineIsNeverShown) {
+    TAssignment Assignment([](const std::string& Key) { return Key; });
+    std::vector<std::function<void()>> Queued;
+    Assignment.Post = [&](std::function<void()> Call) { Queued.push_back(std::move(Call)); };
+    std::string Problem;
+    ASSERT_TRUE(Assignment.Open(TaskFile, Problem)) << Problem;
+    // Large enough to be checked on the worker thread.
+    TMachine Large(TSymbolSet::Range('a', 'z'), nullptr);
+    for (int i = 0; i < 200; ++i) Large.States.push_back(std::make_unique<TState>(i * 200, 0, nullptr));
+    for (int i = 0; i < 200; ++i) {
+        TTransition* Loop = Large.States[i]->AddTransition(Large.States[(i + 1) % 200].get());
+        Loop->Kind = ekElse;
+        Large.Transitions.push_back(Loop);
+    }
+    Assignment.Check(Large);
+    EXPECT_TRUE(Assignment.IsChecking());
+    Assignment.MachineChanged();
+    ASSERT_TRUE(Spin([&] { return !Queued.empty(); }));
+    for (auto& Call : Queued) Call();
+    EXPECT_FALSE(Assignment.Result());
+    // Unchanged, the same check's result arrives.
+    Queued.clear();
+    Assignment.Check(Large);
+    ASSERT_TRUE(Spin([&] { return !Queued.empty(); }));
+    for (auto& Call : Queued) Call();
+    ASSERT_TRUE(Assignment.Result());
+    EXPECT_EQ(Assignment.Result()->Verdict, TTaskVerdict::Different);
+}
+
+TEST_F(AssignmentPanel, TeacherSavesTheMachineAsAnAssignmentThatReadsBack) {
+    Start({WrongFile});
+    TAssignmentDialog Answer;
+    Answer.Title = "No a at all";
+    Answer.Statement = "Reject every sentence\nthat holds an a.";
+    Answer.MaxStates = 3;
+    Answer.Length = 7;
+    Ui.AssignmentAnswers.push_back(Answer);
+    const std::string Saved = WorkDir.filePath("saved.task").toStdString();
+    Ui.Files.push_back(Saved);
+    Form->MMSaveAssignment->trigger();
+    const TTaskRead Read = LoadTaskFile(Saved);
+    ASSERT_TRUE(Read.Task) << Read.Problem.Message();
+    EXPECT_EQ(Read.Task->Title, "No a at all");
+    EXPECT_EQ(Read.Task->Statement, "Reject every sentence\nthat holds an a.");
+    EXPECT_EQ(Read.Task->MaxStates, 3);
+    EXPECT_EQ(Read.Task->Length, 7);
+    EXPECT_EQ(Read.Task->MachineBytes, SerializeMachine(*Form->AppControl->Machine));
+
+    // Opened as a task, the machine on screen is its own answer.
+    Ui.Files.push_back(Saved);
+    Form->MMOpenAssignment->trigger();
+    Dock->CheckButton->click();
+    EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
+}
+
+}  // namespace
