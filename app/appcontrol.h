@@ -280,6 +280,9 @@ public:
     TUserInterface* UserInterface;  // not owned
 
 private:
+    // The conversions (machine_conversions.cpp) replace and lay out the
+    // machine through the history like the commands above.
+    friend class TMachineConversions;
     void DrawGrid(QPainter& Canvas) const;
     void ApplyLookToMessages();
     void ApplyDisplayChoices(TMachine& Target) const;

@@ -3,6 +3,7 @@
 // main_window_menus.cpp.
 #include "app/main_window.h"
 #include "app/window_palette.h"
+#include "app/conversion_actions.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,18 @@ public:
     void SetClipboardPicture(const std::string& Png, const std::string& Svg) override {
         Inner.SetClipboardPicture(Png, Svg);
     }
+    bool ShowCancellableProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override {
+        BeforeBox();
+        return Inner.ShowCancellableProgress(Caption, Done, Total);
+    }
+    void ShowExpressionBox(const TExpressionBox& Box) override {
+        BeforeBox();
+        Inner.ShowExpressionBox(Box);
+    }
+    bool RunExpressionDialog(TExpressionDialog& Dialog) override {
+        BeforeBox();
+        return Inner.RunExpressionDialog(Dialog);
+    }
     bool RunAssignmentDialog(TAssignmentDialog& Dialog) override {
         BeforeBox();
         return Inner.RunAssignmentDialog(Dialog);
@@ -131,6 +144,7 @@ void TApplicationForm::FormCreate() {
     WatchAnimation();
     CreateKeyboardEditing();
     StackPanels();
+    new TConversionActions(this, *AppControl, MMView, MMTools);
     AppControl->SetOnHistoryChanged([this] {
         ShowHistory();
         AssignmentMachineChanged();

@@ -99,6 +99,7 @@ void TQtUserInterface::ShowProgress(const std::string& Caption, std::uint64_t Do
 
 void TQtUserInterface::EndProgress() {
     Progress.reset();
+    CancellableProgress.reset();
 }
 
 bool TQtUserInterface::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {

@@ -24,6 +24,11 @@ public:
     void SetClipboardText(const std::string& Text) override;
     void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override;
     void EndProgress() override;
+    // The regular expression's dialogs and a progress with Cancel
+    // (qt_expression_dialogs.cpp).
+    bool ShowCancellableProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override;
+    void ShowExpressionBox(const TExpressionBox& Box) override;
+    bool RunExpressionDialog(TExpressionDialog& Dialog) override;
     // The export dialog and the picture on the clipboard (qt_export_dialog.cpp).
     bool RunExportDialog(TExportDialog& Dialog) override;
     void SetClipboardPicture(const std::string& Png, const std::string& Svg) override;
@@ -39,4 +44,5 @@ public:
 private:
     QWidget* Parent;
     std::unique_ptr<QProgressDialog> Progress;
+    std::unique_ptr<QProgressDialog> CancellableProgress;
 };

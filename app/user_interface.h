@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,24 @@ struct TExportDialog {
     bool Transparent = false;
 };
 
+// A machine's regular expression in a box: selectable, in either notation
+// (Textbook: "+" for union), with a button that copies the shown one.
+struct TExpressionBox {
+    std::string Caption, Expression, TextbookExpression, TextbookLabel, CopyText;
+};
+
+// Tools > Machine from a regular expression: the expression, the notation and
+// the alphabet (its symbols, or only those the expression names). Check
+// returns the message shown beside the field, empty when the answers do.
+struct TExpressionDialog {
+    std::string Caption, ExpressionLabel, TextbookLabel, AlphabetLabel, OnlyNamedLabel;
+    std::string Expression;
+    bool Textbook = false;
+    bool OnlyNamed = true;
+    std::string Alphabet;
+    std::function<std::string(const TExpressionDialog&)> Check;
+};
+
 // "Save as assignment": the texts shown, and the answers.
 struct TAssignmentDialog {
     std::string Caption, TitleLabel, StatementLabel, MaxStatesLabel, LengthLabel;
@@ -66,6 +85,15 @@ public:
         (void)Caption, (void)Done, (void)Total;
     }
     virtual void EndProgress() {}
+    // As ShowProgress, shown at once and with a Cancel button; false once
+    // Cancel was pressed.
+    virtual bool ShowCancellableProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) {
+        ShowProgress(Caption, Done, Total);
+        return true;
+    }
+    virtual void ShowExpressionBox(const TExpressionBox& Box) { (void)Box; }
+    // False when cancelled; Check has then never passed.
+    virtual bool RunExpressionDialog(TExpressionDialog& Dialog) { return (void)Dialog, false; }
     // The picture export's dialog; the answer is left in Dialog. False when
     // cancelled.
     virtual bool RunExportDialog(TExportDialog& Dialog) { return (void)Dialog, false; }

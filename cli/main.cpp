@@ -13,6 +13,7 @@
 //   vostrel-cli to-regex [--plus-union] MACHINE.mch
 //   vostrel-cli complement IN.mch OUT.mch
 //   vostrel-cli combine union|intersection|difference|symmetric-difference A.mch B.mch OUT.mch
+//   vostrel-cli layout [--engine dot|neato|sfdp] IN.mch OUT.mch
 //   vostrel-cli --help
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "cli/console.h"
 #include "cli/conversions.h"
 #include "cli/convert.h"
+#include "cli/layout_command.h"
 #include "cli/machine_info.h"
 #include "cli/sentence_test.h"
 #include "cli/suite_check.h"
@@ -129,6 +131,13 @@ const char* const Usage =
     "      over the union of the alphabets (difference: A minus B), and print\n"
     "      \"M states\". Exit status: 0 written, 2 a machine unloadable or\n"
     "      incomplete, or OUT not written.\n"
+    "  vostrel-cli layout [--engine dot|neato|sfdp] IN.mch OUT.mch\n"
+    "      Writes IN laid out afresh to OUT: the same alphabet, states and\n"
+    "      transitions, only positions and angles changed; every state on the\n"
+    "      20-unit grid, no two centres closer than 100. The engine is dot (left\n"
+    "      to right, the first state leftmost) up to 300 states, else sfdp.\n"
+    "      Prints \"N states laid out\".\n"
+    "      Exit status: 0 written, 2 IN unloadable or OUT not written.\n"
     "  vostrel-cli --help\n"
     "      Prints this text.\n";
 
@@ -396,6 +405,16 @@ int main(int argc, char** argv) {
 #else
             return RunConverter(argv);
 #endif
+        }
+        if (Command == "layout") {
+            TLayoutEngine Engine = TLayoutEngine::Automatic;
+            std::size_t i = 1;
+            for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+                if (Args[i] != "--engine" || i + 1 == Args.size() || !ParseLayoutEngine(Args[++i], Engine))
+                    return UsageError("layout takes --engine dot, neato or sfdp");
+            }
+            if (Args.size() - i != 2) return UsageError("layout takes an input and an output machine file");
+            return RunLayout(Console, std::string(Args[i]), std::string(Args[i + 1]), Engine);
         }
         if (Command == "regex" || Command == "to-regex" || Command == "complement" || Command == "combine")
             return RunConversionCommand(Console, Args);

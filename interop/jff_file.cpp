@@ -12,6 +12,7 @@
 #include <QXmlStreamWriter>
 
 #include "base/file_reading.h"
+#include "layout/machine_layout.h"
 
 namespace {
 
@@ -241,7 +242,10 @@ TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library) {
     try {
         TJffParser Parser(Bytes);
         if (!Parser.Parse(Automaton, Result.Error)) return Result;
-        return BuildJffMachine(Automaton, Library);
+        TJffRead Read = BuildJffMachine(Automaton, Library);
+        // Should Graphviz fail, the states keep the places given above.
+        if (Read.Machine && Read.Unplaced) LayOutMachine(*Read.Machine, TLayoutEngine::Automatic);
+        return Read;
     } catch (const std::exception&) {
         Result.Machine.reset();
         Result.Error = "there is not enough memory to read the automaton";

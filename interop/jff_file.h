@@ -4,8 +4,10 @@
 // A nondeterministic automaton (empty reads, several moves on one symbol)
 // becomes its subset machine, its states spread on the editor's grid. A
 // machine lacking a way on for some symbol is completed with one refusing
-// (fail-and-end) state, placed to the right of the others. Symbols are
-// single bytes: a character beyond ASCII is refused by name. The XML is read with no document type, so no
+// (fail-and-end) state, placed to the right of the others. A subset machine,
+// or one with a state that has no position, is then laid out afresh.
+// Symbols are single bytes: a character beyond ASCII is refused by name. The
+// XML is read with no document type, so no
 // entity is expanded.
 #pragma once
 
@@ -20,6 +22,7 @@ struct TJffRead {
     std::unique_ptr<TMachine> Machine;  // none when refused
     std::string Error;                  // why, in English
     bool Determinised = false;          // the file's automaton was not deterministic
+    bool Unplaced = false;              // some state had no position, or is a new subset
 };
 
 // Files beyond this size are refused unread.

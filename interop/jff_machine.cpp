@@ -371,5 +371,7 @@ TJffRead BuildJffMachine(const TJffAutomaton& A, const TPictureSource* Library) 
     Complete(*Machine, Library);
     Result.Machine = std::move(Machine);
     Result.Determinised = !Deterministic;
+    Result.Unplaced = !Deterministic || std::any_of(A.States.begin(), A.States.end(),
+                                                    [](const TJffState& S) { return !S.HasPosition; });
     return Result;
 }

@@ -138,6 +138,42 @@ public:
     std::string ProgressCaption;
     std::uint64_t ProgressDone = 0, ProgressTotal = 0;
     int ProgressShown = 0, ProgressEnded = 0;
+    // The progress with Cancel: Cancel is pressed at the call numbered
+    // CancelAt (from 1; 0 never).
+    int CancellableShown = 0, CancelAt = 0;
+    bool ShowCancellableProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override {
+        ShowProgress(Caption, Done, Total);
+        return ++CancellableShown != CancelAt;
+    }
+    std::vector<TExpressionBox> ExpressionBoxes;
+    void ShowExpressionBox(const TExpressionBox& Box) override { ExpressionBoxes.push_back(Box); }
+    // The expression dialog: each answer is the fields as the user leaves
+    // them when pressing OK (nullopt: Cancel); a refused answer is followed by
+    // the next one, as a user corrects it. Check's refusals are kept.
+    struct TExpressionAnswer {
+        std::string Expression;
+        bool Textbook = false;
+        bool OnlyNamed = true;
+        std::string Alphabet;
+    };
+    std::deque<std::optional<TExpressionAnswer>> ExpressionAnswers;
+    std::vector<std::string> ExpressionRefusals;
+    bool RunExpressionDialog(TExpressionDialog& Dialog) override {
+        while (!ExpressionAnswers.empty()) {
+            const auto Answer = ExpressionAnswers.front();
+            ExpressionAnswers.pop_front();
+            if (!Answer) return false;
+            Dialog.Expression = Answer->Expression;
+            Dialog.Textbook = Answer->Textbook;
+            Dialog.OnlyNamed = Answer->OnlyNamed;
+            Dialog.Alphabet = Answer->Alphabet;
+            const std::string Refusal = Dialog.Check ? Dialog.Check(Dialog) : std::string();
+            if (Refusal.empty()) return true;
+            ExpressionRefusals.push_back(Refusal);
+        }
+        ADD_FAILURE() << "unscripted expression dialog";
+        return false;
+    }
 };
 
 // Runs the event loop until Done holds or the time is up; whether it holds.

@@ -64,14 +64,30 @@ TEST(JffFile, ReadsADeterministicAutomatonWithTheInitialStateFirst) {
     }
 }
 
-TEST(JffFile, StatesWithoutPositionsStandInRows) {
+// Every state on the grid, none nearer another than the editor allows, the
+// first leftmost.
+static void ExpectLaidOut(const TMachine& M) {
+    for (std::size_t I = 0; I < M.States.size(); ++I) {
+        const TState& S = *M.States[I];
+        EXPECT_TRUE(S.X % 20 == 0 && S.Y % 20 == 0) << I;
+        if (I > 0) {
+            EXPECT_LT(M.States[0]->X, S.X) << I;
+        }
+        for (std::size_t J = 0; J < I; ++J) {
+            EXPECT_FALSE(IsCloserThan(S.X, S.Y, M.States[J]->X, M.States[J]->Y, 100)) << I << " " << J;
+        }
+    }
+}
+
+TEST(JffFile, StatesWithoutPositionsAreLaidOut) {
     std::string Items;
-    for (int I = 0; I < 10; ++I) Items += State(I, I == 0 ? "<initial/>" : "");
+    for (int I = 0; I < 10; ++I) Items += State(I, I == 0 ? "<initial/>" : "") + Move(I, (I + 1) % 10, "a");
+    // One state with a position does not place the others.
+    Items += State(10, "<x>40</x><y>40</y>") + Move(9, 10, "b");
     const TJffRead Read = ReadJff(File(Items), nullptr);
     ASSERT_TRUE(Read.Machine) << Read.Error;
-    EXPECT_EQ(Read.Machine->States[1]->X, 100);
-    EXPECT_EQ(Read.Machine->States[9]->X, 100);
-    EXPECT_EQ(Read.Machine->States[9]->Y, 100);
+    ASSERT_EQ(Read.Machine->States.size(), 12u);  // and the refusing state that completes it
+    ExpectLaidOut(*Read.Machine);
 }
 
 TEST(JffFile, NondeterminismBecomesTheSubsetMachine) {
@@ -85,6 +101,7 @@ TEST(JffFile, NondeterminismBecomesTheSubsetMachine) {
     EXPECT_EQ(M.States.size(), 4u);
     for (const char* Yes : {"aa", "ab", "bab", "abaa"}) EXPECT_TRUE(Accepts(M, Yes)) << Yes;
     for (const char* No : {"", "a", "b", "ba", "abb", "bbb"}) EXPECT_FALSE(Accepts(M, No)) << No;
+    ExpectLaidOut(M);  // the subsets are new states, which nobody placed
 }
 
 // Whether the automaton (moves as from, to, symbol; 0 an empty read)

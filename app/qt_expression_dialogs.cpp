@@ -1,0 +1,113 @@
+// The regular expression's dialogs on Qt's widgets, and the progress that
+// can be cancelled.
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/qt_user_interface.h"
+
+namespace {
+
+QString FromBytes(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
+
+std::string ToBytes(const QString& Text)
+{
+    const QByteArray Bytes = Text.toUtf8();
+    return std::string(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+}
+
+}  // namespace
+
+bool TQtUserInterface::ShowCancellableProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total)
+{
+    if (!CancellableProgress) {
+        CancellableProgress = std::make_unique<QProgressDialog>(FromBytes(Caption), QProgressDialog::tr("Cancel"), 0,
+                                                                1000, Parent);
+        CancellableProgress->setWindowModality(Qt::WindowModal);
+        CancellableProgress->setMinimumDuration(0);
+        CancellableProgress->setAutoClose(false);
+        CancellableProgress->setAutoReset(false);
+    }
+    const double Part = Total == 0 ? 0.0 : static_cast<double>(Done) / static_cast<double>(Total);
+    // Being modal, setValue lets the Cancel button be pressed.
+    CancellableProgress->setValue(static_cast<int>(1000.0 * std::min(Part, 1.0)));
+    return !CancellableProgress->wasCanceled();
+}
+
+void TQtUserInterface::ShowExpressionBox(const TExpressionBox& Box)
+{
+    QDialog Dialog(Parent);
+    Dialog.setWindowTitle(FromBytes(Box.Caption));
+    auto* Layout = new QVBoxLayout(&Dialog);
+    auto* Text = new QPlainTextEdit(FromBytes(Box.Expression), &Dialog);
+    Text->setObjectName("Expression");
+    Text->setReadOnly(true);  // selectable, not editable
+    Text->setMinimumWidth(480);
+    Layout->addWidget(Text);
+    auto* Textbook = new QCheckBox(FromBytes(Box.TextbookLabel), &Dialog);
+    Layout->addWidget(Textbook);
+    QObject::connect(Textbook, &QCheckBox::toggled, &Dialog, [&Box, Text](bool On) {
+        Text->setPlainText(FromBytes(On ? Box.TextbookExpression : Box.Expression));
+    });
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Close, &Dialog);
+    QPushButton* Copy = Buttons->addButton(FromBytes(Box.CopyText), QDialogButtonBox::ActionRole);
+    QObject::connect(Copy, &QPushButton::clicked, &Dialog, [this, Text] { SetClipboardText(ToBytes(Text->toPlainText())); });
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    Layout->addWidget(Buttons);
+    Dialog.exec();
+}
+
+bool TQtUserInterface::RunExpressionDialog(TExpressionDialog& Answers)
+{
+    QDialog Dialog(Parent);
+    Dialog.setWindowTitle(FromBytes(Answers.Caption));
+    auto* Layout = new QVBoxLayout(&Dialog);
+    Layout->addWidget(new QLabel(FromBytes(Answers.ExpressionLabel), &Dialog));
+    auto* Expression = new QLineEdit(FromBytes(Answers.Expression), &Dialog);
+    Expression->setMinimumWidth(420);
+    Layout->addWidget(Expression);
+    // The reason a malformed expression is refused, beside the field.
+    auto* Problem = new QLabel(&Dialog);
+    Problem->setStyleSheet("color: #b91c1c");
+    Problem->setWordWrap(true);
+    Problem->hide();
+    Layout->addWidget(Problem);
+    auto* Textbook = new QCheckBox(FromBytes(Answers.TextbookLabel), &Dialog);
+    Textbook->setChecked(Answers.Textbook);
+    Layout->addWidget(Textbook);
+    auto* OnlyNamed = new QCheckBox(FromBytes(Answers.OnlyNamedLabel), &Dialog);
+    OnlyNamed->setChecked(Answers.OnlyNamed);
+    Layout->addWidget(OnlyNamed);
+    Layout->addWidget(new QLabel(FromBytes(Answers.AlphabetLabel), &Dialog));
+    auto* Alphabet = new QLineEdit(FromBytes(Answers.Alphabet), &Dialog);
+    Alphabet->setEnabled(!Answers.OnlyNamed);
+    QObject::connect(OnlyNamed, &QCheckBox::toggled, Alphabet, [Alphabet](bool On) { Alphabet->setEnabled(!On); });
+    Layout->addWidget(Alphabet);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+    Layout->addWidget(Buttons);
+    auto Take = [&] {
+        Answers.Expression = ToBytes(Expression->text());
+        Answers.Textbook = Textbook->isChecked();
+        Answers.OnlyNamed = OnlyNamed->isChecked();
+        Answers.Alphabet = ToBytes(Alphabet->text());
+    };
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, [&] {
+        Take();
+        const std::string Refusal = Answers.Check ? Answers.Check(Answers) : std::string();
+        if (Refusal.empty()) {
+            Dialog.accept();
+            return;
+        }
+        Problem->setText(FromBytes(Refusal));
+        Problem->show();
+        Expression->setFocus();
+    });
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    return Dialog.exec() == QDialog::Accepted;
+}

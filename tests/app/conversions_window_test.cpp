@@ -1,0 +1,287 @@
+// The window's conversions through its menus, every question answered by
+// script: Arrange states, Complement, Combine with..., the machine's regular
+// expression and a machine from an expression.
+#include <functional>
+#include <map>
+
+#include <QAction>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "app_test_support.h"
+#include "model/regular_expression.h"
+
+namespace {
+
+struct TLine {
+    int From, To;
+    std::string Symbols;  // empty: the else transition
+};
+
+// Every sentence over Symbols up to Length, shortest first.
+void EachSentence(const std::string& Symbols, int Length, const std::function<void(const std::string&)>& Visit) {
+    std::vector<std::string> Level{""};
+    for (int L = 0; L <= Length; ++L) {
+        std::vector<std::string> Next;
+        for (const std::string& S : Level) {
+            Visit(S);
+            for (char C : Symbols) Next.push_back(S + C);
+        }
+        Level = std::move(Next);
+    }
+}
+
+// Refuses a symbol outside the alphabet, as equiv does.
+bool Accepts(const TMachine& M, const std::string& Sentence) {
+    for (unsigned char C : Sentence)
+        if (!M.Alphabet.Contains(C)) return false;
+    return M.States.front()->Accepts(Sentence);
+}
+
+void ExpectLaidOut(const TMachine& M) {
+    for (std::size_t I = 0; I < M.States.size(); ++I) {
+        const TState& S = *M.States[I];
+        EXPECT_TRUE(S.X % 20 == 0 && S.Y % 20 == 0) << I;
+        if (I > 0) {
+            EXPECT_LT(M.States[0]->X, S.X) << I;
+        }
+        for (std::size_t J = 0; J < I; ++J) {
+            EXPECT_FALSE(IsCloserThan(S.X, S.Y, M.States[J]->X, M.States[J]->Y, 100)) << I << " " << J;
+        }
+    }
+}
+
+class ConversionsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ConfigDir.isValid());
+        ASSERT_TRUE(WorkDir.isValid());
+        qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
+        Form = std::make_unique<TApplicationForm>(RuntimePath(), std::vector<std::string>{}, &Ui);
+        Form->StartupPauseMs = 0;
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(Spin([this] { return Form->StartupDone; }));
+    }
+    void TearDown() override { Form.reset(); }
+
+    TApplicationControl& Control() { return *Form->AppControl; }
+    TMachine& Machine() { return *Control().Machine; }
+    std::string T(const std::string& Key) { return Control().GetText(Key); }
+    void Trigger(const char* Name) {
+        QAction* Action = Form->findChild<QAction*>(Name);
+        ASSERT_TRUE(Action) << Name;
+        Action->trigger();
+    }
+
+    // States piled on one point, as a conversion would leave them unarranged.
+    std::string Write(const std::string& Name, const std::string& Alphabet, const std::vector<TStateKind>& Kinds,
+                      const std::vector<TLine>& Lines) {
+        TMachine M(TSymbolSet::FromText(Alphabet), nullptr);
+        for (std::size_t I = 0; I < Kinds.size(); ++I) {
+            M.States.push_back(std::make_unique<TState>(40, 40, nullptr));
+            M.States.back()->Kind = Kinds[I];
+        }
+        for (const TLine& L : Lines) {
+            TTransition* E = M.States[L.From]->AddTransition(M.States[L.To].get());
+            E->Symbols = TSymbolSet::FromText(L.Symbols);
+            E->Kind = L.Symbols.empty() ? ekElse : ekNormal;
+            M.Transitions.push_back(E);
+        }
+        const std::string Path = WorkDir.path().toStdString() + "/" + Name;
+        struct : TFileReport {
+            void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
+        } Report;
+        EXPECT_TRUE(M.SaveToFile(Path, Report));
+        return Path;
+    }
+    // Over {0, 1}: ends in 1. Over {1, 2}: holds a 2. Over {0, 1}: no move on 1.
+    std::string EndsInOne() {
+        return Write("ends.mch", "01", {skNormal, skAccept}, {{0, 0, "0"}, {0, 1, "1"}, {1, 1, "1"}, {1, 0, ""}});
+    }
+    std::string HoldsTwo() {
+        return Write("holds.mch", "12", {skNormal, skAccept}, {{0, 0, "1"}, {0, 1, "2"}, {1, 1, ""}});
+    }
+    // Ends in 1, its accepting state needlessly doubled: q1 and q2 agree.
+    std::string EndsInOneTwice() {
+        return Write("ends3.mch", "01", {skNormal, skAccept, skAccept},
+                     {{0, 0, "0"}, {0, 1, "1"}, {1, 2, "1"}, {1, 0, ""}, {2, 1, "1"}, {2, 0, ""}});
+    }
+    std::string Incomplete() { return Write("part.mch", "01", {skNormal}, {{0, 0, "0"}}); }
+
+    QTemporaryDir ConfigDir, WorkDir;
+    TScriptedUserInterface Ui;
+    std::unique_ptr<TApplicationForm> Form;
+};
+
+TEST_F(ConversionsWindow, ArrangeStatesIsOneStepThatUndoesExactly) {
+    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    Machine().Transitions[0]->Angle = 12.5;  // a loop turned by hand, not to a whole degree
+    Trigger("MMArrangeStates");
+    ExpectLaidOut(Machine());
+    EXPECT_TRUE(Ui.Asked.empty());
+    EXPECT_EQ(Control().UndoText(), T("undo_arrange"));
+    const int LaidX = Machine().States[1]->X;
+    Control().Undo();
+    EXPECT_EQ(Machine().States[1]->X, 40);
+    EXPECT_EQ(Machine().Transitions[0]->Angle, 12.5);
+    EXPECT_FALSE(Control().CanUndo());
+    Control().Redo();
+    EXPECT_EQ(Machine().States[1]->X, LaidX);
+}
+
+TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
+    const std::string Other = HoldsTwo();
+    const std::string Open = EndsInOne();
+    ASSERT_TRUE(Control().OpenMachineFile(Open));
+    struct : TFileReport {
+        void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
+    } Report;
+    auto Original = LoadMachineFile(Open, nullptr, Report).Machine;
+    auto Second = LoadMachineFile(Other, nullptr, Report).Machine;
+    ASSERT_TRUE(Original && Second);
+
+    Trigger("MMComplement");
+    EXPECT_EQ(Control().UndoText(), T("undo_complement"));
+    EachSentence("01", 6, [&](const std::string& S) { EXPECT_NE(Accepts(Machine(), S), Accepts(*Original, S)) << S; });
+    ExpectLaidOut(Machine());
+    Control().Undo();
+    EXPECT_FALSE(Control().CanUndo());
+
+    const std::map<std::string, std::function<bool(bool, bool)>> Operations{
+        {"MMCombineUnion", [](bool A, bool B) { return A || B; }},
+        {"MMCombineIntersection", [](bool A, bool B) { return A && B; }},
+        {"MMCombineDifference", [](bool A, bool B) { return A && !B; }},
+        {"MMCombineSymmetricDifference", [](bool A, bool B) { return A != B; }},
+    };
+    for (const auto& [Name, Expected] : Operations) {
+        Ui.Files = {Other};
+        Trigger(Name.c_str());
+        EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("012")) << Name;
+        EXPECT_TRUE(Machine().IsComplete()) << Name;
+        ExpectLaidOut(Machine());
+        EachSentence("012", 5, [&](const std::string& S) {
+            EXPECT_EQ(Accepts(Machine(), S), Expected(Accepts(*Original, S), Accepts(*Second, S))) << Name << " " << S;
+        });
+        Control().Undo();  // one step back to the open machine, alphabet and all
+        EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("01")) << Name;
+        EXPECT_EQ(Machine().States.size(), 2u) << Name;
+        EXPECT_FALSE(Control().CanUndo()) << Name;
+    }
+
+    // An incomplete machine, open or in the file, is refused and nothing changes.
+    Ui.Files = {Incomplete()};
+    Trigger("MMCombineUnion");
+    EXPECT_EQ(Ui.Asked.back().Text, T("machine_determine_sentence_error_incomplete"));
+    EXPECT_FALSE(Control().CanUndo());
+    ASSERT_TRUE(Control().OpenMachineFile(Incomplete()));
+    Ui.Asked.clear();
+    Trigger("MMComplement");
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_incomplete"));
+    EXPECT_FALSE(Control().CanUndo());
+}
+
+TEST_F(ConversionsWindow, TheMachinesExpressionReadsBackToItsLanguageInBothNotations) {
+    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    Trigger("MMExpressionOfMachine");
+    ASSERT_EQ(Ui.ExpressionBoxes.size(), 1u);
+    const TExpressionBox& Box = Ui.ExpressionBoxes[0];
+    EXPECT_EQ(Box.Caption, T("tools_expression_caption"));
+    EXPECT_EQ(Box.CopyText, T("tools_expression_copy"));
+    for (const bool Textbook : {false, true}) {
+        TExpressionOptions Options;
+        Options.PlusUnion = Textbook;
+        Options.Alphabet = "01";
+        const auto Read = DfaOfExpression(Textbook ? Box.TextbookExpression : Box.Expression, Options);
+        ASSERT_TRUE(std::holds_alternative<TDfa>(Read)) << Textbook;
+        EachSentence("01", 6, [&](const std::string& S) {
+            EXPECT_EQ(std::get<TDfa>(Read).Accepts(S), Accepts(Machine(), S)) << Textbook << " " << S;
+        });
+    }
+}
+
+TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistakesAreShownBesideTheField) {
+    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    // A malformed answer is refused in the dialog, then corrected.
+    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b", false, true, ""},
+                            TScriptedUserInterface::TExpressionAnswer{"a+b", true, false, "abc"}};
+    Ui.Answers = {TModalResult::Yes, TModalResult::No};  // close the open machine, do not save it
+    Trigger("MMMachineFromExpression");
+    ASSERT_EQ(Ui.ExpressionRefusals.size(), 1u);
+    EXPECT_NE(Ui.ExpressionRefusals[0].find("5"), std::string::npos) << Ui.ExpressionRefusals[0];
+    EXPECT_NE(Ui.ExpressionRefusals[0].find(T("regex_error_expected_close")), std::string::npos);
+    EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("abc"));
+    EachSentence("abc", 3, [&](const std::string& S) { EXPECT_EQ(Accepts(Machine(), S), S == "a" || S == "b") << S; });
+    EXPECT_TRUE(Machine().IsComplete());
+    ExpectLaidOut(Machine());
+    EXPECT_FALSE(Control().CanUndo());
+    EXPECT_TRUE(Control().FileName.empty());
+
+    // Cancelled in the dialog, or the question answered No: nothing changes.
+    const std::size_t States = Machine().States.size();
+    Ui.ExpressionAnswers = {std::nullopt};
+    Trigger("MMMachineFromExpression");
+    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"ab*", false, true, ""}};
+    Ui.Answers = {TModalResult::No};
+    Trigger("MMMachineFromExpression");
+    EXPECT_EQ(Machine().States.size(), States);
+    EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("abc"));
+}
+
+TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedAndCancelStopsTheConstruction) {
+    // 2^17 states are more than the window's limit: a clear message.
+    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""}};
+    Trigger("MMMachineFromExpression");
+    EXPECT_FALSE(Control().HasMachine());
+    ASSERT_FALSE(Ui.Asked.empty());
+    EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
+    std::string Limit = T("regex_error_state_limit");
+    if (const auto At = Limit.find("#max#"); At != std::string::npos) Limit.replace(At, 5, "100000");
+    EXPECT_EQ(Ui.Asked.back().Text, Limit);
+    // Cancel at the first look at the progress: no machine and no message.
+    Ui.Asked.clear();
+    Ui.CancellableShown = 0;
+    Ui.CancelAt = 1;
+    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""}};
+    Trigger("MMMachineFromExpression");
+    EXPECT_FALSE(Control().HasMachine());
+    EXPECT_GE(Ui.CancellableShown, 1);
+    EXPECT_TRUE(Ui.Asked.empty());
+}
+
+TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesApart) {
+    ASSERT_TRUE(Control().OpenMachineFile(EndsInOneTwice()));
+    auto Replaced = [](std::string Text, const std::string& Key, const std::string& Value) {
+        const auto At = Text.find(Key);
+        return At == std::string::npos ? Text : Text.replace(At, Key.size(), Value);
+    };
+    const std::string Classes = T("view_equivalent_classes") + "\r\rq1 ≡ q2\r\r";
+    Trigger("MMEquivalentStates");
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, Classes + T("view_equivalent_choose"));
+    const std::pair<int, int> Chosen[] = {{1, 2}, {0, 1}, {1, 0}};
+    const std::string Expected[] = {
+        Replaced(Replaced(T("view_equivalent_same"), "#a#", "q1"), "#b#", "q2"),
+        Replaced(Replaced(Replaced(T("view_equivalent_apart"), "#sentence#", T("tools_compare_empty_sentence")), "#a#",
+                          "q0"),
+                 "#b#", "q1"),
+        Replaced(Replaced(Replaced(T("view_equivalent_apart"), "#sentence#", T("tools_compare_empty_sentence")), "#a#",
+                          "q1"),
+                 "#b#", "q0"),
+    };
+    for (int I = 0; I < 3; ++I) {
+        Control().SelectState(Chosen[I].first);
+        Control().SelectState(Chosen[I].second);
+        Trigger("MMEquivalentStates");
+        EXPECT_EQ(Ui.Asked.back().Text, Classes + Expected[I]) << I;
+    }
+    // Once minimised, no two states are alike: no class to name.
+    Control().MinimiseMachine();
+    Ui.Asked.clear();
+    Trigger("MMEquivalentStates");
+    ASSERT_FALSE(Ui.Asked.empty());
+    EXPECT_EQ(Ui.Asked.back().Text.rfind(T("view_equivalent_none"), 0), 0u);
+}
+
+}  // namespace
