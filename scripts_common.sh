@@ -5,8 +5,10 @@
 # xvfb, dbus-daemon, at-spi2-core and python3-pyatspi let a test read the
 # running program's drawing as a screen reader does. librsvg2-bin's
 # rsvg-convert reads the SVG pictures back with a renderer other than Qt's.
-# libgraphviz-dev: automatic layout. libautomaton-java and a JDK: the expression benchmark's comparison.
-VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin libautomaton-java default-jdk-headless libgraphviz-dev"
+# libgraphviz-dev: automatic layout. (The benchmarks' comparison with the
+# automaton library wants libautomaton-java and default-jdk-headless too; it
+# says so and skips without them, so a new user's first run need not fetch a JDK.)
+VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin libgraphviz-dev"
 
 vostrel_install_missing() {
   local missing=""
