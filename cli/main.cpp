@@ -7,7 +7,7 @@
 //   vostrel-cli minimize IN.mch OUT.mch
 //   vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...
 //   vostrel-cli convert [--scale N] [--transparent] IN OUT
-//   vostrel-cli --help
+//   vostrel-cli --help | --version
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,11 +27,13 @@
 #include "cli/sentence_test.h"
 #include "cli/suite_check.h"
 #include "base/platform.h"
+#include "base/version.h"
 
 namespace {
 
 const char* const Usage =
-    "Usage:\n"
+    "Usage: vostrel-cli COMMAND [OPTION]... ARGUMENT...\n"
+    "Commands:\n"
     "  vostrel-cli test MACHINE.mch [SENTENCE ...]\n"
     "      Tests each SENTENCE, or when none is given each line of standard input\n"
     "      (a trailing LF or CR LF removed; an empty line is the empty sentence).\n"
@@ -87,7 +89,9 @@ const char* const Usage =
     "      transparent. OUT is replaced whole or left as it was.\n"
     "      Exit status: 0 written, 2 otherwise (a message on standard error).\n"
     "  vostrel-cli --help\n"
-    "      Prints this text.\n";
+    "      Prints this text.\n"
+    "  vostrel-cli --version\n"
+    "      Prints the version.\n";
 
 int UsageError(const char* Problem) {
     std::fprintf(stderr, "vostrel-cli: %s\n%s", Problem, Usage);
@@ -169,6 +173,10 @@ int main(int argc, char** argv) {
     std::string_view Command = Args[0];
     if (Command == "--help" || Command == "-h" || Command == "help") {
         std::fputs(Usage, stdout);
+        return esSuccess;
+    }
+    if (Command == "--version" || Command == "-V") {
+        std::printf("vostrel-cli %s\n", VostrelVersion);
         return esSuccess;
     }
     try {
