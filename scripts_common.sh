@@ -3,10 +3,11 @@
 # for llvm-symbolizer, which turns sanitizer reports into file:line stacks.
 # qt6-translations-l10n gives Qt's own buttons and file dialogs in Slovak.
 # xvfb, dbus-daemon, at-spi2-core and python3-pyatspi let a test read the
-# running program's drawing as a screen reader does. help2man makes the
-# manual pages from --help; bash-completion runs the completion's test;
-# lintian and desktop-file-utils check the Debian package.
-VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi help2man bash-completion lintian desktop-file-utils"
+# running program's drawing as a screen reader does. librsvg2-bin's
+# rsvg-convert reads the SVG pictures back with a renderer other than Qt's.
+# help2man makes the manual pages from --help; bash-completion runs the
+# completion's test; lintian and desktop-file-utils check the Debian package.
+VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin help2man bash-completion lintian desktop-file-utils"
 
 vostrel_install_missing() {
   local missing=""
