@@ -60,6 +60,11 @@ vostrel-cli minimize a.mch a.mch |
 vostrel-cli grade --task |d.task sub 
 vostrel-cli grade --task d.task --jobs 2 a.mch |a.mch sub 
 vostrel-cli convert |a.mch b.jff sub 
+vostrel-cli convert --|--look --scale --state-numbers --transparent 
+vostrel-cli convert --look |classic dark modern 
+vostrel-cli convert --look dark --state-numbers a.mch |a.mch b.jff f.png sub 
+vostrel-cli grade --task d.task --csv |sub 
+vostrel-cli grade --task d.task --csv out.csv --junit g.xml |a.mch sub 
 vostrel-cli convert --scale |1 2 4 
 vostrel-cli convert --scale 2 a.mch |a.mch b.jff f.png sub 
 vostrel-cli regex |
