@@ -17,7 +17,7 @@ namespace {
 
 // More changes than this at once are told as one reordering of the surface:
 // a screen reader rereads it, and a large machine does not flood the bus.
-constexpr int MostItemEvents = 500;
+constexpr int MostItemTransitions = 500;
 
 QString Q(const std::string& Text) {
     return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
@@ -44,7 +44,7 @@ constexpr TActionName TransitionActions[] = {
 
 int ItemCount(const TMachine& Machine) {
     std::size_t Count = Machine.States.size();
-    for (const auto& State : Machine.States) Count += State->Events.size();
+    for (const auto& State : Machine.States) Count += State->Transitions.size();
     return static_cast<int>(Count);
 }
 
@@ -55,9 +55,9 @@ TCanvasItem ItemAt(const TMachine& Machine, int Index) {
     if (Index < States) return {Index, -1};
     Index -= States;
     for (int S = 0; S < States; ++S) {
-        const int Events = static_cast<int>(Machine.States[S]->Events.size());
-        if (Index < Events) return {S, Index};
-        Index -= Events;
+        const int Transitions = static_cast<int>(Machine.States[S]->Transitions.size());
+        if (Index < Transitions) return {S, Index};
+        Index -= Transitions;
     }
     return {};
 }
@@ -66,8 +66,8 @@ int IndexOfItem(const TMachine& Machine, const TCanvasItem& Item) {
     if (!CanvasItemExists(Machine, Item)) return -1;
     if (Item.IsState()) return Item.State;
     int Index = static_cast<int>(Machine.States.size());
-    for (int S = 0; S < Item.State; ++S) Index += static_cast<int>(Machine.States[S]->Events.size());
-    return Index + Item.Event;
+    for (int S = 0; S < Item.State; ++S) Index += static_cast<int>(Machine.States[S]->Transitions.size());
+    return Index + Item.Transition;
 }
 
 const TMachine* MachineOf(const TApplicationImage* Surface) {
@@ -238,10 +238,10 @@ public:
             }
         }
         const int Old = static_cast<int>(Names.size());
-        int Events = 0;
+        int Transitions = 0;
         for (int I = Count; I < static_cast<int>(Children.size()); ++I) {
             if (!Children[I]) continue;
-            if (++Events <= MostItemEvents) {
+            if (++Transitions <= MostItemTransitions) {
                 QAccessibleEvent Gone(QAccessible::accessibleInterface(Children[I]), QAccessible::ObjectDestroyed);
                 Tell(&Gone);
             }
@@ -249,28 +249,28 @@ public:
         }
         if (static_cast<int>(Children.size()) > Count) Children.resize(Count);
         for (int I = 0; I < Count; ++I) {
-            if (Events > MostItemEvents) break;
+            if (Transitions > MostItemTransitions) break;
             QAccessibleInterface* Item = child(I);
             if (I >= Old) {
                 QAccessibleEvent Created(Item, QAccessible::ObjectCreated);
                 Tell(&Created);
-                ++Events;
+                ++Transitions;
                 continue;
             }
             if (NewNames[I] != Names[I]) {
                 QAccessibleEvent Renamed(Item, QAccessible::NameChanged);
                 Tell(&Renamed);
-                ++Events;
+                ++Transitions;
             }
             if (NewSelected[I] != Selected[I]) {
                 QAccessible::State Changed;
                 Changed.selected = true;
                 QAccessibleStateChangeEvent Toggled(Item, Changed);
                 Tell(&Toggled);
-                ++Events;
+                ++Transitions;
             }
         }
-        if (Events > MostItemEvents) {
+        if (Transitions > MostItemTransitions) {
             QAccessibleEvent Reordered(Surface(), QAccessible::ObjectReorder);
             Tell(&Reordered);
         }

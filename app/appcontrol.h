@@ -34,7 +34,7 @@ class TApplicationMessageRenderer;
 class TFileReport;
 class QUndoCommand;
 class TState;
-class TStateEvent;
+class TTransition;
 enum TStateKind : std::int32_t;
 class QUndoStack;
 struct TMachineFileLoad;
@@ -226,12 +226,12 @@ public:
     // caller picks the step; a place too near another state is refused.
     void MoveStateTo(int StateIndex, int X, int Y);
     // The checks and messages of the symbol dialogs; bad input shows the
-    // error box and changes nothing. EventIndex counts the state's own list.
-    void SetTransitionSymbolsText(int StateIndex, int EventIndex, const std::string& Text);
+    // error box and changes nothing. TransitionIndex counts the state's own list.
+    void SetTransitionSymbolsText(int StateIndex, int TransitionIndex, const std::string& Text);
     void AddTransition(int FromIndex, int ToIndex, const std::string& SymbolsTextOrEmptyForElse);
     // As a click on the state or transition would select it.
     void SelectState(int Index);
-    void SelectTransition(int StateIndex, int EventIndex);
+    void SelectTransition(int StateIndex, int TransitionIndex);
     // Tools (machine_tools.cpp). Compare asks for a machine file and tells
     // whether both accept the same sentences, offering to animate the
     // shortest sentence they disagree on; OnAnimationFinished as for
@@ -326,7 +326,7 @@ private:
     const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
     void SetSelectedKind(TStateKind Kind);
     void AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse);
-    void SetSymbolsStep(TStateEvent* Event, const TSymbolSet& Symbols);
+    void SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols);
     // States lacking a transition, kept across undo and redo; -1 unknown.
     std::int64_t IncompleteStates = -1;
     void CountIncompleteStates();

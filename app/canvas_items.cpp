@@ -16,8 +16,8 @@ constexpr int StateHalfSize = 16;
 // Room around a transition's line for its arrow and frame.
 constexpr int LineMargin = 6;
 
-const TStateEvent* EventOf(const TMachine& Machine, const TCanvasItem& Item) {
-    return Machine.States[Item.State]->Events[Item.Event].get();
+const TTransition* TransitionOf(const TMachine& Machine, const TCanvasItem& Item) {
+    return Machine.States[Item.State]->Transitions[Item.Transition].get();
 }
 
 // Word by word: the digest runs after every burst of redraws, over every
@@ -45,15 +45,15 @@ std::vector<TCanvasItem> CanvasItems(const TMachine& Machine) {
     const int Count = static_cast<int>(Machine.States.size());
     for (int S = 0; S < Count; ++S) Items.push_back({S, -1});
     for (int S = 0; S < Count; ++S) {
-        const int Events = static_cast<int>(Machine.States[S]->Events.size());
-        for (int E = 0; E < Events; ++E) Items.push_back({S, E});
+        const int Transitions = static_cast<int>(Machine.States[S]->Transitions.size());
+        for (int E = 0; E < Transitions; ++E) Items.push_back({S, E});
     }
     return Items;
 }
 
 bool CanvasItemExists(const TMachine& Machine, const TCanvasItem& Item) {
     if (Item.State < 0 || Item.State >= static_cast<int>(Machine.States.size())) return false;
-    return Item.Event < static_cast<int>(Machine.States[Item.State]->Events.size());
+    return Item.Transition < static_cast<int>(Machine.States[Item.State]->Transitions.size());
 }
 
 std::string StateKindWords(const TMachine& Machine, int State, const TTextLookup& Text, bool WithFirst) {
@@ -70,11 +70,11 @@ std::string StateKindWords(const TMachine& Machine, int State, const TTextLookup
 std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, const TTextLookup& Text) {
     if (!CanvasItemExists(Machine, Item)) return {};
     if (Item.IsState()) return StateNumberName(Item.State) + ", " + StateKindWords(Machine, Item.State, Text);
-    const TStateEvent* Event = EventOf(Machine, Item);
+    const TTransition* Transition = TransitionOf(Machine, Item);
     const std::string Head =
-        StateNumberName(Item.State) + " \u2192 " + StateNumberName(Machine.IndexOfState(Event->Target)) + ": ";
-    if (Event->Kind == ekElse) return Head + Text("access_else");
-    return Head + Event->LabelText(Machine.Alphabet, Machine.CompactLabels);
+        StateNumberName(Item.State) + " \u2192 " + StateNumberName(Machine.IndexOfState(Transition->Target)) + ": ";
+    if (Transition->Kind == ekElse) return Head + Text("access_else");
+    return Head + Transition->LabelText(Machine.Alphabet, Machine.CompactLabels);
 }
 
 std::vector<std::string> CanvasItemNames(const TMachine& Machine, const TTextLookup& Text) {
@@ -86,11 +86,11 @@ std::vector<std::string> CanvasItemNames(const TMachine& Machine, const TTextLoo
     for (int S = 0; S < Count; ++S) Names.push_back(CanvasItemName(Machine, {S, -1}, Text));
     const std::string Else = Text("access_else");
     for (int S = 0; S < Count; ++S)
-        for (const auto& Event : Machine.States[S]->Events) {
-            const auto Target = Numbers.find(Event->Target);
+        for (const auto& Transition : Machine.States[S]->Transitions) {
+            const auto Target = Numbers.find(Transition->Target);
             std::string Name = StateNumberName(S) + " \u2192 " +
                                (Target == Numbers.end() ? std::string("?") : StateNumberName(Target->second)) + ": ";
-            Names.push_back(Name + (Event->Kind == ekElse ? Else : Event->LabelText(Machine.Alphabet, Machine.CompactLabels)));
+            Names.push_back(Name + (Transition->Kind == ekElse ? Else : Transition->LabelText(Machine.Alphabet, Machine.CompactLabels)));
         }
     return Names;
 }
@@ -107,36 +107,36 @@ QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TVi
         return Box(std::int64_t{State.X} - Half, std::int64_t{State.Y} - Half, std::int64_t{State.X} + Half,
                    std::int64_t{State.Y} + Half);
     }
-    const TStateEvent& Event = *EventOf(Machine, Item);
-    if (Event.IsLoop()) {
-        const TModelPoint Centre = Event.LoopCentre();
+    const TTransition& Transition = *TransitionOf(Machine, Item);
+    if (Transition.IsLoop()) {
+        const TModelPoint Centre = Transition.LoopCentre();
         const std::int64_t CX = std::int64_t{State.X} + Centre.X, CY = std::int64_t{State.Y} + Centre.Y;
-        const std::int64_t R = std::int64_t{Event.Radius} + LineMargin;
+        const std::int64_t R = std::int64_t{Transition.Radius} + LineMargin;
         return Box(CX - R, CY - R, CX + R, CY + R);
     }
     int SX, SY;
-    Event.ReverseOffset(SX, SY);
+    Transition.ReverseOffset(SX, SY);
     int LX, LY;
-    Event.LabelAnchor(LX, LY);
+    Transition.LabelAnchor(LX, LY);
     const std::int64_t X1 = std::int64_t{State.X} + SX, Y1 = std::int64_t{State.Y} + SY;
-    const std::int64_t X2 = std::int64_t{Event.Target->X} + SX, Y2 = std::int64_t{Event.Target->Y} + SY;
+    const std::int64_t X2 = std::int64_t{Transition.Target->X} + SX, Y2 = std::int64_t{Transition.Target->Y} + SY;
     return Box(std::min({X1, X2, std::int64_t{LX}}) - LineMargin, std::min({Y1, Y2, std::int64_t{LY}}) - LineMargin,
                std::max({X1, X2, std::int64_t{LX}}) + LineMargin, std::max({Y1, Y2, std::int64_t{LY}}) + LineMargin);
 }
 
 bool CanvasItemSelected(const TMachine& Machine, const TCanvasItem& Item) {
     if (!CanvasItemExists(Machine, Item)) return false;
-    if (Item.IsState()) return Machine.SelectedState == Machine.States[Item.State].get() && !Machine.SelectedEvent;
-    return Machine.SelectedEvent == EventOf(Machine, Item);
+    if (Item.IsState()) return Machine.SelectedState == Machine.States[Item.State].get() && !Machine.SelectedTransition;
+    return Machine.SelectedTransition == TransitionOf(Machine, Item);
 }
 
 TCanvasItem SelectedCanvasItem(const TMachine& Machine) {
-    if (const TStateEvent* Event = Machine.SelectedEvent) {
-        const int S = Machine.IndexOfState(Event->Source);
+    if (const TTransition* Transition = Machine.SelectedTransition) {
+        const int S = Machine.IndexOfState(Transition->Source);
         if (S < 0) return {};
-        const auto& Events = Machine.States[S]->Events;
-        for (std::size_t E = 0; E < Events.size(); ++E)
-            if (Events[E].get() == Event) return {S, static_cast<int>(E)};
+        const auto& Transitions = Machine.States[S]->Transitions;
+        for (std::size_t E = 0; E < Transitions.size(); ++E)
+            if (Transitions[E].get() == Transition) return {S, static_cast<int>(E)};
         return {};
     }
     if (Machine.SelectedState) return {Machine.IndexOfState(Machine.SelectedState), -1};
@@ -152,19 +152,19 @@ std::uint64_t CanvasDigest(const TMachine& Machine, unsigned Parts) {
     for (int W = 0; W < 4; ++W) Digest.Add(Machine.Alphabet.Word(W));
     if (Parts & cdSelection) {
         Digest.Add(Bits(Machine.SelectedState));
-        Digest.Add(Bits(Machine.SelectedEvent));
+        Digest.Add(Bits(Machine.SelectedTransition));
     }
     for (const auto& State : Machine.States) {
         Digest.Add(Bits(State.get()));
-        Digest.Add(static_cast<std::uint64_t>(State->Kind) | std::uint64_t{State->Events.size()} << 8);
+        Digest.Add(static_cast<std::uint64_t>(State->Kind) | std::uint64_t{State->Transitions.size()} << 8);
         if (Places) Digest.Add(std::uint64_t{static_cast<std::uint32_t>(State->X)} << 32 | static_cast<std::uint32_t>(State->Y));
-        for (const auto& Event : State->Events) {
-            Digest.Add(Bits(Event.get()));
-            Digest.Add(Bits(Event->Target) ^ static_cast<std::uint64_t>(Event->Kind));
+        for (const auto& Transition : State->Transitions) {
+            Digest.Add(Bits(Transition.get()));
+            Digest.Add(Bits(Transition->Target) ^ static_cast<std::uint64_t>(Transition->Kind));
             if (Places)
-                Digest.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(Event->Angle * 1024)) ^
-                           std::uint64_t{static_cast<std::uint32_t>(Event->Radius)} << 40);
-            for (int W = 0; W < 4; ++W) Digest.Add(Event->Symbols.Word(W));
+                Digest.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(Transition->Angle * 1024)) ^
+                           std::uint64_t{static_cast<std::uint32_t>(Transition->Radius)} << 40);
+            for (int W = 0; W < 4; ++W) Digest.Add(Transition->Symbols.Word(W));
         }
     }
     return Digest.Value();

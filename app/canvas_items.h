@@ -17,9 +17,9 @@ class TViewMapping;
 
 struct TCanvasItem {
     int State = -1;  // index in TMachine::States
-    int Event = -1;  // index in that state's Events; -1 for the state itself
-    bool IsState() const { return State >= 0 && Event < 0; }
-    bool IsTransition() const { return State >= 0 && Event >= 0; }
+    int Transition = -1;  // index in that state's Transitions; -1 for the state itself
+    bool IsState() const { return State >= 0 && Transition < 0; }
+    bool IsTransition() const { return State >= 0 && Transition >= 0; }
     bool operator==(const TCanvasItem&) const = default;
 };
 

@@ -49,14 +49,14 @@ void TApplicationControl::DragTo(int X, int Y) {
 void TApplicationControl::DeleteSelected() {
     if (!Editable()) return;
     const bool StateSelected = Machine->HasSelectedState();
-    if (!StateSelected && !Machine->HasSelectedEvent()) return;
+    if (!StateSelected && !Machine->HasSelectedTransition()) return;
     const TModalResult Answer =
         AskYesNo("delete_object_caption", StateSelected ? "delete_state_prompt" : "delete_event_prompt");
     if (Answer == TModalResult::No) return;
-    TStateEvent* Event = Machine->SelectedEvent;
+    TTransition* Transition = Machine->SelectedTransition;
     TState* State = Machine->SelectedState;
     ForgetSelection();
-    PushEdit(Event ? new TDeleteCommand(*Machine, Event) : new TDeleteCommand(*Machine, State));
+    PushEdit(Transition ? new TDeleteCommand(*Machine, Transition) : new TDeleteCommand(*Machine, State));
 }
 
 void TApplicationControl::CopySymbolsToClipboard() {
@@ -64,7 +64,7 @@ void TApplicationControl::CopySymbolsToClipboard() {
     UserInterface->ClearClipboard();
     if (!Machine) return;
     std::string Text;
-    Machine->GetSelectedEventSymbols(Text);
+    Machine->GetSelectedTransitionSymbols(Text);
     UserInterface->SetClipboardText(Text);
 }
 
@@ -77,19 +77,19 @@ bool TApplicationControl::IsFirstStateSelected() const {
 }
 
 bool TApplicationControl::IsTransitionSelected() const {
-    return Editable() && Machine->HasSelectedEvent();
+    return Editable() && Machine->HasSelectedTransition();
 }
 
 bool TApplicationControl::IsLoopSelected() const {
-    return Editable() && Machine->SelectedEventIsLoop();
+    return Editable() && Machine->SelectedTransitionIsLoop();
 }
 
 bool TApplicationControl::IsElseTransitionSelected() const {
-    return Editable() && Machine->SelectedEventIsElse();
+    return Editable() && Machine->SelectedTransitionIsElse();
 }
 
 bool TApplicationControl::GetSelectedLabelVisible() const {
-    return Editable() && Machine->GetSelectedEventShowLabel();
+    return Editable() && Machine->GetSelectedTransitionShowLabel();
 }
 
 // Each change is one step of the history; a change to the value already
@@ -121,33 +121,33 @@ void TApplicationControl::SetFirstStateArrowAngle(int Angle) {
 
 void TApplicationControl::SetSelectedTransitionRotation(int Angle) {
     if (!Editable()) return;
-    TStateEvent* Event = Machine->SelectedEvent;
+    TTransition* Transition = Machine->SelectedTransition;
     // Only a loop keeps the angle it is given; a line's follows its ends.
-    if (!Event || !Event->IsLoop() || Event->Angle == Angle) return;
-    PushEdit(new TTransitionFieldCommand(*Machine, "undo_loop_angle", Event, &TStateEvent::Angle, double(Angle)));
+    if (!Transition || !Transition->IsLoop() || Transition->Angle == Angle) return;
+    PushEdit(new TTransitionFieldCommand(*Machine, "undo_loop_angle", Transition, &TTransition::Angle, double(Angle)));
 }
 
 void TApplicationControl::SetSelectedTransitionRadius(int Radius) {
     if (!Editable()) return;
-    TStateEvent* Event = Machine->SelectedEvent;
-    if (!Event || !Event->IsLoop() || Event->Radius == Radius) return;
-    PushEdit(new TLoopRadiusCommand(*Machine, "undo_loop_radius", Event, &TStateEvent::Radius, Radius));
+    TTransition* Transition = Machine->SelectedTransition;
+    if (!Transition || !Transition->IsLoop() || Transition->Radius == Radius) return;
+    PushEdit(new TLoopRadiusCommand(*Machine, "undo_loop_radius", Transition, &TTransition::Radius, Radius));
 }
 
 void TApplicationControl::SetSelectedLabelVisible(bool Value) {
     if (!Editable()) return;
-    TStateEvent* Event = Machine->SelectedEvent;
-    if (!Event || Event->ShowLabel == Value) return;
-    PushEdit(new TLabelCommand(*Machine, Value ? "undo_show_label" : "undo_hide_label", Event, &TStateEvent::ShowLabel,
+    TTransition* Transition = Machine->SelectedTransition;
+    if (!Transition || Transition->ShowLabel == Value) return;
+    PushEdit(new TLabelCommand(*Machine, Value ? "undo_show_label" : "undo_hide_label", Transition, &TTransition::ShowLabel,
                                Value));
 }
 
 void TApplicationControl::GetTransitionAvailableSymbols(TSymbolSet& Symbols) const {
     Symbols.Clear();
-    if (Editable()) Machine->GetSelectedEventAvailableSymbols(Symbols);
+    if (Editable()) Machine->GetSelectedTransitionAvailableSymbols(Symbols);
 }
 
 void TApplicationControl::GetTransitionSymbolsText(std::string& Text) const {
     Text.clear();
-    if (Editable()) Machine->GetSelectedEventSymbols(Text);
+    if (Editable()) Machine->GetSelectedTransitionSymbols(Text);
 }

@@ -46,11 +46,11 @@ std::vector<std::string> JffLosses(const TMachine& Machine) {
     bool EndKinds = false, Else = false, Loops = false, Labels = false;
     for (const auto& State : Machine.States)
         EndKinds = EndKinds || State->Kind == skAcceptAndEnd || State->Kind == skFailAndEnd;
-    for (const TStateEvent* Event : Machine.Events) {
-        Else = Else || Event->Kind == ekElse;
+    for (const TTransition* Transition : Machine.Transitions) {
+        Else = Else || Transition->Kind == ekElse;
         // The reader puts every loop above its state at the new loop's size.
-        Loops = Loops || (Event->IsLoop() && (Event->Angle != 45 || Event->Radius != NewLoopRadius));
-        Labels = Labels || !Event->ShowLabel;
+        Loops = Loops || (Transition->IsLoop() && (Transition->Angle != 45 || Transition->Radius != NewLoopRadius));
+        Labels = Labels || !Transition->ShowLabel;
     }
     std::vector<std::string> Keys;
     if (EndKinds) Keys.push_back("jff_loses_end_kinds");

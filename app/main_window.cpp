@@ -317,8 +317,8 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
         TBNewStateClick();
     }
     if (Key == Qt::Key_F4) {
-        TBNewEventLine->setChecked(true);
-        TBNewEventLineClick();
+        TBNewTransitionLine->setChecked(true);
+        TBNewTransitionLineClick();
     }
     if (Key == Qt::Key_F5) {
         TBFitToGrid->setChecked(!TBFitToGrid->isChecked());
@@ -347,10 +347,10 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
             PopupMenu(*StatePopupMenu);
         } else if (Right && AppControl->IsTransitionSelected()) {
             PrepareTransitionMenu();
-            PopupMenu(*EventPopupMenu);
+            PopupMenu(*TransitionPopupMenu);
         }
     }
-    if (TBNewEventLine->isChecked() && Left) {
+    if (TBNewTransitionLine->isChecked() && Left) {
         AppControl->SelectAt(X, Y);
         AppControl->NewTransition(false);
     }
@@ -377,15 +377,15 @@ void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
 
 void TApplicationForm::TBSelectClick() {
     TBNewState->setChecked(false);
-    TBNewEventLine->setChecked(false);
+    TBNewTransitionLine->setChecked(false);
 }
 
 void TApplicationForm::TBNewStateClick() {
-    TBNewEventLine->setChecked(false);
+    TBNewTransitionLine->setChecked(false);
     TBSelect->setChecked(false);
 }
 
-void TApplicationForm::TBNewEventLineClick() {
+void TApplicationForm::TBNewTransitionLineClick() {
     TBSelect->setChecked(false);
     TBNewState->setChecked(false);
 }
@@ -475,11 +475,11 @@ void TApplicationForm::PrepareStateMenu() {
 }
 
 void TApplicationForm::PrepareTransitionMenu() {
-    EventPUMRotate->setEnabled(AppControl->IsLoopSelected());
-    EventPUMSetRadius->setEnabled(AppControl->IsLoopSelected());
-    EventPUMEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
-    EventPUMDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
-    SetEventLabelIcon();
+    TransitionMenuRotate->setEnabled(AppControl->IsLoopSelected());
+    TransitionMenuSetRadius->setEnabled(AppControl->IsLoopSelected());
+    TransitionMenuEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
+    TransitionMenuDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
+    SetTransitionLabelIcon();
     AppControl->Draw();
 }
 
@@ -557,13 +557,13 @@ void TApplicationForm::StatePUMDeleteClick() {
 
 // ---------------------------------------------------------------- transition menu
 
-void TApplicationForm::EventPUMEditSymbolsClick() {
+void TApplicationForm::TransitionMenuEditSymbolsClick() {
     if (AppControl->Anim.Running) return;
     AppControl->EditTransitionSymbols();
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::EventPUMSetRadiusClick() {
+void TApplicationForm::TransitionMenuSetRadiusClick() {
     if (AppControl->Anim.Running) return;
     std::string Answer;
     if (!AskNumber("set_state_event_radius_caption", "set_state_event_radius_prompt", Answer)) return;
@@ -571,7 +571,7 @@ void TApplicationForm::EventPUMSetRadiusClick() {
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::EventPUMRotateClick() {
+void TApplicationForm::TransitionMenuRotateClick() {
     if (AppControl->Anim.Running) return;
     std::string Answer;
     if (!AskNumber("rotate_state_event_caption", "rotate_state_event_prompt", Answer)) return;
@@ -579,16 +579,16 @@ void TApplicationForm::EventPUMRotateClick() {
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::EventPUMDisplayLabelClick() {
+void TApplicationForm::TransitionMenuDisplayLabelClick() {
     if (AppControl->Anim.Running) return;
     // The action has already turned its check mark over when triggered.
-    const bool Checked = EventPUMDisplayLabel->isChecked();
-    SetEventLabelIcon();
+    const bool Checked = TransitionMenuDisplayLabel->isChecked();
+    SetTransitionLabelIcon();
     AppControl->SetSelectedLabelVisible(Checked);
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::EventPUMDeleteClick() {
+void TApplicationForm::TransitionMenuDeleteClick() {
     if (AppControl->Anim.Running) return;
     AppControl->DeleteSelected();
     AppControl->RequestRedraw();

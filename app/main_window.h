@@ -86,7 +86,7 @@ public:
     void ApplicationImageMouseUp(Qt::MouseButton Button);
     void TBSelectClick();
     void TBNewStateClick();
-    void TBNewEventLineClick();
+    void TBNewTransitionLineClick();
     void TBFitToGridClick();
     void TBTestSentenceClick();
     void TBTestSentenceAnimClick();
@@ -119,11 +119,11 @@ public:
     void StatePUMMakeFirstClick();
     void StatePUMFSRotateArrowClick();
     void StatePUMDeleteClick();
-    void EventPUMEditSymbolsClick();
-    void EventPUMSetRadiusClick();
-    void EventPUMRotateClick();
-    void EventPUMDisplayLabelClick();
-    void EventPUMDeleteClick();
+    void TransitionMenuEditSymbolsClick();
+    void TransitionMenuSetRadiusClick();
+    void TransitionMenuRotateClick();
+    void TransitionMenuDisplayLabelClick();
+    void TransitionMenuDeleteClick();
 
     std::unique_ptr<TApplicationControl> AppControl;
     bool StateDragging = false;
@@ -134,8 +134,8 @@ public:
     QScrollBar* SBVertical;
     QScrollBar* SBHorizontal;
     QList<QIcon> ApplicationToolbarImages, ApplicationMenubarImages, ApplicationStatemenuImages,
-        ApplicationEventmenuImages;
-    QAction *TBSelect, *TBNewState, *TBNewEventLine, *TBFitToGrid, *TBTestSentence, *TBTestSentenceAnim;
+        ApplicationTransitionmenuImages;
+    QAction *TBSelect, *TBNewState, *TBNewTransitionLine, *TBFitToGrid, *TBTestSentence, *TBTestSentenceAnim;
     QMenu *MMFile, *MMSettings, *MMLanguage;
     QAction *MMNewMachine, *MMCloseMachine, *MMSaveMachine, *MMSaveMachineAs, *MMOpenMachine, *MMExit;
     QAction *MMLangDefault, *MMLangEnglish, *MMAbout;
@@ -150,8 +150,8 @@ public:
     QAction *StatePUMNormalState, *StatePUMAcceptState, *StatePUMAcceptAndEndState, *StatePUMFailAndEndState;
     QAction *StatePUMMakeFirst, *StatePUMFSRotateArrow, *StatePUMDelete;
     QMenu* StatePUMFirstSub;
-    QMenu* EventPopupMenu;
-    QAction *EventPUMEditSymbols, *EventPUMSetRadius, *EventPUMRotate, *EventPUMDisplayLabel, *EventPUMDelete;
+    QMenu* TransitionPopupMenu;
+    QAction *TransitionMenuEditSymbols, *TransitionMenuSetRadius, *TransitionMenuRotate, *TransitionMenuDisplayLabel, *TransitionMenuDelete;
     TFileDialog MachineSaveDialog;
     TFileDialog MachineOpenDialog;
     // The animation's menu, trace panel and verdict bar
@@ -238,7 +238,7 @@ private:
     void CreateMainMenu();
     void CreatePopupMenus();
     void ApplyIcons();
-    void SetEventLabelIcon();
+    void SetTransitionLabelIcon();
     void SetViewCurrent();
     // The view (main_window_view.cpp).
     void CreateViewMenu(QMenuBar* Bar);

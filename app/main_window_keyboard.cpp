@@ -98,9 +98,9 @@ void TApplicationForm::FocusCanvasItem(const TCanvasItem& Item) {
     ApplicationImage->Focus = Item;
     // The new-transition tool picks with Enter; elsewhere the focus selects,
     // so Delete and the menus act on what the ring shows.
-    if (!TBNewEventLine->isChecked()) {
+    if (!TBNewTransitionLine->isChecked()) {
         if (Item.IsState()) AppControl->SelectState(Item.State);
-        else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Event);
+        else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
         AppControl->RequestRedraw();
     }
     ApplicationImage->update();
@@ -124,7 +124,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
     }
 
     // A source picked with the new-transition tool waits only while it is on.
-    if (!TBNewEventLine->isChecked()) PendingSource = -1;
+    if (!TBNewTransitionLine->isChecked()) PendingSource = -1;
 
     if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
         const bool Back = Key == Qt::Key_Backtab || (Keys & Qt::ShiftModifier);
@@ -170,14 +170,14 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
             PrepareStateMenu();
             PopupMenuAt(*StatePopupMenu, Box.center());
         } else if (Focus.IsTransition()) {
-            AppControl->SelectTransition(Focus.State, Focus.Event);
+            AppControl->SelectTransition(Focus.State, Focus.Transition);
             PrepareTransitionMenu();
-            PopupMenuAt(*EventPopupMenu, Box.center());
+            PopupMenuAt(*TransitionPopupMenu, Box.center());
         }
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (TBNewEventLine->isChecked() && Focus.IsState()) {
+        if (TBNewTransitionLine->isChecked() && Focus.IsState()) {
             // The first Enter picks the source, the second the target; the
             // pair is joined as two clicks would, whatever was selected
             // before.
@@ -195,7 +195,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         } else if (Focus.IsState()) {
             AppControl->SelectState(Focus.State);
         } else if (Focus.IsTransition()) {
-            AppControl->SelectTransition(Focus.State, Focus.Event);
+            AppControl->SelectTransition(Focus.State, Focus.Transition);
         }
         AppControl->RequestRedraw();
         return true;
@@ -248,7 +248,7 @@ void TApplicationForm::AddStateNearFocus() {
 void TApplicationForm::CanvasItemAction(const TCanvasItem& Item, const QString& Action) {
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
     if (Item.IsState()) AppControl->SelectState(Item.State);
-    else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Event);
+    else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
     else return;
     if (Action == QLatin1String("normal")) AppControl->MakeSelectedStateNormal();
     else if (Action == QLatin1String("accepting")) AppControl->MakeSelectedStateAccept();

@@ -66,7 +66,7 @@ void TApplicationForm::CreateToolbar() {
     TBSelect = Button("TBSelect", true, &TApplicationForm::TBSelectClick);
     ApplicationToolbar->addSeparator();
     TBNewState = Button("TBNewState", true, &TApplicationForm::TBNewStateClick);
-    TBNewEventLine = Button("TBNewEventLine", true, &TApplicationForm::TBNewEventLineClick);
+    TBNewTransitionLine = Button("TBNewEventLine", true, &TApplicationForm::TBNewTransitionLineClick);
     ApplicationToolbar->addSeparator();
     TBFitToGrid = Button("TBFitToGrid", true, &TApplicationForm::TBFitToGridClick);
     ApplicationToolbar->addSeparator();
@@ -135,15 +135,15 @@ void TApplicationForm::CreatePopupMenus() {
     StatePopupMenu->addSeparator();
     StatePUMDelete = Item(StatePopupMenu, &TApplicationForm::StatePUMDeleteClick);
 
-    EventPopupMenu = new QMenu(this);
-    EventPUMEditSymbols = Item(EventPopupMenu, &TApplicationForm::EventPUMEditSymbolsClick);
-    EventPUMSetRadius = Item(EventPopupMenu, &TApplicationForm::EventPUMSetRadiusClick);
-    EventPUMRotate = Item(EventPopupMenu, &TApplicationForm::EventPUMRotateClick);
-    EventPUMDisplayLabel = Item(EventPopupMenu, &TApplicationForm::EventPUMDisplayLabelClick);
-    EventPUMDisplayLabel->setCheckable(true);
-    EventPUMDisplayLabel->setChecked(true);
-    EventPopupMenu->addSeparator();
-    EventPUMDelete = Item(EventPopupMenu, &TApplicationForm::EventPUMDeleteClick);
+    TransitionPopupMenu = new QMenu(this);
+    TransitionMenuEditSymbols = Item(TransitionPopupMenu, &TApplicationForm::TransitionMenuEditSymbolsClick);
+    TransitionMenuSetRadius = Item(TransitionPopupMenu, &TApplicationForm::TransitionMenuSetRadiusClick);
+    TransitionMenuRotate = Item(TransitionPopupMenu, &TApplicationForm::TransitionMenuRotateClick);
+    TransitionMenuDisplayLabel = Item(TransitionPopupMenu, &TApplicationForm::TransitionMenuDisplayLabelClick);
+    TransitionMenuDisplayLabel->setCheckable(true);
+    TransitionMenuDisplayLabel->setChecked(true);
+    TransitionPopupMenu->addSeparator();
+    TransitionMenuDelete = Item(TransitionPopupMenu, &TApplicationForm::TransitionMenuDeleteClick);
 }
 
 // ---------------------------------------------------------------- icons
@@ -155,7 +155,7 @@ void TApplicationForm::LoadIcons() {
         {"Toolbar_icons", &ApplicationToolbarImages},
         {"Mainmenu_icons", &ApplicationMenubarImages},
         {"Statemenu_icons", &ApplicationStatemenuImages},
-        {"Eventmenu_icons", &ApplicationEventmenuImages},
+        {"Eventmenu_icons", &ApplicationTransitionmenuImages},
     };
     for (const auto& [Name, Images] : Lists) {
         const TGraphicItem* Item = Library->GetItem(Name);
@@ -175,7 +175,7 @@ void TApplicationForm::ApplyIcons() {
     const QList<QIcon>& Tool = ApplicationToolbarImages;
     SetIcon(TBSelect, Tool, 0);
     SetIcon(TBNewState, Tool, 1);
-    SetIcon(TBNewEventLine, Tool, 2);
+    SetIcon(TBNewTransitionLine, Tool, 2);
     SetIcon(TBFitToGrid, Tool, 3);
     SetIcon(TBTestSentence, Tool, 4);
     SetIcon(TBTestSentenceAnim, Tool, 5);
@@ -198,17 +198,17 @@ void TApplicationForm::ApplyIcons() {
     SetIcon(StatePUMFirstSub, State, 5);
     SetIcon(StatePUMFSRotateArrow, State, 5);
     SetIcon(StatePUMDelete, State, 6);
-    const QList<QIcon>& Event = ApplicationEventmenuImages;
-    SetIcon(EventPUMEditSymbols, Event, 0);
-    SetIcon(EventPUMSetRadius, Event, 3);
-    SetIcon(EventPUMRotate, Event, 1);
-    SetEventLabelIcon();
-    SetIcon(EventPUMDelete, Event, 2);
+    const QList<QIcon>& Transition = ApplicationTransitionmenuImages;
+    SetIcon(TransitionMenuEditSymbols, Transition, 0);
+    SetIcon(TransitionMenuSetRadius, Transition, 3);
+    SetIcon(TransitionMenuRotate, Transition, 1);
+    SetTransitionLabelIcon();
+    SetIcon(TransitionMenuDelete, Transition, 2);
 }
 
 // The label item's icon shows whether the label is on.
-void TApplicationForm::SetEventLabelIcon() {
-    SetIcon(EventPUMDisplayLabel, ApplicationEventmenuImages, EventPUMDisplayLabel->isChecked() ? 4 : 5);
+void TApplicationForm::SetTransitionLabelIcon() {
+    SetIcon(TransitionMenuDisplayLabel, ApplicationTransitionmenuImages, TransitionMenuDisplayLabel->isChecked() ? 4 : 5);
 }
 
 // ---------------------------------------------------------------- texts
@@ -266,7 +266,7 @@ void TApplicationForm::ApplyTranslation() {
     const std::pair<QAction*, std::pair<const char*, const char*>> Buttons[] = {
         {TBSelect, {"toolbarselect", " (F2)"}},
         {TBNewState, {"toolbarnewstate", " (F3)"}},
-        {TBNewEventLine, {"toolbarneweventline", " (F4)"}},
+        {TBNewTransitionLine, {"toolbarneweventline", " (F4)"}},
         {TBFitToGrid, {"toolbarsnaptogrid", " (F5)"}},
         {TBTestSentence, {"toolbartestsentence", " (F6)"}},
         {TBTestSentenceAnim, {"toolbartestsentenceanimated", " (F7)"}},
@@ -286,11 +286,11 @@ void TApplicationForm::ApplyTranslation() {
     StatePUMFSRotateArrow->setText(Q(Text("statepum_fs_rotate_arrow")));
     StatePUMDelete->setText(Q(Text("statepum_delete")));
 
-    EventPUMEditSymbols->setText(Q(Text("eventpum_edit_symbols")));
-    EventPUMSetRadius->setText(Q(Text("eventpum_set_radius")));
-    EventPUMRotate->setText(Q(Text("eventpum_rotate")));
-    EventPUMDisplayLabel->setText(Q(Text("eventpum_label_display")));
-    EventPUMDelete->setText(Q(Text("eventpum_delete")));
+    TransitionMenuEditSymbols->setText(Q(Text("eventpum_edit_symbols")));
+    TransitionMenuSetRadius->setText(Q(Text("eventpum_set_radius")));
+    TransitionMenuRotate->setText(Q(Text("eventpum_rotate")));
+    TransitionMenuDisplayLabel->setText(Q(Text("eventpum_label_display")));
+    TransitionMenuDelete->setText(Q(Text("eventpum_delete")));
 
     if (NewMachineForm) NewMachineForm->ApplyTexts([this](const std::string& Key) { return Text(Key); });
     if (AboutForm)

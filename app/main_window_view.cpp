@@ -213,7 +213,7 @@ void TApplicationForm::UpdateStatusBar() {
         return;
     }
     std::string Counts = ReplacePlaceholder(Text("status_counts"), "#states#", std::to_string(Machine->States.size()));
-    Counts = ReplacePlaceholder(Counts, "#transitions#", std::to_string(Machine->Events.size()));
+    Counts = ReplacePlaceholder(Counts, "#transitions#", std::to_string(Machine->Transitions.size()));
     StatusCounts->setText(Q(Counts));
     StatusComplete->setText(Q(Text(Machine->IsComplete() ? "status_complete" : "status_incomplete")));
     StatusAlphabet->setText(

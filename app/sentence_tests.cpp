@@ -62,7 +62,7 @@ void TApplicationControl::StopAnimation() {
 std::size_t TApplicationControl::SymbolsAnimated() const {
     // A symbol counts once the marker has arrived at the state it leads to.
     const std::size_t Read = Machine->Anim.SentencePos.load();
-    return Machine->AnimationCurrent.Event() && Read > 0 ? Read - 1 : Read;
+    return Machine->AnimationCurrent.Transition() && Read > 0 ? Read - 1 : Read;
 }
 
 void TApplicationControl::AnimationFinished() {

@@ -33,7 +33,7 @@ TNewChoice NewChoice(const TMachine& Machine, const TState& From) {
 }
 
 const char* NewSituationFault(const TNewChoice& Choice, const TState& From, const TState& To) {
-    if (From.HasEventTo(&To)) return "new_state_event_exist_error";
+    if (From.HasTransitionTo(&To)) return "new_state_event_exist_error";
     // With an else transition present, its last remaining symbol stays with it.
     if (Choice.Available.IsEmpty() || (!Choice.ElseFree && TApplicationControl::CountSymbols(Choice.Available) == 1))
         return "new_state_event_no_symbols_available_error";
@@ -48,18 +48,18 @@ const char* NewAnswerFault(const TNewChoice& Choice, const std::string& Answer) 
     return nullptr;
 }
 
-// What the transition Event may carry instead of its symbols.
+// What Transition may carry instead of its symbols.
 struct TEditChoice {
     TSymbolSet Available;
     bool ElseExists = false;
 };
 
-TEditChoice EditChoice(const TMachine& Machine, const TStateEvent& Event) {
+TEditChoice EditChoice(const TMachine& Machine, const TTransition& Transition) {
     TEditChoice Choice;
     TSymbolSet Used;
-    Event.Source->GetUsedSymbols(&Event, Used);
+    Transition.Source->GetUsedSymbols(&Transition, Used);
     Choice.Available = Machine.Alphabet - Used;
-    for (const auto& Sibling : Event.Source->Events)
+    for (const auto& Sibling : Transition.Source->Transitions)
         if (Sibling->Kind == ekElse) Choice.ElseExists = true;
     return Choice;
 }
@@ -89,9 +89,9 @@ void TApplicationControl::AddTransitionStep(TState* From, TState* To, const TSym
     PushEdit(new TAddTransitionCommand(*Machine, From, To, Symbols, IsElse));
 }
 
-void TApplicationControl::SetSymbolsStep(TStateEvent* Event, const TSymbolSet& Symbols) {
-    if (Event->Symbols == Symbols) return;
-    PushEdit(new TSymbolsCommand(*Machine, "undo_edit_symbols", Event, &TStateEvent::Symbols, Symbols, true));
+void TApplicationControl::SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols) {
+    if (Transition->Symbols == Symbols) return;
+    PushEdit(new TSymbolsCommand(*Machine, "undo_edit_symbols", Transition, &TTransition::Symbols, Symbols, true));
 }
 
 void TApplicationControl::NewTransition(bool Retry) {
@@ -139,17 +139,17 @@ void TApplicationControl::NewTransition(bool Retry) {
 void TApplicationControl::EditTransitionSymbols() {
     if (!Editable()) return;
     const std::string Caption = "edit_state_event_caption";
-    TStateEvent* Event = Machine->SelectedEvent;
-    if (!Event) {
+    TTransition* Transition = Machine->SelectedTransition;
+    if (!Transition) {
         ShowError(Caption, "edit_state_event_error_no_symbols_available");
         return;
     }
-    const TEditChoice Choice = EditChoice(*Machine, *Event);
+    const TEditChoice Choice = EditChoice(*Machine, *Transition);
     if (const char* Fault = EditSituationFault(Choice)) {
         ShowError(Caption, Fault);
         return;
     }
-    const std::string Current = Event->Symbols.ToText();
+    const std::string Current = Transition->Symbols.ToText();
     // Each new try shows the transition's current symbols again.
     for (;;) {
         std::string Answer = Current;
@@ -158,7 +158,7 @@ void TApplicationControl::EditTransitionSymbols() {
             ShowError(Caption, Fault);
             continue;
         }
-        SetSymbolsStep(Event, TSymbolSet::FromText(Answer));
+        SetSymbolsStep(Transition, TSymbolSet::FromText(Answer));
         return;
     }
 }
@@ -181,19 +181,19 @@ void TApplicationControl::AddTransition(int FromIndex, int ToIndex, const std::s
     StateHitCount = 0;
 }
 
-void TApplicationControl::SetTransitionSymbolsText(int StateIndex, int EventIndex, const std::string& Text) {
+void TApplicationControl::SetTransitionSymbolsText(int StateIndex, int TransitionIndex, const std::string& Text) {
     if (!Editable()) return;
     const TState* State = StateOf(*Machine, StateIndex);
-    if (!State || EventIndex < 0 || static_cast<std::size_t>(EventIndex) >= State->Events.size()) return;
-    TStateEvent* Event = State->Events[static_cast<std::size_t>(EventIndex)].get();
+    if (!State || TransitionIndex < 0 || static_cast<std::size_t>(TransitionIndex) >= State->Transitions.size()) return;
+    TTransition* Transition = State->Transitions[static_cast<std::size_t>(TransitionIndex)].get();
     // An else transition takes what the others leave; it has no symbols to set.
-    if (Event->Kind == ekElse) return;
-    const TEditChoice Choice = EditChoice(*Machine, *Event);
+    if (Transition->Kind == ekElse) return;
+    const TEditChoice Choice = EditChoice(*Machine, *Transition);
     const char* Fault = EditSituationFault(Choice);
     if (!Fault) Fault = EditAnswerFault(Choice, Text);
     if (Fault) {
         ShowError("edit_state_event_caption", Fault);
         return;
     }
-    SetSymbolsStep(Event, TSymbolSet::FromText(Text));
+    SetSymbolsStep(Transition, TSymbolSet::FromText(Text));
 }

@@ -62,20 +62,20 @@ std::uint64_t MachineShape(const TMachine& Machine) {
         Index.emplace(Machine.States[i].get(), i);
         Hash.Add(static_cast<std::uint64_t>(Machine.States[i]->Kind));
     }
-    Hash.Add(Machine.Events.size());
+    Hash.Add(Machine.Transitions.size());
     const auto Of = [&Index](const TState* State) {
         const auto Found = Index.find(State);
         return Found == Index.end() ? ~std::uint64_t{0} : Found->second;
     };
-    for (const TStateEvent* Event : Machine.Events) {
-        Hash.Add(Of(Event->Source));
-        Hash.Add(Of(Event->Target));
-        Hash.Add(static_cast<std::uint64_t>(Event->Kind));
-        Hash.Add(Event->Symbols);
+    for (const TTransition* Transition : Machine.Transitions) {
+        Hash.Add(Of(Transition->Source));
+        Hash.Add(Of(Transition->Target));
+        Hash.Add(static_cast<std::uint64_t>(Transition->Kind));
+        Hash.Add(Transition->Symbols);
     }
     // A state's own list decides which transition a symbol finds first.
     for (const auto& State : Machine.States)
-        for (const auto& Event : State->Events) Hash.Add(reinterpret_cast<std::uintptr_t>(Event.get()));
+        for (const auto& Transition : State->Transitions) Hash.Add(reinterpret_cast<std::uintptr_t>(Transition.get()));
     return Hash.Value();
 }
 
@@ -88,7 +88,7 @@ void TTestsPanel::Detach() {
     Control.OnMachineClosed = nullptr;
     if (Control.Machine) {
         TMachineGuard Guard(MachineLock());
-        Control.Machine->CoveredEvents = nullptr;
+        Control.Machine->CoveredTransitions = nullptr;
         Control.Machine->CoveredStates = nullptr;
     }
 }
@@ -386,7 +386,7 @@ bool TTestsPanel::SaveTo(const std::string& Name) {
 bool TTestsPanel::HasCoverage() const {
     if (!CoverageValid || !Control.Machine || Control.Machine.get() != CoverageMachine) return false;
     TMachineGuard Guard(MachineLock());
-    return MachineShape(*Control.Machine) == CoverageShape && Taken.size() == Control.Machine->Events.size() &&
+    return MachineShape(*Control.Machine) == CoverageShape && Taken.size() == Control.Machine->Transitions.size() &&
            Visited.size() == Control.Machine->States.size();
 }
 
@@ -412,7 +412,7 @@ void TTestsPanel::PrepareDrawing() {
             if (OnChanged) OnChanged();
         }
     }
-    Machine.CoveredEvents = Show ? &Taken : nullptr;
+    Machine.CoveredTransitions = Show ? &Taken : nullptr;
     Machine.CoveredStates = Show ? &Visited : nullptr;
 }
 
@@ -467,14 +467,14 @@ std::string TTestsPanel::ToolTipAt(int X, int Y) const {
                Text(Visited[static_cast<std::size_t>(Index)] ? "tests_panel_tip_state_visited"
                                                              : "tests_panel_tip_state_not_visited");
     }
-    const TStateEvent* Event = Machine.EventAt(MX, MY);
-    if (!Event) return std::string();
-    const auto Found = std::find(Machine.Events.begin(), Machine.Events.end(), Event);
-    if (Found == Machine.Events.end()) return std::string();
-    const std::size_t Index = static_cast<std::size_t>(Found - Machine.Events.begin());
-    std::string Name = StateNumberName(static_cast<std::size_t>(Machine.IndexOfState(Event->Source))) + " \u2192 " +
-                       StateNumberName(static_cast<std::size_t>(Machine.IndexOfState(Event->Target))) + ": ";
-    if (IsEndState(Event->Source)) return Name + Text("tests_panel_tip_never_taken_end");
+    const TTransition* Transition = Machine.TransitionAt(MX, MY);
+    if (!Transition) return std::string();
+    const auto Found = std::find(Machine.Transitions.begin(), Machine.Transitions.end(), Transition);
+    if (Found == Machine.Transitions.end()) return std::string();
+    const std::size_t Index = static_cast<std::size_t>(Found - Machine.Transitions.begin());
+    std::string Name = StateNumberName(static_cast<std::size_t>(Machine.IndexOfState(Transition->Source))) + " \u2192 " +
+                       StateNumberName(static_cast<std::size_t>(Machine.IndexOfState(Transition->Target))) + ": ";
+    if (IsEndState(Transition->Source)) return Name + Text("tests_panel_tip_never_taken_end");
     const TTransitionSentences Sentences(Machine);
     if (!Sentences.CanBeTaken(static_cast<int>(Index))) return Name + Text("tests_panel_tip_never_taken");
     if (!Covered) return std::string();

@@ -186,21 +186,21 @@ void TTransitionsPanel::Rebuild() {
                 States->setItem(S, ColKind, Cell(StateKindWords(*Machine, S, Lookup, false), false));
                 States->setItem(S, ColFirst, Cell(S == 0 ? Text("transitions_panel_yes") : "", false));
                 States->setItem(S, ColPosition, Cell(PositionText(State), false, PositionKey(State)));
-                Row += static_cast<int>(State.Events.size());
+                Row += static_cast<int>(State.Transitions.size());
             }
             Transitions->setRowCount(Row);
             Row = 0;
             for (int S = 0; S < Count; ++S) {
-                const auto& Events = Machine->States[S]->Events;
-                for (int E = 0; E < static_cast<int>(Events.size()); ++E, ++Row) {
-                    const TStateEvent& Event = *Events[E];
-                    const int Target = Machine->IndexOfState(Event.Target);
+                const auto& Own = Machine->States[S]->Transitions;
+                for (int E = 0; E < static_cast<int>(Own.size()); ++E, ++Row) {
+                    const TTransition& Transition = *Own[E];
+                    const int Target = Machine->IndexOfState(Transition.Target);
                     Transitions->setItem(Row, ColSource, Cell(StateNumberName(S), false, S));
                     Transitions->item(Row, ColSource)->setData(ItemRole, QPoint(S, E));
                     Transitions->setItem(Row, ColTarget, Cell(StateNumberName(Target), false, Target));
-                    const bool Else = Event.Kind == ekElse;
+                    const bool Else = Transition.Kind == ekElse;
                     Transitions->setItem(Row, ColSymbols,
-                                         Cell(Else ? Text("access_else") : Event.Symbols.ToText(), !Else));
+                                         Cell(Else ? Text("access_else") : Transition.Symbols.ToText(), !Else));
                 }
             }
         }
@@ -256,7 +256,7 @@ void TTransitionsPanel::SymbolsEdited(int Row, int Column) {
     const QTableWidgetItem* Cell = Transitions->item(Row, Column);
     if (!Item.IsTransition() || !Cell) return;
     const std::string Typed = Cell->text().toStdString();
-    Control->SetTransitionSymbolsText(Item.State, Item.Event, Typed);
+    Control->SetTransitionSymbolsText(Item.State, Item.Transition, Typed);
     // Refused input shows the transition's symbols again.
     Built = false;
     if (OnEdited) OnEdited();
@@ -267,7 +267,7 @@ void TTransitionsPanel::TransitionPicked() {
     if (!Control || Updating) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
-    Control->SelectTransition(Item.State, Item.Event);
+    Control->SelectTransition(Item.State, Item.Transition);
     if (OnEdited) OnEdited();
 }
 
@@ -308,13 +308,13 @@ void TTransitionsPanel::AddTyped() {
     std::size_t Before;
     {
         TMachineGuard Guard(MachineLock());
-        Before = Control->Machine->Events.size();
+        Before = Control->Machine->Transitions.size();
     }
     Control->AddTransition(From, To, NewSymbols->text().toStdString());
     bool Added;
     {
         TMachineGuard Guard(MachineLock());
-        Added = Control->Machine && Control->Machine->Events.size() > Before;
+        Added = Control->Machine && Control->Machine->Transitions.size() > Before;
     }
     // A refused transition keeps what was typed, to be corrected.
     if (Added) {
@@ -330,7 +330,7 @@ void TTransitionsPanel::DeleteCurrent() {
     if (!Control || !Control->Machine || Control->Anim.Running) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
-    Control->SelectTransition(Item.State, Item.Event);
+    Control->SelectTransition(Item.State, Item.Transition);
     Control->DeleteSelected();
     if (OnEdited) OnEdited();
     FollowMachine();

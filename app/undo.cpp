@@ -81,9 +81,9 @@ void TApplicationControl::ForgetSelection() {
     // Only the selected objects carry the mark, so this stays cheap on a big
     // machine; a step may take them out of it.
     if (Machine->SelectedState) Machine->SelectedState->SetSelected(false);
-    if (Machine->SelectedEvent) Machine->SelectedEvent->SetSelected(false);
+    if (Machine->SelectedTransition) Machine->SelectedTransition->SetSelected(false);
     Machine->SelectedState = Machine->PreviousState = nullptr;
-    Machine->SelectedEvent = nullptr;
+    Machine->SelectedTransition = nullptr;
 }
 
 bool TApplicationControl::CanUndo() const {
@@ -123,10 +123,10 @@ TState* StateOf(const TMachine& Machine, int Index) {
     return Machine.States[static_cast<std::size_t>(Index)].get();
 }
 
-TStateEvent* EventOf(const TMachine& Machine, int StateIndex, int EventIndex) {
+TTransition* TransitionOf(const TMachine& Machine, int StateIndex, int TransitionIndex) {
     const TState* State = StateOf(Machine, StateIndex);
-    if (!State || EventIndex < 0 || static_cast<std::size_t>(EventIndex) >= State->Events.size()) return nullptr;
-    return State->Events[static_cast<std::size_t>(EventIndex)].get();
+    if (!State || TransitionIndex < 0 || static_cast<std::size_t>(TransitionIndex) >= State->Transitions.size()) return nullptr;
+    return State->Transitions[static_cast<std::size_t>(TransitionIndex)].get();
 }
 
 }  // namespace
@@ -146,20 +146,20 @@ void TApplicationControl::SelectState(int Index) {
     if (!Machine->HasSelectedState()) StateHitCount = 0;
     Machine->PreviousState = Machine->SelectedState;
     Machine->SelectedState = State;
-    Machine->SelectedEvent = nullptr;
+    Machine->SelectedTransition = nullptr;
     Machine->SelectState(State);
-    Machine->SelectEvent(nullptr);
+    Machine->SelectTransition(nullptr);
     ++StateHitCount;
 }
 
-void TApplicationControl::SelectTransition(int StateIndex, int EventIndex) {
+void TApplicationControl::SelectTransition(int StateIndex, int TransitionIndex) {
     if (!Editable()) return;
-    TStateEvent* Event = EventOf(*Machine, StateIndex, EventIndex);
-    if (!Event) return;
+    TTransition* Transition = TransitionOf(*Machine, StateIndex, TransitionIndex);
+    if (!Transition) return;
     Machine->PreviousState = Machine->SelectedState;
     Machine->SelectedState = nullptr;
-    Machine->SelectedEvent = Event;
+    Machine->SelectedTransition = Transition;
     Machine->SelectState(nullptr);
-    Machine->SelectEvent(Event);
+    Machine->SelectTransition(Transition);
     StateHitCount = 0;
 }

@@ -31,11 +31,11 @@ void PutBack(TList& List, std::size_t Index, typename TList::value_type Element)
 }  // namespace
 
 bool IsStateComplete(const TState& State, const TSymbolSet& Alphabet) {
-    if (State.Events.empty()) return false;
+    if (State.Transitions.empty()) return false;
     TSymbolSet Used;
-    for (const auto& Event : State.Events) {
-        if (Event->Kind == ekElse) return true;
-        Used |= Event->Symbols;
+    for (const auto& Transition : State.Transitions) {
+        if (Transition->Kind == ekElse) return true;
+        Used |= Transition->Symbols;
     }
     return (Alphabet - Used).IsEmpty();
 }
@@ -79,11 +79,11 @@ void TMoveStateCommand::Place(TModelPoint Where) {
     TMachineGuard Guard(MachineLock());
     State->SetPosition(Where.X, Where.Y);
     if (!TouchingFound) {
-        for (TStateEvent* Event : Machine.Events)
-            if (Event->Source == State || Event->Target == State) Touching.push_back(Event);
+        for (TTransition* Transition : Machine.Transitions)
+            if (Transition->Source == State || Transition->Target == State) Touching.push_back(Transition);
         TouchingFound = true;
     }
-    for (TStateEvent* Event : Touching) Event->UpdateGeometry();
+    for (TTransition* Transition : Touching) Transition->UpdateGeometry();
 }
 
 bool TMoveStateCommand::mergeWith(const QUndoCommand* Other) {
@@ -108,27 +108,27 @@ void TMakeFirstCommand::redo() {
 TAddTransitionCommand::TAddTransitionCommand(TMachine& Machine, TState* Source, TState* Target,
                                              const TSymbolSet& Symbols, bool IsElse)
     : TEditCommand(Machine, "undo_add_transition"),
-      Kept(std::make_unique<TStateEvent>(Source, Target, Source->GraphicLibrary)),
-      Event(Kept.get()) {
-    Event->Symbols = Symbols;
-    Event->Kind = IsElse ? ekElse : ekNormal;
+      Kept(std::make_unique<TTransition>(Source, Target, Source->GraphicLibrary)),
+      Transition(Kept.get()) {
+    Transition->Symbols = Symbols;
+    Transition->Kind = IsElse ? ekElse : ekNormal;
 }
 
 void TAddTransitionCommand::redo() {
     TMachineGuard Guard(MachineLock());
-    Event->Source->Events.push_back(std::move(Kept));
-    Machine.Events.push_back(Event);
+    Transition->Source->Transitions.push_back(std::move(Kept));
+    Machine.Transitions.push_back(Transition);
 }
 
 void TAddTransitionCommand::undo() {
     TMachineGuard Guard(MachineLock());
-    Machine.Events.pop_back();
-    Kept = std::move(Event->Source->Events.back());
-    Event->Source->Events.pop_back();
+    Machine.Transitions.pop_back();
+    Kept = std::move(Transition->Source->Transitions.back());
+    Transition->Source->Transitions.pop_back();
 }
 
 int TAddTransitionCommand::IncompleteTouched() const {
-    return IsStateComplete(*Event->Source, Machine.Alphabet) ? 0 : 1;
+    return IsStateComplete(*Transition->Source, Machine.Alphabet) ? 0 : 1;
 }
 
 // ---------------------------------------------------------------- deleting
@@ -136,8 +136,8 @@ int TAddTransitionCommand::IncompleteTouched() const {
 TDeleteCommand::TDeleteCommand(TMachine& Machine, TState* State)
     : TEditCommand(Machine, "undo_delete_state"), State(State) {}
 
-TDeleteCommand::TDeleteCommand(TMachine& Machine, TStateEvent* Event)
-    : TEditCommand(Machine, "undo_delete_transition"), Event(Event) {}
+TDeleteCommand::TDeleteCommand(TMachine& Machine, TTransition* Transition)
+    : TEditCommand(Machine, "undo_delete_transition"), Transition(Transition) {}
 
 void TDeleteCommand::redo() {
     TMachineGuard Guard(MachineLock());
@@ -151,30 +151,30 @@ void TDeleteCommand::redo() {
 // The removals in the order the model's own deletion makes them, so the
 // lists (and the saved file) come out the same.
 void TDeleteCommand::FirstRun() {
-    if (Event) {
-        RemoveFromMachineList({Event});
-        RemoveFromOwner(Event);
+    if (Transition) {
+        RemoveFromMachineList({Transition});
+        RemoveFromOwner(Transition);
         return;
     }
-    std::vector<TStateEvent*> Outgoing;
-    for (const auto& Each : State->Events) Outgoing.push_back(Each.get());
+    std::vector<TTransition*> Outgoing;
+    for (const auto& Each : State->Transitions) Outgoing.push_back(Each.get());
     // The lines leaving the state stay in its own list: it is kept whole.
     RemoveFromMachineList(Outgoing);
-    std::vector<TStateEvent*> Incoming;
-    for (TStateEvent* Each : Machine.Events)
+    std::vector<TTransition*> Incoming;
+    for (TTransition* Each : Machine.Transitions)
         if (Each->Target == State) Incoming.push_back(Each);
     RemoveFromMachineList(Incoming);
-    for (TStateEvent* Each : Incoming) RemoveFromOwner(Each);
+    for (TTransition* Each : Incoming) RemoveFromOwner(Each);
     StateIndex = static_cast<std::uint32_t>(Machine.IndexOfState(State));
     KeptState = TakeOut(Machine.States, StateIndex);
 }
 
-void TDeleteCommand::RemoveFromMachineList(const std::vector<TStateEvent*>& Gone) {
-    TEventArray& List = Machine.Events;
+void TDeleteCommand::RemoveFromMachineList(const std::vector<TTransition*>& Gone) {
+    TTransitionArray& List = Machine.Transitions;
     if (List.empty() || Gone.empty()) return;
-    std::vector<TStateEvent*> Sorted = Gone;
+    std::vector<TTransition*> Sorted = Gone;
     std::sort(Sorted.begin(), Sorted.end());
-    const auto IsGone = [&Sorted](TStateEvent* E) { return std::binary_search(Sorted.begin(), Sorted.end(), E); };
+    const auto IsGone = [&Sorted](TTransition* E) { return std::binary_search(Sorted.begin(), Sorted.end(), E); };
     const std::size_t LastOnEntry = List.size();
     for (std::size_t I = 0; I < LastOnEntry; ++I)
         while (I < List.size() && IsGone(List[I])) {
@@ -183,23 +183,23 @@ void TDeleteCommand::RemoveFromMachineList(const std::vector<TStateEvent*>& Gone
         }
 }
 
-void TDeleteCommand::RemoveFromOwner(TStateEvent* Gone) {
+void TDeleteCommand::RemoveFromOwner(TTransition* Gone) {
     TState* Owner = Gone->Source;
-    auto& List = Owner->Events;
+    auto& List = Owner->Transitions;
     const auto Slot = std::find_if(List.begin(), List.end(), [Gone](const auto& E) { return E.get() == Gone; });
     if (Slot == List.end()) return;
     const auto Index = static_cast<std::uint32_t>(Slot - List.begin());
     Removals.push_back({Owner, Index, Gone});
     if (std::find(Owners.begin(), Owners.end(), Owner) == Owners.end()) Owners.push_back(Owner);
-    KeptEvents.push_back(TakeOut(List, Index));
+    KeptTransitions.push_back(TakeOut(List, Index));
 }
 
 void TDeleteCommand::Replay() {
     for (const TRemoval& R : Removals) {
         if (R.Owner)
-            KeptEvents.push_back(TakeOut(R.Owner->Events, R.Index));
+            KeptTransitions.push_back(TakeOut(R.Owner->Transitions, R.Index));
         else
-            TakeOut(Machine.Events, R.Index);
+            TakeOut(Machine.Transitions, R.Index);
     }
     if (State) KeptState = TakeOut(Machine.States, StateIndex);
 }
@@ -209,10 +209,10 @@ void TDeleteCommand::undo() {
     if (State) PutBack(Machine.States, StateIndex, std::move(KeptState));
     for (auto R = Removals.rbegin(); R != Removals.rend(); ++R) {
         if (R->Owner) {
-            PutBack(R->Owner->Events, R->Index, std::move(KeptEvents.back()));
-            KeptEvents.pop_back();
+            PutBack(R->Owner->Transitions, R->Index, std::move(KeptTransitions.back()));
+            KeptTransitions.pop_back();
         } else {
-            PutBack(Machine.Events, R->Index, R->Event);
+            PutBack(Machine.Transitions, R->Index, R->Transition);
         }
     }
 }
@@ -229,16 +229,16 @@ TReplaceMachineCommand::TReplaceMachineCommand(TMachine& Machine, std::unique_pt
                                                const char* TextKey)
     : TEditCommand(Machine, TextKey),
       States(std::move(Replacement->States)),
-      Events(std::move(Replacement->Events)),
+      Transitions(std::move(Replacement->Transitions)),
       FirstStateArrowAngle(Replacement->FirstStateArrowAngle) {
     // What is left of the replacement owns nothing now.
     Replacement->States.clear();
-    Replacement->Events.clear();
+    Replacement->Transitions.clear();
 }
 
 void TReplaceMachineCommand::Swap() {
     TMachineGuard Guard(MachineLock());
     std::swap(Machine.States, States);
-    std::swap(Machine.Events, Events);
+    std::swap(Machine.Transitions, Transitions);
     std::swap(Machine.FirstStateArrowAngle, FirstStateArrowAngle);
 }

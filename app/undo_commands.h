@@ -65,7 +65,7 @@ private:
     int Chain;
     bool ByKeys;
     // The lines that end at the state, found once: their bearing follows it.
-    std::vector<TStateEvent*> Touching;
+    std::vector<TTransition*> Touching;
     bool TouchingFound = false;
 };
 
@@ -81,7 +81,7 @@ public:
     void undo() override { Set(Old); }
     bool ChangesCompleteness() const override { return Structural; }
     int IncompleteTouched() const override {
-        if constexpr (std::is_same_v<TOwner, TStateEvent>)
+        if constexpr (std::is_same_v<TOwner, TTransition>)
             return Structural && !IsStateComplete(*Owner->Source, Machine.Alphabet) ? 1 : 0;
         return 0;
     }
@@ -99,10 +99,10 @@ private:
 
 using TStateKindCommand = TSetFieldCommand<TState, TStateKind>;
 using TFirstArrowCommand = TSetFieldCommand<TMachine, double>;
-using TTransitionFieldCommand = TSetFieldCommand<TStateEvent, double>;
-using TLoopRadiusCommand = TSetFieldCommand<TStateEvent, std::int32_t>;
-using TLabelCommand = TSetFieldCommand<TStateEvent, bool>;
-using TSymbolsCommand = TSetFieldCommand<TStateEvent, TSymbolSet>;
+using TTransitionFieldCommand = TSetFieldCommand<TTransition, double>;
+using TLoopRadiusCommand = TSetFieldCommand<TTransition, std::int32_t>;
+using TLabelCommand = TSetFieldCommand<TTransition, bool>;
+using TSymbolsCommand = TSetFieldCommand<TTransition, TSymbolSet>;
 
 class TMakeFirstCommand final : public TEditCommand {
 public:
@@ -123,8 +123,8 @@ public:
     int IncompleteTouched() const override;
 
 private:
-    std::unique_ptr<TStateEvent> Kept;
-    TStateEvent* Event;
+    std::unique_ptr<TTransition> Kept;
+    TTransition* Transition;
 };
 
 // Deleting a state or a transition takes elements out of lists, each by
@@ -134,7 +134,7 @@ private:
 class TDeleteCommand final : public TEditCommand {
 public:
     TDeleteCommand(TMachine& Machine, TState* State);       // with every line into and out of it
-    TDeleteCommand(TMachine& Machine, TStateEvent* Event);  // one transition
+    TDeleteCommand(TMachine& Machine, TTransition* Transition);  // one transition
     void redo() override;
     void undo() override;
     bool ChangesCompleteness() const override { return true; }
@@ -146,16 +146,16 @@ private:
     struct TRemoval {
         TState* Owner;
         std::uint32_t Index;
-        TStateEvent* Event;
+        TTransition* Transition;
     };
     void FirstRun();
-    void RemoveFromMachineList(const std::vector<TStateEvent*>& Gone);
-    void RemoveFromOwner(TStateEvent* Event);
+    void RemoveFromMachineList(const std::vector<TTransition*>& Gone);
+    void RemoveFromOwner(TTransition* Transition);
     void Replay();
     TState* State = nullptr;
-    TStateEvent* Event = nullptr;
+    TTransition* Transition = nullptr;
     std::vector<TRemoval> Removals;
-    std::vector<std::unique_ptr<TStateEvent>> KeptEvents;  // owner-list removals, in order
+    std::vector<std::unique_ptr<TTransition>> KeptTransitions;  // owner-list removals, in order
     std::unique_ptr<TState> KeptState;
     std::vector<TState*> Owners;  // each state that lost a transition, once
     std::uint32_t StateIndex = 0;
@@ -173,6 +173,6 @@ public:
 private:
     void Swap();
     std::vector<std::unique_ptr<TState>> States;
-    TEventArray Events;
+    TTransitionArray Transitions;
     double FirstStateArrowAngle;
 };

@@ -57,9 +57,9 @@ struct TBigMachine {
             }
         const auto Add = [&M](TState* From, TState* To, const char* Symbols) {
             if (!From || !To) return;
-            TStateEvent* Event = From->AddEvent(To);
-            Event->Symbols = TSymbolSet::FromText(Symbols);
-            M->Events.push_back(Event);
+            TTransition* Transition = From->AddTransition(To);
+            Transition->Symbols = TSymbolSet::FromText(Symbols);
+            M->Transitions.push_back(Transition);
         };
         const auto Next = [](int I) { return I + 1 < Side ? I + 1 : I - 1; };
         for (int Row = 0; Row < Side; ++Row)
@@ -103,7 +103,7 @@ void BM_FittedPlainBaseline(benchmark::State& State)
         Canvas.fillRect(Surface.rect(), Qt::white);
         Canvas.setRenderHint(QPainter::Antialiasing);
         Canvas.setPen(QPen(Qt::red, 1));
-        for (const TStateEvent* E : M.Events)
+        for (const TTransition* E : M.Transitions)
             Canvas.drawLine(QPointF(View.SurfaceX(E->Source->X), View.SurfaceY(E->Source->Y)),
                             QPointF(View.SurfaceX(E->Target->X), View.SurfaceY(E->Target->Y)));
         Canvas.setPen(QPen(Qt::black, 1));

@@ -31,9 +31,9 @@ std::unique_ptr<TMachine> BuildBig()
         }
     const auto Next = [](int I) { return I + 1 < Side ? I + 1 : I - 1; };
     const auto Add = [&M](TState* From, TState* To, const char* Symbols) {
-        TStateEvent* Event = From->AddEvent(To);
-        Event->Symbols = TSymbolSet::FromText(Symbols);
-        M->Events.push_back(Event);
+        TTransition* Transition = From->AddTransition(To);
+        Transition->Symbols = TSymbolSet::FromText(Symbols);
+        M->Transitions.push_back(Transition);
     };
     for (int Row = 0; Row < Side; ++Row)
         for (int Column = 0; Column < Side; ++Column) {
@@ -66,7 +66,7 @@ void BM_BaselineWalk(benchmark::State& State)
         for (const auto& S : M.States) {
             Sum += static_cast<std::uint64_t>(S->Kind) + static_cast<std::uint32_t>(S->X) +
                    static_cast<std::uint32_t>(S->Y) + reinterpret_cast<std::uintptr_t>(S.get());
-            for (const auto& E : S->Events)
+            for (const auto& E : S->Transitions)
                 Sum += reinterpret_cast<std::uintptr_t>(E->Target) + E->Symbols.Word(0) + E->Symbols.Word(1) +
                        E->Symbols.Word(2) + E->Symbols.Word(3) + static_cast<std::uint64_t>(E->Angle) +
                        static_cast<std::uint32_t>(E->Radius);

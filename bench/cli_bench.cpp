@@ -118,9 +118,9 @@ struct TWorkload {
                 for (int C = 0; C < 26; ++C)
                     if (Target[S][C] == T) Symbols.Include(static_cast<unsigned char>('a' + C));
                 if (Symbols.IsEmpty()) continue;
-                TStateEvent* E = M.States[S]->AddEvent(M.States[T].get());
+                TTransition* E = M.States[S]->AddTransition(M.States[T].get());
                 E->Symbols = Symbols;
-                M.Events.push_back(E);
+                M.Transitions.push_back(E);
             }
         TQuietReport Report;
         if (!M.SaveToFile(Machine.string(), Report)) std::abort();
@@ -220,9 +220,9 @@ struct TChainWorkload {
             M.States.push_back(std::make_unique<TState>((S % 1000) * 200, (S / 1000) * 200, nullptr));
         M.States.back()->Kind = skAccept;
         for (int S = 0; S < ChainStates; ++S) {
-            TStateEvent* E = M.States[S]->AddEvent(M.States[std::min(S + 1, ChainStates - 1)].get());
+            TTransition* E = M.States[S]->AddTransition(M.States[std::min(S + 1, ChainStates - 1)].get());
             E->Symbols = TSymbolSet::FromText("a");
-            M.Events.push_back(E);
+            M.Transitions.push_back(E);
         }
         TQuietReport Report;
         return M.SaveToFile(Machine.string(), Report);

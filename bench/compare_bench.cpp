@@ -84,10 +84,10 @@ std::unique_ptr<TMachine> BuildMachine(const TDfa& D, const std::vector<std::int
         for (int a = 0; a < D.Symbols; ++a) Steps[a] = {Position[D.Next[static_cast<std::size_t>(Order[i]) * D.Symbols + a]], a};
         std::sort(Steps.begin(), Steps.end());
         for (std::size_t a = 0; a < Steps.size();) {
-            TStateEvent* E = M->States[i]->AddEvent(M->States[Steps[a].first].get());
+            TTransition* E = M->States[i]->AddTransition(M->States[Steps[a].first].get());
             for (std::int32_t T = Steps[a].first; a < Steps.size() && Steps[a].first == T; ++a)
                 E->Symbols.Include(static_cast<unsigned char>('a' + Steps[a].second));
-            M->Events.push_back(E);
+            M->Transitions.push_back(E);
         }
     }
     return M;

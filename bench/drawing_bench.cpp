@@ -43,11 +43,11 @@ struct TFixture {
                 M.States.back()->Kind = static_cast<TStateKind>((Row + Column) % 4);
             }
         auto At = [&](int Row, int Column) { return M.States[Row * Columns + Column].get(); };
-        auto Add = [&](TState* From, TState* To, const char* Symbols, TEventKind Kind) {
-            TStateEvent* Event = From->AddEvent(To);
-            Event->Symbols = TSymbolSet::FromText(Symbols);
-            Event->Kind = Kind;
-            M.Events.push_back(Event);
+        auto Add = [&](TState* From, TState* To, const char* Symbols, TTransitionKind Kind) {
+            TTransition* Transition = From->AddTransition(To);
+            Transition->Symbols = TSymbolSet::FromText(Symbols);
+            Transition->Kind = Kind;
+            M.Transitions.push_back(Transition);
         };
         // Three transitions a state to its neighbours (back at the edges):
         // across, down, and a loop or a diagonal.
@@ -63,7 +63,7 @@ struct TFixture {
                     Add(S, At(Next(Row, Rows), Next(Column, Columns)), "c", ekNormal);
             }
         M.States[5]->SetSelected(true);
-        M.Events[7]->SetSelected(true);
+        M.Transitions[7]->SetSelected(true);
     }
 };
 
@@ -157,13 +157,13 @@ void Layer(benchmark::State& State, TDraw Draw)
 void BM_LayerLines(benchmark::State& State)
 {
     Layer(State, [](QPainter& C, const TMachine& M) {
-        for (const TStateEvent* E : M.Events) E->DrawLine(C, TViewMapping(Width / 2, Height / 2));
+        for (const TTransition* E : M.Transitions) E->DrawLine(C, TViewMapping(Width / 2, Height / 2));
     });
 }
 void BM_LayerLabels(benchmark::State& State)
 {
     Layer(State, [](QPainter& C, const TMachine& M) {
-        for (const TStateEvent* E : M.Events) E->DrawLabel(C, TViewMapping(Width / 2, Height / 2), M.Alphabet);
+        for (const TTransition* E : M.Transitions) E->DrawLabel(C, TViewMapping(Width / 2, Height / 2), M.Alphabet);
     });
 }
 void BM_LayerStates(benchmark::State& State)
@@ -189,7 +189,7 @@ void PlainShapes(benchmark::State& State, bool Antialiased)
         Canvas.fillRect(Surface.rect(), Qt::white);
         Canvas.setPen(QPen(Qt::red, 1));
         Canvas.setBrush(Qt::NoBrush);
-        for (const TStateEvent* E : F.Machine->Events) {
+        for (const TTransition* E : F.Machine->Transitions) {
             if (E->IsLoop()) {
                 const TModelPoint C = E->LoopCentre();
                 Canvas.drawEllipse(QPointF(E->Source->X + C.X + OX + 0.5, E->Source->Y + C.Y + OY + 0.5), E->Radius,

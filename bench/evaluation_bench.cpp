@@ -52,9 +52,9 @@ std::unique_ptr<TMachine> RandomCompleteMachine(int StateCount, const TSymbolSet
         std::map<int, std::string> Labels;
         for (char Symbol : Symbols) Labels[static_cast<int>(Random() % StateCount)] += Symbol;
         for (auto& [Target, Label] : Labels) {
-            TStateEvent* Event = State->AddEvent(Machine->States[Target].get());
-            Event->Symbols = TSymbolSet::FromText(Label);
-            Machine->Events.push_back(Event);
+            TTransition* Transition = State->AddTransition(Machine->States[Target].get());
+            Transition->Symbols = TSymbolSet::FromText(Label);
+            Machine->Transitions.push_back(Transition);
         }
     }
     return Machine;
@@ -71,8 +71,8 @@ void BuildDenseTable(TCase& Case)
     for (std::size_t Q = 0; Q < States.size(); ++Q) {
         Case.Accepting[Q] = States[Q]->Kind == skAccept;
         for (int C = 0; C < 256; ++C)
-            if (const TStateEvent* Event = States[Q]->FindEventFor(static_cast<unsigned char>(C)))
-                Case.Next[Q * 256 + C] = Case.Machine->IndexOfState(Event->Target);
+            if (const TTransition* Transition = States[Q]->FindTransitionFor(static_cast<unsigned char>(C)))
+                Case.Next[Q * 256 + C] = Case.Machine->IndexOfState(Transition->Target);
     }
 }
 

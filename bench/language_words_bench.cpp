@@ -28,10 +28,10 @@ TState* Put(TMachine& M, int X, int Y, TStateKind Kind = skNormal) {
 }
 
 void Join(TMachine& M, TState* From, TState* To, const char* Symbols, bool Else = false) {
-    TStateEvent* Event = From->AddEvent(To);
-    Event->Symbols = TSymbolSet::FromText(Symbols);
-    if (Else) Event->Kind = ekElse;
-    M.Events.push_back(Event);
+    TTransition* Transition = From->AddTransition(To);
+    Transition->Symbols = TSymbolSet::FromText(Symbols);
+    if (Else) Transition->Kind = ekElse;
+    M.Transitions.push_back(Transition);
 }
 
 const TMachine& CloudAndChain() {

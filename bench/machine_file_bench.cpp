@@ -53,12 +53,12 @@ std::unique_ptr<TMachine> BuildMachine(int StateCount, TLayout Layout) {
         Machine->States.push_back(std::make_unique<TState>((i % 1000) * 120, (i / 1000) * 120, nullptr));
         Machine->States.back()->Kind = static_cast<TStateKind>(i % 2);
     }
-    Machine->Events.reserve(3 * static_cast<std::size_t>(StateCount));
-    auto Join = [&](int From, int To, const char* Symbols, TEventKind Kind) {
-        TStateEvent* E = Machine->States[From]->AddEvent(Machine->States[To].get());
+    Machine->Transitions.reserve(3 * static_cast<std::size_t>(StateCount));
+    auto Join = [&](int From, int To, const char* Symbols, TTransitionKind Kind) {
+        TTransition* E = Machine->States[From]->AddTransition(Machine->States[To].get());
         E->Symbols = TSymbolSet::FromText(Symbols);
         E->Kind = Kind;
-        Machine->Events.push_back(E);
+        Machine->Transitions.push_back(E);
     };
     for (int i = 0; i < StateCount; ++i) {
         Join(i, (i + 1) % StateCount, "a", ekNormal);
@@ -87,7 +87,7 @@ void BM_BuildInMemory(benchmark::State& State) {
     const int StateCount = static_cast<int>(State.range(0));
     for (auto _ : State) {
         auto Machine = BuildMachine(StateCount, static_cast<TLayout>(State.range(1)));
-        benchmark::DoNotOptimize(Machine->Events.data());
+        benchmark::DoNotOptimize(Machine->Transitions.data());
         State.PauseTiming();
         Machine.reset();
         State.ResumeTiming();
@@ -115,7 +115,7 @@ void BM_LoadMachine(benchmark::State& State) {
             State.SkipWithError("load failed");
             break;
         }
-        benchmark::DoNotOptimize(Loaded.Machine->Events.data());
+        benchmark::DoNotOptimize(Loaded.Machine->Transitions.data());
         State.PauseTiming();
         Loaded.Machine.reset();  // freeing the machine is not the reader's cost
         State.ResumeTiming();

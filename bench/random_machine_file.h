@@ -22,13 +22,13 @@ inline std::unique_ptr<TMachine> RandomCompleteMachine(int States, int Symbols, 
         Machine->States.push_back(std::make_unique<TState>((i % Side) * 120, (i / Side) * 120, nullptr));
         Machine->States.back()->Kind = static_cast<TStateKind>(Random() % 2);
     }
-    Machine->Events.reserve(static_cast<std::size_t>(States) * Symbols);
+    Machine->Transitions.reserve(static_cast<std::size_t>(States) * Symbols);
     for (int i = 0; i < States; ++i) {
         TState* From = Machine->States[i].get();
         for (int s = 0; s < Symbols; ++s) {
-            TStateEvent* Event = From->AddEvent(Machine->States[Random() % States].get());
-            Event->Symbols = TSymbolSet::FromText(std::string(1, static_cast<char>('a' + s)));
-            Machine->Events.push_back(Event);
+            TTransition* Transition = From->AddTransition(Machine->States[Random() % States].get());
+            Transition->Symbols = TSymbolSet::FromText(std::string(1, static_cast<char>('a' + s)));
+            Machine->Transitions.push_back(Transition);
         }
     }
     return Machine;

@@ -103,10 +103,10 @@ std::string MachineBytes(std::mt19937& Random, const TTable& T) {
             Steps[a] = {Position[T.Next[static_cast<std::size_t>(Order[i]) * T.Symbols + a]], a};
         std::sort(Steps.begin(), Steps.end());
         for (std::size_t a = 0; a < Steps.size();) {
-            TStateEvent* E = M.States[i]->AddEvent(M.States[Steps[a].first].get());
+            TTransition* E = M.States[i]->AddTransition(M.States[Steps[a].first].get());
             for (std::int32_t Target = Steps[a].first; a < Steps.size() && Steps[a].first == Target; ++a)
                 E->Symbols.Include(static_cast<unsigned char>('a' + Steps[a].second));
-            M.Events.push_back(E);
+            M.Transitions.push_back(E);
         }
     }
     return SerializeMachine(M);
@@ -142,11 +142,11 @@ void BM_Check(benchmark::State& State) {
             Drawn.States.push_back(std::make_unique<TState>(0, 0, nullptr));
             Drawn.States.back()->Kind = Records->State(s).Kind;
         }
-        for (std::int32_t k = 0; k < Records->EventCount(); ++k) {
-            const TEventFields F = Records->Event(k);
-            TStateEvent* E = Drawn.States[F.Source]->AddEvent(Drawn.States[F.Target].get());
+        for (std::int32_t k = 0; k < Records->TransitionCount(); ++k) {
+            const TTransitionFields F = Records->Transition(k);
+            TTransition* E = Drawn.States[F.Source]->AddTransition(Drawn.States[F.Target].get());
             E->Symbols = F.Symbols;
-            Drawn.Events.push_back(E);
+            Drawn.Transitions.push_back(E);
         }
     }
     double Check = 0, Baseline = 0;

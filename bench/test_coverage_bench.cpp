@@ -39,9 +39,9 @@ std::unique_ptr<TMachine> RandomCompleteMachine(int StateCount, const std::strin
         std::map<int, std::string> Labels;
         for (char Symbol : Symbols) Labels[static_cast<int>(Random() % StateCount)] += Symbol;
         for (auto& [Target, Label] : Labels) {
-            TStateEvent* Event = State->AddEvent(Machine->States[Target].get());
-            Event->Symbols = TSymbolSet::FromText(Label);
-            Machine->Events.push_back(Event);
+            TTransition* Transition = State->AddTransition(Machine->States[Target].get());
+            Transition->Symbols = TSymbolSet::FromText(Label);
+            Machine->Transitions.push_back(Transition);
         }
     }
     return Machine;
@@ -94,7 +94,7 @@ void BM_EvaluateOnly(benchmark::State& State) {
 
 void BM_CoverageAndSuggestions(benchmark::State& State) {
     TSuiteCase& Case = SuiteCase();
-    const int Transitions = static_cast<int>(Case.Machine->Events.size());
+    const int Transitions = static_cast<int>(Case.Machine->Transitions.size());
     std::size_t Uncovered = 0;
     for (auto _ : State) {
         TCoverageTable Table(*Case.Machine);
@@ -124,7 +124,7 @@ const TMachine& LargeMachine() {
 
 void BM_SuggestionsLargeMachine(benchmark::State& State) {
     const TMachine* Machine = &LargeMachine();
-    const int Transitions = static_cast<int>(Machine->Events.size());
+    const int Transitions = static_cast<int>(Machine->Transitions.size());
     for (auto _ : State) {
         TCoverageTable Table(*Machine);
         TTransitionSentences Sentences(Table);
@@ -147,7 +147,7 @@ void BM_LargeRunTableOnly(benchmark::State& State) {
 }
 
 void BM_LargeSuggestionPassOnly(benchmark::State& State) {
-    const int Transitions = static_cast<int>(LargeMachine().Events.size());
+    const int Transitions = static_cast<int>(LargeMachine().Transitions.size());
     const TCoverageTable Table(LargeMachine());
     for (auto _ : State) {
         TTransitionSentences Sentences(Table);

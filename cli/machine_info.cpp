@@ -18,7 +18,7 @@ const char* StateKindName(TStateKind Kind) {
     return "normal";
 }
 
-const char* EventKindName(TEventKind Kind) { return Kind == ekElse ? "else" : "normal"; }
+const char* TransitionKindName(TTransitionKind Kind) { return Kind == ekElse ? "else" : "normal"; }
 
 // Transition ends and own lists by index; a map keeps large machines linear.
 class TIndices {
@@ -26,11 +26,11 @@ public:
     explicit TIndices(const TMachine& Machine) {
         for (std::size_t i = 0; i < Machine.States.size(); ++i)
             States.emplace(Machine.States[i].get(), static_cast<int>(i));
-        for (std::size_t i = 0; i < Machine.Events.size(); ++i)
-            Events.emplace(Machine.Events[i], static_cast<int>(i));
+        for (std::size_t i = 0; i < Machine.Transitions.size(); ++i)
+            Transitions.emplace(Machine.Transitions[i], static_cast<int>(i));
     }
     int Of(const TState* S) const { return Find(States, S); }
-    int Of(const TStateEvent* E) const { return Find(Events, E); }
+    int Of(const TTransition* E) const { return Find(Transitions, E); }
 
 private:
     template <class TKey>
@@ -39,7 +39,7 @@ private:
         return It == Map.end() ? -1 : It->second;
     }
     std::unordered_map<const TState*, int> States;
-    std::unordered_map<const TStateEvent*, int> Events;
+    std::unordered_map<const TTransition*, int> Transitions;
 };
 
 std::string CodeList(const TSymbolSet& Set) {
@@ -67,9 +67,9 @@ std::string Printable(const TSymbolSet& Set) {
     return Text;
 }
 
-std::string OwnEventList(const TState& State, const TIndices& Index, const char* Separator) {
+std::string OwnTransitionList(const TState& State, const TIndices& Index, const char* Separator) {
     std::string Text;
-    for (const auto& E : State.Events) {
+    for (const auto& E : State.Transitions) {
         if (!Text.empty()) Text += Separator;
         Text += std::to_string(Index.Of(E.get()));
     }
@@ -99,13 +99,13 @@ void PrintMachineText(const TMachine& Machine, std::FILE* Out) {
     for (std::size_t i = 0; i < Machine.States.size(); ++i) {
         const TState& S = *Machine.States[i];
         std::fprintf(Out, "  %zu%s: at (%d, %d), %s, transitions [%s]\n", i, i == 0 ? " (first)" : "", S.X, S.Y,
-                     StateKindName(S.Kind), OwnEventList(S, Index, " ").c_str());
+                     StateKindName(S.Kind), OwnTransitionList(S, Index, " ").c_str());
     }
-    std::fprintf(Out, "transitions: %zu\n", Machine.Events.size());
-    for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
-        const TStateEvent& E = *Machine.Events[i];
+    std::fprintf(Out, "transitions: %zu\n", Machine.Transitions.size());
+    for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {
+        const TTransition& E = *Machine.Transitions[i];
         std::fprintf(Out, "  %zu: %d -> %d, %s, symbols %s (codes [%s]), angle %s, radius %d, label %s\n", i,
-                     Index.Of(E.Source), Index.Of(E.Target), EventKindName(E.Kind), Printable(E.Symbols).c_str(),
+                     Index.Of(E.Source), Index.Of(E.Target), TransitionKindName(E.Kind), Printable(E.Symbols).c_str(),
                      CodeList(E.Symbols).c_str(), JsonNumber(E.Angle).c_str(), E.Radius,
                      E.ShowLabel ? "shown" : "hidden");
     }
@@ -120,15 +120,15 @@ void PrintMachineJson(const TMachine& Machine, std::FILE* Out) {
     for (std::size_t i = 0; i < Machine.States.size(); ++i) {
         const TState& S = *Machine.States[i];
         std::fprintf(Out, "%s{\"x\":%d,\"y\":%d,\"kind\":\"%s\",\"events\":[%s]}", i ? "," : "", S.X, S.Y,
-                     StateKindName(S.Kind), OwnEventList(S, Index, ",").c_str());
+                     StateKindName(S.Kind), OwnTransitionList(S, Index, ",").c_str());
     }
     std::fputs("],\"transitions\":[", Out);
-    for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
-        const TStateEvent& E = *Machine.Events[i];
+    for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {
+        const TTransition& E = *Machine.Transitions[i];
         std::fprintf(Out,
                      "%s{\"source\":%d,\"target\":%d,\"kind\":\"%s\",\"symbols\":[%s],\"angle\":%s,\"radius\":%d,"
                      "\"showLabel\":%s}",
-                     i ? "," : "", Index.Of(E.Source), Index.Of(E.Target), EventKindName(E.Kind),
+                     i ? "," : "", Index.Of(E.Source), Index.Of(E.Target), TransitionKindName(E.Kind),
                      CodeList(E.Symbols).c_str(), JsonNumber(E.Angle).c_str(), E.Radius,
                      E.ShowLabel ? "true" : "false");
     }

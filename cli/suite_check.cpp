@@ -109,7 +109,7 @@ std::vector<TUncovered> UncoveredTransitions(const TMachine& Machine, const TCov
     };
     for (int t = 0; t < Count; ++t) {
         if (Run.TransitionTaken[t]) continue;
-        const TStateEvent& E = *Machine.Events[t];
+        const TTransition& E = *Machine.Transitions[t];
         List.push_back({t, IndexOf(E.Source), IndexOf(E.Target), Sentences.CanBeTaken(t), Sentences.SentenceFor(t)});
     }
     return List;

@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Check(Machine.States.size() <= MaxJffStates);
     for (const auto& State : Machine.States) {
         TSymbolSet Seen;
-        for (const auto& Event : State->Events) {
-            Check((Seen & Event->Symbols).IsEmpty());  // one way on for each symbol
-            Seen |= Event->Symbols;
+        for (const auto& Transition : State->Transitions) {
+            Check((Seen & Transition->Symbols).IsEmpty());  // one way on for each symbol
+            Seen |= Transition->Symbols;
         }
     }
     std::string Written, Error;

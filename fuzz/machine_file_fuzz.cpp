@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Check(MinimizeMachine(Machine)->SaveToFile(Minimal, Report), "a minimal machine did not save");
         Check(MinimizeRecords(*Records.Records).Bytes == ReadAll(Minimal), "the minimal files differ");
     }
-    for (const TStateEvent* E : Machine.Events) Check(E->Source && E->Target, "a transition without ends");
+    for (const TTransition* E : Machine.Transitions) Check(E->Source && E->Target, "a transition without ends");
 
     TRecordingReport SaveReport;
     Check(Loaded.Machine->SaveToFile(First, SaveReport), "a loaded machine did not save");
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Check(AgainReport.Keys.empty() && !Reloaded.Reported, "a saved machine loaded with a message");
     TMachine& Again = *Reloaded.Machine;
     Check(Again.States.size() == Machine.States.size(), "state count changed");
-    Check(Again.Events.size() == Machine.Events.size(), "transition count changed");
+    Check(Again.Transitions.size() == Machine.Transitions.size(), "transition count changed");
     Check(Again.Alphabet == Machine.Alphabet, "alphabet changed");
     Check(Again.SaveToFile(Second, SaveReport), "the reloaded machine did not save");
     // Line angles are recomputed from the positions on the first load, so

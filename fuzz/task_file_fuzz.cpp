@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     TMachine Nothing(Task.Alphabet, nullptr);
     Nothing.States.push_back(std::make_unique<TState>(0, 0, nullptr));
-    TStateEvent* Loop = Nothing.States[0]->AddEvent(Nothing.States[0].get());
+    TTransition* Loop = Nothing.States[0]->AddTransition(Nothing.States[0].get());
     Loop->Kind = ekElse;
-    Nothing.Events.push_back(Loop);
+    Nothing.Transitions.push_back(Loop);
     TQuiet Quiet;
     const auto Records = LoadMachineRecordsFromBytes(SerializeMachine(Nothing), Quiet).Records;
     Check(Records != nullptr);

@@ -26,11 +26,11 @@ const TMachine& SmallMachine() {
         for (int i = 0; i < 3; ++i) M->States.push_back(std::make_unique<TState>(i * 100, 0, nullptr));
         M->States[1]->Kind = skAccept;
         M->States[2]->Kind = skFailAndEnd;
-        auto Join = [&](int From, int To, std::string_view Symbols, TEventKind Kind) {
-            TStateEvent* E = M->States[From]->AddEvent(M->States[To].get());
+        auto Join = [&](int From, int To, std::string_view Symbols, TTransitionKind Kind) {
+            TTransition* E = M->States[From]->AddTransition(M->States[To].get());
             E->Symbols = TSymbolSet::FromText(Symbols);
             E->Kind = Kind;
-            M->Events.push_back(E);
+            M->Transitions.push_back(E);
         };
         Join(0, 1, "a", ekNormal);
         Join(0, 0, "", ekElse);

@@ -24,8 +24,8 @@ void AppendSymbol(std::string& Out, unsigned char Symbol) {
     }
 }
 
-std::string Label(const TStateEvent& Event, const TSymbolSet& Alphabet, bool Compact) {
-    return RunsText(LabelPieces(Event, Alphabet, Compact), RangeDash, AppendSymbol);
+std::string Label(const TTransition& Transition, const TSymbolSet& Alphabet, bool Compact) {
+    return RunsText(LabelPieces(Transition, Alphabet, Compact), RangeDash, AppendSymbol);
 }
 
 // Filled means the run ends there: green when it accepts, red when it fails.
@@ -53,14 +53,14 @@ std::string MachineToDot(const TMachine& Machine, bool Compact) {
         Out += "  " + Name + " [label=\"" + Name + "\", " + StateAttributes(Machine.States[I]->Kind) + "];\n";
     }
     if (!Machine.States.empty()) Out += "  start -> q0;\n";
-    for (const TStateEvent* Event : Machine.Events) {
-        if (!Event->Source || !Event->Target) continue;
-        const auto From = Index.find(Event->Source), To = Index.find(Event->Target);
+    for (const TTransition* Transition : Machine.Transitions) {
+        if (!Transition->Source || !Transition->Target) continue;
+        const auto From = Index.find(Transition->Source), To = Index.find(Transition->Target);
         if (From == Index.end() || To == Index.end()) continue;
         Out += "  q" + std::to_string(From->second) + " -> q" + std::to_string(To->second);
         std::string Attributes;
-        if (Event->ShowLabel) Attributes = "label=\"" + Label(*Event, Machine.Alphabet, Compact) + "\"";
-        if (Event->Kind == ekElse) Attributes += std::string(Attributes.empty() ? "" : ", ") + "style=dashed";
+        if (Transition->ShowLabel) Attributes = "label=\"" + Label(*Transition, Machine.Alphabet, Compact) + "\"";
+        if (Transition->Kind == ekElse) Attributes += std::string(Attributes.empty() ? "" : ", ") + "style=dashed";
         if (!Attributes.empty()) Out += " [" + Attributes + "]";
         Out += ";\n";
     }

@@ -305,7 +305,7 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
         if (State.Kind == skAccept || State.Kind == skAcceptAndEnd) Xml.writeEmptyElement(QStringLiteral("final"));
         Xml.writeEndElement();
     }
-    const auto Transition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
+    const auto WriteTransition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
         Xml.writeStartElement(QStringLiteral("transition"));
         Xml.writeTextElement(QStringLiteral("from"), QString::number(From));
         Xml.writeTextElement(QStringLiteral("to"), QString::number(To));
@@ -323,12 +323,12 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
             const auto Symbol = static_cast<unsigned char>(C);
             if (!Machine.Alphabet.Contains(Symbol)) continue;
             if (State.Kind == skAcceptAndEnd) {
-                Transition(I, I, Symbol);
+                WriteTransition(I, I, Symbol);
                 continue;
             }
-            const TStateEvent* Taken = State.FindEventFor(Symbol);
+            const TTransition* Taken = State.FindTransitionFor(Symbol);
             const auto To = Taken ? Index.find(Taken->Target) : Index.end();
-            if (To != Index.end()) Transition(I, To->second, Symbol);
+            if (To != Index.end()) WriteTransition(I, To->second, Symbol);
         }
     }
     Xml.writeEndElement();

@@ -252,9 +252,9 @@ void Complete(TMachine& Machine, const TPictureSource* Library) {
     std::vector<std::pair<TState*, TSymbolSet>> Lacking;
     for (const auto& State : Machine.States) {
         TSymbolSet Used;
-        for (const auto& Event : State->Events) Used |= Event->Symbols;
+        for (const auto& Transition : State->Transitions) Used |= Transition->Symbols;
         const TSymbolSet Missing = Machine.Alphabet - Used;
-        if (!Missing.IsEmpty() || State->Events.empty()) Lacking.emplace_back(State.get(), Missing);
+        if (!Missing.IsEmpty() || State->Transitions.empty()) Lacking.emplace_back(State.get(), Missing);
     }
     if (Lacking.empty()) return;
     std::int32_t Right = Machine.States.front()->X, Top = Machine.States.front()->Y;
@@ -267,16 +267,16 @@ void Complete(TMachine& Machine, const TPictureSource* Library) {
     TState* Refusing = Sink.get();
     Machine.States.push_back(std::move(Sink));
     for (auto& [State, Missing] : Lacking) {
-        TStateEvent* Event = State->AddEvent(Refusing);
+        TTransition* Transition = State->AddTransition(Refusing);
         // Without symbols (an empty alphabet) only an else transition is a way on.
-        if (Missing.IsEmpty()) Event->Kind = ekElse;
-        Event->Symbols = Missing;
-        Machine.Events.push_back(Event);
+        if (Missing.IsEmpty()) Transition->Kind = ekElse;
+        Transition->Symbols = Missing;
+        Machine.Transitions.push_back(Transition);
     }
-    TStateEvent* Loop = Refusing->AddEvent(Refusing);
+    TTransition* Loop = Refusing->AddTransition(Refusing);
     Loop->Kind = ekElse;
     Loop->Angle = 45;  // the loop above the state
-    Machine.Events.push_back(Loop);
+    Machine.Transitions.push_back(Loop);
 }
 
 }  // namespace
@@ -360,12 +360,12 @@ TJffRead BuildJffMachine(const TJffAutomaton& A, const TPictureSource* Library) 
                      [](const TBuiltMove& L, const TBuiltMove& R) { return std::tie(L.From, L.To) < std::tie(R.From, R.To); });
     for (std::size_t I = 0; I < Built.size();) {
         TState* Source = Machine->States[Built[I].From].get();
-        TStateEvent* Event = Source->AddEvent(Machine->States[Built[I].To].get());
+        TTransition* Transition = Source->AddTransition(Machine->States[Built[I].To].get());
         for (const std::uint32_t From = Built[I].From, To = Built[I].To;
              I < Built.size() && Built[I].From == From && Built[I].To == To; ++I)
-            Event->Symbols.Include(Built[I].Symbol);
-        if (Event->IsLoop()) Event->Angle = 45;  // the loop above the state
-        Machine->Events.push_back(Event);
+            Transition->Symbols.Include(Built[I].Symbol);
+        if (Transition->IsLoop()) Transition->Angle = 45;  // the loop above the state
+        Machine->Transitions.push_back(Transition);
     }
     if (!Deterministic) SpreadOnGrid(*Machine);
     Complete(*Machine, Library);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-std::vector<TLabelPiece> LabelPieces(const TStateEvent& Event, const TSymbolSet& Alphabet, bool Compact) {
-    return SymbolRuns(Event.LabelSymbols(Alphabet), Compact);
+std::vector<TLabelPiece> LabelPieces(const TTransition& Transition, const TSymbolSet& Alphabet, bool Compact) {
+    return SymbolRuns(Transition.LabelSymbols(Alphabet), Compact);
 }
 
 int NearestSide(double Degrees) {

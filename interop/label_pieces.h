@@ -11,8 +11,8 @@
 
 using TLabelPiece = TSymbolRun;
 
-// The symbols the label of Event shows (an else transition: those it takes).
-std::vector<TLabelPiece> LabelPieces(const TStateEvent& Event, const TSymbolSet& Alphabet, bool Compact);
+// The symbols the label of Transition shows (an else transition: those it takes).
+std::vector<TLabelPiece> LabelPieces(const TTransition& Transition, const TSymbolSet& Alphabet, bool Compact);
 
 // Whether a symbol is printed as itself; the others (controls, DEL and bytes
 // above 127, which have no agreed character) are spelt "\xHH".

@@ -139,24 +139,24 @@ std::unique_ptr<TMachine> CopyForDrawing(const TMachine& Machine, const TPicture
         States.emplace(State.get(), New.get());
         Copy->States.push_back(std::move(New));
     }
-    std::unordered_map<const TStateEvent*, TStateEvent*> Events;
+    std::unordered_map<const TTransition*, TTransition*> Transitions;
     for (const auto& State : Machine.States) {
-        for (const auto& Event : State->Events) {
-            const auto Source = States.find(Event->Source), Target = States.find(Event->Target);
+        for (const auto& Transition : State->Transitions) {
+            const auto Source = States.find(Transition->Source), Target = States.find(Transition->Target);
             if (Source == States.end() || Target == States.end()) continue;
-            auto New = std::make_unique<TStateEvent>(Source->second, Target->second, Library);
-            New->Kind = Event->Kind;
-            New->Symbols = Event->Symbols;
-            New->Angle = Event->Angle;
-            New->Radius = Event->Radius;
-            New->ShowLabel = Event->ShowLabel;
-            Events.emplace(Event.get(), New.get());
-            Source->second->AttachEvent(std::move(New));
+            auto New = std::make_unique<TTransition>(Source->second, Target->second, Library);
+            New->Kind = Transition->Kind;
+            New->Symbols = Transition->Symbols;
+            New->Angle = Transition->Angle;
+            New->Radius = Transition->Radius;
+            New->ShowLabel = Transition->ShowLabel;
+            Transitions.emplace(Transition.get(), New.get());
+            Source->second->AttachTransition(std::move(New));
         }
     }
-    Copy->Events.reserve(Events.size());
-    for (const TStateEvent* Event : Machine.Events)
-        if (auto Found = Events.find(Event); Found != Events.end()) Copy->Events.push_back(Found->second);
+    Copy->Transitions.reserve(Transitions.size());
+    for (const TTransition* Transition : Machine.Transitions)
+        if (auto Found = Transitions.find(Transition); Found != Transitions.end()) Copy->Transitions.push_back(Found->second);
     return Copy;
 }
 
@@ -175,23 +175,23 @@ TBounds DrawingBounds(const TMachine& Machine, bool CompactLabels, int Look) {
 
     static const QImage Probe(1, 1, QImage::Format_RGB32);  // the drawing measures text on an image too
     const QFontMetrics Metrics(LabelFont(), &Probe);
-    for (const TStateEvent* Event : Machine.Events) {
-        if (!Event->Source || !Event->Target) continue;
-        if (Event->IsLoop()) {
-            const TModelPoint Centre = Event->LoopCentre();
-            Bounds.Add(double(Event->Source->X) + Centre.X, double(Event->Source->Y) + Centre.Y,
-                       std::abs(double(Event->Radius)) + 2);
+    for (const TTransition* Transition : Machine.Transitions) {
+        if (!Transition->Source || !Transition->Target) continue;
+        if (Transition->IsLoop()) {
+            const TModelPoint Centre = Transition->LoopCentre();
+            Bounds.Add(double(Transition->Source->X) + Centre.X, double(Transition->Source->Y) + Centre.Y,
+                       std::abs(double(Transition->Radius)) + 2);
         } else {
             for (int Index = 1; Index <= 3; ++Index) {
                 int X, Y;
-                Event->ArrowAnchor(Index, X, Y);
+                Transition->ArrowAnchor(Index, X, Y);
                 Bounds.Add(X, Y, ArrowHeadRadius);
             }
         }
-        if (!Event->ShowLabel) continue;
+        if (!Transition->ShowLabel) continue;
         int X, Y;
-        Event->LabelAnchor(X, Y);
-        const QSize Extent = TextExtent(Metrics, Event->LabelText(Machine.Alphabet, CompactLabels));
+        Transition->LabelAnchor(X, Y);
+        const QSize Extent = TextExtent(Metrics, Transition->LabelText(Machine.Alphabet, CompactLabels));
         const TLabelBox Box = LabelBox(Extent.width(), Extent.height(), 1, X & 1, Y & 1);
         Bounds.Add(double(X) - (X & 1) + Box.Left - 1, double(Y) - (Y & 1) + Box.Top - 1);
         Bounds.Add(double(X) - (X & 1) + Box.Right + 1, double(Y) - (Y & 1) + Box.Bottom + 1);

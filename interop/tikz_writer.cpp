@@ -60,8 +60,8 @@ void AppendSymbol(std::string& Out, unsigned char Symbol) {
 
 // The range dash in the text font: the typewriter font of the classic
 // encoding has no dash and shows a brace in its place.
-std::string Label(const TStateEvent& Event, const TSymbolSet& Alphabet, bool Compact) {
-    return RunsText(LabelPieces(Event, Alphabet, Compact), "\\textnormal{\\textendash}", AppendSymbol);
+std::string Label(const TTransition& Transition, const TSymbolSet& Alphabet, bool Compact) {
+    return RunsText(LabelPieces(Transition, Alphabet, Compact), "\\textnormal{\\textendash}", AppendSymbol);
 }
 
 const char* KindStyle(TStateKind Kind) {
@@ -109,22 +109,22 @@ std::string MachineToTikz(const TMachine& Machine, bool Compact) {
 
     // A pair joined both ways is drawn as two bows, as the drawing offsets them.
     std::set<std::pair<const TState*, const TState*>> Joined;
-    for (const TStateEvent* Event : Machine.Events) Joined.emplace(Event->Source, Event->Target);
+    for (const TTransition* Transition : Machine.Transitions) Joined.emplace(Transition->Source, Transition->Target);
 
     std::string Edges;
-    for (const TStateEvent* Event : Machine.Events) {
-        const auto From = Index.find(Event->Source), To = Index.find(Event->Target);
+    for (const TTransition* Transition : Machine.Transitions) {
+        const auto From = Index.find(Transition->Source), To = Index.find(Transition->Target);
         if (From == Index.end() || To == Index.end()) continue;
         std::string Options;
-        if (Event->IsLoop())
-            Options = std::string("loop ") + SideNames[LoopSide(Event->Angle)];
-        else if (Joined.count({Event->Target, Event->Source}))
+        if (Transition->IsLoop())
+            Options = std::string("loop ") + SideNames[LoopSide(Transition->Angle)];
+        else if (Joined.count({Transition->Target, Transition->Source}))
             Options = "bend left=15";
-        if (Event->Kind == ekElse) Options += std::string(Options.empty() ? "" : ", ") + "dashed";
+        if (Transition->Kind == ekElse) Options += std::string(Options.empty() ? "" : ", ") + "dashed";
         Edges += "    (q" + std::to_string(From->second) + ") edge";
         if (!Options.empty()) Edges += "[" + Options + "]";
-        if (Event->ShowLabel) Edges += " node[symbols] {" + Label(*Event, Machine.Alphabet, Compact) + "}";
-        Edges += Event->IsLoop() ? std::string(" ()\n") : " (q" + std::to_string(To->second) + ")\n";
+        if (Transition->ShowLabel) Edges += " node[symbols] {" + Label(*Transition, Machine.Alphabet, Compact) + "}";
+        Edges += Transition->IsLoop() ? std::string(" ()\n") : " (q" + std::to_string(To->second) + ")\n";
     }
     if (!Edges.empty()) {
         Edges.pop_back();

@@ -13,26 +13,26 @@ constexpr std::uint32_t RefuseSink = 0;
 constexpr std::uint32_t AcceptSink = 1;
 // Transition indices are 32-bit: a state may hold any number of transitions
 // the file allows, and a narrower index would silently drop the later ones.
-constexpr std::uint32_t NoEvent = 0xFFFFFFFF;
+constexpr std::uint32_t NoTransition = 0xFFFFFFFF;
 // Symbols run between two looks at whether the verdict is already decided.
 constexpr std::size_t Block = 4096;
 
 // The transition each byte selects from State, as an index into its list
-// (NoEvent when none): a symbol transition beats the else transition wherever
+// (NoTransition when none): a symbol transition beats the else transition wherever
 // either stands, the first symbol transition on a byte wins, and with several
 // else transitions the last one does.
-void SelectEvents(const TState& State, std::uint32_t (&Selected)[256])
+void SelectTransitions(const TState& State, std::uint32_t (&Selected)[256])
 {
-    std::uint32_t Fallback = NoEvent;
-    const std::size_t Count = State.Events.size();
+    std::uint32_t Fallback = NoTransition;
+    const std::size_t Count = State.Transitions.size();
     for (std::size_t I = 0; I < Count; ++I)
-        if (State.Events[I]->Kind == ekElse) Fallback = static_cast<std::uint32_t>(I);
+        if (State.Transitions[I]->Kind == ekElse) Fallback = static_cast<std::uint32_t>(I);
     std::fill(std::begin(Selected), std::end(Selected), Fallback);
     for (std::size_t I = Count; I-- > 0;) {
-        const TStateEvent& Event = *State.Events[I];
-        if (Event.Kind != ekNormal) continue;
+        const TTransition& Transition = *State.Transitions[I];
+        if (Transition.Kind != ekNormal) continue;
         for (int Word = 0; Word < 4; ++Word)
-            for (std::uint64_t Bits = Event.Symbols.Word(Word); Bits != 0; Bits &= Bits - 1)
+            for (std::uint64_t Bits = Transition.Symbols.Word(Word); Bits != 0; Bits &= Bits - 1)
                 Selected[Word * 64 + __builtin_ctzll(Bits)] = static_cast<std::uint32_t>(I);
     }
 }
@@ -113,19 +113,19 @@ void TCompiledMachine::Compile(const TState* First, const TState* Position, std:
     // Row[c]: the state number reached from State on byte c. Every state's
     // row is made twice, once to find the classes and once to fill the
     // table, so no 256-wide row is ever kept per state.
-    std::vector<std::uint32_t> EventNumbers;
+    std::vector<std::uint32_t> TransitionNumbers;
     auto MakeRow = [&](const TState& State, std::uint32_t (&Row)[256]) {
         std::uint32_t Selected[256];
-        SelectEvents(State, Selected);
-        EventNumbers.assign(State.Events.size(), NoEvent);
+        SelectTransitions(State, Selected);
+        TransitionNumbers.assign(State.Transitions.size(), NoTransition);
         for (unsigned C = 0; C < 256; ++C) {
             const std::uint32_t E = Selected[C];
-            if (E == NoEvent) {
+            if (E == NoTransition) {
                 Row[C] = RefuseSink;
                 continue;
             }
-            if (EventNumbers[E] == NoEvent) EventNumbers[E] = NumberOf(State.Events[E]->Target);
-            Row[C] = EventNumbers[E];
+            if (TransitionNumbers[E] == NoTransition) TransitionNumbers[E] = NumberOf(State.Transitions[E]->Target);
+            Row[C] = TransitionNumbers[E];
         }
     };
 

@@ -190,7 +190,7 @@ void PlaceOnGrid(TMachine& Machine)
         GridPlace(s, N, X, Y);
         Machine.States[s]->SetPosition(X, Y);
     }
-    for (TStateEvent* E : Machine.Events) E->UpdateGeometry();
+    for (TTransition* E : Machine.Transitions) E->UpdateGeometry();
 }
 
 std::string MachineFileOfDfa(const TDfa& Dfa)
@@ -205,10 +205,10 @@ std::string MachineFileOfDfa(const TDfa& Dfa)
         GridPlace(i, N, Xs[i], Ys[i]);
         Writer.State(Xs[i], Ys[i], false, Dfa.Accepting[Order[i]] ? skAccept : skNormal);
     }
-    Writer.BeginEvents();
+    Writer.BeginTransitions();
     ForEachGroup(Dfa, Order, Place, [&](std::int32_t S, std::int32_t T, const TSymbolSet& Symbols) {
         const double Angle = S == T ? 0.0 : LineBearing(Xs[S], Ys[S], Xs[T], Ys[T]);
-        Writer.Event(S, T, Symbols, Angle, false, NewLoopRadius, true, ekNormal);
+        Writer.Transition(S, T, Symbols, Angle, false, NewLoopRadius, true, ekNormal);
     });
     return Writer.Finish(TSymbolSet::FromText(Dfa.Symbols), 0.0);
 }
@@ -223,9 +223,9 @@ std::unique_ptr<TMachine> MachineOfDfa(const TDfa& Dfa, const TPictureSource* Gr
         Machine->States.back()->Kind = Dfa.Accepting[s] ? skAccept : skNormal;
     }
     ForEachGroup(Dfa, Order, Place, [&](std::int32_t S, std::int32_t T, const TSymbolSet& Symbols) {
-        TStateEvent* E = Machine->States[S]->AddEvent(Machine->States[T].get());
+        TTransition* E = Machine->States[S]->AddTransition(Machine->States[T].get());
         E->Symbols = Symbols;
-        Machine->Events.push_back(E);
+        Machine->Transitions.push_back(E);
     });
     PlaceOnGrid(*Machine);
     return Machine;

@@ -8,21 +8,21 @@ bool IsEndKind(TStateKind Kind) { return Kind == skAcceptAndEnd || Kind == skFai
 
 }  // namespace
 
-TStateEvent* TState::FindEvent(std::string_view Sentence) const
+TTransition* TState::FindTransition(std::string_view Sentence) const
 {
     if (Sentence.empty()) return nullptr;
-    return FindEventFor(static_cast<unsigned char>(Sentence.front()));
+    return FindTransitionFor(static_cast<unsigned char>(Sentence.front()));
 }
 
-TStateEvent* TState::FindEventFor(unsigned char Symbol) const
+TTransition* TState::FindTransitionFor(unsigned char Symbol) const
 {
     if (IsEndKind(Kind)) return nullptr;
-    TStateEvent* Fallback = nullptr;
-    for (const auto& Event : Events) {
-        if (Event->Kind == ekElse)
-            Fallback = Event.get();  // the last else transition wins
-        else if (Event->Kind == ekNormal && Event->Symbols.Contains(Symbol))
-            return Event.get();
+    TTransition* Fallback = nullptr;
+    for (const auto& Transition : Transitions) {
+        if (Transition->Kind == ekElse)
+            Fallback = Transition.get();  // the last else transition wins
+        else if (Transition->Kind == ekNormal && Transition->Symbols.Contains(Symbol))
+            return Transition.get();
     }
     return Fallback;
 }
@@ -33,9 +33,9 @@ bool TState::Accepts(std::string_view Sentence) const
     for (unsigned char Symbol : Sentence) {
         if (Q->Kind == skAcceptAndEnd) return true;
         if (Q->Kind == skFailAndEnd) return false;
-        const TStateEvent* Event = Q->FindEventFor(Symbol);
-        if (!Event || !Event->Target) return false;
-        Q = Event->Target;
+        const TTransition* Transition = Q->FindTransitionFor(Symbol);
+        if (!Transition || !Transition->Target) return false;
+        Q = Transition->Target;
     }
     return Q->Kind == skAccept || Q->Kind == skAcceptAndEnd;
 }
@@ -44,8 +44,8 @@ void TMachineWalk::Feed(std::string_view Chunk)
 {
     for (unsigned char Symbol : Chunk) {
         if (IsDecided()) return;
-        const TStateEvent* Event = Current->FindEventFor(Symbol);
-        Current = Event ? Event->Target : nullptr;
+        const TTransition* Transition = Current->FindTransitionFor(Symbol);
+        Current = Transition ? Transition->Target : nullptr;
     }
 }
 

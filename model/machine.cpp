@@ -45,10 +45,10 @@ TMachine::~TMachine()
 {
     TMachineGuard Guard(MachineLock());
     SelectedState = PreviousState = nullptr;
-    SelectedEvent = nullptr;
+    SelectedTransition = nullptr;
     AnimationCurrent.Clear();
     // The states own their transitions; the machine's list only refers to them.
-    Events.clear();
+    Transitions.clear();
     States.clear();
 }
 
@@ -101,10 +101,10 @@ void TMachine::SetSelectedStateKind(TStateKind Kind)
 
 void TMachine::SetFirstStateArrowAngle(int Degrees) { FirstStateArrowAngle = Degrees; }
 
-void TMachine::GetCounts(int& StateCount, int& EventCount) const
+void TMachine::GetCounts(int& StateCount, int& TransitionCount) const
 {
     StateCount = static_cast<int>(States.size());
-    EventCount = static_cast<int>(Events.size());
+    TransitionCount = static_cast<int>(Transitions.size());
 }
 
 int TMachine::IndexOfState(const TState* State) const
@@ -116,89 +116,89 @@ int TMachine::IndexOfState(const TState* State) const
 
 // ---- New transitions ----
 
-bool TMachine::CanAddEvent() const
+bool TMachine::CanAddTransition() const
 {
-    return PreviousState && SelectedState && !PreviousState->HasEventTo(SelectedState);
+    return PreviousState && SelectedState && !PreviousState->HasTransitionTo(SelectedState);
 }
 
-bool TMachine::NewEventSourceHasFreeSymbols() const
+bool TMachine::NewTransitionSourceHasFreeSymbols() const
 {
     return PreviousState && SelectedState && PreviousState->HasFreeSymbols(Alphabet);
 }
 
-void TMachine::GetNewEventAvailableSymbols(TSymbolSet& Symbols) const
+void TMachine::GetNewTransitionAvailableSymbols(TSymbolSet& Symbols) const
 {
     Symbols.Clear();
     if (!PreviousState) return;
     TSymbolSet Used;
-    PreviousState->GetUsedSymbols(SelectedEvent, Used);
+    PreviousState->GetUsedSymbols(SelectedTransition, Used);
     Symbols = Alphabet - Used;
 }
 
-void TMachine::AddEvent(std::string_view Symbols, bool IsElse)
+void TMachine::AddTransition(std::string_view Symbols, bool IsElse)
 {
-    if (!CanAddEvent()) return;
-    TStateEvent* Event = PreviousState->AddEvent(SelectedState);
-    Event->Symbols = TSymbolSet::FromText(Symbols);
-    Event->Kind = IsElse ? ekElse : ekNormal;
+    if (!CanAddTransition()) return;
+    TTransition* Transition = PreviousState->AddTransition(SelectedState);
+    Transition->Symbols = TSymbolSet::FromText(Symbols);
+    Transition->Kind = IsElse ? ekElse : ekNormal;
     {
         TMachineGuard Guard(MachineLock());
-        Events.push_back(Event);
+        Transitions.push_back(Transition);
     }
     ClearSelection();
 }
 
 // ---- The selected transition ----
 
-bool TMachine::HasSelectedEvent() const { return SelectedEvent != nullptr; }
+bool TMachine::HasSelectedTransition() const { return SelectedTransition != nullptr; }
 
-bool TMachine::SelectedEventIsLoop() const { return SelectedEvent && SelectedEvent->IsLoop(); }
+bool TMachine::SelectedTransitionIsLoop() const { return SelectedTransition && SelectedTransition->IsLoop(); }
 
-bool TMachine::SelectedEventIsElse() const { return SelectedEvent && SelectedEvent->Kind == ekElse; }
+bool TMachine::SelectedTransitionIsElse() const { return SelectedTransition && SelectedTransition->Kind == ekElse; }
 
-bool TMachine::SelectedEventSourceHasElse() const
+bool TMachine::SelectedTransitionSourceHasElse() const
 {
-    if (!SelectedEvent || !SelectedEvent->Source) return false;
+    if (!SelectedTransition || !SelectedTransition->Source) return false;
     TMachineGuard Guard(MachineLock());
-    const auto& Siblings = SelectedEvent->Source->Events;
+    const auto& Siblings = SelectedTransition->Source->Transitions;
     return std::any_of(Siblings.begin(), Siblings.end(),
-                       [](const auto& Event) { return Event->Kind == ekElse; });
+                       [](const auto& Transition) { return Transition->Kind == ekElse; });
 }
 
-void TMachine::GetSelectedEventSymbols(std::string& Text) const
+void TMachine::GetSelectedTransitionSymbols(std::string& Text) const
 {
-    Text = SelectedEvent ? SelectedEvent->Symbols.ToText() : std::string();
+    Text = SelectedTransition ? SelectedTransition->Symbols.ToText() : std::string();
 }
 
-void TMachine::GetSelectedEventAvailableSymbols(TSymbolSet& Symbols) const
+void TMachine::GetSelectedTransitionAvailableSymbols(TSymbolSet& Symbols) const
 {
     Symbols.Clear();
-    if (!SelectedEvent || !SelectedEvent->Source) return;
+    if (!SelectedTransition || !SelectedTransition->Source) return;
     TSymbolSet Used;
-    SelectedEvent->Source->GetUsedSymbols(SelectedEvent, Used);
+    SelectedTransition->Source->GetUsedSymbols(SelectedTransition, Used);
     Symbols = Alphabet - Used;
 }
 
-void TMachine::SetSelectedEventSymbols(const TSymbolSet& Symbols)
+void TMachine::SetSelectedTransitionSymbols(const TSymbolSet& Symbols)
 {
-    if (SelectedEvent) SelectedEvent->Symbols = Symbols;
+    if (SelectedTransition) SelectedTransition->Symbols = Symbols;
 }
 
-void TMachine::SetSelectedEventAngle(int Degrees)
+void TMachine::SetSelectedTransitionAngle(int Degrees)
 {
-    if (SelectedEvent) SelectedEvent->SetAngle(Degrees);
+    if (SelectedTransition) SelectedTransition->SetAngle(Degrees);
 }
 
-void TMachine::SetSelectedEventRadius(int Radius)
+void TMachine::SetSelectedTransitionRadius(int Radius)
 {
-    if (SelectedEvent) SelectedEvent->SetRadius(Radius);
+    if (SelectedTransition) SelectedTransition->SetRadius(Radius);
 }
 
-bool TMachine::GetSelectedEventShowLabel() const { return SelectedEvent && SelectedEvent->ShowLabel; }
+bool TMachine::GetSelectedTransitionShowLabel() const { return SelectedTransition && SelectedTransition->ShowLabel; }
 
-void TMachine::SetSelectedEventShowLabel(bool Value)
+void TMachine::SetSelectedTransitionShowLabel(bool Value)
 {
-    if (SelectedEvent) SelectedEvent->ShowLabel = Value;
+    if (SelectedTransition) SelectedTransition->ShowLabel = Value;
 }
 
 // ---- Selection primitives ----
@@ -208,9 +208,9 @@ void TMachine::SelectState(const TState* State)
     for (auto& Each : States) Each->SetSelected(Each.get() == State);
 }
 
-void TMachine::SelectEvent(const TStateEvent* Event)
+void TMachine::SelectTransition(const TTransition* Transition)
 {
-    for (TStateEvent* Each : Events) Each->SetSelected(Each == Event);
+    for (TTransition* Each : Transitions) Each->SetSelected(Each == Transition);
 }
 
 void TMachine::ClearSelection()
@@ -227,12 +227,12 @@ bool TMachine::IsComplete() const
     TMachineGuard Guard(MachineLock());
     if (States.empty()) return false;
     for (const auto& State : States) {
-        if (State->Events.empty()) return false;
+        if (State->Transitions.empty()) return false;
         TSymbolSet Used;
         bool HasElse = false;
-        for (const auto& Event : State->Events) {
-            if (Event->Kind == ekElse) HasElse = true;
-            if (Event->Kind == ekNormal) Used |= Event->Symbols;
+        for (const auto& Transition : State->Transitions) {
+            if (Transition->Kind == ekElse) HasElse = true;
+            if (Transition->Kind == ekNormal) Used |= Transition->Symbols;
         }
         if (!HasElse && !(Alphabet - Used).IsEmpty()) return false;
     }

@@ -22,10 +22,10 @@ class TRenderer;  // render thread (render/)
 class TViewMapping;  // model <-> surface coordinates (render/)
 
 enum TStateKind : std::int32_t { skNormal = 0, skAccept = 1, skAcceptAndEnd = 2, skFailAndEnd = 3 };
-enum TEventKind : std::int32_t { ekNormal = 0, ekElse = 1 };
+enum TTransitionKind : std::int32_t { ekNormal = 0, ekElse = 1 };
 
 class TState;
-class TStateEvent;
+class TTransition;
 class TMachine;
 
 // The program's one re-entrant lock around the model. It lives for the whole
@@ -51,18 +51,18 @@ constexpr std::int32_t NewLoopRadius = 30;
 double LineBearing(std::int32_t SX, std::int32_t SY, std::int32_t TX, std::int32_t TY);
 
 // A growable array of transitions; removal moves the last element into the hole.
-using TEventArray = std::vector<TStateEvent*>;
+using TTransitionArray = std::vector<TTransition*>;
 
-class TStateEvent {
+class TTransition {
 public:
-    TStateEvent(TState* Source, TState* Target, const TPictureSource* GraphicLibrary);
-    ~TStateEvent();
-    TStateEvent(const TStateEvent&) = delete;
-    TStateEvent& operator=(const TStateEvent&) = delete;
+    TTransition(TState* Source, TState* Target, const TPictureSource* GraphicLibrary);
+    ~TTransition();
+    TTransition(const TTransition&) = delete;
+    TTransition& operator=(const TTransition&) = delete;
 
     TState* Source;
     TState* Target;
-    TEventKind Kind = ekNormal;
+    TTransitionKind Kind = ekNormal;
     TSymbolSet Symbols;
     const TPictureSource* GraphicLibrary;
     double Angle = 0.0;
@@ -114,7 +114,7 @@ public:
 
     // Outgoing transitions in the order attached. The state owns them: each
     // transition is destroyed exactly once, by its source state.
-    std::vector<std::unique_ptr<TStateEvent>> Events;
+    std::vector<std::unique_ptr<TTransition>> Transitions;
     TStateKind Kind = skNormal;
     std::int32_t X;
     std::int32_t Y;
@@ -124,15 +124,15 @@ public:
     void GetPosition(int& X, int& Y) const;
     void SetPosition(int X, int Y);
     void SetSelected(bool Value);
-    TStateEvent* AddEvent(TState* Target);
-    void AttachEvent(std::unique_ptr<TStateEvent> Event);
-    bool HasEventTo(const TState* Target) const;
-    void DeleteEvent(TStateEvent* Event);
-    void DeleteAllEvents();
-    void GetUsedSymbols(const TStateEvent* Exclude, TSymbolSet& Symbols) const;
+    TTransition* AddTransition(TState* Target);
+    void AttachTransition(std::unique_ptr<TTransition> Transition);
+    bool HasTransitionTo(const TState* Target) const;
+    void DeleteTransition(TTransition* Transition);
+    void DeleteAllTransitions();
+    void GetUsedSymbols(const TTransition* Exclude, TSymbolSet& Symbols) const;
     bool HasFreeSymbols(const TSymbolSet& Alphabet) const;
-    TStateEvent* FindEvent(std::string_view Sentence) const;
-    TStateEvent* FindEventFor(unsigned char Symbol) const;
+    TTransition* FindTransition(std::string_view Sentence) const;
+    TTransition* FindTransitionFor(unsigned char Symbol) const;
     bool Accepts(std::string_view Sentence) const;
 
     // Drawing (render/machine_drawing.cpp).
@@ -144,15 +144,15 @@ public:
 class TAnimationTarget {
 public:
     void Set(TState* S) { Value.store(reinterpret_cast<std::uintptr_t>(S)); }
-    void Set(TStateEvent* E) { Value.store(E ? reinterpret_cast<std::uintptr_t>(E) | 1u : 0); }
+    void Set(TTransition* E) { Value.store(E ? reinterpret_cast<std::uintptr_t>(E) | 1u : 0); }
     void Clear() { Value.store(0); }
     TState* State() const {
         auto V = Value.load();
         return (V & 1u) ? nullptr : reinterpret_cast<TState*>(V);
     }
-    TStateEvent* Event() const {
+    TTransition* Transition() const {
         auto V = Value.load();
-        return (V & 1u) ? reinterpret_cast<TStateEvent*>(V & ~std::uintptr_t{1}) : nullptr;
+        return (V & 1u) ? reinterpret_cast<TTransition*>(V & ~std::uintptr_t{1}) : nullptr;
     }
     bool IsNone() const { return Value.load() == 0; }
 
@@ -169,11 +169,11 @@ public:
     TMachine& operator=(const TMachine&) = delete;
 
     std::vector<std::unique_ptr<TState>> States;  // element 0 is the first state
-    TEventArray Events;                           // every transition, creation order
+    TTransitionArray Transitions;                           // every transition, creation order
     TSymbolSet Alphabet;
     TState* SelectedState = nullptr;
     TState* PreviousState = nullptr;
-    TStateEvent* SelectedEvent = nullptr;
+    TTransition* SelectedTransition = nullptr;
     const TPictureSource* GraphicLibrary;
     double FirstStateArrowAngle = 0.0;
     // A display choice, not part of the file: labels with symbol ranges.
@@ -196,8 +196,8 @@ public:
         std::atomic<std::int32_t> StateFrame{0};
         std::atomic<std::int32_t> StateAngle{0};
         std::atomic<std::int32_t> StateTicks{0};
-        std::atomic<std::int32_t> EventFrame{0};
-        std::atomic<std::int32_t> EventStep{0};
+        std::atomic<std::int32_t> TransitionFrame{0};
+        std::atomic<std::int32_t> TransitionStep{0};
         // The whole sentence is fixed while the animation runs; the jobs only
         // move the position of the first unread symbol.
         std::string Sentence;
@@ -211,10 +211,10 @@ public:
     } Anim;
     std::string AnimSentence() const;  // the part not yet consumed
 
-    // A display choice: a test run's coverage, per transition (Events order)
+    // A display choice: a test run's coverage, per transition (Transitions order)
     // and per state (States order), 0 where no run reached it. Shown only
     // while set and as long as the lists; the owner keeps it alive.
-    const std::vector<std::uint8_t>* CoveredEvents = nullptr;
+    const std::vector<std::uint8_t>* CoveredTransitions = nullptr;
     const std::vector<std::uint8_t>* CoveredStates = nullptr;
 
     // States.
@@ -225,31 +225,31 @@ public:
     void MakeSelectedStateFirst();
     void SetSelectedStateKind(TStateKind Kind);
     void SetFirstStateArrowAngle(int Degrees);
-    void GetCounts(int& StateCount, int& EventCount) const;
+    void GetCounts(int& StateCount, int& TransitionCount) const;
     int IndexOfState(const TState* State) const;  // first position, -1 if none
 
     // New transitions (source PreviousState, target SelectedState).
-    bool CanAddEvent() const;
-    bool NewEventSourceHasFreeSymbols() const;
-    void GetNewEventAvailableSymbols(TSymbolSet& Symbols) const;
-    void AddEvent(std::string_view Symbols, bool IsElse);
+    bool CanAddTransition() const;
+    bool NewTransitionSourceHasFreeSymbols() const;
+    void GetNewTransitionAvailableSymbols(TSymbolSet& Symbols) const;
+    void AddTransition(std::string_view Symbols, bool IsElse);
 
     // The selected transition.
-    bool HasSelectedEvent() const;
-    bool SelectedEventIsLoop() const;
-    bool SelectedEventIsElse() const;
-    bool SelectedEventSourceHasElse() const;
-    void GetSelectedEventSymbols(std::string& Text) const;
-    void GetSelectedEventAvailableSymbols(TSymbolSet& Symbols) const;
-    void SetSelectedEventSymbols(const TSymbolSet& Symbols);
-    void SetSelectedEventAngle(int Degrees);
-    void SetSelectedEventRadius(int Radius);
-    bool GetSelectedEventShowLabel() const;
-    void SetSelectedEventShowLabel(bool Value);
+    bool HasSelectedTransition() const;
+    bool SelectedTransitionIsLoop() const;
+    bool SelectedTransitionIsElse() const;
+    bool SelectedTransitionSourceHasElse() const;
+    void GetSelectedTransitionSymbols(std::string& Text) const;
+    void GetSelectedTransitionAvailableSymbols(TSymbolSet& Symbols) const;
+    void SetSelectedTransitionSymbols(const TSymbolSet& Symbols);
+    void SetSelectedTransitionAngle(int Degrees);
+    void SetSelectedTransitionRadius(int Radius);
+    bool GetSelectedTransitionShowLabel() const;
+    void SetSelectedTransitionShowLabel(bool Value);
 
     // Selection primitives.
     void SelectState(const TState* State);
-    void SelectEvent(const TStateEvent* Event);
+    void SelectTransition(const TTransition* Transition);
     void ClearSelection();
 
     bool IsComplete() const;
@@ -263,11 +263,11 @@ public:
 
     // Selection and dragging.
     TState* StateAt(int X, int Y) const;
-    TStateEvent* EventAt(int X, int Y) const;
+    TTransition* TransitionAt(int X, int Y) const;
     bool SelectAt(int X, int Y);
     void MoveSelectedState(int X, int Y, bool SnapToGrid);
     void DeleteSelected();
-    void RemoveEvents(std::vector<TStateEvent*> Events);
+    void RemoveTransitions(std::vector<TTransition*> Transitions);
 
     // Drawing (render/machine_drawing.cpp).
     void Draw(QPainter& Canvas, const TViewMapping& View) const;
@@ -278,8 +278,8 @@ public:
     void StopAnimation();
     void AnimateStateStart(bool& Redraw);
     void AnimateStateStep(bool& Redraw);
-    void AnimateEventStart(bool& Redraw);
-    void AnimateEventStep(bool& Redraw);
+    void AnimateTransitionStart(bool& Redraw);
+    void AnimateTransitionStep(bool& Redraw);
     void FinishAnimation();
 };
 

@@ -25,12 +25,12 @@ namespace {
 constexpr std::string_view MachineMagic = "ZEM MACHINE FILE VERSION 1.0";
 
 constexpr std::uint16_t StatesTag = 1;
-constexpr std::uint16_t EventsTag = 2;
+constexpr std::uint16_t TransitionsTag = 2;
 constexpr std::uint16_t AlphabetTag = 4;
 
 // Fixed part of a record; a transition record adds its symbol text.
 constexpr std::size_t StateRecordSize = 14;
-constexpr std::size_t EventRecordMinSize = 31;
+constexpr std::size_t TransitionRecordMinSize = 31;
 
 // How many records ahead the states of large machines are fetched.
 constexpr std::size_t PrefetchDistance = 8;
@@ -62,9 +62,9 @@ public:
         }
     }
     // Asks for the slots of a transition's ends before they are needed.
-    void Prefetch(const TStateEvent* Event) const {
-        __builtin_prefetch(&Slots[Home(Event->Source)]);
-        __builtin_prefetch(&Slots[Home(Event->Target)]);
+    void Prefetch(const TTransition* Transition) const {
+        __builtin_prefetch(&Slots[Home(Transition->Source)]);
+        __builtin_prefetch(&Slots[Home(Transition->Target)]);
     }
     // -1 for a state that is not in the list.
     std::int32_t Of(const TState* State) const {
@@ -97,21 +97,21 @@ private:
 
 std::string SerializeMachine(const TMachine& Machine) {
     const TStateIndex StateIndex(Machine);
-    TMachineFileWriter Out(Machine.States.size(), Machine.Events.size());
+    TMachineFileWriter Out(Machine.States.size(), Machine.Transitions.size());
     Out.BeginStates();
     for (const auto& S : Machine.States) Out.State(S->X, S->Y, S->Selected, S->Kind);
-    Out.BeginEvents();
-    for (std::size_t i = 0; i < Machine.Events.size(); ++i) {
-        if (i + PrefetchDistance < Machine.Events.size()) StateIndex.Prefetch(Machine.Events[i + PrefetchDistance]);
-        const TStateEvent& E = *Machine.Events[i];
-        Out.Event(StateIndex.Of(E.Source), StateIndex.Of(E.Target), E.Symbols, E.Angle, E.Selected, E.Radius,
+    Out.BeginTransitions();
+    for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {
+        if (i + PrefetchDistance < Machine.Transitions.size()) StateIndex.Prefetch(Machine.Transitions[i + PrefetchDistance]);
+        const TTransition& E = *Machine.Transitions[i];
+        Out.Transition(StateIndex.Of(E.Source), StateIndex.Of(E.Target), E.Symbols, E.Angle, E.Selected, E.Radius,
                   E.ShowLabel, E.Kind);
     }
     return Out.Finish(Machine.Alphabet, Machine.FirstStateArrowAngle);
 }
 
-TMachineFileWriter::TMachineFileWriter(std::size_t States, std::size_t Events) {
-    ReserveLarge(Bytes, 64 + States * StateRecordSize + Events * (EventRecordMinSize + 4));
+TMachineFileWriter::TMachineFileWriter(std::size_t States, std::size_t Transitions) {
+    ReserveLarge(Bytes, 64 + States * StateRecordSize + Transitions * (TransitionRecordMinSize + 4));
     Out.Text(MachineMagic);
 }
 
@@ -139,10 +139,10 @@ void TMachineFileWriter::State(std::int32_t X, std::int32_t Y, bool Selected, TS
     Out.U8(static_cast<std::uint8_t>(Kind));
 }
 
-void TMachineFileWriter::BeginEvents() { BeginSection(EventsTag); }
+void TMachineFileWriter::BeginTransitions() { BeginSection(TransitionsTag); }
 
-void TMachineFileWriter::Event(std::int32_t Source, std::int32_t Target, const TSymbolSet& Symbols, double Angle,
-                               bool Selected, std::int32_t Radius, bool ShowLabel, TEventKind Kind) {
+void TMachineFileWriter::Transition(std::int32_t Source, std::int32_t Target, const TSymbolSet& Symbols, double Angle,
+                               bool Selected, std::int32_t Radius, bool ShowLabel, TTransitionKind Kind) {
     Out.I32(Count++);
     Out.I32(Source);
     Out.I32(Target);
@@ -187,10 +187,10 @@ struct TSection {
 
 struct TFileContents {
     bool HasStates = false;
-    bool HasEvents = false;
+    bool HasTransitions = false;
     bool HasAlphabet = false;
     TSection States;
-    TSection Events;
+    TSection Transitions;
     TSymbolSet Alphabet;
     double FirstStateArrowAngle = 0.0;
 };
@@ -310,7 +310,7 @@ void SkipStateFields(TBinaryReader& In) { In.Take(StateRecordSize - 4); }
 
 // source, target, symbols, angle, selected, radius, show label, kind. A
 // record whose text is kept as it is goes over in one piece.
-void CopyEventFields(TFileStreamReader& In, std::string& Out) {
+void CopyTransitionFields(TFileStreamReader& In, std::string& Out) {
     constexpr std::size_t Tail = 8 + 1 + 4 + 1 + 1;
     const std::string_view Head = In.Peek(12);
     if (In.Failed) return;
@@ -323,7 +323,7 @@ void CopyEventFields(TFileStreamReader& In, std::string& Out) {
     CopySymbolText(In, Out);
     Out += In.Take(Tail);
 }
-void SkipEventFields(TBinaryReader& In) {
+void SkipTransitionFields(TBinaryReader& In) {
     In.Take(8);
     In.Text();
     In.Take(8 + 1 + 4 + 1 + 1);
@@ -358,10 +358,10 @@ TReadEnd ReadSections(TFileStreamReader& In, TFileContents& C) {
             TReadEnd End = ReadRecords(In, StateRecordSize, C.States, CopyStateFields, SkipStateFields);
             if (End != TReadEnd::EndOfFile) return End;
             C.HasStates = true;
-        } else if (Tag == EventsTag && !C.HasEvents) {
-            TReadEnd End = ReadRecords(In, EventRecordMinSize, C.Events, CopyEventFields, SkipEventFields);
+        } else if (Tag == TransitionsTag && !C.HasTransitions) {
+            TReadEnd End = ReadRecords(In, TransitionRecordMinSize, C.Transitions, CopyTransitionFields, SkipTransitionFields);
             if (End != TReadEnd::EndOfFile) return End;
-            C.HasEvents = true;
+            C.HasTransitions = true;
         } else {
             return TReadEnd::UnknownFileType;
         }
@@ -372,33 +372,33 @@ TReadEnd ReadSections(TFileStreamReader& In, TFileContents& C) {
 // Every transition must join two states of the file; the writer puts -1 for
 // an end it could not find, and such a transition cannot be built. Lists
 // each state's own transitions on the way, in file order.
-bool ListOwnEvents(const TFileContents& C, std::vector<std::uint32_t>& OwnStart, std::vector<std::int32_t>& Own) {
+bool ListOwnTransitions(const TFileContents& C, std::vector<std::uint32_t>& OwnStart, std::vector<std::int32_t>& Own) {
     const std::size_t States = C.States.Records.size();
     auto IsState = [&](std::int32_t Index) { return Index >= 0 && static_cast<std::size_t>(Index) < States; };
-    auto SourceOf = [&](std::size_t k) { return TBinaryReader(C.Events.Bytes, C.Events.Records[k]).I32(); };
+    auto SourceOf = [&](std::size_t k) { return TBinaryReader(C.Transitions.Bytes, C.Transitions.Records[k]).I32(); };
     OwnStart = LargeVector<std::uint32_t>(States + 1, 0);
-    for (std::size_t k = 0; k < C.Events.Records.size(); ++k) {
-        TBinaryReader In(C.Events.Bytes, C.Events.Records[k]);
+    for (std::size_t k = 0; k < C.Transitions.Records.size(); ++k) {
+        TBinaryReader In(C.Transitions.Bytes, C.Transitions.Records[k]);
         std::int32_t Source = In.I32();
         std::int32_t Target = In.I32();
         if (!IsState(Source) || !IsState(Target)) return false;
         ++OwnStart[static_cast<std::size_t>(Source) + 1];
     }
     for (std::size_t s = 1; s <= States; ++s) OwnStart[s] += OwnStart[s - 1];
-    Own = LargeVector<std::int32_t>(C.Events.Records.size());
+    Own = LargeVector<std::int32_t>(C.Transitions.Records.size());
     std::vector<std::uint32_t> Fill(OwnStart.begin(), OwnStart.end() - 1);
-    for (std::size_t k = 0; k < C.Events.Records.size(); ++k) Own[Fill[SourceOf(k)]++] = static_cast<std::int32_t>(k);
+    for (std::size_t k = 0; k < C.Transitions.Records.size(); ++k) Own[Fill[SourceOf(k)]++] = static_cast<std::int32_t>(k);
     return true;
 }
 
 // The fields after an event's symbol text: angle, selected, radius, show
 // label, kind.
-void ReadEventTail(TBinaryReader& Record, TEventFields& E) {
+void ReadTransitionTail(TBinaryReader& Record, TTransitionFields& E) {
     E.Angle = Record.F64();
     Record.U8();  // selected: after loading nothing is selected
     E.Radius = Record.I32();
     E.ShowLabel = Record.U8() != 0;
-    E.Kind = static_cast<TEventKind>(Record.U8() % 2);
+    E.Kind = static_cast<TTransitionKind>(Record.U8() % 2);
 }
 
 }  // namespace
@@ -413,23 +413,23 @@ TStateFields TMachineRecords::State(std::int32_t Index) const {
     return S;
 }
 
-TEventFields TMachineRecords::Event(std::int32_t Index) const {
-    TBinaryReader Record(EventBytes, EventAt[static_cast<std::size_t>(Index)]);
-    TEventFields E;
+TTransitionFields TMachineRecords::Transition(std::int32_t Index) const {
+    TBinaryReader Record(TransitionBytes, TransitionAt[static_cast<std::size_t>(Index)]);
+    TTransitionFields E;
     E.Source = Record.I32();
     E.Target = Record.I32();
     E.Symbols = ReadSymbolText(Record);
-    ReadEventTail(Record, E);
+    ReadTransitionTail(Record, E);
     return E;
 }
 
 bool TMachineRecords::IsComplete() const {
     if (StateCount() == 0) return false;
     for (std::int32_t s = 0; s < StateCount(); ++s) {
-        if (OwnEvents(s).empty()) return false;
+        if (OwnTransitions(s).empty()) return false;
         TSymbolSet Used;
         bool HasElse = false;
-        for (std::int32_t k : OwnEvents(s)) {
+        for (std::int32_t k : OwnTransitions(s)) {
             const TStep E = Step(k);
             if (E.Kind == ekElse) HasElse = true;
             else
@@ -521,9 +521,9 @@ struct TMachineRecordsReader {
                     Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
                     return nullptr;
             }
-            if (!(Contents.HasStates && Contents.HasEvents && Contents.HasAlphabet)) return nullptr;
+            if (!(Contents.HasStates && Contents.HasTransitions && Contents.HasAlphabet)) return nullptr;
             auto Records = std::make_unique<TMachineRecords>();
-            if (!ListOwnEvents(Contents, Records->OwnStart, Records->Own)) {
+            if (!ListOwnTransitions(Contents, Records->OwnStart, Records->Own)) {
                 Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
                 return nullptr;
             }
@@ -531,8 +531,8 @@ struct TMachineRecordsReader {
             Records->FirstStateArrowAngle = Contents.FirstStateArrowAngle;
             Records->StateBytes = std::move(Contents.States.Bytes);
             Records->StateAt = std::move(Contents.States.Records);
-            Records->EventBytes = std::move(Contents.Events.Bytes);
-            Records->EventAt = std::move(Contents.Events.Records);
+            Records->TransitionBytes = std::move(Contents.Transitions.Bytes);
+            Records->TransitionAt = std::move(Contents.Transitions.Records);
             return Records;
         } catch (...) {
             // Out of memory while reading.
@@ -548,7 +548,7 @@ namespace {
 // computing its direction waits for it. Asking for it a few records ahead
 // keeps that wait from growing with the machine.
 void PrefetchTarget(const TMachineRecords& Records, std::int32_t k, const std::vector<std::unique_ptr<TState>>& States) {
-    if (k >= Records.EventCount()) return;
+    if (k >= Records.TransitionCount()) return;
     __builtin_prefetch(States[static_cast<std::size_t>(Records.Step(k).Target)].get());
 }
 
@@ -568,24 +568,24 @@ std::unique_ptr<TMachine> BuildMachine(const TMachineRecords& Records, const TPi
         const TStateFields Fields = Records.State(k);
         auto State = std::make_unique<TState>(Fields.X, Fields.Y, GraphicLibrary);
         State->Kind = Fields.Kind;
-        State->Events.reserve(Records.OwnEvents(k).size());
+        State->Transitions.reserve(Records.OwnTransitions(k).size());
         States.push_back(std::move(State));
     }
-    Machine->Events.reserve(static_cast<std::size_t>(Records.EventCount()));
-    for (std::int32_t k = 0; k < Records.EventCount(); ++k) {
+    Machine->Transitions.reserve(static_cast<std::size_t>(Records.TransitionCount()));
+    for (std::int32_t k = 0; k < Records.TransitionCount(); ++k) {
         PrefetchTarget(Records, k + static_cast<std::int32_t>(PrefetchDistance), States);
-        const TEventFields Fields = Records.Event(k);
+        const TTransitionFields Fields = Records.Transition(k);
         TState* Source = States[static_cast<std::size_t>(Fields.Source)].get();
-        auto Event = std::make_unique<TStateEvent>(Source, States[static_cast<std::size_t>(Fields.Target)].get(),
+        auto Transition = std::make_unique<TTransition>(Source, States[static_cast<std::size_t>(Fields.Target)].get(),
                                                    GraphicLibrary);
-        Event->Symbols = Fields.Symbols;
-        Event->Angle = Fields.Angle;
-        Event->Radius = Fields.Radius;
-        Event->ShowLabel = Fields.ShowLabel;
-        Event->Kind = Fields.Kind;
-        Event->UpdateGeometry();  // a line takes its direction from its ends, a loop keeps its angle
-        Machine->Events.push_back(Event.get());
-        Source->AttachEvent(std::move(Event));
+        Transition->Symbols = Fields.Symbols;
+        Transition->Angle = Fields.Angle;
+        Transition->Radius = Fields.Radius;
+        Transition->ShowLabel = Fields.ShowLabel;
+        Transition->Kind = Fields.Kind;
+        Transition->UpdateGeometry();  // a line takes its direction from its ends, a loop keeps its angle
+        Machine->Transitions.push_back(Transition.get());
+        Source->AttachTransition(std::move(Transition));
     }
     return Machine;
 }

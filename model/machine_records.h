@@ -23,13 +23,13 @@ struct TStateFields {
     TStateKind Kind = skNormal;
 };
 
-struct TEventFields {
+struct TTransitionFields {
     std::int32_t Source = 0, Target = 0;
     TSymbolSet Symbols;
     double Angle = 0.0;
     std::int32_t Radius = NewLoopRadius;
     bool ShowLabel = true;
-    TEventKind Kind = ekNormal;
+    TTransitionKind Kind = ekNormal;
 };
 
 class TMachineRecords {
@@ -38,30 +38,30 @@ public:
     double FirstStateArrowAngle = 0.0;
 
     std::int32_t StateCount() const { return static_cast<std::int32_t>(StateAt.size()); }
-    std::int32_t EventCount() const { return static_cast<std::int32_t>(EventAt.size()); }
+    std::int32_t TransitionCount() const { return static_cast<std::int32_t>(TransitionAt.size()); }
     // Fields as a loaded machine has them (kinds folded into range as the
     // loader folds them; nothing selected).
     TStateFields State(std::int32_t Index) const;
-    TEventFields Event(std::int32_t Index) const;
+    TTransitionFields Transition(std::int32_t Index) const;
     // What a run needs of a transition, read straight from its record (the
     // records were checked whole when read): its target, its symbol text as
     // the file holds it (codes may repeat) and its kind.
     struct TStep {
         std::int32_t Target;
         std::string_view Symbols;
-        TEventKind Kind;
+        TTransitionKind Kind;
     };
     TStep Step(std::int32_t Index) const {
-        const char* Record = EventBytes.data() + EventAt[static_cast<std::size_t>(Index)];
+        const char* Record = TransitionBytes.data() + TransitionAt[static_cast<std::size_t>(Index)];
         const auto Length = static_cast<std::int32_t>(LittleEndian(Record + 8, 4));
         const std::size_t Text = Length > 0 ? static_cast<std::size_t>(Length) : 0;
         // After the text: angle 8, selected 1, radius 4, show label 1, kind 1.
         return {static_cast<std::int32_t>(LittleEndian(Record + 4, 4)), {Record + 12, Text},
-                static_cast<TEventKind>(static_cast<unsigned char>(Record[12 + Text + 14]) % 2)};
+                static_cast<TTransitionKind>(static_cast<unsigned char>(Record[12 + Text + 14]) % 2)};
     }
     // The transitions a state owns, in the order of its list (their order
     // in the file).
-    std::span<const std::int32_t> OwnEvents(std::int32_t State) const {
+    std::span<const std::int32_t> OwnTransitions(std::int32_t State) const {
         return {Own.data() + OwnStart[State], Own.data() + OwnStart[State + 1]};
     }
     // As TMachine::IsComplete.
@@ -69,8 +69,8 @@ public:
 
 private:
     friend struct TMachineRecordsReader;
-    std::string StateBytes, EventBytes;
-    std::vector<std::size_t> StateAt, EventAt;  // where each record's fields start
+    std::string StateBytes, TransitionBytes;
+    std::vector<std::size_t> StateAt, TransitionAt;  // where each record's fields start
     std::vector<std::uint32_t> OwnStart;        // StateCount + 1 entries into Own
     std::vector<std::int32_t> Own;
 };
@@ -96,12 +96,12 @@ std::string SerializeMachine(const TMachine& Machine);
 class TMachineFileWriter {
 public:
     // The counts only size the buffer ahead.
-    TMachineFileWriter(std::size_t States = 0, std::size_t Events = 0);
+    TMachineFileWriter(std::size_t States = 0, std::size_t Transitions = 0);
     void BeginStates();
     void State(std::int32_t X, std::int32_t Y, bool Selected, TStateKind Kind);
-    void BeginEvents();
-    void Event(std::int32_t Source, std::int32_t Target, const TSymbolSet& Symbols, double Angle, bool Selected,
-               std::int32_t Radius, bool ShowLabel, TEventKind Kind);
+    void BeginTransitions();
+    void Transition(std::int32_t Source, std::int32_t Target, const TSymbolSet& Symbols, double Angle, bool Selected,
+               std::int32_t Radius, bool ShowLabel, TTransitionKind Kind);
     // The whole file's bytes.
     std::string Finish(const TSymbolSet& Alphabet, double FirstStateArrowAngle);
 

@@ -366,7 +366,7 @@ std::int32_t BuildMinimal(const TRunTable& Table, const TSource& Source, TSink& 
             // What the first member showed for this step stays as it was.
             std::optional<TKeptLook> Kept;
             if (R < N) Kept = Source.Look(Table, R, G.FirstColumn);
-            Sink.Event(C, G.Target, g == ElseGroup ? TSymbolSet() : G.Symbols, g == ElseGroup ? ekElse : ekNormal,
+            Sink.Transition(C, G.Target, g == ElseGroup ? TSymbolSet() : G.Symbols, g == ElseGroup ? ekElse : ekNormal,
                        Kept ? &*Kept : nullptr);
         }
     }
@@ -382,12 +382,12 @@ public:
         return {S.X, S.Y, S.Kind};
     }
     bool UsesElse(std::int32_t s) const {
-        for (const auto& E : Machine.States[s]->Events)
+        for (const auto& E : Machine.States[s]->Transitions)
             if (E->Kind == ekElse) return true;
         return false;
     }
     std::optional<TKeptLook> Look(const TRunTable& Table, std::int32_t s, int Column) const {
-        const TStateEvent* E = Machine.States[s]->FindEventFor(Table.Symbol(Column));
+        const TTransition* E = Machine.States[s]->FindTransitionFor(Table.Symbol(Column));
         if (!E) return std::nullopt;
         return TKeptLook{E->ShowLabel, E->IsLoop(), E->Angle, E->Radius};
     }
@@ -407,8 +407,8 @@ public:
         Result.States.push_back(std::make_unique<TState>(X, Y, Result.GraphicLibrary));
         Result.States.back()->Kind = Kind;
     }
-    void Event(std::int32_t C, std::int32_t T, const TSymbolSet& Symbols, TEventKind Kind, const TKeptLook* Kept) {
-        TStateEvent* E = Result.States[C]->AddEvent(Result.States[T].get());
+    void Transition(std::int32_t C, std::int32_t T, const TSymbolSet& Symbols, TTransitionKind Kind, const TKeptLook* Kept) {
+        TTransition* E = Result.States[C]->AddTransition(Result.States[T].get());
         E->Kind = Kind;
         E->Symbols = Symbols;
         if (Kept) {
@@ -419,7 +419,7 @@ public:
                 E->UpdateGeometry();  // the arrow follows the kept rotation
             }
         }
-        Result.Events.push_back(E);
+        Result.Transitions.push_back(E);
     }
 
 private:
@@ -432,16 +432,16 @@ public:
     explicit TRecordSource(const TMachineRecords& Records) : Records(Records) {}
     TStateFields State(std::int32_t s) const { return Records.State(s); }
     bool UsesElse(std::int32_t s) const {
-        for (std::int32_t k : Records.OwnEvents(s))
+        for (std::int32_t k : Records.OwnTransitions(s))
             if (Records.Step(k).Kind == ekElse) return true;
         return false;
     }
-    // The table records the transitions taken, as FindEventFor would choose
+    // The table records the transitions taken, as FindTransitionFor would choose
     // them, so a state's list is not searched once per target.
     std::optional<TKeptLook> Look(const TRunTable& Table, std::int32_t s, int Column) const {
         const std::int32_t k = Table.Transition(s, Column);
         if (k < 0) return std::nullopt;
-        const TEventFields E = Records.Event(k);
+        const TTransitionFields E = Records.Transition(k);
         return TKeptLook{E.ShowLabel, E.Source == E.Target, E.Angle, E.Radius};
     }
 
@@ -454,7 +454,7 @@ private:
 class TFileSink {
 public:
     // Sized for a machine as large as the original.
-    TFileSink(std::size_t States, std::size_t Events) : Out(States, Events) {}
+    TFileSink(std::size_t States, std::size_t Transitions) : Out(States, Transitions) {}
     void Prefetch(std::int32_t C) const {
         if (static_cast<std::size_t>(C) < Places.size()) __builtin_prefetch(&Places[C]);
     }
@@ -462,25 +462,25 @@ public:
         Places.push_back({X, Y});
         Out.State(X, Y, false, Kind);
     }
-    void Event(std::int32_t C, std::int32_t T, const TSymbolSet& Symbols, TEventKind Kind, const TKeptLook* Kept) {
-        if (!EventsBegun) Out.BeginEvents();
-        EventsBegun = true;
+    void Transition(std::int32_t C, std::int32_t T, const TSymbolSet& Symbols, TTransitionKind Kind, const TKeptLook* Kept) {
+        if (!TransitionsBegun) Out.BeginTransitions();
+        TransitionsBegun = true;
         const bool Loop = C == T;
         const bool KeepsRotation = Loop && Kept && Kept->Loop;
         const double Angle = Loop ? (KeepsRotation ? Kept->Angle : 0.0)
                                   : LineBearing(Places[C].first, Places[C].second, Places[T].first, Places[T].second);
-        Out.Event(C, T, Symbols, Angle, false, KeepsRotation ? Kept->Radius : NewLoopRadius,
+        Out.Transition(C, T, Symbols, Angle, false, KeepsRotation ? Kept->Radius : NewLoopRadius,
                   Kept ? Kept->ShowLabel : true, Kind);
     }
     std::string Finish(const TSymbolSet& Alphabet, double FirstStateArrowAngle) {
-        if (!EventsBegun) Out.BeginEvents();
+        if (!TransitionsBegun) Out.BeginTransitions();
         return Out.Finish(Alphabet, FirstStateArrowAngle);
     }
     TMachineFileWriter Out;
 
 private:
     std::vector<std::pair<std::int32_t, std::int32_t>> Places;  // of the states written
-    bool EventsBegun = false;
+    bool TransitionsBegun = false;
 };
 
 }  // namespace
@@ -501,7 +501,7 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
 TMinimalFile MinimizeRecords(const TMachineRecords& Records)
 {
     TMinimalFile Result;
-    TFileSink Sink(static_cast<std::size_t>(Records.StateCount()), static_cast<std::size_t>(Records.EventCount()));
+    TFileSink Sink(static_cast<std::size_t>(Records.StateCount()), static_cast<std::size_t>(Records.TransitionCount()));
     Sink.Out.BeginStates();
     if (Records.StateCount() > 0) {
         TRunTable Table(Records, true);

@@ -71,15 +71,15 @@ void ForEachCode(std::string_view Symbols, TVisit Visit) {
 class TObjectView {
 public:
     TObjectView(const TMachine& Machine, bool RecordTransitions)
-        : List(Machine.States), StateIndex(List.size()), EventIndex(RecordTransitions ? Machine.Events.size() : 0),
+        : List(Machine.States), StateIndex(List.size()), TransitionIndex(RecordTransitions ? Machine.Transitions.size() : 0),
           Refuse(static_cast<std::int32_t>(List.size() + 1)) {
         for (std::size_t i = 0; i < List.size(); ++i) {
             if (i + 16 < List.size()) StateIndex.Prefetch(List[i + 16].get());
             StateIndex.Insert(List[i].get(), static_cast<std::int32_t>(i));
         }
         if (RecordTransitions)
-            for (std::size_t i = 0; i < Machine.Events.size(); ++i)
-                EventIndex.Insert(Machine.Events[i], static_cast<std::int32_t>(i));
+            for (std::size_t i = 0; i < Machine.Transitions.size(); ++i)
+                TransitionIndex.Insert(Machine.Transitions[i], static_cast<std::int32_t>(i));
     }
     std::size_t Count() const { return List.size(); }
     TStateKind Kind(std::size_t i) const { return List[i]->Kind; }
@@ -88,19 +88,19 @@ public:
     // is fetched for a state a few rows ahead, in the order they depend on.
     void Prefetch(std::size_t i) const {
         if (const TState* A = Ahead(i, 12)) __builtin_prefetch(A);
-        if (const TState* A = Ahead(i, 8)) __builtin_prefetch(A->Events.data());
+        if (const TState* A = Ahead(i, 8)) __builtin_prefetch(A->Transitions.data());
         if (const TState* A = Ahead(i, 4))
-            for (const auto& E : A->Events) __builtin_prefetch(E.get());
+            for (const auto& E : A->Transitions) __builtin_prefetch(E.get());
         if (const TState* A = Ahead(i, 2))
-            for (const auto& E : A->Events) StateIndex.Prefetch(E->Target);
+            for (const auto& E : A->Transitions) StateIndex.Prefetch(E->Target);
     }
     template <class TVisit>
-    void ForEachEvent(std::size_t i, TVisit Visit) const {
-        for (const auto& E : List[i]->Events) {
-            const TStateEvent* Event = E.get();
-            Visit(Event->Kind, Event->Symbols, [&] {
-                std::int32_t T = Event->Target ? StateIndex.Find(Event->Target) : -1;
-                return std::pair<std::int32_t, std::int32_t>{T < 0 ? Refuse : T, EventIndex.Find(Event)};
+    void ForEachTransition(std::size_t i, TVisit Visit) const {
+        for (const auto& E : List[i]->Transitions) {
+            const TTransition* Transition = E.get();
+            Visit(Transition->Kind, Transition->Symbols, [&] {
+                std::int32_t T = Transition->Target ? StateIndex.Find(Transition->Target) : -1;
+                return std::pair<std::int32_t, std::int32_t>{T < 0 ? Refuse : T, TransitionIndex.Find(Transition)};
             });
         }
     }
@@ -110,7 +110,7 @@ private:
         return i + Distance < List.size() ? List[i + Distance].get() : nullptr;
     }
     const std::vector<std::unique_ptr<TState>>& List;
-    TAddressIndex StateIndex, EventIndex;
+    TAddressIndex StateIndex, TransitionIndex;
     std::int32_t Refuse;
 };
 
@@ -121,8 +121,8 @@ public:
     TStateKind Kind(std::size_t i) const { return Records.State(static_cast<std::int32_t>(i)).Kind; }
     void Prefetch(std::size_t) const {}  // records lie in file order
     template <class TVisit>
-    void ForEachEvent(std::size_t i, TVisit Visit) const {
-        for (std::int32_t k : Records.OwnEvents(static_cast<std::int32_t>(i))) {
+    void ForEachTransition(std::size_t i, TVisit Visit) const {
+        for (std::int32_t k : Records.OwnTransitions(static_cast<std::int32_t>(i))) {
             const TMachineRecords::TStep E = Records.Step(k);
             Visit(E.Kind, E.Symbols, [&] { return std::pair<std::int32_t, std::int32_t>{E.Target, k}; });
         }
@@ -188,7 +188,7 @@ void TRunTable::Fill(const TView& View, const TSymbolSet& Alphabet, bool RecordT
 
     // One pass over each state's own list per row: the last else transition
     // fills the row, then the symbol transitions in list order claim their
-    // symbols, the first claim winning, as FindEvent decides.
+    // symbols, the first claim winning, as FindTransition decides.
     std::vector<std::uint8_t> Claimed(K);
     for (std::size_t i = 0; i < N; ++i) {
         View.Prefetch(i);
@@ -204,8 +204,8 @@ void TRunTable::Fill(const TView& View, const TSymbolSet& Alphabet, bool RecordT
 
         std::pair<std::int32_t, std::int32_t> Else{-1, -1};
         bool HasElse = false;
-        View.ForEachEvent(i, [&](TEventKind EventKind, const auto&, auto Ends) {
-            if (EventKind == ekElse) {
+        View.ForEachTransition(i, [&](TTransitionKind TransitionKind, const auto&, auto Ends) {
+            if (TransitionKind == ekElse) {
                 Else = Ends();
                 HasElse = true;
             }
@@ -216,8 +216,8 @@ void TRunTable::Fill(const TView& View, const TSymbolSet& Alphabet, bool RecordT
                 if (TakenRow) TakenRow[j] = Else.second;
             }
         std::fill(Claimed.begin(), Claimed.end(), 0);
-        View.ForEachEvent(i, [&](TEventKind EventKind, const auto& Symbols, auto Ends) {
-            if (EventKind != ekNormal) return;
+        View.ForEachTransition(i, [&](TTransitionKind TransitionKind, const auto& Symbols, auto Ends) {
+            if (TransitionKind != ekNormal) return;
             std::pair<std::int32_t, std::int32_t> Found{-2, -2};  // looked up on the first claim only
             ForEachCode(Symbols, [&](unsigned char Code) {
                 std::int32_t j = ColumnOf[Code];

@@ -18,7 +18,7 @@
 //
 // Each step is what the evaluator does (TState::Accepts): an accept-and-end
 // state goes to AcceptSink and a fail-and-end state to RefuseSink on every
-// symbol; any other state takes the transition FindEvent chooses (a symbol
+// symbol; any other state takes the transition FindTransition chooses (a symbol
 // transition first, else the else transition); none, or a symbol outside the
 // machine's alphabet, goes to RefuseSink. AcceptSink also goes to RefuseSink
 // on a symbol outside the alphabet, since such a sentence is never run.
@@ -69,7 +69,7 @@ public:
         return NextState[static_cast<std::size_t>(State) * Codes.size() + Column];
     }
     bool IsAccepting(int State) const { return Accepting[State] != 0; }
-    // Index in the machine's transition list (TMachine::Events) of the
+    // Index in the machine's transition list (TMachine::Transitions) of the
     // transition the step takes; -1 when none is (sinks, end states, a symbol
     // outside the alphabet, no fitting transition). Always -1 without
     // RecordTransitions.

@@ -17,15 +17,15 @@ TRunTrace TraceRun(const TMachine& Machine, std::string_view Sentence, std::size
     std::size_t Current = 0;
     for (unsigned char Symbol : Sentence) {
         if (Q->Kind == skAcceptAndEnd || Q->Kind == skFailAndEnd) break;
-        const TStateEvent* Event = Q->FindEventFor(Symbol);
-        const auto Found = Event ? Index.find(Event->Target) : Index.end();
+        const TTransition* Transition = Q->FindTransitionFor(Symbol);
+        const auto Found = Transition ? Index.find(Transition->Target) : Index.end();
         if (Found == Index.end()) {
             Trace.Final = Current;
             return Trace;  // refused: the machine cannot go on
         }
         if (Trace.Steps.size() < MaxSteps) Trace.Steps.push_back({Current, Symbol, Found->second});
         ++Trace.Read;
-        Q = Event->Target;
+        Q = Transition->Target;
         Current = Found->second;
     }
     Trace.Final = Current;

@@ -12,11 +12,11 @@ TState* TMachine::StateAt(int X, int Y) const
     return nullptr;
 }
 
-TStateEvent* TMachine::EventAt(int X, int Y) const
+TTransition* TMachine::TransitionAt(int X, int Y) const
 {
     TMachineGuard Guard(MachineLock());
-    for (TStateEvent* Event : Events)
-        if (Event->HitTest(X, Y)) return Event;
+    for (TTransition* Transition : Transitions)
+        if (Transition->HitTest(X, Y)) return Transition;
     return nullptr;
 }
 
@@ -25,9 +25,9 @@ bool TMachine::SelectAt(int X, int Y)
     TState* Hit = StateAt(X, Y);
     PreviousState = SelectedState;
     SelectedState = Hit;
-    SelectedEvent = Hit ? nullptr : EventAt(X, Y);
+    SelectedTransition = Hit ? nullptr : TransitionAt(X, Y);
     SelectState(SelectedState);
-    SelectEvent(SelectedEvent);
+    SelectTransition(SelectedTransition);
     return Hit != nullptr;
 }
 
@@ -41,34 +41,34 @@ void TMachine::MoveSelectedState(int X, int Y, bool SnapToGrid)
     if (PositionCollides(X, Y, SelectedState)) return;
     SelectedState->SetPosition(X, Y);
     TMachineGuard Guard(MachineLock());
-    for (TStateEvent* Event : Events)
-        if (Event->Source == SelectedState || Event->Target == SelectedState) Event->UpdateGeometry();
+    for (TTransition* Transition : Transitions)
+        if (Transition->Source == SelectedState || Transition->Target == SelectedState) Transition->UpdateGeometry();
 }
 
 void TMachine::DeleteSelected()
 {
-    if (SelectedEvent) {
-        TStateEvent* Event = SelectedEvent;
-        RemoveEvents({Event});
-        if (Event->Source) Event->Source->DeleteEvent(Event);
-        SelectedEvent = nullptr;
+    if (SelectedTransition) {
+        TTransition* Transition = SelectedTransition;
+        RemoveTransitions({Transition});
+        if (Transition->Source) Transition->Source->DeleteTransition(Transition);
+        SelectedTransition = nullptr;
         return;
     }
     if (!SelectedState) return;
     TState* State = SelectedState;
     TMachineGuard Guard(MachineLock());
 
-    std::vector<TStateEvent*> Outgoing;
-    for (const auto& Event : State->Events) Outgoing.push_back(Event.get());
-    RemoveEvents(Outgoing);
-    State->DeleteAllEvents();
+    std::vector<TTransition*> Outgoing;
+    for (const auto& Transition : State->Transitions) Outgoing.push_back(Transition.get());
+    RemoveTransitions(Outgoing);
+    State->DeleteAllTransitions();
 
-    std::vector<TStateEvent*> Incoming;
-    for (TStateEvent* Event : Events)
-        if (Event->Target == State) Incoming.push_back(Event);
-    RemoveEvents(Incoming);
-    for (TStateEvent* Event : Incoming)
-        if (Event->Source) Event->Source->DeleteEvent(Event);
+    std::vector<TTransition*> Incoming;
+    for (TTransition* Transition : Transitions)
+        if (Transition->Target == State) Incoming.push_back(Transition);
+    RemoveTransitions(Incoming);
+    for (TTransition* Transition : Incoming)
+        if (Transition->Source) Transition->Source->DeleteTransition(Transition);
 
     const int Index = IndexOfState(State);
     if (Index >= 0) {
@@ -79,18 +79,18 @@ void TMachine::DeleteSelected()
     SelectedState = PreviousState = nullptr;
 }
 
-void TMachine::RemoveEvents(std::vector<TStateEvent*> Gone)
+void TMachine::RemoveTransitions(std::vector<TTransition*> Gone)
 {
     TMachineGuard Guard(MachineLock());
-    if (Events.empty() || Gone.empty()) return;
+    if (Transitions.empty() || Gone.empty()) return;
     std::sort(Gone.begin(), Gone.end());
-    auto IsGone = [&Gone](TStateEvent* Event) { return std::binary_search(Gone.begin(), Gone.end(), Event); };
-    const std::size_t LastOnEntry = Events.size();
+    auto IsGone = [&Gone](TTransition* Transition) { return std::binary_search(Gone.begin(), Gone.end(), Transition); };
+    const std::size_t LastOnEntry = Transitions.size();
     for (std::size_t I = 0; I < LastOnEntry; ++I) {
         // The element that moves in is examined too.
-        while (I < Events.size() && IsGone(Events[I])) {
-            Events[I] = Events.back();
-            Events.pop_back();
+        while (I < Transitions.size() && IsGone(Transitions[I])) {
+            Transitions[I] = Transitions.back();
+            Transitions.pop_back();
         }
     }
 }

@@ -22,46 +22,46 @@ void TState::SetPosition(int X, int Y)
 
 void TState::SetSelected(bool Value) { Selected = Value; }
 
-TStateEvent* TState::AddEvent(TState* Target)
+TTransition* TState::AddTransition(TState* Target)
 {
     TMachineGuard Guard(MachineLock());
-    Events.push_back(std::make_unique<TStateEvent>(this, Target, GraphicLibrary));
-    return Events.back().get();
+    Transitions.push_back(std::make_unique<TTransition>(this, Target, GraphicLibrary));
+    return Transitions.back().get();
 }
 
 // The file reader holds the lock already.
-void TState::AttachEvent(std::unique_ptr<TStateEvent> Event) { Events.push_back(std::move(Event)); }
+void TState::AttachTransition(std::unique_ptr<TTransition> Transition) { Transitions.push_back(std::move(Transition)); }
 
-bool TState::HasEventTo(const TState* Target) const
+bool TState::HasTransitionTo(const TState* Target) const
 {
     TMachineGuard Guard(MachineLock());
-    return std::any_of(Events.begin(), Events.end(),
-                       [Target](const auto& Event) { return Event->Target == Target; });
+    return std::any_of(Transitions.begin(), Transitions.end(),
+                       [Target](const auto& Transition) { return Transition->Target == Target; });
 }
 
-void TState::DeleteEvent(TStateEvent* Event)
+void TState::DeleteTransition(TTransition* Transition)
 {
     TMachineGuard Guard(MachineLock());
-    auto Slot = std::find_if(Events.begin(), Events.end(),
-                             [Event](const auto& Owned) { return Owned.get() == Event; });
-    if (Slot == Events.end()) return;
+    auto Slot = std::find_if(Transitions.begin(), Transitions.end(),
+                             [Transition](const auto& Owned) { return Owned.get() == Transition; });
+    if (Slot == Transitions.end()) return;
     // The last transition fills the hole; order is not kept.
-    std::swap(*Slot, Events.back());
-    Events.pop_back();
+    std::swap(*Slot, Transitions.back());
+    Transitions.pop_back();
 }
 
-void TState::DeleteAllEvents()
+void TState::DeleteAllTransitions()
 {
     TMachineGuard Guard(MachineLock());
-    Events.clear();
+    Transitions.clear();
 }
 
-void TState::GetUsedSymbols(const TStateEvent* Exclude, TSymbolSet& Symbols) const
+void TState::GetUsedSymbols(const TTransition* Exclude, TSymbolSet& Symbols) const
 {
     Symbols.Clear();
     TMachineGuard Guard(MachineLock());
-    for (const auto& Event : Events)
-        if (Event->Kind != ekElse && Event.get() != Exclude) Symbols |= Event->Symbols;
+    for (const auto& Transition : Transitions)
+        if (Transition->Kind != ekElse && Transition.get() != Exclude) Symbols |= Transition->Symbols;
 }
 
 bool TState::HasFreeSymbols(const TSymbolSet& Alphabet) const
@@ -70,6 +70,6 @@ bool TState::HasFreeSymbols(const TSymbolSet& Alphabet) const
     GetUsedSymbols(nullptr, Used);
     if ((Alphabet - Used).IsEmpty()) return false;
     TMachineGuard Guard(MachineLock());
-    return std::none_of(Events.begin(), Events.end(),
-                        [](const auto& Event) { return Event->Kind == ekElse; });
+    return std::none_of(Transitions.begin(), Transitions.end(),
+                        [](const auto& Transition) { return Transition->Kind == ekElse; });
 }

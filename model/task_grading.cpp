@@ -40,14 +40,14 @@ struct TEditable {
             }
             // As the run table fills a row: the last else transition, then
             // symbol transitions in list order, the first claim winning.
-            for (std::int32_t k : Records.OwnEvents(i)) {
+            for (std::int32_t k : Records.OwnTransitions(i)) {
                 const TMachineRecords::TStep Step = Records.Step(k);
                 if (Step.Kind == ekElse)
                     for (int j = 0; j < K; ++j)
                         if (Inside[j]) Row[j] = Step.Target;
             }
             std::fill(Claimed.begin(), Claimed.end(), 0);
-            for (std::int32_t k : Records.OwnEvents(i)) {
+            for (std::int32_t k : Records.OwnTransitions(i)) {
                 const TMachineRecords::TStep Step = Records.Step(k);
                 if (Step.Kind != ekNormal) continue;
                 for (char C : Step.Symbols) {

@@ -24,7 +24,7 @@ TOwnListIndices OwnListIndices(const TMachine& Machine) {
     const auto& States = Machine.States;
     TOwnListIndices Result;
     Result.Offset.assign(States.size() + 1, 0);
-    for (std::size_t s = 0; s < States.size(); ++s) Result.Offset[s + 1] = Result.Offset[s] + States[s]->Events.size();
+    for (std::size_t s = 0; s < States.size(); ++s) Result.Offset[s + 1] = Result.Offset[s] + States[s]->Transitions.size();
     Result.Index.assign(Result.Offset.back(), -1);
 
     std::unordered_map<const TState*, std::int32_t> StateIndex;
@@ -32,25 +32,25 @@ TOwnListIndices OwnListIndices(const TMachine& Machine) {
     for (std::size_t s = 0; s < States.size(); ++s) StateIndex.emplace(States[s].get(), static_cast<std::int32_t>(s));
     std::vector<std::size_t> Cursor(Result.Offset.begin(), Result.Offset.end() - 1);
     bool InOrder = true;
-    for (std::size_t i = 0; i < Machine.Events.size() && InOrder; ++i) {
-        const TStateEvent* E = Machine.Events[i];
+    for (std::size_t i = 0; i < Machine.Transitions.size() && InOrder; ++i) {
+        const TTransition* E = Machine.Transitions[i];
         const auto It = StateIndex.find(E->Source);
         if (It == StateIndex.end()) continue;  // no run reaches a source outside the list
         const std::size_t s = static_cast<std::size_t>(It->second);
         std::size_t& At = Cursor[s];
-        InOrder = At < Result.Offset[s + 1] && States[s]->Events[At - Result.Offset[s]].get() == E;
+        InOrder = At < Result.Offset[s + 1] && States[s]->Transitions[At - Result.Offset[s]].get() == E;
         if (InOrder) Result.Index[At++] = static_cast<std::int32_t>(i);
     }
     if (InOrder) return Result;
 
-    std::unordered_map<const TStateEvent*, std::int32_t> EventIndex;
-    EventIndex.reserve(Machine.Events.size());
-    for (std::size_t i = 0; i < Machine.Events.size(); ++i)
-        EventIndex.emplace(Machine.Events[i], static_cast<std::int32_t>(i));  // the first position counts
+    std::unordered_map<const TTransition*, std::int32_t> TransitionIndex;
+    TransitionIndex.reserve(Machine.Transitions.size());
+    for (std::size_t i = 0; i < Machine.Transitions.size(); ++i)
+        TransitionIndex.emplace(Machine.Transitions[i], static_cast<std::int32_t>(i));  // the first position counts
     for (std::size_t s = 0; s < States.size(); ++s)
-        for (std::size_t p = 0; p < States[s]->Events.size(); ++p) {
-            const auto It = EventIndex.find(States[s]->Events[p].get());
-            Result.Index[Result.Offset[s] + p] = It == EventIndex.end() ? -1 : It->second;
+        for (std::size_t p = 0; p < States[s]->Transitions.size(); ++p) {
+            const auto It = TransitionIndex.find(States[s]->Transitions[p].get());
+            Result.Index[Result.Offset[s] + p] = It == TransitionIndex.end() ? -1 : It->second;
         }
     return Result;
 }
@@ -134,7 +134,7 @@ private:
 TCoverageTable::TCoverageTable(const TMachine& Machine) : TCoverageTable(Machine, TMachineGuard(MachineLock())) {}
 
 TCoverageTable::TCoverageTable(const TMachine& Machine, const TMachineGuard&)
-    : Runs(Machine, false), Transitions(static_cast<int>(Machine.Events.size())) {
+    : Runs(Machine, false), Transitions(static_cast<int>(Machine.Transitions.size())) {
     const std::size_t N = Machine.States.size();
     const int K = Runs.SymbolCount();
     Taken.assign((N + 2) * K, -1);
@@ -145,10 +145,10 @@ TCoverageTable::TCoverageTable(const TMachine& Machine, const TMachineGuard&)
             const unsigned char Symbol = Runs.Symbol(j);
             if (!Machine.Alphabet.Contains(Symbol)) continue;  // never run, so nothing is taken
             // The evaluator's own choice, then where it stands in the list.
-            const TStateEvent* Chosen = State.FindEventFor(Symbol);
+            const TTransition* Chosen = State.FindTransitionFor(Symbol);
             if (!Chosen) continue;
             std::size_t p = 0;
-            while (State.Events[p].get() != Chosen) ++p;
+            while (State.Transitions[p].get() != Chosen) ++p;
             Taken[s * K + j] = Own.Index[Own.Offset[s] + p];
         }
     }

@@ -3,7 +3,7 @@
 // and for each transition, the shortlex-least sentence whose run takes it.
 //
 // A run takes a transition when the evaluator chooses it for one of the
-// sentence's symbols (from the first state, FindEvent on each symbol, the run
+// sentence's symbols (from the first state, FindTransition on each symbol, the run
 // stopping at an accept-and-end or fail-and-end state). A sentence holding a
 // byte outside the machine's alphabet is invalid and not run.
 #pragma once

@@ -45,33 +45,33 @@ double LineBearing(std::int32_t SX, std::int32_t SY, std::int32_t TX, std::int32
     return 180 + std::atan(DX / DY) * RadiansToDegrees;
 }
 
-double TStateEvent::ComputeAngle() const
+double TTransition::ComputeAngle() const
 {
     if (IsLoop() || !Source || !Target) return Angle;
     return LineBearing(Source->X, Source->Y, Target->X, Target->Y);
 }
 
-double TStateEvent::Length() const
+double TTransition::Length() const
 {
     if (!Source || !Target) return 0.0;
     return Distance(double(Source->X) - Target->X, double(Source->Y) - Target->Y);
 }
 
-void TStateEvent::ReverseOffset(int& SX, int& SY) const
+void TTransition::ReverseOffset(int& SX, int& SY) const
 {
     SX = SY = 0;
     if (IsLoop() || !Source || !Target) return;
-    if (Target->HasEventTo(Source)) RotatePoint(OppositeShift, 0, SX, SY, Angle);
+    if (Target->HasTransitionTo(Source)) RotatePoint(OppositeShift, 0, SX, SY, Angle);
 }
 
-TModelPoint TStateEvent::LoopCentre() const
+TModelPoint TTransition::LoopCentre() const
 {
     TModelPoint Centre;
     RotatePoint(0, SaturateToInt(-I64{Radius}), Centre.X, Centre.Y, Angle - 45);
     return Centre;
 }
 
-void TStateEvent::ArrowAnchor(int Index, int& X, int& Y) const
+void TTransition::ArrowAnchor(int Index, int& X, int& Y) const
 {
     const I64 X1 = Source->X, Y1 = Source->Y, X2 = Target->X, Y2 = Target->Y;
     I64 AX, AY;
@@ -95,7 +95,7 @@ void TStateEvent::ArrowAnchor(int Index, int& X, int& Y) const
     Y = Add(AY, SY);
 }
 
-void TStateEvent::LabelAnchor(int& X, int& Y) const
+void TTransition::LabelAnchor(int& X, int& Y) const
 {
     if (IsLoop()) {
         const TModelPoint Centre = LoopCentre();
@@ -114,7 +114,7 @@ void TStateEvent::LabelAnchor(int& X, int& Y) const
     Y = Add(Source->Y, -I64{Round(D * std::cos(T))}, SY);
 }
 
-bool TStateEvent::HitTest(int X, int Y) const
+bool TTransition::HitTest(int X, int Y) const
 {
     if (!Source || !Target) return false;
     if (IsLoop()) {
@@ -139,7 +139,7 @@ bool TStateEvent::HitTest(int X, int Y) const
     return Distance(double(X - FX), double(Y - FY)) <= HitDistance;
 }
 
-bool TStateEvent::IsAnimationStepInside(int Step) const
+bool TTransition::IsAnimationStepInside(int Step) const
 {
     if (IsLoop()) return Step != LoopSteps;
     int MX, MY;
@@ -147,7 +147,7 @@ bool TStateEvent::IsAnimationStepInside(int Step) const
     return Distance(MX, MY) <= Length();
 }
 
-void TStateEvent::AnimationMarkerPosition(int Step, int& X, int& Y) const
+void TTransition::AnimationMarkerPosition(int Step, int& X, int& Y) const
 {
     if (IsLoop()) {
         const TModelPoint Centre = LoopCentre();
@@ -168,7 +168,7 @@ void TStateEvent::AnimationMarkerPosition(int Step, int& X, int& Y) const
     Y = Add(Source->Y, MY);
 }
 
-void TStateEvent::GetAnimationMarkerPosition(int Step, const std::function<void(int, int)>& OnPosition) const
+void TTransition::GetAnimationMarkerPosition(int Step, const std::function<void(int, int)>& OnPosition) const
 {
     if (!OnPosition) return;
     int X, Y;

@@ -67,8 +67,8 @@ void TMachine::StartAnimation(const std::string& Sentence, std::function<void()>
     Anim.StateFrame.store(0);
     Anim.StateAngle.store(0);
     Anim.StateTicks.store(0);
-    Anim.EventFrame.store(0);
-    Anim.EventStep.store(0);
+    Anim.TransitionFrame.store(0);
+    Anim.TransitionStep.store(0);
     Anim.Stepping.store(false);
     OnAnimationPosition = std::move(OnPosition);
     OnAnimationFinished = std::move(OnFinished);
@@ -128,52 +128,52 @@ void TMachine::AnimateStateStep(bool& Redraw)
         EndFromJob(*this);
         return;
     }
-    TStateEvent* Event = State->FindEvent(std::string_view(Anim.Sentence).substr(Pos));
-    if (!Event) {
+    TTransition* Transition = State->FindTransition(std::string_view(Anim.Sentence).substr(Pos));
+    if (!Transition) {
         AnimationCurrent.Clear();
         EndFromJob(*this);
         return;
     }
-    AnimationCurrent.Set(Event);
+    AnimationCurrent.Set(Transition);
     Anim.SentencePos.store(Pos + 1);
-    AnimateEventStart(Redraw);
+    AnimateTransitionStart(Redraw);
 }
 
-void TMachine::AnimateEventStart(bool& Redraw)
+void TMachine::AnimateTransitionStart(bool& Redraw)
 {
     Redraw = true;
     if (!Animating.load()) return;
-    const TStateEvent* Event = AnimationCurrent.Event();
-    if (!Event) {
+    const TTransition* Transition = AnimationCurrent.Transition();
+    if (!Transition) {
         EndFromJob(*this);
         return;
     }
-    Anim.EventStep.store(0);
-    Anim.EventFrame.store(0);
-    if (OnAnimationPosition) OnAnimationPosition(Event->Source->X, Event->Source->Y);
-    Renderer->AddJobIn(this, [this](bool& R) { AnimateEventStep(R); }, StepDelay(*this));
+    Anim.TransitionStep.store(0);
+    Anim.TransitionFrame.store(0);
+    if (OnAnimationPosition) OnAnimationPosition(Transition->Source->X, Transition->Source->Y);
+    Renderer->AddJobIn(this, [this](bool& R) { AnimateTransitionStep(R); }, StepDelay(*this));
 }
 
-void TMachine::AnimateEventStep(bool& Redraw)
+void TMachine::AnimateTransitionStep(bool& Redraw)
 {
-    if (HoldWhilePaused(*this, &TMachine::AnimateEventStep)) return;
+    if (HoldWhilePaused(*this, &TMachine::AnimateTransitionStep)) return;
     Redraw = true;
     if (!Animating.load()) return;
-    TStateEvent* Event = AnimationCurrent.Event();
-    if (!Event) {
+    TTransition* Transition = AnimationCurrent.Transition();
+    if (!Transition) {
         EndFromJob(*this);
         return;
     }
-    if (Event->IsAnimationStepInside(Anim.EventStep.load())) {
-        const int Step = Anim.EventStep.load() + 1;
-        Anim.EventStep.store(Step);
+    if (Transition->IsAnimationStepInside(Anim.TransitionStep.load())) {
+        const int Step = Anim.TransitionStep.load() + 1;
+        Anim.TransitionStep.store(Step);
         const int Frames = MarkerFrameCount(GraphicLibrary, "Anim_event");
-        if (Frames > 0) Anim.EventFrame.store((Anim.EventFrame.load() + 1) % Frames);
-        Event->GetAnimationMarkerPosition(Step, OnAnimationPosition);
-        Renderer->AddJobIn(this, [this](bool& R) { AnimateEventStep(R); }, StepDelay(*this));
+        if (Frames > 0) Anim.TransitionFrame.store((Anim.TransitionFrame.load() + 1) % Frames);
+        Transition->GetAnimationMarkerPosition(Step, OnAnimationPosition);
+        Renderer->AddJobIn(this, [this](bool& R) { AnimateTransitionStep(R); }, StepDelay(*this));
         return;
     }
-    AnimationCurrent.Set(Event->Target);
+    AnimationCurrent.Set(Transition->Target);
     // A step ends on arriving: the marker rests on the state it reached.
     Anim.Stepping.store(false);
     AnimateStateStart(Redraw);

@@ -149,8 +149,8 @@ void AnimStateFrame(QPainter& P, int k) {
 // a cycle. It has to stand out beside red lines and framed labels, so the
 // dot is large, outlined in dark ink and lifted off the drawing by a white
 // halo. 37 x 49, origin (18, 18).
-constexpr int AnimEventFrames = 6;
-void AnimEventFrame(QPainter& P, int k) {
+constexpr int AnimTransitionFrames = 6;
+void AnimTransitionFrame(QPainter& P, int k) {
     const QPointF C(18.5, 18.5);
     QLinearGradient Tail(C, C + QPointF(0, 30.0));
     Tail.setColorAt(0.0, QColor(Marker.red(), Marker.green(), Marker.blue(), 210));
@@ -164,7 +164,7 @@ void AnimEventFrame(QPainter& P, int k) {
     P.setPen(Qt::NoPen);
     P.setBrush(Tail);
     P.drawPath(Wedge);
-    const double Grow = static_cast<double>(k) / AnimEventFrames;
+    const double Grow = static_cast<double>(k) / AnimTransitionFrames;
     QColor Ring = Marker;
     Ring.setAlphaF(0.85 * (1.0 - Grow));
     Circle(P, C, 10.5 + 6.5 * Grow, Pen(Ring, 2.4), Qt::NoBrush);
@@ -198,7 +198,7 @@ const std::vector<TMachineArt>& MachineArt() {
         {"StateEventLineArrow", "line_arrow.png", 15, 15, 7, 7, 2, ArrowFrame},
         {"Starting_state", "starting_state.png", 21, 46, 10, 45, 1, StartingArrowFrame},
         {"Anim_state", "anim_state.png", 57, 57, 28, 28, 8, AnimStateFrame},
-        {"Anim_event", "anim_event.png", 37, 49, 18, 18, AnimEventFrames, AnimEventFrame},
+        {"Anim_event", "anim_event.png", 37, 49, 18, 18, AnimTransitionFrames, AnimTransitionFrame},
     };
     return Art;
 }

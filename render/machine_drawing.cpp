@@ -213,12 +213,12 @@ private:
 constexpr std::int64_t StateReach = 64;
 constexpr std::int64_t LineReach = 48;
 
-bool ShowsEvent(const TVisibleArea& Area, const TStateEvent& Event)
+bool ShowsTransition(const TVisibleArea& Area, const TTransition& Transition)
 {
-    if (!Event.Source || !Event.Target) return false;
+    if (!Transition.Source || !Transition.Target) return false;
     // A loop lies within two radii of its state.
-    const std::int64_t Reach = Event.IsLoop() ? 2 * std::int64_t{Event.Radius} + LineReach : LineReach;
-    return Area.Shows(Event.Source->X, Event.Source->Y, Event.Target->X, Event.Target->Y, Reach);
+    const std::int64_t Reach = Transition.IsLoop() ? 2 * std::int64_t{Transition.Radius} + LineReach : LineReach;
+    return Area.Shows(Transition.Source->X, Transition.Source->Y, Transition.Target->X, Transition.Target->Y, Reach);
 }
 
 }  // namespace
@@ -230,11 +230,11 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
     const TTheme& Theme = ThemeOf(LookFromNumber(Look));
     const bool Vector = Theme.Look != TLook::Classic;
     const TModernCulling Culling{[&Area](const TState& State) { return Area.Shows(State.X, State.Y, StateReach); },
-                                 [&Area](const TStateEvent& Event) { return ShowsEvent(Area, Event); }};
+                                 [&Area](const TTransition& Transition) { return ShowsTransition(Area, Transition); }};
 
     if (Vector) {
         DrawModernFirstArrow(*this, Canvas, View, Theme);
-        DrawModernEvents(*this, Canvas, View, Theme, Culling);
+        DrawModernTransitions(*this, Canvas, View, Theme, Culling);
     } else {
         if (!States.empty()) {
             const TState& First = *States.front();
@@ -245,20 +245,20 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
             // Smooth lines and circles; pictures and text are placed on whole
             // pixels and gain nothing from it, but would be blended more slowly.
             TAntialiasing Smooth(Canvas);
-            const bool Coverage = CoveredEvents && CoveredEvents->size() == Events.size();
-            for (std::size_t Index = 0; Index < Events.size(); ++Index)
-                if (ShowsEvent(Area, *Events[Index]))
-                    Events[Index]->DrawLine(Canvas, View, Coverage && !(*CoveredEvents)[Index]);
+            const bool Coverage = CoveredTransitions && CoveredTransitions->size() == Transitions.size();
+            for (std::size_t Index = 0; Index < Transitions.size(); ++Index)
+                if (ShowsTransition(Area, *Transitions[Index]))
+                    Transitions[Index]->DrawLine(Canvas, View, Coverage && !(*CoveredTransitions)[Index]);
         }
-        for (const TStateEvent* Event : Events)
-            if (ShowsEvent(Area, *Event)) Event->DrawLabel(Canvas, View, Alphabet, CompactLabels);
+        for (const TTransition* Transition : Transitions)
+            if (ShowsTransition(Area, *Transition)) Transition->DrawLabel(Canvas, View, Alphabet, CompactLabels);
     }
 
     // Each animation field is read once: the render thread may be writing it.
     const bool ShowMarker = Animating.load();
     if (ShowMarker) {
-        if (const TStateEvent* Current = AnimationCurrent.Event())
-            Current->DrawAnimationMarker(Canvas, View, Anim.EventFrame.load(), Anim.EventStep.load());
+        if (const TTransition* Current = AnimationCurrent.Transition())
+            Current->DrawAnimationMarker(Canvas, View, Anim.TransitionFrame.load(), Anim.TransitionStep.load());
     }
     if (Vector) {
         DrawModernStates(*this, Canvas, View, Theme, Culling);
@@ -313,7 +313,7 @@ void TState::Draw(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& 
     DrawItem(Canvas, View, GraphicLibrary, Name, Frame, View.SurfaceX(X), View.SurfaceY(Y), 0);
 }
 
-void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View, bool Uncovered) const
+void TTransition::DrawLine(QPainter& Canvas, const TViewMapping& View, bool Uncovered) const
 {
     if (!Source || !Target) return;
     TAntialiasing Smooth(Canvas);
@@ -364,7 +364,7 @@ void TStateEvent::DrawLine(QPainter& Canvas, const TViewMapping& View, bool Unco
     }
 }
 
-void TStateEvent::DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet,
+void TTransition::DrawLabel(QPainter& Canvas, const TViewMapping& View, const TSymbolSet& Alphabet,
                             bool Compact) const
 {
     if (!ShowLabel || !Source || !Target) return;
@@ -380,7 +380,7 @@ void TStateEvent::DrawLabel(QPainter& Canvas, const TViewMapping& View, const TS
     Canvas.drawImage(QPoint(X + Label.DX, Y + Label.DY), Label.Picture);
 }
 
-void TStateEvent::DrawAnimationMarker(QPainter& Canvas, const TViewMapping& View, int Frame, int Step) const
+void TTransition::DrawAnimationMarker(QPainter& Canvas, const TViewMapping& View, int Frame, int Step) const
 {
     if (!Source || !Target) return;
     int X, Y;

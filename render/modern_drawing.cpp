@@ -145,41 +145,41 @@ QPen LinePen(const QColor& Colour, double Width, bool Dashed)
 
 // Uncovered: no test's run takes it; grey and dotted (dashes are the else
 // transition's).
-void DrawEvent(const TStateEvent& Event, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
+void DrawTransition(const TTransition& Transition, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
                bool Uncovered)
 {
     const double Scale = View.Scale();
     const double R = Theme.StateRadius * Scale;
-    const bool Grey = Uncovered && !Event.Selected;
-    const QColor Colour = Event.Selected ? Theme.Accent : Grey ? QColor(150, 150, 150) : Theme.Ink;
-    const double Width = (Event.Selected ? Theme.SelectedLineWidth : Theme.LineWidth) * Scale;
-    QPen Line = LinePen(Colour, Width, Event.Kind == ekElse);
+    const bool Grey = Uncovered && !Transition.Selected;
+    const QColor Colour = Transition.Selected ? Theme.Accent : Grey ? QColor(150, 150, 150) : Theme.Ink;
+    const double Width = (Transition.Selected ? Theme.SelectedLineWidth : Theme.LineWidth) * Scale;
+    QPen Line = LinePen(Colour, Width, Transition.Kind == ekElse);
     if (Grey) Line.setDashPattern({1.5, 2.5});
     Canvas.setPen(Line);
     Canvas.setBrush(Qt::NoBrush);
-    const TState& Source = *Event.Source;
+    const TState& Source = *Transition.Source;
     const QPointF S = Centre(View, Source.X, Source.Y);
 
-    if (Event.IsLoop()) {
+    if (Transition.IsLoop()) {
         // The circle leaves the state's centre and comes back to it running
         // anticlockwise; the head sits where it re-enters the state's ring.
-        const TModelPoint Offset = Event.LoopCentre();
+        const TModelPoint Offset = Transition.LoopCentre();
         const QPointF C = Centre(View, std::int64_t{Source.X} + Offset.X, std::int64_t{Source.Y} + Offset.Y);
-        const double LoopRadius = View.Length(Event.Radius);
+        const double LoopRadius = View.Length(Transition.Radius);
         Canvas.drawEllipse(C, LoopRadius, LoopRadius);
         if (R < 2 * LoopRadius) {
             const double Delta = 2 * std::asin(R / (2 * LoopRadius)) * 180.0 / Pi;
-            const double Phi = Event.Angle + 135 + Delta;
+            const double Phi = Transition.Angle + 135 + Delta;
             const QPointF Tip = C + Bearing(Phi) * LoopRadius;
             const QPointF Travel(-std::cos(Radians(Phi)), -std::sin(Radians(Phi)));
             ArrowHead(Canvas, Tip + Travel * (0.5 * Width), Travel, Scale, Colour);
         }
         return;
     }
-    const TState& Target = *Event.Target;
+    const TState& Target = *Transition.Target;
     const QPointF T = Centre(View, Target.X, Target.Y);
     if (std::hypot(T.x() - S.x(), T.y() - S.y()) <= 2 * R) return;  // the states overlap: nothing to show
-    if (Target.HasEventTo(&Source)) {
+    if (Target.HasTransitionTo(&Source)) {
         // One of a pair: bent to the right of its travel, as the hit test's
         // shifted line lies.
         const QPointF D = Unit(T - S), Right(-D.y(), D.x());
@@ -198,14 +198,14 @@ void DrawEvent(const TStateEvent& Event, QPainter& Canvas, const TViewMapping& V
     }
 }
 
-void DrawEventLabel(const TStateEvent& Event, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
+void DrawTransitionLabel(const TTransition& Transition, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
                     const TTheme& Theme)
 {
-    if (!Event.ShowLabel) return;
+    if (!Transition.ShowLabel) return;
     int LX, LY;
-    Event.LabelAnchor(LX, LY);
-    DrawText(Canvas, Centre(View, LX, LY), Event.LabelText(Machine.Alphabet, Machine.CompactLabels),
-             Theme.LabelPixelSize * View.Scale(), Event.Selected, Event.Selected ? Theme.Accent : Theme.Label,
+    Transition.LabelAnchor(LX, LY);
+    DrawText(Canvas, Centre(View, LX, LY), Transition.LabelText(Machine.Alphabet, Machine.CompactLabels),
+             Theme.LabelPixelSize * View.Scale(), Transition.Selected, Transition.Selected ? Theme.Accent : Theme.Label,
              Theme.LabelPatch);
 }
 
@@ -268,22 +268,22 @@ void DrawModernFirstArrow(const TMachine& Machine, QPainter& Canvas, const TView
     ArrowHead(Canvas, Tip, -Out, Scale, Theme.Ink);
 }
 
-void DrawModernEvents(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
+void DrawModernTransitions(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
                       const TModernCulling& Culling)
 {
     Canvas.save();
     Canvas.setRenderHint(QPainter::Antialiasing, true);
     const std::vector<std::uint8_t>* Covered =
-        Machine.CoveredEvents && Machine.CoveredEvents->size() == Machine.Events.size() ? Machine.CoveredEvents
+        Machine.CoveredTransitions && Machine.CoveredTransitions->size() == Machine.Transitions.size() ? Machine.CoveredTransitions
                                                                                         : nullptr;
-    for (std::size_t Index = 0; Index < Machine.Events.size(); ++Index) {
-        const TStateEvent* Event = Machine.Events[Index];
-        if (Event->Source && Event->Target && Culling.ShowsEvent(*Event))
-            DrawEvent(*Event, Canvas, View, Theme, Covered && !(*Covered)[Index]);
+    for (std::size_t Index = 0; Index < Machine.Transitions.size(); ++Index) {
+        const TTransition* Transition = Machine.Transitions[Index];
+        if (Transition->Source && Transition->Target && Culling.ShowsTransition(*Transition))
+            DrawTransition(*Transition, Canvas, View, Theme, Covered && !(*Covered)[Index]);
     }
-    for (const TStateEvent* Event : Machine.Events)
-        if (Event->Source && Event->Target && Culling.ShowsEvent(*Event))
-            DrawEventLabel(*Event, Machine, Canvas, View, Theme);
+    for (const TTransition* Transition : Machine.Transitions)
+        if (Transition->Source && Transition->Target && Culling.ShowsTransition(*Transition))
+            DrawTransitionLabel(*Transition, Machine, Canvas, View, Theme);
     Canvas.restore();
 }
 

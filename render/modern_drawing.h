@@ -9,18 +9,18 @@
 class QPainter;
 class TMachine;
 class TState;
-class TStateEvent;
+class TTransition;
 class TViewMapping;
 struct TTheme;
 
 struct TModernCulling {
     std::function<bool(const TState&)> ShowsState;
-    std::function<bool(const TStateEvent&)> ShowsEvent;
+    std::function<bool(const TTransition&)> ShowsTransition;
 };
 
 // Draws Machine (its lock held by the caller) without the animation markers,
 // which the caller lays over the transitions and states.
-void DrawModernEvents(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
+void DrawModernTransitions(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
                       const TModernCulling& Culling);
 void DrawModernStates(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
                       const TModernCulling& Culling);

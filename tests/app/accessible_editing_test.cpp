@@ -78,7 +78,7 @@ protected:
         Control().AddTransition(1, 0, "");
         Control().SelectState(1);
         Control().MakeSelectedStateAccept();
-        ASSERT_EQ(Machine().Events.size(), 4u);
+        ASSERT_EQ(Machine().Transitions.size(), 4u);
         Ui.Asked.clear();
         Settle();
     }
@@ -141,9 +141,9 @@ TEST_F(AccessibleEditing, TheDrawingListsStatesThenTransitionsWithNamesBoxesAndA
     EXPECT_TRUE(Parent->child(0)->rect().contains(Global(-100, 0)));
     EXPECT_FALSE(Parent->child(0)->rect().contains(Global(100, 0)));
     EXPECT_TRUE(Parent->child(1)->rect().contains(Global(100, 0)));
-    const TStateEvent* Line = Machine().States[0]->Events[1].get();
+    const TTransition* Line = Machine().States[0]->Transitions[1].get();
     for (int Y = -30; Y <= 30; ++Y)
-        if (Machine().EventAt(0, Y) == Line) EXPECT_TRUE(Parent->child(3)->rect().contains(Global(0, Y))) << Y;
+        if (Machine().TransitionAt(0, Y) == Line) EXPECT_TRUE(Parent->child(3)->rect().contains(Global(0, Y))) << Y;
     EXPECT_EQ(Parent->childAt(Global(100, 0).x(), Global(100, 0).y()), Parent->child(1));
 
     const QStringList StateActions = Parent->child(0)->actionInterface()->actionNames();
@@ -164,9 +164,9 @@ TEST_F(AccessibleEditing, ActionsEditThroughTheControllerAndNamesFollowTheLangua
     EXPECT_EQ(Names()[0], "q0, first, accepting");
     Ui.Answers = {TModalResult::Yes};
     Named("q0 \u2192 q0: 1")->actionInterface()->doAction("delete");
-    EXPECT_EQ(Machine().Events.size(), 3u);
+    EXPECT_EQ(Machine().Transitions.size(), 3u);
     Control().Undo();
-    EXPECT_EQ(Machine().Events.size(), 4u);
+    EXPECT_EQ(Machine().Transitions.size(), 4u);
 
     Form->MMLangDefaultClick();
     EXPECT_EQ(Names()[0], "q0, za\u010Diato\u010Dn\u00FD, akceptuj\u00FAci");
@@ -252,9 +252,9 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
     Key(Qt::Key_Tab);
     Popped = nullptr;
     Key(Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_EQ(Popped, Form->EventPopupMenu);
-    EXPECT_TRUE(Form->EventPUMEditSymbols->isEnabled());  // a loop on 0, not an else
-    EXPECT_TRUE(Form->EventPUMRotate->isEnabled());
+    EXPECT_EQ(Popped, Form->TransitionPopupMenu);
+    EXPECT_TRUE(Form->TransitionMenuEditSymbols->isEnabled());  // a loop on 0, not an else
+    EXPECT_TRUE(Form->TransitionMenuRotate->isEnabled());
 }
 
 TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewTransitionTool) {
@@ -286,10 +286,10 @@ TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewT
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("1")};
     Key(Qt::Key_Return);
-    ASSERT_EQ(Machine().Events.size(), 1u);
-    EXPECT_EQ(Machine().Events[0]->Source, Machine().States[0].get());
-    EXPECT_EQ(Machine().Events[0]->Target, Machine().States[1].get());
-    EXPECT_EQ(Machine().Events[0]->Symbols, TSymbolSet::FromText("1"));
+    ASSERT_EQ(Machine().Transitions.size(), 1u);
+    EXPECT_EQ(Machine().Transitions[0]->Source, Machine().States[0].get());
+    EXPECT_EQ(Machine().Transitions[0]->Target, Machine().States[1].get());
+    EXPECT_EQ(Machine().Transitions[0]->Symbols, TSymbolSet::FromText("1"));
 }
 
 TEST_F(AccessibleEditing, KeyboardOverviewListsTheKeys) {
@@ -366,10 +366,10 @@ TEST_F(TransitionsPanel, EditsAddsAndDeletesWithTheDialogsChecks) {
     Panel->AddTyped();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_NE(Ui.Asked[0].Text.find("q7"), std::string::npos);
-    EXPECT_EQ(Machine().Events.size(), 1u);
+    EXPECT_EQ(Machine().Transitions.size(), 1u);
     Panel->NewTarget->setText("1");
     Panel->AddTyped();
-    ASSERT_EQ(Machine().Events.size(), 2u);
+    ASSERT_EQ(Machine().Transitions.size(), 2u);
     EXPECT_EQ(Panel->NewSource->text(), "");
     Settle();
     ASSERT_EQ(Panel->Transitions->rowCount(), 2);
@@ -383,26 +383,26 @@ TEST_F(TransitionsPanel, EditsAddsAndDeletesWithTheDialogsChecks) {
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("edit_state_event_caption"));
     EXPECT_EQ(Ui.Asked[1].Text, T("edit_state_event_error_empty"));
-    EXPECT_EQ(Machine().States[0]->Events[0]->Symbols, TSymbolSet::FromText("0"));
+    EXPECT_EQ(Machine().States[0]->Transitions[0]->Symbols, TSymbolSet::FromText("0"));
     EXPECT_EQ(Panel->Transitions->item(RowOf("q0", "q0"), TTransitionsPanel::ColSymbols)->text(), "0");
     // A good edit goes through as one undo step.
     Control().AddStateAt(At(0, 200).x(), At(0, 200).y());
     Control().AddTransition(2, 2, "0");
     Settle();
     Panel->Transitions->item(RowOf("q2", "q2"), TTransitionsPanel::ColSymbols)->setText("01");
-    EXPECT_EQ(Machine().States[2]->Events[0]->Symbols, TSymbolSet::FromText("01"));
+    EXPECT_EQ(Machine().States[2]->Transitions[0]->Symbols, TSymbolSet::FromText("01"));
     EXPECT_EQ(Panel->Transitions->item(RowOf("q2", "q2"), TTransitionsPanel::ColSymbols)->text(), "01");
     Control().Undo();
-    EXPECT_EQ(Machine().States[2]->Events[0]->Symbols, TSymbolSet::FromText("0"));
+    EXPECT_EQ(Machine().States[2]->Transitions[0]->Symbols, TSymbolSet::FromText("0"));
 
     // The Delete key on a row deletes its transition after the question.
     Panel->Transitions->setFocus();
     Panel->Transitions->selectRow(RowOf("q0", "q1"));
     Ui.Answers = {TModalResult::Yes};
     QTest::keyClick(Panel->Transitions, Qt::Key_Delete);
-    ASSERT_EQ(Machine().Events.size(), 2u);
-    EXPECT_EQ(Machine().States[0]->Events.size(), 1u);
-    EXPECT_TRUE(Machine().States[0]->Events[0]->IsLoop());
+    ASSERT_EQ(Machine().Transitions.size(), 2u);
+    EXPECT_EQ(Machine().States[0]->Transitions.size(), 1u);
+    EXPECT_TRUE(Machine().States[0]->Transitions[0]->IsLoop());
     EXPECT_EQ(Panel->Transitions->rowCount(), 2);
 }
 

@@ -85,8 +85,8 @@ TEST_F(AnimationSteering, APauseHoldsTheMarkerWithoutRedrawsUntilResumed) {
     ASSERT_EQ(Finished, 0);
     Control->SetAnimationPaused(true);
     const auto Position = [this] {
-        return std::tuple(MarkerState(), M->AnimationCurrent.Event(), M->Anim.SentencePos.load(),
-                          M->Anim.StateTicks.load(), M->Anim.EventStep.load());
+        return std::tuple(MarkerState(), M->AnimationCurrent.Transition(), M->Anim.SentencePos.load(),
+                          M->Anim.StateTicks.load(), M->Anim.TransitionStep.load());
     };
     const auto Held = Position();
     const int RedrawsHeld = Redraws;

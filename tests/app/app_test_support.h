@@ -206,7 +206,7 @@ protected:
         Press(100, 0);
         Control->MakeSelectedStateAccept();
         ASSERT_TRUE(Control->Machine->IsComplete());
-        ASSERT_EQ(Control->Machine->Events.size(), 4u);
+        ASSERT_EQ(Control->Machine->Transitions.size(), 4u);
         Ui.Asked.clear();
     }
 

@@ -60,7 +60,7 @@ protected:
         for (const TLine& L : Lines) {
             M.PreviousState = M.States[L.From].get();
             M.SelectedState = M.States[L.To].get();
-            M.AddEvent(L.Symbols, L.Symbols.empty());
+            M.AddTransition(L.Symbols, L.Symbols.empty());
         }
         const std::string Path = WorkDir.path().toStdString() + "/" + Name;
         struct : TFileReport {

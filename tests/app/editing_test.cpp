@@ -13,7 +13,7 @@ protected:
         Ui.Answers = {TModalResult::No};
         Ui.Inputs = {std::string("10")};
         Join(0, 0, 200, 0);
-        ASSERT_EQ(Control->Machine->Events.size(), 1u);
+        ASSERT_EQ(Control->Machine->Transitions.size(), 1u);
         Ui.Asked.clear();
     }
 };
@@ -47,14 +47,14 @@ TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     EXPECT_EQ(Ui.Asked[0].Text, T("delete_event_prompt"));
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Confirmation);
     EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo));
-    EXPECT_EQ(Control->Machine->Events.size(), 1u);
+    EXPECT_EQ(Control->Machine->Transitions.size(), 1u);
 
     Press(200, 0);
     Ui.Answers = {TModalResult::Yes};
     Control->DeleteSelected();
     EXPECT_EQ(Ui.Asked.back().Text, T("delete_state_prompt"));
     EXPECT_EQ(Control->Machine->States.size(), 1u);
-    EXPECT_TRUE(Control->Machine->Events.empty());
+    EXPECT_TRUE(Control->Machine->Transitions.empty());
     EXPECT_EQ(Control->StateHitCount, 0);
 
     // Deleting the last state keeps the machine open and incomplete.

@@ -354,7 +354,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     EXPECT_EQ(Control->FileName, File("ends-in-one.mch"));
     EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
     EXPECT_EQ(Control->Machine->States.size(), 2u);
-    EXPECT_EQ(Control->Machine->Events.size(), 4u);
+    EXPECT_EQ(Control->Machine->Transitions.size(), 4u);
     TestAll();
 
     // An incomplete machine is not tested.

@@ -95,26 +95,26 @@ protected:
         Popped = nullptr;
         QTest::mouseClick(Form->ApplicationImage, Button, Qt::NoModifier, At(MX, MY));
     }
-    // A model point on Event that picks it and nothing else.
-    QPoint PointOn(const TStateEvent* Event) {
+    // A model point on Transition that picks it and nothing else.
+    QPoint PointOn(const TTransition* Transition) {
         for (int Y = -250; Y <= 250; Y += 2)
             for (int X = -250; X <= 250; X += 2)
-                if (!Machine().StateAt(X, Y) && Machine().EventAt(X, Y) == Event) return QPoint(X, Y);
+                if (!Machine().StateAt(X, Y) && Machine().TransitionAt(X, Y) == Transition) return QPoint(X, Y);
         ADD_FAILURE() << "no point picks the transition";
         return QPoint();
     }
-    void ClickOn(const TStateEvent* Event, Qt::MouseButton Button) {
-        const QPoint P = PointOn(Event);
+    void ClickOn(const TTransition* Transition, Qt::MouseButton Button) {
+        const QPoint P = PointOn(Transition);
         Click(P.x(), P.y(), Button);
     }
-    TStateEvent* EventBetween(const TState* Source, const TState* Target) {
-        for (TStateEvent* E : Machine().Events)
+    TTransition* TransitionBetween(const TState* Source, const TState* Target) {
+        for (TTransition* E : Machine().Transitions)
             if (E->Source == Source && E->Target == Target) return E;
         return nullptr;
     }
     bool ToolIs(QAction* Tool) {
         int Down = 0;
-        for (QAction* A : {Form->TBSelect, Form->TBNewState, Form->TBNewEventLine}) Down += A->isChecked();
+        for (QAction* A : {Form->TBSelect, Form->TBNewState, Form->TBNewTransitionLine}) Down += A->isChecked();
         return Tool ? (Tool->isChecked() && Down == 1) : Down == 0;
     }
 
@@ -190,10 +190,10 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
         Click(AX, 0);
         Click(BX, 0);
     }
-    ASSERT_EQ(Machine().Events.size(), 4u);
+    ASSERT_EQ(Machine().Transitions.size(), 4u);
     EXPECT_TRUE(Ui.Inputs.empty());
-    EXPECT_EQ(EventBetween(B, A)->Kind, ekElse);
-    EXPECT_EQ(EventBetween(A, B)->Symbols.ToText(), "1");
+    EXPECT_EQ(TransitionBetween(B, A)->Kind, ekElse);
+    EXPECT_EQ(TransitionBetween(A, B)->Symbols.ToText(), "1");
 
     // Select and drag B down; the release ends the dragging.
     Key(Qt::Key_F2);
@@ -272,7 +272,7 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     ASSERT_TRUE(Control().HasMachine());
     EXPECT_EQ(Caption(), T("appformcaption") + " - " + FileName);
     ASSERT_EQ(Machine().States.size(), 2u);
-    EXPECT_EQ(Machine().Events.size(), 4u);
+    EXPECT_EQ(Machine().Transitions.size(), 4u);
     EXPECT_EQ(Machine().States[1]->Kind, skAccept);
     EXPECT_EQ(std::pair(Machine().States[1]->X, Machine().States[1]->Y), std::pair(100, 100));
     EXPECT_EQ(Machine().FirstStateArrowAngle, -40.0);
@@ -285,7 +285,7 @@ TEST_F(MainWindow, ToolButtonsAreExclusiveAndTheDownOneRaisesOnAClick) {
     Key(Qt::Key_F2);
     EXPECT_TRUE(ToolIs(Form->TBSelect));
     Key(Qt::Key_F4);
-    EXPECT_TRUE(ToolIs(Form->TBNewEventLine));
+    EXPECT_TRUE(ToolIs(Form->TBNewTransitionLine));
     Form->TBNewState->trigger();
     EXPECT_TRUE(ToolIs(Form->TBNewState));
     Form->TBNewState->trigger();
@@ -319,7 +319,7 @@ TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
     DrawEndsInOne();
     TState* A = Machine().States[0].get();
     TState* B = Machine().States[1].get();
-    ClickOn(EventBetween(A, B), Qt::LeftButton);
+    ClickOn(TransitionBetween(A, B), Qt::LeftButton);
     ASSERT_TRUE(Control().IsTransitionSelected());
 
     Key(Qt::Key_C);
@@ -327,7 +327,7 @@ TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
     // Ctrl+Shift+C is the picture's (the export's tests).
     Key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(Ui.Clipboard, std::optional<std::string>("1"));
-    ClickOn(EventBetween(A, A), Qt::LeftButton);
+    ClickOn(TransitionBetween(A, A), Qt::LeftButton);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(Ui.Clipboard, std::optional<std::string>("0"));
 }
@@ -339,13 +339,13 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     TState* B = Machine().States[1].get();
 
     // A loop: rotate and radius on, symbols editable.
-    TStateEvent* Loop = EventBetween(A, A);
+    TTransition* Loop = TransitionBetween(A, A);
     ClickOn(Loop, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->EventPopupMenu);
-    EXPECT_TRUE(Form->EventPUMRotate->isEnabled());
-    EXPECT_TRUE(Form->EventPUMSetRadius->isEnabled());
-    EXPECT_TRUE(Form->EventPUMEditSymbols->isEnabled());
-    EXPECT_TRUE(Form->EventPUMDisplayLabel->isChecked());
+    ASSERT_EQ(Popped, Form->TransitionPopupMenu);
+    EXPECT_TRUE(Form->TransitionMenuRotate->isEnabled());
+    EXPECT_TRUE(Form->TransitionMenuSetRadius->isEnabled());
+    EXPECT_TRUE(Form->TransitionMenuEditSymbols->isEnabled());
+    EXPECT_TRUE(Form->TransitionMenuDisplayLabel->isChecked());
 
     const struct {
         const char* Typed;
@@ -353,29 +353,29 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     } Radii[] = {{"10", 30}, {"999", 150}, {"abc", 30}, {"75", 75}, {" 90 ", 90}};
     for (const auto& Case : Radii) {
         Ui.Inputs = {std::string(Case.Typed)};
-        Form->EventPUMSetRadius->trigger();
+        Form->TransitionMenuSetRadius->trigger();
         EXPECT_EQ(Loop->Radius, Case.Radius) << Case.Typed;
     }
     Ui.Inputs = {std::nullopt};  // Cancel changes nothing
-    Form->EventPUMSetRadius->trigger();
+    Form->TransitionMenuSetRadius->trigger();
     EXPECT_EQ(Loop->Radius, 90);
 
-    Form->EventPUMDisplayLabel->trigger();
+    Form->TransitionMenuDisplayLabel->trigger();
     EXPECT_FALSE(Loop->ShowLabel);
 
     // The else transition: no symbols to edit; not a loop: no rotate, no radius.
-    TStateEvent* Else = EventBetween(B, A);
+    TTransition* Else = TransitionBetween(B, A);
     ClickOn(Else, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->EventPopupMenu);
-    EXPECT_FALSE(Form->EventPUMEditSymbols->isEnabled());
-    EXPECT_FALSE(Form->EventPUMRotate->isEnabled());
-    EXPECT_FALSE(Form->EventPUMSetRadius->isEnabled());
-    EXPECT_TRUE(Form->EventPUMDisplayLabel->isChecked());
+    ASSERT_EQ(Popped, Form->TransitionPopupMenu);
+    EXPECT_FALSE(Form->TransitionMenuEditSymbols->isEnabled());
+    EXPECT_FALSE(Form->TransitionMenuRotate->isEnabled());
+    EXPECT_FALSE(Form->TransitionMenuSetRadius->isEnabled());
+    EXPECT_TRUE(Form->TransitionMenuDisplayLabel->isChecked());
 
     // Delete from the menu, after the question.
     Ui.Answers = {TModalResult::Yes};
-    Form->EventPUMDelete->trigger();
-    EXPECT_EQ(Machine().Events.size(), 3u);
+    Form->TransitionMenuDelete->trigger();
+    EXPECT_EQ(Machine().Transitions.size(), 3u);
     EXPECT_FALSE(Machine().IsComplete());
 }
 
@@ -573,7 +573,7 @@ TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
         EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
         EXPECT_EQ(Control().Machine.get(), Old);
         EXPECT_EQ(Machine().States.size(), 2u);
-        EXPECT_EQ(Machine().Events.size(), 4u);
+        EXPECT_EQ(Machine().Transitions.size(), 4u);
         EXPECT_TRUE(Form->isVisible());
         EXPECT_EQ(Caption(), T("appformcaption"));
         EXPECT_FALSE(std::filesystem::exists(Unwritable));
@@ -615,7 +615,7 @@ TEST_F(MainWindow, AStateSelectedBeforeASentenceTestIsNoLongerASource) {
     Key(Qt::Key_F4);
     Click(-100, 0);  // A: only a first click
     EXPECT_TRUE(Ui.Asked.empty());
-    EXPECT_EQ(Machine().Events.size(), 4u);
+    EXPECT_EQ(Machine().Transitions.size(), 4u);
 }
 
 // The README's first automaton, step by step as written there: the state
@@ -636,8 +636,8 @@ TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
     TState* Right = Machine().States[1].get();
     Ui.Answers = {TModalResult::Yes};
     Click(-100, 0);  // right -> left, the else transition
-    ASSERT_NE(EventBetween(Right, Left), nullptr);
-    EXPECT_EQ(EventBetween(Right, Left)->Kind, ekElse);
+    ASSERT_NE(TransitionBetween(Right, Left), nullptr);
+    EXPECT_EQ(TransitionBetween(Right, Left)->Kind, ekElse);
     Ui.Answers = {TModalResult::No, TModalResult::No};
     Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
     for (auto [AX, BX] : {std::pair{-100, -100}, {-100, 100}, {100, 100}}) {
@@ -646,10 +646,10 @@ TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
     }
     EXPECT_TRUE(Ui.Answers.empty());
     EXPECT_TRUE(Ui.Inputs.empty());
-    ASSERT_EQ(Machine().Events.size(), 4u);
-    EXPECT_EQ(EventBetween(Left, Left)->Symbols.ToText(), "0");
-    EXPECT_EQ(EventBetween(Left, Right)->Symbols.ToText(), "1");
-    EXPECT_EQ(EventBetween(Right, Right)->Symbols.ToText(), "1");
+    ASSERT_EQ(Machine().Transitions.size(), 4u);
+    EXPECT_EQ(TransitionBetween(Left, Left)->Symbols.ToText(), "0");
+    EXPECT_EQ(TransitionBetween(Left, Right)->Symbols.ToText(), "1");
+    EXPECT_EQ(TransitionBetween(Right, Right)->Symbols.ToText(), "1");
     EXPECT_TRUE(Machine().IsComplete());
 
     for (auto [Sentence, Verdict] : {std::pair{"0101", "machine_test_sentence_accepted"},

@@ -15,8 +15,8 @@ protected:
         ASSERT_EQ(Control->Machine->States.size(), 3u);
     }
     TState* State(int Index) const { return Control->Machine->States[Index].get(); }
-    const TStateEvent* EventBetween(int From, int To) const {
-        for (const auto* E : Control->Machine->Events)
+    const TTransition* TransitionBetween(int From, int To) const {
+        for (const auto* E : Control->Machine->Transitions)
             if (E->Source == State(From) && E->Target == State(To)) return E;
         return nullptr;
     }
@@ -36,7 +36,7 @@ TEST_F(AppSymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
     EXPECT_EQ(Ui.Asked[1].Kind, TAskKind::Input);
     EXPECT_EQ(Ui.Asked[1].Text, Prompt("new_state_event_prompt", "01"));
     EXPECT_EQ(Ui.Asked[1].Initial, "");
-    const TStateEvent* First = EventBetween(0, 1);
+    const TTransition* First = TransitionBetween(0, 1);
     ASSERT_NE(First, nullptr);
     EXPECT_EQ(First->Kind, ekNormal);
     EXPECT_EQ(First->Symbols, TSymbolSet::FromText("1"));
@@ -52,8 +52,8 @@ TEST_F(AppSymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_create_else"));
     EXPECT_EQ(Ui.Asked[1].Text, Prompt("new_state_event_prompt", "0"));
-    ASSERT_NE(EventBetween(0, 2), nullptr);
-    EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
+    ASSERT_NE(TransitionBetween(0, 2), nullptr);
+    EXPECT_EQ(TransitionBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
 }
 
 TEST_F(AppSymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
@@ -75,8 +75,8 @@ TEST_F(AppSymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
             EXPECT_EQ(A.Caption, T("new_state_event_caption"));
         }
     }
-    ASSERT_NE(EventBetween(0, 1), nullptr);
-    EXPECT_EQ(EventBetween(0, 1)->Symbols, TSymbolSet::FromText("1"));
+    ASSERT_NE(TransitionBetween(0, 1), nullptr);
+    EXPECT_EQ(TransitionBetween(0, 1)->Symbols, TSymbolSet::FromText("1"));
     EXPECT_EQ(Control->StateHitCount, 0);
 }
 
@@ -84,8 +84,8 @@ TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
     ThreeStates("01");
     Ui.Answers = {TModalResult::Yes};
     Join(0, 0, -200, 0);  // S -> T as else
-    ASSERT_NE(EventBetween(0, 1), nullptr);
-    EXPECT_EQ(EventBetween(0, 1)->Kind, ekElse);
+    ASSERT_NE(TransitionBetween(0, 1), nullptr);
+    EXPECT_EQ(TransitionBetween(0, 1)->Kind, ekElse);
 
     // No else question any more; taking both symbols would starve the else.
     Ui.Asked.clear();
@@ -95,8 +95,8 @@ TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
                                                T("new_state_event_input_invalid_else_error"),
                                                Prompt("new_state_event_prompt", "01")};
     EXPECT_EQ(AskedTexts(), Expected);
-    ASSERT_NE(EventBetween(0, 2), nullptr);
-    EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("1"));
+    ASSERT_NE(TransitionBetween(0, 2), nullptr);
+    EXPECT_EQ(TransitionBetween(0, 2)->Symbols, TSymbolSet::FromText("1"));
 
     // Only "0" is left and it belongs to the else transition: a loop is refused.
     Ui.Asked.clear();
@@ -104,7 +104,7 @@ TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_no_symbols_available_error"));
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
-    EXPECT_EQ(Control->Machine->Events.size(), 2u);
+    EXPECT_EQ(Control->Machine->Transitions.size(), 2u);
     EXPECT_EQ(Control->Machine->SelectedState, nullptr);
     EXPECT_EQ(Control->StateHitCount, 0);
 }
@@ -120,7 +120,7 @@ TEST_F(AppSymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsThe
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_exist_error"));
     EXPECT_EQ(Control->Machine->SelectedState, nullptr);
     EXPECT_EQ(Control->StateHitCount, 0);
-    EXPECT_EQ(Control->Machine->Events.size(), 1u);
+    EXPECT_EQ(Control->Machine->Transitions.size(), 1u);
 }
 
 TEST_F(AppSymbolDialogs, CancelChangesNothing) {
@@ -128,7 +128,7 @@ TEST_F(AppSymbolDialogs, CancelChangesNothing) {
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::nullopt};
     Join(0, 0, -200, 0);
-    EXPECT_TRUE(Control->Machine->Events.empty());
+    EXPECT_TRUE(Control->Machine->Transitions.empty());
     EXPECT_EQ(Control->Machine->SelectedState, nullptr);
     EXPECT_EQ(Control->StateHitCount, 0);
 
@@ -142,7 +142,7 @@ TEST_F(AppSymbolDialogs, CancelChangesNothing) {
     Control->EditTransitionSymbols();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Initial, "01");
-    EXPECT_EQ(EventBetween(0, 1)->Symbols, TSymbolSet::FromText("01"));
+    EXPECT_EQ(TransitionBetween(0, 1)->Symbols, TSymbolSet::FromText("01"));
     EXPECT_TRUE(Control->IsTransitionSelected());
 }
 
@@ -165,7 +165,7 @@ TEST_F(AppSymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) 
     // Asked again with the transition's symbols, not the rejected answer.
     EXPECT_EQ(Ui.Asked[0].Initial, "a");
     EXPECT_EQ(Ui.Asked[2].Initial, "a");
-    EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("ab"));
+    EXPECT_EQ(TransitionBetween(0, 2)->Symbols, TSymbolSet::FromText("ab"));
 }
 
 TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncompleteOverlay) {
@@ -189,7 +189,7 @@ TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncom
         Prompt("edit_state_event_prompt", "01"), T("edit_state_event_error_invalid_characters"),
         Prompt("edit_state_event_prompt", "01")};
     EXPECT_EQ(AskedTexts(), Expected);
-    EXPECT_EQ(EventBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
+    EXPECT_EQ(TransitionBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
     EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
 }
 
@@ -202,7 +202,7 @@ TEST_F(AppSymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {
     EXPECT_EQ(Control->StateHitCount, 2);
     Ui.Answers = {TModalResult::Yes};
     Control->NewTransition(false);
-    ASSERT_NE(EventBetween(0, 1), nullptr);
+    ASSERT_NE(TransitionBetween(0, 1), nullptr);
 
     // A press on empty ground between the two state presses: nothing asked.
     Ui.Asked.clear();

@@ -40,11 +40,11 @@ void WriteMachine(const std::string& Name) {
     TState* Q1 = Put(0, skAccept);
     TState* Q2 = Put(150, skFailAndEnd);
     const auto Join = [&Machine](TState* From, TState* To, const char* Symbols) {
-        TStateEvent* Event = From->AddEvent(To);
-        Event->Symbols = TSymbolSet::FromText(Symbols);
-        Event->Kind = *Symbols ? ekNormal : ekElse;
-        Event->UpdateGeometry();
-        Machine.Events.push_back(Event);
+        TTransition* Transition = From->AddTransition(To);
+        Transition->Symbols = TSymbolSet::FromText(Symbols);
+        Transition->Kind = *Symbols ? ekNormal : ekElse;
+        Transition->UpdateGeometry();
+        Machine.Transitions.push_back(Transition);
     };
     Join(Q0, Q1, "a");
     Join(Q0, Q0, "b");
@@ -126,9 +126,9 @@ protected:
         Dock->Table->setFocus();
         QTest::keyClick(Dock->Table, Qt::Key_V, Qt::ControlModifier);
     }
-    // The state's own transition number EventIndex, deleted as the user does.
-    void DeleteTransition(int StateIndex, int EventIndex) {
-        Control().SelectTransition(StateIndex, EventIndex);
+    // The state's own transition number TransitionIndex, deleted as the user does.
+    void DeleteTransition(int StateIndex, int TransitionIndex) {
+        Control().SelectTransition(StateIndex, TransitionIndex);
         Ui.Answers.push_back(TModalResult::Yes);
         Control().DeleteSelected();
     }
@@ -276,24 +276,24 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     Dock->setFloating(true);
     Spin([this] { return Form->ApplicationImage->width() > 400; });
     Redrawn();
-    EXPECT_EQ(Machine().CoveredEvents, nullptr);
+    EXPECT_EQ(Machine().CoveredTransitions, nullptr);
     const int GreyBefore = GreyPixels();
     Dock->CoverageAction->trigger();
     Redrawn();
-    ASSERT_NE(Machine().CoveredEvents, nullptr);
+    ASSERT_NE(Machine().CoveredTransitions, nullptr);
     EXPECT_EQ(*Machine().CoveredStates, (std::vector<std::uint8_t>{1, 1, 0}));
     EXPECT_GT(GreyPixels(), GreyBefore + 100);
 
     // Moving a state changes no run: the coverage stays.
     Machine().States[2]->SetPosition(150, 60);
     Redrawn();
-    EXPECT_NE(Machine().CoveredEvents, nullptr);
+    EXPECT_NE(Machine().CoveredTransitions, nullptr);
 
     // A state of another kind changes the runs: the coverage goes.
     Control().SelectState(2);
     Control().MakeSelectedStateAccept();
     Redrawn();
-    EXPECT_EQ(Machine().CoveredEvents, nullptr);
+    EXPECT_EQ(Machine().CoveredTransitions, nullptr);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());
     EXPECT_TRUE(Panel().TransitionsTaken().empty());
 
@@ -303,7 +303,7 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     Panel().SetSentence(0, "aa");
     EXPECT_FALSE(Panel().HasCoverage());
     Redrawn();
-    EXPECT_EQ(Machine().CoveredEvents, nullptr);
+    EXPECT_EQ(Machine().CoveredTransitions, nullptr);
 }
 
 TEST_F(TestsPanel, UntakenTransitionsAreGreyInEveryLook) {
@@ -357,11 +357,11 @@ TEST_F(TestsPanel, SuggestionsAndHintsNameWhatNoTestReaches) {
 
     // The hint over q2's else transition (a loop-free line from q2 to q0,
     // drawn below the states' row) and over the unvisited q2.
-    const TStateEvent* Else = Machine().Events[4];
+    const TTransition* Else = Machine().Transitions[4];
     std::string Hint;
     for (int Y = -120; Y <= 120 && Hint.empty(); Y += 2)
         for (int X = -200; X <= 200 && Hint.empty(); X += 2)
-            if (!Machine().StateAt(X, Y) && Machine().EventAt(X, Y) == Else) Hint = HintAt(X, Y);
+            if (!Machine().StateAt(X, Y) && Machine().TransitionAt(X, Y) == Else) Hint = HintAt(X, Y);
     EXPECT_EQ(Hint, "q2 \u2192 q0: " + T("tests_panel_tip_never_taken_end"));
     EXPECT_EQ(HintAt(150, 0), "q2: " + T("tests_panel_tip_state_not_visited"));
     EXPECT_EQ(HintAt(400, 400), "");

@@ -31,11 +31,11 @@ protected:
         EXPECT_TRUE(Control->Machine->SaveToFile(Name, Report));
         std::ifstream In(Name, std::ios::binary);
         std::string Result(std::istreambuf_iterator<char>(In), {});
-        const auto& Events = Control->Machine->Events;
+        const auto& Transitions = Control->Machine->Transitions;
         for (const auto& State : Control->Machine->States) {
             Result += '|';
-            for (const auto& Event : State->Events)
-                Result += std::to_string(std::find(Events.begin(), Events.end(), Event.get()) - Events.begin()) + ',';
+            for (const auto& Transition : State->Transitions)
+                Result += std::to_string(std::find(Transitions.begin(), Transitions.end(), Transition.get()) - Transitions.begin()) + ',';
         }
         return Result;
     }
@@ -63,8 +63,8 @@ protected:
         const int Kind = States == 0 ? 0 : Pick(14);
         const auto AnyTransition = [&](int& S, int& E) {
             S = Pick(States);
-            if (StateAt(S).Events.empty()) return false;
-            E = Pick(static_cast<int>(StateAt(S).Events.size()));
+            if (StateAt(S).Transitions.empty()) return false;
+            E = Pick(static_cast<int>(StateAt(S).Transitions.size()));
             return true;
         };
         int S = 0, E = 0;
@@ -382,11 +382,11 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
     for (int I = 0; I < N; ++I) AddState(200 * (I % 3), 200 * (I / 3));
     for (int From = 0; From < N; ++From)
         for (int To = 0; To < N; ++To) Control->AddTransition(From, To, std::string(1, char('a' + To)));
-    ASSERT_EQ(Control->Machine->Events.size(), std::size_t(N * N));
+    ASSERT_EQ(Control->Machine->Transitions.size(), std::size_t(N * N));
     std::mt19937 Random(5);
     for (int I = 0; I < 12; ++I) {
         const int S = std::uniform_int_distribution<int>(0, N - 1)(Random);
-        Control->SelectTransition(S, std::uniform_int_distribution<int>(0, int(StateAt(S).Events.size()) - 1)(Random));
+        Control->SelectTransition(S, std::uniform_int_distribution<int>(0, int(StateAt(S).Transitions.size()) - 1)(Random));
         Ui.Answers = {TModalResult::Yes};
         Control->DeleteSelected();
     }

@@ -82,10 +82,10 @@ protected:
     }
 
     static void Join(TMachine& M, int From, int To, const std::string& Symbols, bool IsElse = false) {
-        TStateEvent* E = M.States[From]->AddEvent(M.States[To].get());
+        TTransition* E = M.States[From]->AddTransition(M.States[To].get());
         E->Symbols = TSymbolSet::FromText(Symbols);
         E->Kind = IsElse ? ekElse : ekNormal;
-        M.Events.push_back(E);
+        M.Transitions.push_back(E);
     }
 
     // Over {a, b}: P --a--> Q, P --b--> P, Q accepting with an else loop; so
@@ -194,9 +194,9 @@ TEST_F(CliTest, InfoAsJson) {
     Join(M, 0, 0, "b");
     Join(M, 1, 1, "", true);
     Join(M, 0, 1, "a");
-    M.Events[0]->Angle = 22.5;
-    M.Events[0]->Radius = 40;
-    M.Events[2]->ShowLabel = false;
+    M.Transitions[0]->Angle = 22.5;
+    M.Transitions[0]->Radius = 40;
+    M.Transitions[2]->ShowLabel = false;
     TNoReport Report;
     ASSERT_TRUE(M.SaveToFile((Dir / "m.mch").string(), Report));
 
@@ -216,7 +216,7 @@ TEST_F(CliTest, InfoAsJson) {
 
     // A crafted file's non-finite angles print as the drawing takes them: 0.
     M.FirstStateArrowAngle = std::numeric_limits<double>::quiet_NaN();
-    M.Events[0]->Angle = std::numeric_limits<double>::infinity();
+    M.Transitions[0]->Angle = std::numeric_limits<double>::infinity();
     ASSERT_TRUE(M.SaveToFile((Dir / "odd.mch").string(), Report));
     R = Run({"info", "--json", (Dir / "odd.mch").string()});
     EXPECT_EQ(R.Status, 0);

@@ -17,7 +17,7 @@ std::unique_ptr<TMachine> Cycle(int StateCount)
     for (int I = 0; I < StateCount; ++I) PutState(*Machine, I * 100, 0);
     Machine->States.front()->Kind = skAccept;
     for (int I = 0; I < StateCount; ++I)
-        PutEvent(*Machine, Machine->States[I].get(), Machine->States[(I + 1) % StateCount].get(), "a");
+        PutTransition(*Machine, Machine->States[I].get(), Machine->States[(I + 1) % StateCount].get(), "a");
     return Machine;
 }
 
@@ -69,7 +69,7 @@ TEST(SentenceCheckerTest, AgreesWithThePlainWalkBeforeAndAfterCompiling)
             for (int E = Pick(4); E > 0; --E) {
                 std::string Label;
                 for (int K = 1 + Pick(2); K > 0; --K) Label += Symbols[Pick(3)];
-                PutEvent(*Machine, State.get(), Machine->States[Pick(StateCount)].get(), Label,
+                PutTransition(*Machine, State.get(), Machine->States[Pick(StateCount)].get(), Label,
                          Pick(5) == 0 ? ekElse : ekNormal);
             }
         }

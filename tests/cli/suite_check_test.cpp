@@ -24,13 +24,13 @@ protected:
         TState* Q = PutState(M, 100, 0, skAccept);
         TState* R = PutState(M, 200, 0, skAcceptAndEnd);
         TState* U = PutState(M, 300, 0);
-        PutEvent(M, P, Q, "a");
-        PutEvent(M, P, P, "b");
+        PutTransition(M, P, Q, "a");
+        PutTransition(M, P, P, "b");
         if (Complete) PutElse(M, P, R);
         PutElse(M, Q, Q);
         PutElse(M, R, R);
         PutElse(M, U, P);
-        PutEvent(M, Q, P, "c");
+        PutTransition(M, Q, P, "c");
         const std::string Path = (Dir / (Complete ? "m.mch" : "incomplete.mch")).string();
         TNoReport Report;
         EXPECT_TRUE(M.SaveToFile(Path, Report));
@@ -181,7 +181,7 @@ TEST_F(CheckTest, Words) {
     TState* P = PutState(Only, 0, 0);
     TState* Q = PutState(Only, 100, 0, skAccept);
     TState* D = PutState(Only, 200, 0);
-    PutEvent(Only, P, Q, "a");
+    PutTransition(Only, P, Q, "a");
     PutElse(Only, P, D);
     PutElse(Only, Q, D);
     PutElse(Only, D, D);

@@ -107,8 +107,8 @@ TEST_F(TaskCliTest, LargeAndHostileSubmissionsDoNotStopTheRest) {
     TMachine Chain(TSymbolSet::FromText("ab"), nullptr);
     for (int i = 0; i <= 3001; ++i) PutState(Chain, i * 200, 0, i == 3000 ? skAccept : skNormal);
     for (int i = 0; i <= 3000; ++i) {
-        PutEvent(Chain, Chain.States[i].get(), Chain.States[i + 1].get(), "b");
-        PutEvent(Chain, Chain.States[i].get(), Chain.States[3001].get(), "a");
+        PutTransition(Chain, Chain.States[i].get(), Chain.States[i + 1].get(), "b");
+        PutTransition(Chain, Chain.States[i].get(), Chain.States[3001].get(), "a");
     }
     PutElse(Chain, Chain.States[3001].get(), Chain.States[3001].get());
     WriteFile("large.mch", SerializeMachine(Chain));

@@ -87,7 +87,7 @@ TEST(GraphWriters, LabelPiecesFollowTheDrawnCompactLabel) {
     for (const char* Symbols : {"a", "ab", "abc", "abdefxyz", "0123456789az", "acegi"}) {
         auto Machine = OneLabel(Symbols, Symbols);
         std::string Joined;
-        for (const TLabelPiece& Piece : LabelPieces(*Machine->Events[0], Machine->Alphabet, true)) {
+        for (const TLabelPiece& Piece : LabelPieces(*Machine->Transitions[0], Machine->Alphabet, true)) {
             Joined += static_cast<char>(Piece.First);
             if (Piece.Last != Piece.First) Joined += "\xE2\x80\x93" + std::string(1, static_cast<char>(Piece.Last));
         }
@@ -101,10 +101,10 @@ TEST(GraphWriters, KindsFirstStateElseAndHiddenLabels) {
     TState* Q1 = AddState(Machine, 100, 0, skAccept);
     TState* Q2 = AddState(Machine, 200, 0, skAcceptAndEnd);
     TState* Q3 = AddState(Machine, 300, 100, skFailAndEnd);
-    AddEvent(Machine, Q0, Q1, "a");
-    AddEvent(Machine, Q0, Q2, "", ekElse);  // takes b and c
-    AddEvent(Machine, Q1, Q3, "c")->ShowLabel = false;
-    AddEvent(Machine, Q3, Q1, "b");
+    AddTransition(Machine, Q0, Q1, "a");
+    AddTransition(Machine, Q0, Q2, "", ekElse);  // takes b and c
+    AddTransition(Machine, Q1, Q3, "c")->ShowLabel = false;
+    AddTransition(Machine, Q3, Q1, "b");
 
     const std::string Dot = MachineToDot(Machine, true);
     EXPECT_NE(Dot.find("start [shape=point, style=invis"), std::string::npos);
@@ -135,7 +135,7 @@ TEST(GraphWriters, LoopsAndTheFirstArrowTakeTheNearestSide) {
     for (auto [Angle, Side] : Loops) {
         TMachine Machine(TSymbolSet::FromText("a"), nullptr);
         TState* Q = AddState(Machine, 0, 0);
-        AddEvent(Machine, Q, Q, "a")->Angle = Angle;
+        AddTransition(Machine, Q, Q, "a")->Angle = Angle;
         EXPECT_NE(MachineToTikz(Machine, true).find(std::string("(q0) edge[loop ") + Side + "] node"),
                   std::string::npos)
             << Angle;

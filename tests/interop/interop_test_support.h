@@ -17,13 +17,13 @@ inline TState* AddState(TMachine& Machine, int X, int Y, TStateKind Kind = skNor
     return Machine.States.back().get();
 }
 
-inline TStateEvent* AddEvent(TMachine& Machine, TState* From, TState* To, std::string_view Symbols,
-                             TEventKind Kind = ekNormal) {
-    TStateEvent* Event = From->AddEvent(To);
-    Event->Symbols = TSymbolSet::FromText(Symbols);
-    Event->Kind = Kind;
-    Machine.Events.push_back(Event);
-    return Event;
+inline TTransition* AddTransition(TMachine& Machine, TState* From, TState* To, std::string_view Symbols,
+                             TTransitionKind Kind = ekNormal) {
+    TTransition* Transition = From->AddTransition(To);
+    Transition->Symbols = TSymbolSet::FromText(Symbols);
+    Transition->Kind = Kind;
+    Machine.Transitions.push_back(Transition);
+    return Transition;
 }
 
 class TIgnoreReport : public TFileReport {
@@ -41,7 +41,7 @@ inline std::unique_ptr<TMachine> OneLabel(std::string_view Alphabet, std::string
     auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText(Alphabet), nullptr);
     TState* A = AddState(*Machine, 0, 0);
     TState* B = AddState(*Machine, 100, 0);
-    AddEvent(*Machine, A, B, Symbols);
+    AddTransition(*Machine, A, B, Symbols);
     return Machine;
 }
 

@@ -57,8 +57,8 @@ TEST(JffFile, ReadsADeterministicAutomatonWithTheInitialStateFirst) {
         EXPECT_EQ(M.Alphabet, TSymbolSet::FromText("abc"));
         EXPECT_EQ(M.States[2]->Kind, skFailAndEnd);
         EXPECT_TRUE(M.IsComplete());
-        ASSERT_EQ(M.Events.size(), 6u);
-        EXPECT_EQ(M.Events[0]->Symbols, TSymbolSet::FromText("ab"));  // one transition per target
+        ASSERT_EQ(M.Transitions.size(), 6u);
+        EXPECT_EQ(M.Transitions[0]->Symbols, TSymbolSet::FromText("ab"));  // one transition per target
         EXPECT_TRUE(Accepts(M, "aaca"));
         EXPECT_FALSE(Accepts(M, "ac"));
     }
@@ -210,9 +210,9 @@ TEST(JffFile, WrittenMachinesReadBackAsTheSameLanguage) {
     TMachine Symbols(TSymbolSet::FromText("<&>\"'~ "), nullptr);
     TState* P = AddState(Symbols, 0, 0);
     TState* Q = AddState(Symbols, 100, 0, skAccept);
-    AddEvent(Symbols, P, Q, "<&>");
-    AddEvent(Symbols, Q, P, "", ekElse);
-    AddEvent(Symbols, P, P, " ~");
+    AddTransition(Symbols, P, Q, "<&>");
+    AddTransition(Symbols, Q, P, "", ekElse);
+    AddTransition(Symbols, P, P, " ~");
     for (const TMachine* Machine : {static_cast<const TMachine*>(Sample.get()), static_cast<const TMachine*>(&Symbols)}) {
         std::string Bytes, Error;
         ASSERT_TRUE(WriteJff(*Machine, Bytes, Error)) << Error;
@@ -254,11 +254,11 @@ TEST(JffFile, WritesOnlyTheTransitionTheEvaluatorTakes) {
     TState* P = AddState(Machine, 0, 0);
     TState* Q = AddState(Machine, 100, 0, skAccept);
     TState* R = AddState(Machine, 200, 0);
-    AddEvent(Machine, P, Q, "a");
-    AddEvent(Machine, P, P, "ab");
-    AddEvent(Machine, Q, P, "", ekElse);
-    AddEvent(Machine, Q, Q, "b");
-    AddEvent(Machine, R, R, "ab");
+    AddTransition(Machine, P, Q, "a");
+    AddTransition(Machine, P, P, "ab");
+    AddTransition(Machine, Q, P, "", ekElse);
+    AddTransition(Machine, Q, Q, "b");
+    AddTransition(Machine, R, R, "ab");
     std::string Bytes, Error;
     ASSERT_TRUE(WriteJff(Machine, Bytes, Error)) << Error;
     const TJffRead Read = ReadJff(Bytes, nullptr);
@@ -293,10 +293,10 @@ TEST(JffFile, ImportedMachinesAreCompletedWithOneRefusingStateOnlyWhenNeeded) {
     TState* P = AddState(Ended, 0, 0);
     TState* Q = AddState(Ended, 100, 0, skAccept);
     TState* Fail = AddState(Ended, 0, 100, skFailAndEnd);
-    AddEvent(Ended, P, Q, "a");
-    AddEvent(Ended, P, Fail, "b");
-    AddEvent(Ended, Q, Q, "ab");
-    AddEvent(Ended, Fail, Fail, "", ekElse);
+    AddTransition(Ended, P, Q, "a");
+    AddTransition(Ended, P, Fail, "b");
+    AddTransition(Ended, Q, Q, "ab");
+    AddTransition(Ended, Fail, Fail, "", ekElse);
     std::string Bytes, Error;
     ASSERT_TRUE(WriteJff(Ended, Bytes, Error)) << Error;
     const TJffRead Back = ReadJff(Bytes, nullptr);

@@ -103,12 +103,12 @@ TEST_F(PictureExport, SelectionIsNotDrawnAndTheMachineIsUntouched) {
     const std::string Plain = Export(*Machine, {TPictureFormat::Png, 2, false, false});
     Machine->SelectState(Machine->States[1].get());
     Machine->States[1]->SetSelected(true);
-    Machine->Events[0]->SetSelected(true);
+    Machine->Transitions[0]->SetSelected(true);
     const TState* Selected = Machine->SelectedState;
     const std::string WithSelection = Export(*Machine, {TPictureFormat::Png, 2, false, false});
     EXPECT_TRUE(Decode(Plain) == Decode(WithSelection));
     EXPECT_TRUE(Machine->States[1]->Selected);
-    EXPECT_TRUE(Machine->Events[0]->Selected);
+    EXPECT_TRUE(Machine->Transitions[0]->Selected);
     EXPECT_EQ(Machine->SelectedState, Selected);
 }
 

@@ -29,9 +29,9 @@ TEST(EvaluationTest, EndStatesDecideAtOnce)
     for (const char* Sentence : {"", "a", "abba"}) EXPECT_TRUE(Machine.TestSentence(Sentence)) << Sentence;
     P->Kind = skFailAndEnd;
     for (const char* Sentence : {"", "a", "abba"}) EXPECT_FALSE(Machine.TestSentence(Sentence)) << Sentence;
-    EXPECT_EQ(P->FindEvent("a"), nullptr);
+    EXPECT_EQ(P->FindTransition("a"), nullptr);
     P->Kind = skAcceptAndEnd;
-    EXPECT_EQ(P->FindEvent("a"), nullptr);
+    EXPECT_EQ(P->FindTransition("a"), nullptr);
 }
 
 TEST(EvaluationTest, EndStateWithSymbolsLeftAcceptsButAcceptStateGoesOn)
@@ -41,9 +41,9 @@ TEST(EvaluationTest, EndStateWithSymbolsLeftAcceptsButAcceptStateGoesOn)
     TState* Q = PutState(Machine, 200, 0, skAccept);
     TState* Dead = PutState(Machine, 400, 0);
     TState* End = PutState(Machine, 200, 200, skAcceptAndEnd);
-    PutEvent(Machine, P, Q, "a");
-    PutEvent(Machine, P, End, "b");
-    PutEvent(Machine, Q, Dead, "ab");
+    PutTransition(Machine, P, Q, "a");
+    PutTransition(Machine, P, End, "b");
+    PutTransition(Machine, Q, Dead, "ab");
     PutElse(Machine, Dead, Dead);
     PutElse(Machine, End, End);
     EXPECT_TRUE(P->Accepts("a"));
@@ -60,17 +60,17 @@ TEST(EvaluationTest, ElseTransitionRules)
     TState* ToElse = PutState(Machine, 200, 0);
     TState* ToA = PutState(Machine, 0, 200);
     TState* Later = PutState(Machine, 200, 200);
-    TStateEvent* Else = PutElse(Machine, P, ToElse);
-    TStateEvent* OnA = PutEvent(Machine, P, ToA, "a");
-    EXPECT_EQ(P->FindEvent("a"), OnA) << "a symbol transition beats an earlier else transition";
-    EXPECT_EQ(P->FindEvent("b"), Else);
-    EXPECT_EQ(P->FindEvent("~"), Else) << "foreign symbols follow the else transition";
-    EXPECT_EQ(P->FindEvent(""), nullptr);
+    TTransition* Else = PutElse(Machine, P, ToElse);
+    TTransition* OnA = PutTransition(Machine, P, ToA, "a");
+    EXPECT_EQ(P->FindTransition("a"), OnA) << "a symbol transition beats an earlier else transition";
+    EXPECT_EQ(P->FindTransition("b"), Else);
+    EXPECT_EQ(P->FindTransition("~"), Else) << "foreign symbols follow the else transition";
+    EXPECT_EQ(P->FindTransition(""), nullptr);
 
-    TStateEvent* LastElse = PutElse(Machine, P, Later);
-    EXPECT_EQ(P->FindEvent("b"), LastElse) << "with several else transitions the last one wins";
-    PutEvent(Machine, P, P, "ab");
-    EXPECT_EQ(P->FindEvent("a"), OnA) << "the first symbol transition on a symbol wins";
+    TTransition* LastElse = PutElse(Machine, P, Later);
+    EXPECT_EQ(P->FindTransition("b"), LastElse) << "with several else transitions the last one wins";
+    PutTransition(Machine, P, P, "ab");
+    EXPECT_EQ(P->FindTransition("a"), OnA) << "the first symbol transition on a symbol wins";
 
     ToA->Kind = skAccept;
     EXPECT_TRUE(TCompiledMachine(P).Run("a"));
@@ -93,8 +93,8 @@ protected:
     TState* Q = PutState(Machine, 200, 0, skAccept);
     void SetUp() override
     {
-        PutEvent(Machine, P, Q, "a");
-        PutEvent(Machine, P, P, "b");
+        PutTransition(Machine, P, Q, "a");
+        PutTransition(Machine, P, P, "b");
         PutElse(Machine, Q, Q);
     }
 };
@@ -175,8 +175,8 @@ std::unique_ptr<TMachine> RandomMachine(std::mt19937& Random, int StateCount, co
             std::string Label;
             for (int K = Pick(4); K > 0; --K) Label += Symbols[Pick(static_cast<int>(Symbols.size()))];
             const int Kind = Pick(10);
-            TStateEvent* Event = PutEvent(*Machine, State.get(), Target, Label, Kind < 7 ? ekNormal : ekElse);
-            if (Kind == 9) Event->Kind = static_cast<TEventKind>(5);
+            TTransition* Transition = PutTransition(*Machine, State.get(), Target, Label, Kind < 7 ? ekNormal : ekElse);
+            if (Kind == 9) Transition->Kind = static_cast<TTransitionKind>(5);
         }
     }
     return Machine;
@@ -229,7 +229,7 @@ std::unique_ptr<TMachine> DenseMachine(std::mt19937& Random, int StateCount)
         std::vector<std::string> Labels(StateCount);
         for (int C = 0; C < 256; ++C) Labels[Random() % StateCount] += static_cast<char>(C);
         for (int T = 0; T < StateCount; ++T)
-            if (!Labels[T].empty()) PutEvent(*Machine, State.get(), Machine->States[T].get(), Labels[T]);
+            if (!Labels[T].empty()) PutTransition(*Machine, State.get(), Machine->States[T].get(), Labels[T]);
     }
     return Machine;
 }
@@ -241,8 +241,8 @@ std::unique_ptr<TMachine> ManyLoopsMachine(int Loops)
     auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText("ab"), nullptr);
     TState* P = PutState(*Machine, 0, 0);
     TState* Q = PutState(*Machine, 200, 0, skAccept);
-    for (int I = 0; I < Loops; ++I) PutEvent(*Machine, P, P, "b");
-    PutEvent(*Machine, P, Q, "a");
+    for (int I = 0; I < Loops; ++I) PutTransition(*Machine, P, P, "b");
+    PutTransition(*Machine, P, Q, "a");
     PutElse(*Machine, Q, Q);
     return Machine;
 }

@@ -36,7 +36,7 @@ class GeometryTest : public ::testing::Test {
 protected:
     TMachine Machine{TSymbolSet::FromText("ab"), nullptr};
     TState* Origin = PutState(Machine, 0, 0);
-    TStateEvent* Line(int X, int Y) { return PutEvent(Machine, Origin, PutState(Machine, X, Y), "a"); }
+    TTransition* Line(int X, int Y) { return PutTransition(Machine, Origin, PutState(Machine, X, Y), "a"); }
 };
 
 TEST_F(GeometryTest, BearingOfALine)
@@ -50,21 +50,21 @@ TEST_F(GeometryTest, BearingOfALine)
 
 TEST_F(GeometryTest, AnchorsOfAOneWayLine)
 {
-    TStateEvent* Event = Line(100, 0);
-    PutEvent(Machine, Origin, Origin, "b");  // loops do not shift lines
+    TTransition* Transition = Line(100, 0);
+    PutTransition(Machine, Origin, Origin, "b");  // loops do not shift lines
     const std::vector<std::pair<int, int>> Expected = {{50, 0}, {25, 0}, {75, 0}};
     for (int Index = 1; Index <= 3; ++Index) {
         std::pair<int, int> Anchor;
-        Event->ArrowAnchor(Index, Anchor.first, Anchor.second);
+        Transition->ArrowAnchor(Index, Anchor.first, Anchor.second);
         EXPECT_EQ(Anchor, Expected[Index - 1]) << Index;
     }
     int X, Y;
-    Event->LabelAnchor(X, Y);
+    Transition->LabelAnchor(X, Y);
     EXPECT_EQ(std::make_pair(X, Y), std::make_pair(33, 0));
     Line(0, 60)->LabelAnchor(X, Y);
     EXPECT_EQ(std::make_pair(X, Y), std::make_pair(0, 30)) << "at least 30 pixels from the source";
     // Odd differences: div truncates toward zero, the three-quarter point rounds halves to even.
-    TStateEvent* Odd = Line(-7, 6);
+    TTransition* Odd = Line(-7, 6);
     Odd->ArrowAnchor(1, X, Y);
     EXPECT_EQ(std::make_pair(X, Y), std::make_pair(-3, 3));
     Odd->ArrowAnchor(2, X, Y);
@@ -75,20 +75,20 @@ TEST_F(GeometryTest, AnchorsOfAOneWayLine)
 
 TEST_F(GeometryTest, HitTestOfALine)
 {
-    TStateEvent* Event = Line(100, 0);
+    TTransition* Transition = Line(100, 0);
     const struct { int X, Y; bool Hit; } Cases[] = {
         {50, 5, true}, {50, 6, false}, {50, -5, true}, {101, 0, false}, {100, 0, true}, {0, 0, true}, {-1, 0, false}};
-    for (auto Case : Cases) EXPECT_EQ(Event->HitTest(Case.X, Case.Y), Case.Hit) << Case.X << "," << Case.Y;
+    for (auto Case : Cases) EXPECT_EQ(Transition->HitTest(Case.X, Case.Y), Case.Hit) << Case.X << "," << Case.Y;
 
     TState* Same = PutState(Machine, 0, 0);
-    EXPECT_FALSE(PutEvent(Machine, Origin, Same, "a")->HitTest(0, 0)) << "a line of no length is never hit";
+    EXPECT_FALSE(PutTransition(Machine, Origin, Same, "a")->HitTest(0, 0)) << "a line of no length is never hit";
 }
 
 TEST_F(GeometryTest, OppositeLinesRunSideBySide)
 {
     TState* Right = PutState(Machine, 100, 0);
-    TStateEvent* There = PutEvent(Machine, Origin, Right, "a");
-    TStateEvent* Back = PutEvent(Machine, Right, Origin, "a");
+    TTransition* There = PutTransition(Machine, Origin, Right, "a");
+    TTransition* Back = PutTransition(Machine, Right, Origin, "a");
     int SX, SY;
     There->ReverseOffset(SX, SY);
     EXPECT_EQ(std::make_pair(SX, SY), std::make_pair(0, 10));
@@ -113,7 +113,7 @@ TEST_F(GeometryTest, OppositeLinesRunSideBySide)
 TEST_F(GeometryTest, LoopGeometry)
 {
     TState* P = PutState(Machine, 200, 200);
-    TStateEvent* Loop = PutEvent(Machine, P, P, "a");
+    TTransition* Loop = PutTransition(Machine, P, P, "a");
     EXPECT_EQ(Loop->LoopCentre(), (TModelPoint{-21, -21}));
     int X, Y;
     Loop->LabelAnchor(X, Y);
@@ -137,18 +137,18 @@ TEST_F(GeometryTest, LoopGeometry)
 
 TEST_F(GeometryTest, AnimationPathOfALine)
 {
-    TStateEvent* Event = Line(100, 0);
+    TTransition* Transition = Line(100, 0);
     const struct { int Step; bool Inside; int X, Y; } Cases[] = {
         {0, true, 0, 0}, {1, true, 20, 0}, {5, true, 100, 0}, {6, false, 100, 0}, {9, false, 100, 0}};
     for (auto Case : Cases) {
-        EXPECT_EQ(Event->IsAnimationStepInside(Case.Step), Case.Inside) << Case.Step;
+        EXPECT_EQ(Transition->IsAnimationStepInside(Case.Step), Case.Inside) << Case.Step;
         int X, Y;
-        Event->AnimationMarkerPosition(Case.Step, X, Y);
+        Transition->AnimationMarkerPosition(Case.Step, X, Y);
         EXPECT_EQ(std::make_pair(X, Y), std::make_pair(Case.X, Case.Y)) << Case.Step;
     }
     std::vector<std::pair<int, int>> Told;
-    Event->GetAnimationMarkerPosition(2, [&](int X, int Y) { Told.emplace_back(X, Y); });
-    Event->GetAnimationMarkerPosition(2, nullptr);
+    Transition->GetAnimationMarkerPosition(2, [&](int X, int Y) { Told.emplace_back(X, Y); });
+    Transition->GetAnimationMarkerPosition(2, nullptr);
     ASSERT_EQ(Told.size(), 1u);
     EXPECT_EQ(Told[0], std::make_pair(40, 0));
 }
@@ -161,20 +161,20 @@ TEST_F(GeometryTest, ExtremeCoordinatesStayDefined)
     constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
     TState* Far = PutState(Machine, Max, Min);
     TState* Other = PutState(Machine, Min, Max);
-    TStateEvent* There = PutEvent(Machine, Far, Other, "a");
-    TStateEvent* Back = PutEvent(Machine, Other, Far, "b");
-    TStateEvent* Loop = PutEvent(Machine, Far, Far, "b");
+    TTransition* There = PutTransition(Machine, Far, Other, "a");
+    TTransition* Back = PutTransition(Machine, Other, Far, "b");
+    TTransition* Loop = PutTransition(Machine, Far, Far, "b");
     Loop->Radius = Min;
-    for (TStateEvent* Event : {There, Back, Loop}) {
-        Event->UpdateGeometry();
+    for (TTransition* Transition : {There, Back, Loop}) {
+        Transition->UpdateGeometry();
         int X, Y;
-        for (int Index = 1; Index <= 3; ++Index) Event->ArrowAnchor(Index, X, Y);
-        Event->LabelAnchor(X, Y);
-        Event->HitTest(0, 0);
-        Event->HitTest(Max, Min);
+        for (int Index = 1; Index <= 3; ++Index) Transition->ArrowAnchor(Index, X, Y);
+        Transition->LabelAnchor(X, Y);
+        Transition->HitTest(0, 0);
+        Transition->HitTest(Max, Min);
         for (int Step : {0, 1, 12, 1000000}) {
-            Event->IsAnimationStepInside(Step);
-            Event->AnimationMarkerPosition(Step, X, Y);
+            Transition->IsAnimationStepInside(Step);
+            Transition->AnimationMarkerPosition(Step, X, Y);
         }
     }
     EXPECT_NEAR(There->Angle, 225.0, 1e-9);

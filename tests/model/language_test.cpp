@@ -216,12 +216,12 @@ TEST(Minimization, MergesIntoTheFirstMemberAndKeepsElseLabelsShort)
     TState* Q = PutState(In, 300, 0);
     TState* R = PutState(In, 0, 300);
     TState* F = PutState(In, 300, 300, skAccept);
-    PutEvent(In, P, F, "a");
+    PutTransition(In, P, F, "a");
     PutElse(In, P, R);
-    PutEvent(In, Q, P, "abcd");
-    PutEvent(In, R, F, "a");
-    PutEvent(In, R, P, "bcd");
-    PutEvent(In, F, F, "abcd")->Angle = 135;
+    PutTransition(In, Q, P, "abcd");
+    PutTransition(In, R, F, "a");
+    PutTransition(In, R, P, "bcd");
+    PutTransition(In, F, F, "abcd")->Angle = 135;
     In.FirstStateArrowAngle = 45;
 
     auto Out = MinimizeMachine(In);
@@ -229,8 +229,8 @@ TEST(Minimization, MergesIntoTheFirstMemberAndKeepsElseLabelsShort)
                      {{0, 0, skNormal, {{1, "a", false}, {0, "", true}}},
                       {300, 300, skAccept, {{1, "abcd", false}}}}};
     EXPECT_TRUE(TSketch::Of(*Out) == Expected);
-    EXPECT_EQ(Out->Events.size(), 3u);
-    EXPECT_EQ(Out->States[1]->Events[0]->Angle, 135);  // the loop keeps its rotation
+    EXPECT_EQ(Out->Transitions.size(), 3u);
+    EXPECT_EQ(Out->States[1]->Transitions[0]->Angle, 135);  // the loop keeps its rotation
     EXPECT_EQ(Out->FirstStateArrowAngle, 45);
 }
 

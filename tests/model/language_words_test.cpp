@@ -16,8 +16,8 @@ std::unique_ptr<TMachine> ContainsA() {
     auto M = std::make_unique<TMachine>(TSymbolSet::FromText("ab"), nullptr);
     TState* P = PutState(*M, 0, 0);
     TState* Q = PutState(*M, 100, 0, skAccept);
-    PutEvent(*M, P, Q, "a");
-    PutEvent(*M, P, P, "b");
+    PutTransition(*M, P, Q, "a");
+    PutTransition(*M, P, P, "b");
     PutElse(*M, Q, Q);
     return M;
 }
@@ -82,7 +82,7 @@ TEST(LanguageWords, SparseLengthsFarOut) {
     std::vector<TState*> S;
     for (int i = 0; i < 50; ++i) S.push_back(PutState(M, i * 100, 0));
     S[0]->Kind = skAccept;
-    for (int i = 0; i < 50; ++i) PutEvent(M, S[i], S[(i + 1) % 50], "a");
+    for (int i = 0; i < 50; ++i) PutTransition(M, S[i], S[(i + 1) % 50], "a");
     EXPECT_EQ(FirstSentences(M, 4), (TWords{"", std::string(50, 'a'), std::string(100, 'a'), std::string(150, 'a')}));
 }
 
@@ -98,9 +98,9 @@ std::unique_ptr<TMachine> CloudAndChain(int N) {
     TState* Refuse = PutState(*M, 0, -2000, skFailAndEnd);
     PutElse(*M, Refuse, Refuse);
     for (int i = 0; i < N; ++i) {
-        PutEvent(*M, Cloud[i], Cloud[(2 * i) % N], "a");
-        PutEvent(*M, Cloud[i], Cloud[(2 * i + 1) % N], "b");
-        PutEvent(*M, Cloud[i], i == N - 1 ? Chain[0] : Refuse, "c");
+        PutTransition(*M, Cloud[i], Cloud[(2 * i) % N], "a");
+        PutTransition(*M, Cloud[i], Cloud[(2 * i + 1) % N], "b");
+        PutTransition(*M, Cloud[i], i == N - 1 ? Chain[0] : Refuse, "c");
         PutElse(*M, Chain[i], i == N - 1 ? Refuse : Chain[i + 1]);
     }
     return M;

@@ -78,7 +78,7 @@ struct TStateRec {
     std::int32_t Index, X, Y;
     unsigned Selected, Kind;
 };
-struct TEventRec {
+struct TTransitionRec {
     std::int32_t Index, Source, Target;
     std::string Symbols;
     double Angle;
@@ -96,10 +96,10 @@ std::string StatesSection(const std::vector<TStateRec>& States, std::int32_t Cou
     return B.S;
 }
 
-std::string EventsSection(const std::vector<TEventRec>& Events) {
+std::string TransitionsSection(const std::vector<TTransitionRec>& Transitions) {
     TBytes B;
-    B.U16(2).I32(static_cast<std::int32_t>(Events.size()));
-    for (const auto& E : Events)
+    B.U16(2).I32(static_cast<std::int32_t>(Transitions.size()));
+    for (const auto& E : Transitions)
         B.I32(E.Index).I32(E.Source).I32(E.Target).Text(E.Symbols).F64(E.Angle).U8(E.Selected)
             .I32(E.Radius).U8(E.ShowLabel).U8(E.Kind);
     return B.S;
@@ -115,7 +115,7 @@ std::string AlphabetSection(const std::string& Alphabet, double Angle) {
 std::vector<TStateRec> GoldenStates() {
     return {{0, 0, 0, 0, 0}, {1, 200, 0, 0, 1}, {2, 200, 200, 0, 2}, {3, 0, 200, 0, 3}};
 }
-std::vector<TEventRec> GoldenEvents() {
+std::vector<TTransitionRec> GoldenTransitions() {
     return {
         {0, 0, 1, "a", 90.0, 0, 30, 1, 0},      // line right
         {1, 0, 3, "", 180.0, 0, 30, 0, 1},      // else line down, label hidden
@@ -126,7 +126,7 @@ std::vector<TEventRec> GoldenEvents() {
     };
 }
 std::string GoldenBytes() {
-    return MagicText() + StatesSection(GoldenStates()) + EventsSection(GoldenEvents()) +
+    return MagicText() + StatesSection(GoldenStates()) + TransitionsSection(GoldenTransitions()) +
            AlphabetSection("abc", 30.0);
 }
 
@@ -230,22 +230,22 @@ int IndexOf(const TMachine& M, const TState* S) {
     return -1;
 }
 
-int IndexOf(const TMachine& M, const TStateEvent* E) {
-    for (std::size_t i = 0; i < M.Events.size(); ++i)
-        if (M.Events[i] == E) return static_cast<int>(i);
+int IndexOf(const TMachine& M, const TTransition* E) {
+    for (std::size_t i = 0; i < M.Transitions.size(); ++i)
+        if (M.Transitions[i] == E) return static_cast<int>(i);
     return -1;
 }
 
 // The state's own transition list as indices into the machine's list.
-std::vector<int> OwnEvents(const TMachine& M, int State) {
+std::vector<int> OwnTransitions(const TMachine& M, int State) {
     std::vector<int> R;
-    for (const auto& E : M.States[State]->Events) R.push_back(IndexOf(M, E.get()));
+    for (const auto& E : M.States[State]->Transitions) R.push_back(IndexOf(M, E.get()));
     return R;
 }
 
 void ExpectGoldenMachine(const TMachine& M) {
     const auto States = GoldenStates();
-    const auto Events = GoldenEvents();
+    const auto Transitions = GoldenTransitions();
     EXPECT_EQ(M.Alphabet.ToText(), "abc");
     EXPECT_EQ(M.FirstStateArrowAngle, 30.0);
     ASSERT_EQ(M.States.size(), 4u);
@@ -256,10 +256,10 @@ void ExpectGoldenMachine(const TMachine& M) {
         EXPECT_EQ(M.States[i]->Kind, Kinds[i]);
         EXPECT_FALSE(M.States[i]->Selected);
     }
-    ASSERT_EQ(M.Events.size(), 6u);
+    ASSERT_EQ(M.Transitions.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
-        const TEventRec& R = Events[i];
-        const TStateEvent& E = *M.Events[i];
+        const TTransitionRec& R = Transitions[i];
+        const TTransition& E = *M.Transitions[i];
         EXPECT_EQ(IndexOf(M, E.Source), R.Source) << i;
         EXPECT_EQ(IndexOf(M, E.Target), R.Target) << i;
         EXPECT_EQ(E.Symbols.ToText(), R.Symbols) << i;
@@ -269,10 +269,10 @@ void ExpectGoldenMachine(const TMachine& M) {
         EXPECT_EQ(E.ShowLabel, R.ShowLabel != 0) << i;
         EXPECT_FALSE(E.Selected) << i;
     }
-    EXPECT_EQ(OwnEvents(M, 0), (std::vector<int>{0, 1, 4}));
-    EXPECT_EQ(OwnEvents(M, 1), (std::vector<int>{2, 3}));
-    EXPECT_TRUE(M.States[2]->Events.empty());
-    EXPECT_EQ(OwnEvents(M, 3), (std::vector<int>{5}));
+    EXPECT_EQ(OwnTransitions(M, 0), (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(OwnTransitions(M, 1), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(M.States[2]->Transitions.empty());
+    EXPECT_EQ(OwnTransitions(M, 3), (std::vector<int>{5}));
 }
 
 TEST_F(MachineFileTest, EmptyMachineIsTheExact59Bytes) {
@@ -287,7 +287,7 @@ TEST_F(MachineFileTest, EmptyMachineIsTheExact59Bytes) {
     EXPECT_TRUE(Report.Messages.empty());
     EXPECT_FALSE(Loaded.Reported);
     EXPECT_TRUE(Loaded.Machine->States.empty());
-    EXPECT_TRUE(Loaded.Machine->Events.empty());
+    EXPECT_TRUE(Loaded.Machine->Transitions.empty());
     EXPECT_EQ(Loaded.Machine->Alphabet.ToText(), "a");
 }
 
@@ -305,14 +305,14 @@ TEST_F(MachineFileTest, GoldenFileMatchesTheFormatAndRoundTripsByteForByte) {
 
 TEST_F(MachineFileTest, SectionsAndRecordsLoadInAnyOrder) {
     auto S = GoldenStates();
-    auto E = GoldenEvents();
+    auto E = GoldenTransitions();
     std::vector<TStateRec> ShuffledStates = {S[2], S[0], S[3], S[1]};
-    std::vector<TEventRec> ReversedEvents(E.rbegin(), E.rend());
+    std::vector<TTransitionRec> ReversedTransitions(E.rbegin(), E.rend());
     const std::string Alphabet = AlphabetSection("abc", 30.0);
     const std::vector<std::pair<const char*, std::string>> Files = {
-        {"4,1,2", MagicText() + Alphabet + StatesSection(S) + EventsSection(E)},
-        {"2,4,1", MagicText() + EventsSection(E) + Alphabet + StatesSection(S)},
-        {"records shuffled", MagicText() + StatesSection(ShuffledStates) + EventsSection(ReversedEvents) + Alphabet},
+        {"4,1,2", MagicText() + Alphabet + StatesSection(S) + TransitionsSection(E)},
+        {"2,4,1", MagicText() + TransitionsSection(E) + Alphabet + StatesSection(S)},
+        {"records shuffled", MagicText() + StatesSection(ShuffledStates) + TransitionsSection(ReversedTransitions) + Alphabet},
     };
     for (const auto& [Name, Bytes] : Files) {
         SCOPED_TRACE(Name);
@@ -327,7 +327,7 @@ TEST_F(MachineFileTest, SectionsAndRecordsLoadInAnyOrder) {
 
 TEST_F(MachineFileTest, ReaderTakesKindsModuloAndIgnoresSelectionAndSymbolOrder) {
     std::string Bytes = MagicText() + StatesSection({{0, 0, 0, 1, 6}, {1, 100, 0, 1, 5}}) +
-                        EventsSection({{0, 0, 1, "caac", 90.0, 1, 30, 7, 3}, {1, 1, 0, "b", 270.0, 1, 30, 0, 2}}) +
+                        TransitionsSection({{0, 0, 1, "caac", 90.0, 1, 30, 7, 3}, {1, 1, 0, "b", 270.0, 1, 30, 0, 2}}) +
                         AlphabetSection("cba", 0.0);
     TRecordingReport Report;
     TMachineFileLoad Loaded = Load(Bytes, Report);
@@ -335,21 +335,21 @@ TEST_F(MachineFileTest, ReaderTakesKindsModuloAndIgnoresSelectionAndSymbolOrder)
     TMachine& Machine = *Loaded.Machine;
     EXPECT_EQ(Machine.States[0]->Kind, skAcceptAndEnd);
     EXPECT_EQ(Machine.States[1]->Kind, skAccept);
-    EXPECT_EQ(Machine.Events[0]->Kind, ekElse);
-    EXPECT_EQ(Machine.Events[1]->Kind, ekNormal);
-    EXPECT_TRUE(Machine.Events[0]->ShowLabel);  // any non-zero byte
-    EXPECT_EQ(Machine.Events[0]->Symbols.ToText(), "ac");
+    EXPECT_EQ(Machine.Transitions[0]->Kind, ekElse);
+    EXPECT_EQ(Machine.Transitions[1]->Kind, ekNormal);
+    EXPECT_TRUE(Machine.Transitions[0]->ShowLabel);  // any non-zero byte
+    EXPECT_EQ(Machine.Transitions[0]->Symbols.ToText(), "ac");
     EXPECT_EQ(Machine.Alphabet.ToText(), "abc");
     for (const auto& S : Machine.States) EXPECT_FALSE(S->Selected);
-    for (const auto* E : Machine.Events) EXPECT_FALSE(E->Selected);
+    for (const auto* E : Machine.Transitions) EXPECT_FALSE(E->Selected);
     EXPECT_EQ(Machine.SelectedState, nullptr);
-    EXPECT_EQ(Machine.SelectedEvent, nullptr);
+    EXPECT_EQ(Machine.SelectedTransition, nullptr);
 
     // The writer puts the symbols of {c, a} as "ac" and the kinds as ordinals.
     std::string Saved = Save(Machine);
-    std::string ExpectedEvents =
-        EventsSection({{0, 0, 1, "ac", 90.0, 0, 30, 1, 1}, {1, 1, 0, "b", 270.0, 0, 30, 0, 0}});
-    EXPECT_NE(Saved.find(ExpectedEvents), std::string::npos);
+    std::string ExpectedTransitions =
+        TransitionsSection({{0, 0, 1, "ac", 90.0, 0, 30, 1, 1}, {1, 1, 0, "b", 270.0, 0, 30, 0, 0}});
+    EXPECT_NE(Saved.find(ExpectedTransitions), std::string::npos);
     EXPECT_NE(Saved.find(StatesSection({{0, 0, 0, 0, 2}, {1, 100, 0, 0, 1}})), std::string::npos);
 }
 
@@ -360,15 +360,15 @@ TEST_F(MachineFileTest, LongSymbolTextsReadAsTheirSet) {
     for (int i = 0; i < 100000; ++i) Long += "ba";
     Long += '\xff';
     std::string Bytes = MagicText() + StatesSection({{0, 0, 0, 0, 0}}) +
-                        EventsSection({{0, 0, 0, Long, 10.0, 0, 30, 1, 0}, {1, 0, 0, "", 20.0, 0, 30, 1, 1}}) +
+                        TransitionsSection({{0, 0, 0, Long, 10.0, 0, 30, 1, 0}, {1, 0, 0, "", 20.0, 0, 30, 1, 1}}) +
                         AlphabetSection(Long, 0.0);
     TRecordingReport Report;
     TMachineFileLoad Loaded = Load(Bytes, Report);
     ASSERT_NE(Loaded.Machine, nullptr);
     EXPECT_TRUE(Report.Messages.empty());
-    EXPECT_EQ(Loaded.Machine->Events[0]->Symbols.ToText(), "ab\xff");
-    EXPECT_TRUE(Loaded.Machine->Events[1]->Symbols.IsEmpty());
-    EXPECT_EQ(Loaded.Machine->Events[1]->Angle, 20.0);
+    EXPECT_EQ(Loaded.Machine->Transitions[0]->Symbols.ToText(), "ab\xff");
+    EXPECT_TRUE(Loaded.Machine->Transitions[1]->Symbols.IsEmpty());
+    EXPECT_EQ(Loaded.Machine->Transitions[1]->Angle, 20.0);
     EXPECT_EQ(Loaded.Machine->Alphabet.ToText(), "ab\xff");
 }
 
@@ -382,45 +382,45 @@ struct TBadFile {
 
 TEST_F(MachineFileTest, DamagedAndHostileFiles) {
     const std::string States = StatesSection(GoldenStates());
-    const std::string Events = EventsSection(GoldenEvents());
+    const std::string Transitions = TransitionsSection(GoldenTransitions());
     const std::string Alphabet = AlphabetSection("abc", 30.0);
-    const std::string Complete = MagicText() + States + Events + Alphabet;
-    auto WithEvent = [&](std::int32_t Source, std::int32_t Target) {
-        auto E = GoldenEvents();
+    const std::string Complete = MagicText() + States + Transitions + Alphabet;
+    auto WithTransition = [&](std::int32_t Source, std::int32_t Target) {
+        auto E = GoldenTransitions();
         E[3].Source = Source;
         E[3].Target = Target;
-        return MagicText() + States + EventsSection(E) + Alphabet;
+        return MagicText() + States + TransitionsSection(E) + Alphabet;
     };
     const std::int32_t Huge = 0x7FFFFFFF;
 
     const std::vector<TBadFile> Cases = {
-        {"ends after section 2", MagicText() + States + Events, false, {}, 0},
+        {"ends after section 2", MagicText() + States + Transitions, false, {}, 0},
         {"magic only", MagicText(), false, {}, 0},
         {"empty file", "", false, {ReadError}, 0},
-        {"other version", TBytes().Text("ZEM MACHINE FILE VERSION 1.1").S + States + Events + Alphabet, false,
+        {"other version", TBytes().Text("ZEM MACHINE FILE VERSION 1.1").S + States + Transitions + Alphabet, false,
          {UnknownType}, 0},
-        {"lower case magic", TBytes().Text("zem machine file version 1.0").S + States + Events + Alphabet, false,
+        {"lower case magic", TBytes().Text("zem machine file version 1.0").S + States + Transitions + Alphabet, false,
          {UnknownType}, 0},
-        {"magic length 0", TBytes().I32(0).S + States + Events + Alphabet, false, {UnknownType}, 0},
-        {"state index N", MagicText() + StatesSection({{0, 0, 0, 0, 0}, {2, 9, 9, 0, 0}}) + Events + Alphabet,
+        {"magic length 0", TBytes().I32(0).S + States + Transitions + Alphabet, false, {UnknownType}, 0},
+        {"state index N", MagicText() + StatesSection({{0, 0, 0, 0, 0}, {2, 9, 9, 0, 0}}) + Transitions + Alphabet,
          false, {Corruption}, 0},
-        {"state index repeated", MagicText() + StatesSection({{1, 0, 0, 0, 0}, {1, 9, 9, 0, 0}}) + Events + Alphabet,
+        {"state index repeated", MagicText() + StatesSection({{1, 0, 0, 0, 0}, {1, 9, 9, 0, 0}}) + Transitions + Alphabet,
          false, {Corruption}, 0},
-        {"state index negative", MagicText() + StatesSection({{-1, 0, 0, 0, 0}}) + Events + Alphabet, false,
+        {"state index negative", MagicText() + StatesSection({{-1, 0, 0, 0, 0}}) + Transitions + Alphabet, false,
          {Corruption}, 0},
-        {"transition index N", MagicText() + States + EventsSection({{1, 0, 0, "a", 0, 0, 30, 1, 0}}) + Alphabet,
+        {"transition index N", MagicText() + States + TransitionsSection({{1, 0, 0, "a", 0, 0, 30, 1, 0}}) + Alphabet,
          false, {Corruption}, 0},
-        {"empty alphabet", MagicText() + States + Events + AlphabetSection("", 0.0), false, {Corruption}, 0},
-        {"alphabet length -5", MagicText() + States + Events + TBytes().U16(4).I32(-5).F64(0).S, false,
+        {"empty alphabet", MagicText() + States + Transitions + AlphabetSection("", 0.0), false, {Corruption}, 0},
+        {"alphabet length -5", MagicText() + States + Transitions + TBytes().U16(4).I32(-5).F64(0).S, false,
          {Corruption}, 0},
         {"unknown tag after all sections", Complete + TBytes().U16(7).S, true, {UnknownType}, 4},
         {"fourth section", Complete + States, true, {UnknownType}, 4},
-        {"tag 3", MagicText() + States + TBytes().U16(3).S + Events + Alphabet, false, {UnknownType}, 0},
-        {"repeated section before the last", MagicText() + States + States + Events + Alphabet, false,
+        {"tag 3", MagicText() + States + TBytes().U16(3).S + Transitions + Alphabet, false, {UnknownType}, 0},
+        {"repeated section before the last", MagicText() + States + States + Transitions + Alphabet, false,
          {UnknownType}, 0},
         {"one extra byte", Complete + "\x04", false, {ReadError}, 0},
         {"cut in a state record", Complete.substr(0, MagicText().size() + 6 + 20), false, {ReadError}, 0},
-        {"cut in a transition record", MagicText() + States + Events.substr(0, Events.size() - 5), false,
+        {"cut in a transition record", MagicText() + States + Transitions.substr(0, Transitions.size() - 5), false,
          {ReadError}, 0},
         {"cut in the angle", Complete.substr(0, Complete.size() - 3), false, {ReadError}, 0},
         {"hostile state count", MagicText() + TBytes().U16(1).I32(Huge).S, false, {ReadError}, 0},
@@ -429,12 +429,12 @@ TEST_F(MachineFileTest, DamagedAndHostileFiles) {
         {"hostile symbol length",
          MagicText() + TBytes().U16(2).I32(1).I32(0).I32(0).I32(0).I32(Huge).S + std::string(40, 'z'),
          false, {ReadError}, 0},
-        {"hostile alphabet length", MagicText() + States + Events + TBytes().U16(4).I32(Huge).S, false,
+        {"hostile alphabet length", MagicText() + States + Transitions + TBytes().U16(4).I32(Huge).S, false,
          {ReadError}, 0},
-        {"transition source -1", WithEvent(-1, 2), false, {Corruption}, 0},
-        {"transition target -1", WithEvent(1, -1), false, {Corruption}, 0},
-        {"transition target N", WithEvent(1, 4), false, {Corruption}, 0},
-        {"transitions but no states", MagicText() + StatesSection({}) + Events + Alphabet, false, {Corruption}, 0},
+        {"transition source -1", WithTransition(-1, 2), false, {Corruption}, 0},
+        {"transition target -1", WithTransition(1, -1), false, {Corruption}, 0},
+        {"transition target N", WithTransition(1, 4), false, {Corruption}, 0},
+        {"transitions but no states", MagicText() + StatesSection({}) + Transitions + Alphabet, false, {Corruption}, 0},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -453,7 +453,7 @@ TEST_F(MachineFileTest, DamagedAndHostileFiles) {
         if (!Loaded.Machine) continue;
         EXPECT_EQ(Records.Records->StateCount(), static_cast<std::int32_t>(C.StatesAfter));
         EXPECT_EQ(Loaded.Machine->States.size(), C.StatesAfter);
-        EXPECT_EQ(Loaded.Machine->Events.size(), C.StatesAfter ? 6u : 0u);
+        EXPECT_EQ(Loaded.Machine->Transitions.size(), C.StatesAfter ? 6u : 0u);
         EXPECT_EQ(Loaded.Machine->SelectedState, nullptr);
     }
 }
@@ -517,20 +517,20 @@ TEST_F(MachineFileTest, RichMachineRoundTripsByteForByte) {
     ASSERT_EQ(Machine.States.size(), 5u);
     for (int i = 0; i < 5; ++i) Machine.States[i]->Kind = static_cast<TStateKind>(i % 4);
     auto Join = [&](int From, int To, const std::string& Symbols, bool IsElse) {
-        TStateEvent* E = Machine.States[From]->AddEvent(Machine.States[To].get());
+        TTransition* E = Machine.States[From]->AddTransition(Machine.States[To].get());
         E->Symbols = TSymbolSet::FromText(Symbols);
         E->Kind = IsElse ? ekElse : ekNormal;
-        Machine.Events.push_back(E);
+        Machine.Transitions.push_back(E);
         return E;
     };
     Join(0, 1, std::string("a\0", 2), false);
     Join(1, 2, "\xff" "b", false)->ShowLabel = false;
     Join(2, 2, "01", false)->Angle = 200.5;
-    Machine.Events.back()->Radius = 55;
+    Machine.Transitions.back()->Radius = 55;
     Join(0, 3, "", true);
     Join(4, 0, "b1", false);
     Join(3, 3, "", true)->Angle = -12.75;
-    Machine.Events[1]->Selected = true;  // written as 1, read back as not selected
+    Machine.Transitions[1]->Selected = true;  // written as 1, read back as not selected
     Machine.States[2]->Selected = true;
 
     std::string First = Save(Machine);
@@ -539,11 +539,11 @@ TEST_F(MachineFileTest, RichMachineRoundTripsByteForByte) {
     ASSERT_NE(Result.Machine, nullptr);
     TMachine& Loaded = *Result.Machine;
     EXPECT_TRUE(Report.Messages.empty());
-    Loaded.Events[1]->Selected = true;
+    Loaded.Transitions[1]->Selected = true;
     Loaded.States[2]->Selected = true;
     EXPECT_EQ(Save(Loaded), First);
-    EXPECT_DOUBLE_EQ(Loaded.Events[0]->Angle, Machine.Events[0]->Angle);  // line bearing recomputed
-    EXPECT_EQ(Loaded.Events[2]->Angle, 200.5);                             // loop keeps its angle
+    EXPECT_DOUBLE_EQ(Loaded.Transitions[0]->Angle, Machine.Transitions[0]->Angle);  // line bearing recomputed
+    EXPECT_EQ(Loaded.Transitions[2]->Angle, 200.5);                             // loop keeps its angle
 }
 
 // ---------------------------------------------------------------- saving safely

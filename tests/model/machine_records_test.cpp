@@ -51,14 +51,14 @@ std::unique_ptr<TMachine> OddMachine(std::mt19937& Rng, const TRandomShape& Shap
     auto Machine = RandomMachine(Rng, Shape);
     for (auto& S : Machine->States)
         if (Rng() % 5 == 0) PutElse(*Machine, S.get(), Machine->States[Rng() % Machine->States.size()].get());
-    for (TStateEvent* E : Machine->Events) {
+    for (TTransition* E : Machine->Transitions) {
         E->ShowLabel = Rng() % 4 != 0;
         if (E->IsLoop()) {
             E->Angle = static_cast<double>(Rng() % 360) + 0.25;
             E->Radius = 20 + static_cast<std::int32_t>(Rng() % 40);
         }
     }
-    std::shuffle(Machine->Events.begin(), Machine->Events.end(), Rng);
+    std::shuffle(Machine->Transitions.begin(), Machine->Transitions.end(), Rng);
     return Machine;
 }
 

@@ -80,7 +80,7 @@ TEST(MachineStatesTest, MakeSelectedStateFirstSwapsWithTheFirst)
     EXPECT_EQ(S[2]->Kind, skFailAndEnd);
 }
 
-class MachineEventsTest : public ::testing::Test {
+class MachineTransitionsTest : public ::testing::Test {
 protected:
     TMachine Machine{TSymbolSet::FromText("abc"), nullptr};
     TState* A = PutState(Machine, 0, 0);
@@ -95,100 +95,100 @@ protected:
     }
 };
 
-TEST_F(MachineEventsTest, AddEventJoinsThePairOnceAndClearsTheSelection)
+TEST_F(MachineTransitionsTest, AddTransitionJoinsThePairOnceAndClearsTheSelection)
 {
     PickPair(A, B);
-    Machine.AddEvent("cab", false);
-    ASSERT_EQ(Machine.Events.size(), 1u);
-    TStateEvent* Event = Machine.Events[0];
-    EXPECT_EQ(Event->Source, A);
-    EXPECT_EQ(Event->Target, B);
-    EXPECT_EQ(Event->Symbols.ToText(), "abc");
-    EXPECT_EQ(A->Events[0].get(), Event);
+    Machine.AddTransition("cab", false);
+    ASSERT_EQ(Machine.Transitions.size(), 1u);
+    TTransition* Transition = Machine.Transitions[0];
+    EXPECT_EQ(Transition->Source, A);
+    EXPECT_EQ(Transition->Target, B);
+    EXPECT_EQ(Transition->Symbols.ToText(), "abc");
+    EXPECT_EQ(A->Transitions[0].get(), Transition);
     EXPECT_EQ(Machine.PreviousState, B);
     EXPECT_EQ(Machine.SelectedState, nullptr);
     EXPECT_FALSE(B->Selected);
 
     PickPair(A, B);
-    EXPECT_FALSE(Machine.CanAddEvent());
-    Machine.AddEvent("a", false);
-    EXPECT_EQ(Machine.Events.size(), 1u);
+    EXPECT_FALSE(Machine.CanAddTransition());
+    Machine.AddTransition("a", false);
+    EXPECT_EQ(Machine.Transitions.size(), 1u);
 
     PickPair(B, A);
-    Machine.AddEvent("", true);
-    ASSERT_EQ(Machine.Events.size(), 2u);
-    EXPECT_EQ(Machine.Events[1]->Kind, ekElse);
+    Machine.AddTransition("", true);
+    ASSERT_EQ(Machine.Transitions.size(), 2u);
+    EXPECT_EQ(Machine.Transitions[1]->Kind, ekElse);
 
     Machine.PreviousState = nullptr;
     Machine.SelectedState = A;
-    Machine.AddEvent("a", false);
-    EXPECT_EQ(Machine.Events.size(), 2u);
+    Machine.AddTransition("a", false);
+    EXPECT_EQ(Machine.Transitions.size(), 2u);
 }
 
-TEST_F(MachineEventsTest, SelectedEventQueries)
+TEST_F(MachineTransitionsTest, SelectedTransitionQueries)
 {
-    EXPECT_FALSE(Machine.SelectedEventIsLoop());
-    EXPECT_FALSE(Machine.SelectedEventSourceHasElse());
+    EXPECT_FALSE(Machine.SelectedTransitionIsLoop());
+    EXPECT_FALSE(Machine.SelectedTransitionSourceHasElse());
     std::string Text = "x";
-    Machine.GetSelectedEventSymbols(Text);
+    Machine.GetSelectedTransitionSymbols(Text);
     EXPECT_EQ(Text, "");
 
-    TStateEvent* OnA = PutEvent(Machine, A, A, "a");
-    PutEvent(Machine, A, B, "b");
-    Machine.SelectedEvent = OnA;
-    EXPECT_TRUE(Machine.SelectedEventIsLoop());
-    EXPECT_FALSE(Machine.SelectedEventSourceHasElse());
+    TTransition* OnA = PutTransition(Machine, A, A, "a");
+    PutTransition(Machine, A, B, "b");
+    Machine.SelectedTransition = OnA;
+    EXPECT_TRUE(Machine.SelectedTransitionIsLoop());
+    EXPECT_FALSE(Machine.SelectedTransitionSourceHasElse());
     TSymbolSet Available;
-    Machine.GetSelectedEventAvailableSymbols(Available);
+    Machine.GetSelectedTransitionAvailableSymbols(Available);
     EXPECT_EQ(Available.ToText(), "ac");
 
-    Machine.SetSelectedEventSymbols(TSymbolSet::FromText("ca"));
-    Machine.GetSelectedEventSymbols(Text);
+    Machine.SetSelectedTransitionSymbols(TSymbolSet::FromText("ca"));
+    Machine.GetSelectedTransitionSymbols(Text);
     EXPECT_EQ(Text, "ac");
-    Machine.SetSelectedEventShowLabel(false);
-    EXPECT_FALSE(Machine.GetSelectedEventShowLabel());
-    Machine.SetSelectedEventAngle(90);
-    Machine.SetSelectedEventRadius(45);
+    Machine.SetSelectedTransitionShowLabel(false);
+    EXPECT_FALSE(Machine.GetSelectedTransitionShowLabel());
+    Machine.SetSelectedTransitionAngle(90);
+    Machine.SetSelectedTransitionRadius(45);
     EXPECT_DOUBLE_EQ(OnA->Angle, 90.0);
     EXPECT_EQ(OnA->Radius, 45);
 
-    TStateEvent* Else = PutElse(Machine, B, A);
-    Machine.SelectedEvent = Else;
-    EXPECT_TRUE(Machine.SelectedEventIsElse());
-    EXPECT_TRUE(Machine.SelectedEventSourceHasElse());
+    TTransition* Else = PutElse(Machine, B, A);
+    Machine.SelectedTransition = Else;
+    EXPECT_TRUE(Machine.SelectedTransitionIsElse());
+    EXPECT_TRUE(Machine.SelectedTransitionSourceHasElse());
 }
 
-TEST_F(MachineEventsTest, NewEventAvailableSymbols)
+TEST_F(MachineTransitionsTest, NewTransitionAvailableSymbols)
 {
     TSymbolSet Symbols = TSymbolSet::FromText("x");
-    Machine.GetNewEventAvailableSymbols(Symbols);  // no source: nothing offered, no crash
+    Machine.GetNewTransitionAvailableSymbols(Symbols);  // no source: nothing offered, no crash
     EXPECT_TRUE(Symbols.IsEmpty());
 
-    PutEvent(Machine, A, A, "a");
+    PutTransition(Machine, A, A, "a");
     PickPair(A, B);
-    Machine.GetNewEventAvailableSymbols(Symbols);
+    Machine.GetNewTransitionAvailableSymbols(Symbols);
     EXPECT_EQ(Symbols.ToText(), "bc");
-    EXPECT_TRUE(Machine.NewEventSourceHasFreeSymbols());
+    EXPECT_TRUE(Machine.NewTransitionSourceHasFreeSymbols());
     PutElse(Machine, A, B);
-    EXPECT_FALSE(Machine.NewEventSourceHasFreeSymbols());
+    EXPECT_FALSE(Machine.NewTransitionSourceHasFreeSymbols());
 }
 
-TEST_F(MachineEventsTest, SelectionPrimitives)
+TEST_F(MachineTransitionsTest, SelectionPrimitives)
 {
-    TStateEvent* Event = PutEvent(Machine, A, B, "a");
+    TTransition* Transition = PutTransition(Machine, A, B, "a");
     Machine.SelectedState = A;
     Machine.SelectState(A);
-    Machine.SelectedEvent = Event;
-    Machine.SelectEvent(Event);
+    Machine.SelectedTransition = Transition;
+    Machine.SelectTransition(Transition);
     EXPECT_TRUE(A->Selected);
-    EXPECT_TRUE(Event->Selected);
+    EXPECT_TRUE(Transition->Selected);
 
     Machine.ClearSelection();
     EXPECT_EQ(Machine.PreviousState, A);
     EXPECT_EQ(Machine.SelectedState, nullptr);
     EXPECT_FALSE(A->Selected);
-    EXPECT_EQ(Machine.SelectedEvent, Event) << "the selected transition stays";
-    EXPECT_TRUE(Event->Selected);
+    EXPECT_EQ(Machine.SelectedTransition, Transition) << "the selected transition stays";
+    EXPECT_TRUE(Transition->Selected);
 }
 
 TEST(MachineCompleteTest, Completeness)
@@ -205,11 +205,11 @@ TEST(MachineCompleteTest, Completeness)
     TMachine Exact(TSymbolSet::FromText("abc"), nullptr);
     TState* P = PutState(Exact, 0, 0);
     TState* Q = PutState(Exact, 200, 0);
-    PutEvent(Exact, P, Q, "ab");
-    PutEvent(Exact, P, P, "cz");  // z lies outside the alphabet and does not matter
-    PutEvent(Exact, Q, Q, "ab");
+    PutTransition(Exact, P, Q, "ab");
+    PutTransition(Exact, P, P, "cz");  // z lies outside the alphabet and does not matter
+    PutTransition(Exact, Q, Q, "ab");
     EXPECT_FALSE(Exact.IsComplete()) << "Q lacks c";
-    PutEvent(Exact, Q, P, "c");
+    PutTransition(Exact, Q, P, "c");
     EXPECT_TRUE(Exact.IsComplete());
 }
 
@@ -219,16 +219,16 @@ TEST(MachineLifetimeTest, DestroyingAMachineFreesEverythingAndTheLockLives)
         TMachine Machine(TSymbolSet::FromText("a"), nullptr);
         TState* A = PutState(Machine, 0, 0);
         TState* B = PutState(Machine, 200, 0);
-        PutEvent(Machine, A, B, "a");
-        PutEvent(Machine, B, B, "a");
+        PutTransition(Machine, A, B, "a");
+        PutTransition(Machine, B, B, "a");
     }
     TMachineGuard Guard(MachineLock());  // still usable after the machine is gone
     TMachine Next(nullptr);
     EXPECT_TRUE(Next.Alphabet.IsEmpty());
-    int States = -1, Events = -1;
-    Next.GetCounts(States, Events);
+    int States = -1, Transitions = -1;
+    Next.GetCounts(States, Transitions);
     EXPECT_EQ(States, 0);
-    EXPECT_EQ(Events, 0);
+    EXPECT_EQ(Transitions, 0);
 }
 
 }  // namespace

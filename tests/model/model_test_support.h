@@ -15,19 +15,19 @@ inline TState* PutState(TMachine& Machine, int X, int Y, TStateKind Kind = skNor
 }
 
 // Adds a transition to both lists, as the editor does.
-inline TStateEvent* PutEvent(TMachine& Machine, TState* From, TState* To, std::string_view Symbols,
-                             TEventKind Kind = ekNormal)
+inline TTransition* PutTransition(TMachine& Machine, TState* From, TState* To, std::string_view Symbols,
+                             TTransitionKind Kind = ekNormal)
 {
-    TStateEvent* Event = From->AddEvent(To);
-    Event->Symbols = TSymbolSet::FromText(Symbols);
-    Event->Kind = Kind;
-    Machine.Events.push_back(Event);
-    return Event;
+    TTransition* Transition = From->AddTransition(To);
+    Transition->Symbols = TSymbolSet::FromText(Symbols);
+    Transition->Kind = Kind;
+    Machine.Transitions.push_back(Transition);
+    return Transition;
 }
 
-inline TStateEvent* PutElse(TMachine& Machine, TState* From, TState* To)
+inline TTransition* PutElse(TMachine& Machine, TState* From, TState* To)
 {
-    return PutEvent(Machine, From, To, "", ekElse);
+    return PutTransition(Machine, From, To, "", ekElse);
 }
 
 // A picture source that counts the arrows it was asked for.

@@ -44,19 +44,19 @@ inline std::unique_ptr<TMachine> RandomMachine(std::mt19937& Random, int MaxStat
             for (char C : Pool)
                 if (Random() % 2) Symbols += C;
             if (Symbols.empty()) Symbols = Pool.substr(Random() % Pool.size(), 1);
-            PutEvent(*Machine, From, To, Symbols);
+            PutTransition(*Machine, From, To, Symbols);
         }
     }
     // Half the machines keep the machine's list in the order of the states'
     // own lists, as a loaded file has it; the others as editing leaves it.
-    if (Random() % 2) std::shuffle(Machine->Events.begin(), Machine->Events.end(), Random);
+    if (Random() % 2) std::shuffle(Machine->Transitions.begin(), Machine->Transitions.end(), Random);
     return Machine;
 }
 
-// The index of Event in the machine's list.
-inline int EventIndex(const TMachine& Machine, const TStateEvent* Event) {
-    for (std::size_t i = 0; i < Machine.Events.size(); ++i)
-        if (Machine.Events[i] == Event) return static_cast<int>(i);
+// The index of Transition in the machine's list.
+inline int TransitionIndex(const TMachine& Machine, const TTransition* Transition) {
+    for (std::size_t i = 0; i < Machine.Transitions.size(); ++i)
+        if (Machine.Transitions[i] == Transition) return static_cast<int>(i);
     return -1;
 }
 
@@ -69,10 +69,10 @@ inline void WalkSentence(const TMachine& Machine, const std::string& Sentence, s
     Visited.push_back(Machine.IndexOfState(Q));
     for (char C : Sentence) {
         if (Q->Kind == skAcceptAndEnd || Q->Kind == skFailAndEnd) return;
-        const TStateEvent* Event = Q->FindEventFor(static_cast<unsigned char>(C));
-        if (!Event) return;
-        Taken.push_back(EventIndex(Machine, Event));
-        Q = Event->Target;
+        const TTransition* Transition = Q->FindTransitionFor(static_cast<unsigned char>(C));
+        if (!Transition) return;
+        Taken.push_back(TransitionIndex(Machine, Transition));
+        Q = Transition->Target;
         Visited.push_back(Machine.IndexOfState(Q));
     }
 }

@@ -56,7 +56,7 @@ inline std::unique_ptr<TMachine> RandomMachine(std::mt19937& Rng, const TRandomS
         }
         std::shuffle(Plan.begin(), Plan.end(), Rng);
         for (auto& P : Plan)
-            PutEvent(*Machine, Machine->States[i].get(), Machine->States[P.Target].get(), P.Symbols,
+            PutTransition(*Machine, Machine->States[i].get(), Machine->States[P.Target].get(), P.Symbols,
                      P.Else ? ekElse : ekNormal);
     }
     return Machine;
@@ -112,7 +112,7 @@ struct TSketch {
         TSketch Sketch{Machine.Alphabet.ToText(), {}};
         for (const auto& S : Machine.States) {
             TNode Node{S->X, S->Y, S->Kind, {}};
-            for (const auto& E : S->Events)
+            for (const auto& E : S->Transitions)
                 Node.Edges.push_back({Machine.IndexOfState(E->Target), E->Symbols.ToText(), E->Kind == ekElse});
             Sketch.Nodes.push_back(std::move(Node));
         }
@@ -124,7 +124,7 @@ struct TSketch {
         for (const auto& N : Nodes) PutState(*Machine, N.X, N.Y, N.Kind);
         for (std::size_t i = 0; i < Nodes.size(); ++i)
             for (const auto& E : Nodes[i].Edges)
-                PutEvent(*Machine, Machine->States[i].get(), Machine->States[E.Target].get(), E.Symbols,
+                PutTransition(*Machine, Machine->States[i].get(), Machine->States[E.Target].get(), E.Symbols,
                          E.Else ? ekElse : ekNormal);
         return Machine;
     }

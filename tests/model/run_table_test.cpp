@@ -6,7 +6,7 @@
 
 namespace {
 
-// Every step of every short sentence agrees with FindEvent and the verdict
+// Every step of every short sentence agrees with FindTransition and the verdict
 // with the evaluator; "z" lies outside every alphabet used.
 TEST(RunTable, AgreesWithTheEvaluatorOnEveryShortSentence)
 {
@@ -31,10 +31,10 @@ TEST(RunTable, AgreesWithTheEvaluatorOnEveryShortSentence)
                 const TState& S = *Machine->States[s];
                 for (int j = 0; j < Table.SymbolCount(); ++j) {
                     unsigned char C = Table.Symbol(j);
-                    const TStateEvent* E = Machine->Alphabet.Contains(C) ? S.FindEventFor(C) : nullptr;
+                    const TTransition* E = Machine->Alphabet.Contains(C) ? S.FindTransitionFor(C) : nullptr;
                     int Expected = -1;
-                    for (std::size_t i = 0; i < Machine->Events.size(); ++i)
-                        if (Machine->Events[i] == E) Expected = static_cast<int>(i);
+                    for (std::size_t i = 0; i < Machine->Transitions.size(); ++i)
+                        if (Machine->Transitions[i] == E) Expected = static_cast<int>(i);
                     EXPECT_EQ(Table.Transition(s, j), Expected) << "state " << s << " symbol " << C;
                 }
             }

@@ -45,35 +45,35 @@ TEST(SelectionFarTest, TransitionsBetweenExtremeCoordinatesAreHitOnlyOnTheLine)
     TState* Left = PutState(Machine, Min, Min);
     TState* Right = PutState(Machine, Max, Min);
     TState* Low = PutState(Machine, Min, Max);
-    TStateEvent* Top = PutEvent(Machine, Left, Right, "a");
-    TStateEvent* Side = PutEvent(Machine, Left, Low, "a");
-    TStateEvent* Loop = PutEvent(Machine, Right, Right, "b");
-    const struct { int X, Y; const TStateEvent* Hit; } Cases[] = {
+    TTransition* Top = PutTransition(Machine, Left, Right, "a");
+    TTransition* Side = PutTransition(Machine, Left, Low, "a");
+    TTransition* Loop = PutTransition(Machine, Right, Right, "b");
+    const struct { int X, Y; const TTransition* Hit; } Cases[] = {
         {0, Min, Top}, {0, Min + 5, Top}, {0, Min + 6, nullptr}, {Min, 0, Side}, {500, 300, nullptr},
         {800000000, 800000000, nullptr}, {Max - 21, Min + 9, Loop}, {Max - 21, Min + 20, nullptr}};
     for (auto Case : Cases)
-        EXPECT_EQ(Machine.EventAt(Case.X, Case.Y), Case.Hit) << Case.X << "," << Case.Y;
+        EXPECT_EQ(Machine.TransitionAt(Case.X, Case.Y), Case.Hit) << Case.X << "," << Case.Y;
     EXPECT_FALSE(Loop->HitTest(500, 300));
 }
 
 TEST_F(SelectionTest, ClickMissingAStateTriesTheTransitions)
 {
-    TStateEvent* Line = PutEvent(Machine, A, B, "a");
+    TTransition* Line = PutTransition(Machine, A, B, "a");
     // (14, 0) lies on the state and on the line: the state wins.
     EXPECT_TRUE(Machine.SelectAt(14, 0));
     EXPECT_EQ(Machine.SelectedState, A);
-    EXPECT_EQ(Machine.SelectedEvent, nullptr);
+    EXPECT_EQ(Machine.SelectedTransition, nullptr);
     EXPECT_TRUE(A->Selected);
 
     EXPECT_FALSE(Machine.SelectAt(15, 0));
     EXPECT_EQ(Machine.SelectedState, nullptr);
     EXPECT_EQ(Machine.PreviousState, A);
-    EXPECT_EQ(Machine.SelectedEvent, Line);
+    EXPECT_EQ(Machine.SelectedTransition, Line);
     EXPECT_TRUE(Line->Selected);
     EXPECT_FALSE(A->Selected);
 
     EXPECT_FALSE(Machine.SelectAt(100, 100));
-    EXPECT_EQ(Machine.SelectedEvent, nullptr);
+    EXPECT_EQ(Machine.SelectedTransition, nullptr);
     EXPECT_FALSE(Line->Selected);
     EXPECT_EQ(Machine.PreviousState, nullptr);
 }
@@ -86,15 +86,15 @@ TEST_F(SelectionTest, TwoClicksPrepareANewTransition)
     EXPECT_EQ(Machine.SelectedState, B);
     EXPECT_FALSE(A->Selected);
     EXPECT_TRUE(B->Selected);
-    EXPECT_TRUE(Machine.CanAddEvent());
+    EXPECT_TRUE(Machine.CanAddTransition());
 }
 
 TEST_F(SelectionTest, OlderTransitionWinsWhereHitAreasOverlap)
 {
     TState* D = PutState(Machine, 200, 4);
-    TStateEvent* Older = PutEvent(Machine, A, B, "a");
-    PutEvent(Machine, A, D, "b");
-    EXPECT_EQ(Machine.EventAt(100, 2), Older);
+    TTransition* Older = PutTransition(Machine, A, B, "a");
+    PutTransition(Machine, A, D, "b");
+    EXPECT_EQ(Machine.TransitionAt(100, 2), Older);
 }
 
 TEST_F(SelectionTest, MovingRespectsSpacingAndSnapping)
@@ -122,10 +122,10 @@ TEST_F(SelectionTest, MovingRespectsSpacingAndSnapping)
 TEST_F(SelectionTest, MovingUpdatesOnlyTheTransitionsThatTouchTheState)
 {
     TState* D = PutState(Machine, 200, 200);
-    TStateEvent* Out = PutEvent(Machine, A, B, "a");
-    TStateEvent* In = PutEvent(Machine, C, A, "a");
-    TStateEvent* Loop = PutEvent(Machine, A, A, "b");
-    TStateEvent* Elsewhere = PutEvent(Machine, B, D, "a");
+    TTransition* Out = PutTransition(Machine, A, B, "a");
+    TTransition* In = PutTransition(Machine, C, A, "a");
+    TTransition* Loop = PutTransition(Machine, A, A, "b");
+    TTransition* Elsewhere = PutTransition(Machine, B, D, "a");
     Loop->SetAngle(30);
     Elsewhere->Angle = 7.0;  // stale on purpose: recomputing it would show
     Machine.SelectAt(0, 0);
@@ -138,12 +138,12 @@ TEST_F(SelectionTest, MovingUpdatesOnlyTheTransitionsThatTouchTheState)
 
 TEST_F(SelectionTest, DeletingAStateTakesEveryTransitionThatTouchesIt)
 {
-    PutEvent(Machine, A, B, "a");
-    PutEvent(Machine, A, A, "b");
-    TStateEvent* CToB = PutEvent(Machine, C, B, "a");
-    PutEvent(Machine, B, A, "a");
-    PutEvent(Machine, C, A, "b");
-    TStateEvent* BLoop = PutEvent(Machine, B, B, "bc");
+    PutTransition(Machine, A, B, "a");
+    PutTransition(Machine, A, A, "b");
+    TTransition* CToB = PutTransition(Machine, C, B, "a");
+    PutTransition(Machine, B, A, "a");
+    PutTransition(Machine, C, A, "b");
+    TTransition* BLoop = PutTransition(Machine, B, B, "bc");
     Machine.SelectAt(0, 0);
     Machine.DeleteSelected();
 
@@ -152,46 +152,46 @@ TEST_F(SelectionTest, DeletingAStateTakesEveryTransitionThatTouchesIt)
     EXPECT_EQ(Machine.States[1].get(), B);
     EXPECT_EQ(Machine.SelectedState, nullptr);
     EXPECT_EQ(Machine.PreviousState, nullptr);
-    ASSERT_EQ(Machine.Events.size(), 2u);
-    for (TStateEvent* Event : {CToB, BLoop})
-        EXPECT_NE(std::find(Machine.Events.begin(), Machine.Events.end(), Event), Machine.Events.end());
-    ASSERT_EQ(B->Events.size(), 1u);
-    EXPECT_EQ(B->Events[0].get(), BLoop);
-    ASSERT_EQ(C->Events.size(), 1u);
-    EXPECT_EQ(C->Events[0].get(), CToB);
+    ASSERT_EQ(Machine.Transitions.size(), 2u);
+    for (TTransition* Transition : {CToB, BLoop})
+        EXPECT_NE(std::find(Machine.Transitions.begin(), Machine.Transitions.end(), Transition), Machine.Transitions.end());
+    ASSERT_EQ(B->Transitions.size(), 1u);
+    EXPECT_EQ(B->Transitions[0].get(), BLoop);
+    ASSERT_EQ(C->Transitions.size(), 1u);
+    EXPECT_EQ(C->Transitions[0].get(), CToB);
     EXPECT_FALSE(Machine.IsComplete());
 }
 
 TEST_F(SelectionTest, DeletingATransitionKeepsTheStateSelection)
 {
-    TStateEvent* Line = PutEvent(Machine, A, B, "a");
-    PutEvent(Machine, B, A, "b");
+    TTransition* Line = PutTransition(Machine, A, B, "a");
+    PutTransition(Machine, B, A, "b");
     Machine.SelectAt(0, 0);
     Machine.SelectAt(100, 10);  // on A -> B, shifted 10 px to its right
-    ASSERT_EQ(Machine.SelectedEvent, Line);
+    ASSERT_EQ(Machine.SelectedTransition, Line);
     Machine.DeleteSelected();
-    EXPECT_EQ(Machine.SelectedEvent, nullptr);
+    EXPECT_EQ(Machine.SelectedTransition, nullptr);
     EXPECT_EQ(Machine.PreviousState, A);
-    EXPECT_EQ(Machine.Events.size(), 1u);
-    EXPECT_TRUE(A->Events.empty());
+    EXPECT_EQ(Machine.Transitions.size(), 1u);
+    EXPECT_TRUE(A->Transitions.empty());
     Machine.DeleteSelected();  // nothing selected: nothing happens
     EXPECT_EQ(Machine.States.size(), 3u);
 }
 
-TEST_F(SelectionTest, RemoveEventsTakesEachPresentTransitionOnce)
+TEST_F(SelectionTest, RemoveTransitionsTakesEachPresentTransitionOnce)
 {
-    TStateEvent* E[5];
-    for (int I = 0; I < 5; ++I) E[I] = PutEvent(Machine, Machine.States[I % 3].get(), Machine.States[(I + 1) % 3].get(), "a");
+    TTransition* E[5];
+    for (int I = 0; I < 5; ++I) E[I] = PutTransition(Machine, Machine.States[I % 3].get(), Machine.States[(I + 1) % 3].get(), "a");
     TState Other(0, 0, nullptr);
-    TStateEvent* Foreign = Other.AddEvent(&Other);
-    Machine.RemoveEvents({E[0], E[0], Foreign, E[4], E[3]});
-    ASSERT_EQ(Machine.Events.size(), 2u);
-    EXPECT_EQ(Machine.Events[0], E[2]) << "the last survivor moved into the first hole";
-    EXPECT_EQ(Machine.Events[1], E[1]);
-    EXPECT_EQ(A->Events.size(), 2u) << "nothing is destroyed";
-    Machine.RemoveEvents({});
-    Machine.RemoveEvents(Machine.Events);  // the machine's own list is taken as a copy
-    EXPECT_TRUE(Machine.Events.empty());
+    TTransition* Foreign = Other.AddTransition(&Other);
+    Machine.RemoveTransitions({E[0], E[0], Foreign, E[4], E[3]});
+    ASSERT_EQ(Machine.Transitions.size(), 2u);
+    EXPECT_EQ(Machine.Transitions[0], E[2]) << "the last survivor moved into the first hole";
+    EXPECT_EQ(Machine.Transitions[1], E[1]);
+    EXPECT_EQ(A->Transitions.size(), 2u) << "nothing is destroyed";
+    Machine.RemoveTransitions({});
+    Machine.RemoveTransitions(Machine.Transitions);  // the machine's own list is taken as a copy
+    EXPECT_TRUE(Machine.Transitions.empty());
 }
 
 }  // namespace

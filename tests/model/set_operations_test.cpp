@@ -66,8 +66,8 @@ TEST(SetOperations, MachineOfTheTableRunsAsTheTableAndKeepsStatesApart)
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_FALSE(IsCloserThan(S.X, S.Y, Machine->States[j]->X, Machine->States[j]->Y, 100));
         // One transition per target.
-        for (std::size_t e = 0; e < S.Events.size(); ++e)
-            for (std::size_t f = 0; f < e; ++f) EXPECT_NE(S.Events[e]->Target, S.Events[f]->Target);
+        for (std::size_t e = 0; e < S.Transitions.size(); ++e)
+            for (std::size_t f = 0; f < e; ++f) EXPECT_NE(S.Transitions[e]->Target, S.Transitions[f]->Target);
     }
     ForEachSentence("abc", 5, [&](const std::string& S) {
         EXPECT_EQ(EvaluatorAccepts(*Machine, S), EvaluatorAccepts(*Original, S)) << S;

@@ -18,13 +18,13 @@ TEST_F(StatesTest, NewStateAndTransitionHaveTheirInitialValues)
 {
     EXPECT_EQ(A->Kind, skNormal);
     EXPECT_FALSE(A->Selected);
-    EXPECT_TRUE(A->Events.empty());
+    EXPECT_TRUE(A->Transitions.empty());
     int X, Y;
     B->GetPosition(X, Y);
     EXPECT_EQ(X, 200);
     EXPECT_EQ(Y, 0);
 
-    TStateEvent* Loop = A->AddEvent(A);
+    TTransition* Loop = A->AddTransition(A);
     EXPECT_EQ(Loop->Radius, 30);
     EXPECT_EQ(Loop->Angle, 0.0);
     EXPECT_TRUE(Loop->ShowLabel);
@@ -33,16 +33,16 @@ TEST_F(StatesTest, NewStateAndTransitionHaveTheirInitialValues)
     EXPECT_FALSE(Loop->Selected);
 
     // A line gets the direction of its ends at once.
-    EXPECT_DOUBLE_EQ(A->AddEvent(B)->Angle, 90.0);
-    EXPECT_DOUBLE_EQ(A->AddEvent(C)->Angle, 180.0);
+    EXPECT_DOUBLE_EQ(A->AddTransition(B)->Angle, 90.0);
+    EXPECT_DOUBLE_EQ(A->AddTransition(C)->Angle, 180.0);
 }
 
-TEST_F(StatesTest, HasEventToSeesBothKinds)
+TEST_F(StatesTest, HasTransitionToSeesBothKinds)
 {
     PutElse(Machine, A, B);
-    EXPECT_TRUE(A->HasEventTo(B));
-    EXPECT_FALSE(A->HasEventTo(C));
-    EXPECT_FALSE(B->HasEventTo(A));
+    EXPECT_TRUE(A->HasTransitionTo(B));
+    EXPECT_FALSE(A->HasTransitionTo(C));
+    EXPECT_FALSE(B->HasTransitionTo(A));
 }
 
 TEST_F(StatesTest, UsedSymbolsLeaveOutElseAndTheExcludedTransition)
@@ -51,9 +51,9 @@ TEST_F(StatesTest, UsedSymbolsLeaveOutElseAndTheExcludedTransition)
     A->GetUsedSymbols(nullptr, Used);
     EXPECT_TRUE(Used.IsEmpty());
 
-    TStateEvent* OnA = PutEvent(Machine, A, B, "a");
-    PutEvent(Machine, A, C, "b");
-    TStateEvent* Else = PutElse(Machine, A, A);
+    TTransition* OnA = PutTransition(Machine, A, B, "a");
+    PutTransition(Machine, A, C, "b");
+    TTransition* Else = PutElse(Machine, A, A);
     Else->Symbols = TSymbolSet::FromText("c");  // stray symbols on an else transition do not count
     A->GetUsedSymbols(nullptr, Used);
     EXPECT_EQ(Used.ToText(), "ab");
@@ -67,46 +67,46 @@ TEST_F(StatesTest, HasFreeSymbols)
     EXPECT_TRUE(A->HasFreeSymbols(Alphabet));
     EXPECT_FALSE(A->HasFreeSymbols(TSymbolSet()));
 
-    PutEvent(Machine, A, B, "ab");
+    PutTransition(Machine, A, B, "ab");
     EXPECT_TRUE(A->HasFreeSymbols(Alphabet));
-    PutEvent(Machine, A, C, "c");
+    PutTransition(Machine, A, C, "c");
     EXPECT_FALSE(A->HasFreeSymbols(Alphabet)) << "explicit transitions cover the alphabet";
 
-    PutEvent(Machine, B, A, "a");
+    PutTransition(Machine, B, A, "a");
     PutElse(Machine, B, C);
     EXPECT_FALSE(B->HasFreeSymbols(Alphabet)) << "an else transition exists although b and c are free";
 }
 
-TEST_F(StatesTest, DeleteEventMovesTheLastIntoTheHole)
+TEST_F(StatesTest, DeleteTransitionMovesTheLastIntoTheHole)
 {
-    TStateEvent* First = A->AddEvent(A);
-    TStateEvent* Second = A->AddEvent(B);
-    TStateEvent* Third = A->AddEvent(C);
-    A->DeleteEvent(First);
-    ASSERT_EQ(A->Events.size(), 2u);
-    EXPECT_EQ(A->Events[0].get(), Third);
-    EXPECT_EQ(A->Events[1].get(), Second);
+    TTransition* First = A->AddTransition(A);
+    TTransition* Second = A->AddTransition(B);
+    TTransition* Third = A->AddTransition(C);
+    A->DeleteTransition(First);
+    ASSERT_EQ(A->Transitions.size(), 2u);
+    EXPECT_EQ(A->Transitions[0].get(), Third);
+    EXPECT_EQ(A->Transitions[1].get(), Second);
 
     TState Other(0, 0, nullptr);
-    TStateEvent* Foreign = Other.AddEvent(&Other);
-    A->DeleteEvent(Foreign);  // not in the list: nothing happens
-    EXPECT_EQ(A->Events.size(), 2u);
-    A->DeleteEvent(Second);  // the last slot
-    ASSERT_EQ(A->Events.size(), 1u);
-    EXPECT_EQ(A->Events[0].get(), Third);
-    A->DeleteAllEvents();
-    EXPECT_TRUE(A->Events.empty());
+    TTransition* Foreign = Other.AddTransition(&Other);
+    A->DeleteTransition(Foreign);  // not in the list: nothing happens
+    EXPECT_EQ(A->Transitions.size(), 2u);
+    A->DeleteTransition(Second);  // the last slot
+    ASSERT_EQ(A->Transitions.size(), 1u);
+    EXPECT_EQ(A->Transitions[0].get(), Third);
+    A->DeleteAllTransitions();
+    EXPECT_TRUE(A->Transitions.empty());
 }
 
 TEST_F(StatesTest, AngleAndRadiusChangeOnlyOnLoops)
 {
-    TStateEvent* Line = A->AddEvent(B);
+    TTransition* Line = A->AddTransition(B);
     Line->SetAngle(45);
     Line->SetRadius(60);
     EXPECT_DOUBLE_EQ(Line->Angle, 90.0);
     EXPECT_EQ(Line->Radius, 30);
 
-    TStateEvent* Loop = A->AddEvent(A);
+    TTransition* Loop = A->AddTransition(A);
     Loop->SetAngle(45);
     Loop->SetRadius(60);
     EXPECT_DOUBLE_EQ(Loop->Angle, 45.0);
@@ -117,11 +117,11 @@ TEST_F(StatesTest, AngleAndRadiusChangeOnlyOnLoops)
 
 // Arrow pictures belong to drawing: adding, loading, selecting and moving
 // transitions ask the picture source for none, however many there are.
-TEST(StateEventArrowTest, TheModelMakesNoArrowPictures)
+TEST(TransitionArrowTest, TheModelMakesNoArrowPictures)
 {
     TCountingPictures Pictures;
     TState A(0, 0, &Pictures), B(100, 100, &Pictures);
-    TStateEvent* Line = A.AddEvent(&B);
+    TTransition* Line = A.AddTransition(&B);
     EXPECT_DOUBLE_EQ(Line->Angle, 135.0);
     Line->SetSelected(true);
     EXPECT_TRUE(Line->Selected);
@@ -135,17 +135,17 @@ TEST(StateEventArrowTest, TheModelMakesNoArrowPictures)
     } Quiet;
     TMachineFileLoad Loaded = LoadMachineFile(VOSTREL_TEST_DATA "/sample_machine.mch", &Pictures, Quiet);
     ASSERT_NE(Loaded.Machine, nullptr);
-    EXPECT_FALSE(Loaded.Machine->Events.empty());
+    EXPECT_FALSE(Loaded.Machine->Transitions.empty());
     EXPECT_EQ(Pictures.Calls, 0);
 }
 
 TEST_F(StatesTest, LabelTextOfAnElseTransitionShowsWhatItTakes)
 {
-    TStateEvent* OnCA = PutEvent(Machine, A, B, "ca");
-    TStateEvent* Else = PutElse(Machine, A, C);
+    TTransition* OnCA = PutTransition(Machine, A, B, "ca");
+    TTransition* Else = PutElse(Machine, A, C);
     EXPECT_EQ(OnCA->LabelText(Machine.Alphabet), "ac");
     EXPECT_EQ(Else->LabelText(Machine.Alphabet), "b");
-    EXPECT_EQ(PutEvent(Machine, B, A, "")->LabelText(Machine.Alphabet), "");
+    EXPECT_EQ(PutTransition(Machine, B, A, "")->LabelText(Machine.Alphabet), "");
 }
 
 }  // namespace

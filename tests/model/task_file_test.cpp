@@ -15,10 +15,10 @@ std::string EvenAs() {
     TMachine M(TSymbolSet::FromText("ab"), nullptr);
     TState* Even = PutState(M, 0, 0, skAccept);
     TState* Odd = PutState(M, 200, 0);
-    PutEvent(M, Even, Odd, "a");
-    PutEvent(M, Even, Even, "b");
-    PutEvent(M, Odd, Even, "a");
-    PutEvent(M, Odd, Odd, "b");
+    PutTransition(M, Even, Odd, "a");
+    PutTransition(M, Even, Even, "b");
+    PutTransition(M, Odd, Even, "a");
+    PutTransition(M, Odd, Odd, "b");
     // A state no run reaches: the reference is minimised.
     TState* Lost = PutState(M, 400, 0);
     PutElse(M, Lost, Lost);

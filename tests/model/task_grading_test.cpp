@@ -51,8 +51,8 @@ struct TRows {
             R.Kinds.push_back(S->Kind);
             std::vector<int> Row;
             for (char C : R.Alphabet) {
-                const TStateEvent* Chosen = nullptr;
-                for (const auto& E : S->Events)
+                const TTransition* Chosen = nullptr;
+                for (const auto& E : S->Transitions)
                     if (E->Kind == ekElse && (!Chosen || Chosen->Kind == ekElse))
                         Chosen = E.get();
                     else if (E->Kind == ekNormal && E->Symbols.Contains(static_cast<unsigned char>(C)) &&
@@ -70,7 +70,7 @@ struct TRows {
         for (std::size_t i = 0; i < Kinds.size(); ++i)
             for (std::size_t c = 0; c < Alphabet.size(); ++c)
                 if (Targets[i][c] >= 0)
-                    PutEvent(*M, M->States[i].get(), M->States[Targets[i][c]].get(), std::string(1, Alphabet[c]));
+                    PutTransition(*M, M->States[i].get(), M->States[Targets[i][c]].get(), std::string(1, Alphabet[c]));
         return M;
     }
 };
@@ -192,7 +192,7 @@ TEST(TaskGrading, WrongShareOfLargeMachinesMatchesEverySentence) {
 TEST(TaskGrading, IncompleteSubmissionIsUnusableAndLargeOneGetsNoHint) {
     auto Reference = std::make_unique<TMachine>(TSymbolSet::FromText("a"), nullptr);
     TState* Q0 = PutState(*Reference, 0, 0, skAccept);
-    PutEvent(*Reference, Q0, Q0, "a");
+    PutTransition(*Reference, Q0, Q0, "a");
     const TTaskGrader Grader(TaskFor(*Reference, 10, 0));
 
     auto Incomplete = std::make_unique<TMachine>(TSymbolSet::FromText("a"), nullptr);
@@ -205,11 +205,11 @@ TEST(TaskGrading, IncompleteSubmissionIsUnusableAndLargeOneGetsNoHint) {
     // symbols: one kind edit would mend it, but it is too large to search.
     auto Chain = std::make_unique<TMachine>(TSymbolSet::FromText("a"), nullptr);
     for (int i = 0; i <= MaxHintStates; ++i) PutState(*Chain, i * 200, 0, i == MaxHintStates ? skNormal : skAccept);
-    for (int i = 0; i < MaxHintStates; ++i) PutEvent(*Chain, Chain->States[i].get(), Chain->States[i + 1].get(), "a");
+    for (int i = 0; i < MaxHintStates; ++i) PutTransition(*Chain, Chain->States[i].get(), Chain->States[i + 1].get(), "a");
     TState* Last = Chain->States.back().get();
     TState* Sink = PutState(*Chain, 0, 400, skAccept);
-    PutEvent(*Chain, Last, Sink, "a");
-    PutEvent(*Chain, Sink, Sink, "a");
+    PutTransition(*Chain, Last, Sink, "a");
+    PutTransition(*Chain, Sink, Sink, "a");
     Grade = Grader.Grade(*RecordsOf(*Chain));
     EXPECT_EQ(Grade.Verdict, TTaskVerdict::Different);
     EXPECT_EQ(Grade.Counterexample, std::string(MaxHintStates, 'a'));

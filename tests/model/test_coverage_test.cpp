@@ -32,13 +32,13 @@ protected:
         TState* R = PutState(M, 200, 0, skAcceptAndEnd);
         TState* U = PutState(M, 300, 0);
         PutElse(M, P, R);          // 0
-        PutEvent(M, P, Q, "a");    // 1
-        PutEvent(M, P, P, "b");    // 2
+        PutTransition(M, P, Q, "a");    // 1
+        PutTransition(M, P, P, "b");    // 2
         PutElse(M, Q, Q);          // 3
-        PutEvent(M, R, R, "a");    // 4: leaves an accept-and-end state
-        PutEvent(M, U, P, "abc");  // 5: leaves an unreachable state
-        PutEvent(M, P, U, "ab");   // 6: a and b are taken by 1 and 2
-        PutEvent(M, P, U, "z");    // 7: only a byte outside the alphabet
+        PutTransition(M, R, R, "a");    // 4: leaves an accept-and-end state
+        PutTransition(M, U, P, "abc");  // 5: leaves an unreachable state
+        PutTransition(M, P, U, "ab");   // 6: a and b are taken by 1 and 2
+        PutTransition(M, P, U, "z");    // 7: only a byte outside the alphabet
     }
     TMachine M{TSymbolSet::FromText("abc"), nullptr};
     TState* P = nullptr;
@@ -101,7 +101,7 @@ TEST(TestCoverage, CoverageTableAgreesWithRunTable) {
     for (int Round = 0; Round < 200; ++Round) {
         SCOPED_TRACE(Round);
         auto Machine = RandomMachine(Random, 8);
-        if (Round % 3 == 0 && Machine->Events.size() > 1) Machine->Events.pop_back();  // one left out of the list
+        if (Round % 3 == 0 && Machine->Transitions.size() > 1) Machine->Transitions.pop_back();  // one left out of the list
         const TRunTable Recorded(*Machine);
         const TCoverageTable Coverage(*Machine);
         ASSERT_EQ(Coverage.Table().StateCount(), Recorded.StateCount());
@@ -122,7 +122,7 @@ TEST(TestCoverage, AgreesWithBruteForceOnRandomMachines) {
         const TMachine& M = *Machine;
         const std::string Symbols = M.Alphabet.ToText();
         const int N = static_cast<int>(M.States.size());
-        const int E = static_cast<int>(M.Events.size());
+        const int E = static_cast<int>(M.Transitions.size());
 
         // A suite of random sentences, a few holding a foreign byte.
         TTestSuite S;

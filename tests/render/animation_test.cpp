@@ -114,7 +114,7 @@ TEST_F(AnimationTest, EndStateEndsThePhaseWithTheSentenceUnread)
         SCOPED_TRACE(Kind);
         TMachine M(TSymbolSet::FromText("ab"), Pictures.Library.get());
         TState* First = PutState(M, 100, 100, Kind);
-        PutEvent(M, First, First, "ab");
+        PutTransition(M, First, First, "ab");
         int Ended = 0;
         M.StartAnimation("ab", [&] { ++Ended; }, {}, &Renderer);
         ASSERT_TRUE(RunNextJob(M));
@@ -130,7 +130,7 @@ TEST_F(AnimationTest, NoTransitionForTheNextSymbolEndsWithTheRestAndNoMarker)
 {
     TState* First = PutState(Machine, 100, 100);
     TState* S = PutState(Machine, 100, 300);  // 200 pixels below
-    PutEvent(Machine, First, S, "a");
+    PutTransition(Machine, First, S, "a");
     Start("ab");
     RunToEnd();
     EXPECT_EQ(Finished, 1);
@@ -148,20 +148,20 @@ TEST_F(AnimationTest, HundredPixelLineReachesTheTargetAtStepSix)
 {
     TState* First = PutState(Machine, 100, 100);
     TState* Target = PutState(Machine, 200, 100);
-    TStateEvent* Line = PutEvent(Machine, First, Target, "a");
+    TTransition* Line = PutTransition(Machine, First, Target, "a");
     Start("a");
     ASSERT_TRUE(RunNextJob());  // the first state phase starts
-    while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
-    ASSERT_EQ(Machine.AnimationCurrent.Event(), Line);
+    while (!Machine.AnimationCurrent.Transition()) ASSERT_TRUE(RunNextJob());
+    ASSERT_EQ(Machine.AnimationCurrent.Transition(), Line);
     EXPECT_EQ(Machine.AnimSentence(), "");
     EXPECT_EQ(Positions.back(), (TPoint{100, 100}));  // the transition phase starts on the source
 
     Positions.clear();
     for (int Step = 1; Step <= 6; ++Step) {
         ASSERT_TRUE(RunNextJob());
-        EXPECT_EQ(Machine.Anim.EventStep, Step);
-        EXPECT_EQ(Machine.Anim.EventFrame, Step % AnimEventFrames);
-        EXPECT_EQ(Machine.AnimationCurrent.Event(), Line);
+        EXPECT_EQ(Machine.Anim.TransitionStep, Step);
+        EXPECT_EQ(Machine.Anim.TransitionFrame, Step % AnimTransitionFrames);
+        EXPECT_EQ(Machine.AnimationCurrent.Transition(), Line);
     }
     EXPECT_EQ(Positions, (std::vector<TPoint>{{120, 100}, {140, 100}, {160, 100}, {180, 100}, {200, 100},
                                               {200, 100}}));
@@ -174,16 +174,16 @@ TEST_F(AnimationTest, HundredPixelLineReachesTheTargetAtStepSix)
 TEST_F(AnimationTest, LoopTakesTwelveStepsThenHandsOver)
 {
     TState* First = PutState(Machine, 200, 200);
-    PutEvent(Machine, First, First, "a");
+    PutTransition(Machine, First, First, "a");
     Start("a");
     ASSERT_TRUE(RunNextJob());  // the first state phase starts
-    while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
-    int EventJobs = 0;
-    while (Machine.AnimationCurrent.Event()) {
+    while (!Machine.AnimationCurrent.Transition()) ASSERT_TRUE(RunNextJob());
+    int TransitionJobs = 0;
+    while (Machine.AnimationCurrent.Transition()) {
         ASSERT_TRUE(RunNextJob());
-        ++EventJobs;
+        ++TransitionJobs;
     }
-    EXPECT_EQ(EventJobs, 13);
+    EXPECT_EQ(TransitionJobs, 13);
     EXPECT_EQ(Machine.AnimationCurrent.State(), First);
 }
 
@@ -194,15 +194,15 @@ TEST_F(AnimationTest, WithoutMarkerPicturesAStatePhaseIsOneStep)
     TMachine M(TSymbolSet::FromText("a"), Bare.Library.get());
     TState* First = PutState(M, 100, 100);
     TState* S = PutState(M, 300, 100);
-    PutEvent(M, First, S, "a");
+    PutTransition(M, First, S, "a");
     M.StartAnimation("a", [this] { ++Finished; }, {}, &Renderer);
     ASSERT_TRUE(RunNextJob(M));
     ASSERT_TRUE(RunNextJob(M));
-    ASSERT_EQ(M.AnimationCurrent.Event(), First->Events.front().get());
-    EXPECT_EQ(M.Anim.EventFrame, 0);
+    ASSERT_EQ(M.AnimationCurrent.Transition(), First->Transitions.front().get());
+    EXPECT_EQ(M.Anim.TransitionFrame, 0);
     ASSERT_TRUE(RunNextJob(M));
-    EXPECT_EQ(M.Anim.EventStep, 1);
-    EXPECT_EQ(M.Anim.EventFrame, 0);  // no marker item: the frame stays 0
+    EXPECT_EQ(M.Anim.TransitionStep, 1);
+    EXPECT_EQ(M.Anim.TransitionFrame, 0);  // no marker item: the frame stays 0
     Renderer.RemoveJobs(&M);
 }
 
@@ -210,10 +210,10 @@ TEST_F(AnimationTest, StopDuringATransitionEndsAtOnceAndTheQueuedStepSchedulesNo
 {
     TState* First = PutState(Machine, 100, 100);
     TState* S = PutState(Machine, 300, 100);
-    PutEvent(Machine, First, S, "a");
+    PutTransition(Machine, First, S, "a");
     Start("a");
     ASSERT_TRUE(RunNextJob());  // the first state phase starts
-    while (!Machine.AnimationCurrent.Event()) ASSERT_TRUE(RunNextJob());
+    while (!Machine.AnimationCurrent.Transition()) ASSERT_TRUE(RunNextJob());
 
     Machine.StopAnimation();
     EXPECT_EQ(Finished, 1);
@@ -269,9 +269,9 @@ TEST_F(LiveAnimationTest, WalksTheSentenceToTheEnd)
     TState* A = PutState(Machine, 100, 100);
     TState* B = PutState(Machine, 200, 100);
     TState* C = PutState(Machine, 200, 200, skAccept);
-    PutEvent(Machine, A, B, "a");
-    PutEvent(Machine, B, C, "b");
-    PutEvent(Machine, C, C, "ab");
+    PutTransition(Machine, A, B, "a");
+    PutTransition(Machine, B, C, "b");
+    PutTransition(Machine, C, C, "ab");
     std::atomic<int> Finished{0};
     std::atomic<int> LastX{0}, LastY{0};
     Machine.StartAnimation(
@@ -295,10 +295,10 @@ TEST_F(LiveAnimationTest, StopThenRestartRunsOnlyTheNewChain)
 {
     TState* A = PutState(Machine, 100, 100);
     TState* B = PutState(Machine, 400, 100);
-    PutEvent(Machine, A, B, "a");
+    PutTransition(Machine, A, B, "a");
     std::atomic<int> Finished{0};
     Machine.StartAnimation("a", [&] { ++Finished; }, {}, &Renderer);
-    ASSERT_TRUE(WaitFor([&] { return Machine.AnimationCurrent.Event() != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return Machine.AnimationCurrent.Transition() != nullptr; }));
 
     Machine.StopAnimation();
     EXPECT_EQ(Finished, 1);  // reported at once, in this thread

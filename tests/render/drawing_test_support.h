@@ -22,13 +22,13 @@ constexpr int ArrowSize = 7;   // origin in the middle
 constexpr int MarkerSize = 9;  // origin in the middle
 constexpr int StartWidth = 5, StartHeight = 40;  // origin at the bottom middle: points up
 constexpr int AnimStateFrames = 8;
-constexpr int AnimEventFrames = 2;
+constexpr int AnimTransitionFrames = 2;
 
 inline QColor StateColour(int Kind, int Frame) { return QColor(40 + 50 * Kind, 60 + 60 * Frame, 200); }
 inline QColor ArrowColour(int Frame) { return Frame == 0 ? QColor(255, 0, 255) : QColor(160, 0, 160); }
 inline QColor StartColour() { return QColor(0, 200, 200); }
 inline QColor AnimStateColour(int Frame) { return QColor(10, 10, 20 + 10 * Frame); }
-inline QColor AnimEventColour(int Frame) { return QColor(250, 128, 20 * Frame); }
+inline QColor AnimTransitionColour(int Frame) { return QColor(250, 128, 20 * Frame); }
 
 // One row of equal solid frames.
 inline void WriteStrip(const QString& File, int Width, int Height, int Frames, QColor (*Colour)(int))
@@ -72,7 +72,7 @@ public:
             WriteStrip(Path + "anim_state.png", MarkerSize, MarkerSize, AnimStateFrames, AnimStateColour);
             Config += ItemLines("Anim_state", "anim_state.png", MarkerSize, MarkerSize, MarkerSize / 2,
                                 MarkerSize / 2);
-            WriteStrip(Path + "anim_event.png", MarkerSize, MarkerSize, AnimEventFrames, AnimEventColour);
+            WriteStrip(Path + "anim_event.png", MarkerSize, MarkerSize, AnimTransitionFrames, AnimTransitionColour);
             Config += ItemLines("Anim_event", "anim_event.png", MarkerSize, MarkerSize, MarkerSize / 2,
                                 MarkerSize / 2);
         }
@@ -87,7 +87,7 @@ public:
 
 // The model tests' builders: states anywhere, transitions in both lists.
 using ::PutElse;
-using ::PutEvent;
+using ::PutTransition;
 using ::PutState;
 
 }  // namespace drawing_test

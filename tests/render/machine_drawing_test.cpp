@@ -93,9 +93,9 @@ TEST_F(MachineDrawingTest, StateFrameShowsSelectionThenIncompleteness)
         TState* Other = PutState(M, 300, 300);
         if (Case.Complete) {
             if (Case.ByElse)
-                PutEvent(M, S, Other, "", ekElse);
+                PutTransition(M, S, Other, "", ekElse);
             else
-                PutEvent(M, S, Other, "ab");
+                PutTransition(M, S, Other, "ab");
         }
         S->Selected = Case.Selected;
         const QImage Surface = Render([&](QPainter& Canvas) { M.Draw(Canvas, TViewMapping(7, -5)); });
@@ -115,10 +115,10 @@ TEST_F(MachineDrawingTest, LayersLineUnderLabelUnderStatesUnderStateMarker)
 {
     TState* A = PutState(Machine, 100, 100);
     TState* B = PutState(Machine, 300, 100);
-    TStateEvent* Line = PutEvent(Machine, A, B, "a");
+    TTransition* Line = PutTransition(Machine, A, B, "a");
     Machine.Animating = true;
     Machine.AnimationCurrent.Set(Line);
-    Machine.Anim.EventStep = 0;  // the transition marker on the source's centre, under the state
+    Machine.Anim.TransitionStep = 0;  // the transition marker on the source's centre, under the state
     QImage Surface = RenderMachine();
 
     // The line runs through both state pictures, which cover it.
@@ -128,12 +128,12 @@ TEST_F(MachineDrawingTest, LayersLineUnderLabelUnderStatesUnderStateMarker)
     // The label box (anchor 66 pixels along) covers the line: no line red inside it.
     for (int X = 166 - 3; X <= 166 + 3; ++X) EXPECT_NE(At(Surface, X, 100), Red) << X;
     // The transition marker at step 0 is hidden under the source state.
-    EXPECT_EQ(CountPixels(Surface, AnimEventColour(0)), 0);
+    EXPECT_EQ(CountPixels(Surface, AnimTransitionColour(0)), 0);
 
-    Machine.Anim.EventStep = 2;
-    Machine.Anim.EventFrame = 1;
+    Machine.Anim.TransitionStep = 2;
+    Machine.Anim.TransitionFrame = 1;
     Surface = RenderMachine();
-    EXPECT_EQ(At(Surface, 140, 100), AnimEventColour(1));
+    EXPECT_EQ(At(Surface, 140, 100), AnimTransitionColour(1));
 
     Machine.AnimationCurrent.Set(B);
     Machine.Anim.StateFrame = 3;
@@ -150,7 +150,7 @@ TEST_F(MachineDrawingTest, SelectedElseTransitionIsGreenThreePixelsAndDashed)
 {
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 300, 200);
-    TStateEvent* Else = PutEvent(Machine, A, B, "", ekElse);
+    TTransition* Else = PutTransition(Machine, A, B, "", ekElse);
     Else->SetSelected(true);
     const QImage Surface = Render([&](QPainter& Canvas) { Else->DrawLine(Canvas, TViewMapping(0, 0)); });
 
@@ -179,7 +179,7 @@ TEST_F(MachineDrawingTest, UnselectedLineIsOnePixelRedWithThreeArrowHeads)
 {
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 100, 100);  // straight up
-    TStateEvent* Line = PutEvent(Machine, A, B, "a");
+    TTransition* Line = PutTransition(Machine, A, B, "a");
     const QImage Surface = Render([&](QPainter& Canvas) { Line->DrawLine(Canvas, TViewMapping(0, 0)); });
     EXPECT_EQ(At(Surface, 100, 120), Red);
     EXPECT_EQ(At(Surface, 99, 120), White);
@@ -196,10 +196,10 @@ TEST_F(MachineDrawingTest, ArrowPicturesAreMadeWhenDrawnOnePerAngleAndMark)
     TState* B = PutState(Machine, 300, 100);
     TState* C = PutState(Machine, 100, 300);
     TState* D = PutState(Machine, 300, 300);
-    PutEvent(Machine, A, B, "a");
-    PutEvent(Machine, C, D, "a");  // the same way as A to B
-    PutEvent(Machine, A, C, "b");
-    PutEvent(Machine, A, A, "c");  // a loop draws no arrow
+    PutTransition(Machine, A, B, "a");
+    PutTransition(Machine, C, D, "a");  // the same way as A to B
+    PutTransition(Machine, A, C, "b");
+    PutTransition(Machine, A, A, "c");  // a loop draws no arrow
     const TArrowCache& Arrows = Pictures.Library->Arrows();
     EXPECT_EQ(Arrows.Size(), 0u);
 
@@ -208,12 +208,12 @@ TEST_F(MachineDrawingTest, ArrowPicturesAreMadeWhenDrawnOnePerAngleAndMark)
     const QImage Before = RenderMachine();
     EXPECT_EQ(Arrows.Size(), 2u);
 
-    Machine.SelectEvent(Machine.Events[1]);
+    Machine.SelectTransition(Machine.Transitions[1]);
     const QImage Selected = RenderMachine();
     EXPECT_EQ(Arrows.Size(), 3u);
     EXPECT_EQ(At(Selected, 200, 300), ArrowColour(1));
     EXPECT_EQ(At(Selected, 200, 100), ArrowColour(0));
-    Machine.SelectEvent(nullptr);
+    Machine.SelectTransition(nullptr);
     EXPECT_TRUE(RenderMachine() == Before);
     EXPECT_EQ(Arrows.Size(), 3u);
 }
@@ -221,7 +221,7 @@ TEST_F(MachineDrawingTest, ArrowPicturesAreMadeWhenDrawnOnePerAngleAndMark)
 TEST_F(MachineDrawingTest, LoopIsAnUnfilledCircleWithoutArrowHeads)
 {
     TState* A = PutState(Machine, 200, 200);
-    TStateEvent* Loop = PutEvent(Machine, A, A, "a");
+    TTransition* Loop = PutTransition(Machine, A, A, "a");
     // There is an arrow for its angle; a loop just does not draw it.
     ASSERT_NE(Pictures.Library->SharedArrow(false, Loop->Angle).Bitmap, nullptr);
     const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawLine(Canvas, TViewMapping(0, 0)); });
@@ -236,8 +236,8 @@ TEST_F(MachineDrawingTest, OppositeLinesRunTenPixelsRightOfTheirDirection)
 {
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 300, 200);
-    PutEvent(Machine, A, B, "a");
-    PutEvent(Machine, B, A, "b");
+    PutTransition(Machine, A, B, "a");
+    PutTransition(Machine, B, A, "b");
     const QImage Surface = RenderMachine();
     EXPECT_EQ(At(Surface, 130, 210), Red);  // A to B goes right: its right is down
     EXPECT_EQ(At(Surface, 130, 190), Red);
@@ -247,7 +247,7 @@ TEST_F(MachineDrawingTest, OppositeLinesRunTenPixelsRightOfTheirDirection)
 TEST_F(MachineDrawingTest, LabelColoursFollowKindAndSelection)
 {
     struct TCase {
-        TEventKind Kind;
+        TTransitionKind Kind;
         bool Selected;
         bool (*Ink)(const QColor&);
         QColor Frame;
@@ -264,10 +264,10 @@ TEST_F(MachineDrawingTest, LabelColoursFollowKindAndSelection)
         TMachine M(TSymbolSet::FromText("abc"), Pictures.Library.get());
         TState* A = PutState(M, 100, 200);
         TState* B = PutState(M, 300, 200);
-        TStateEvent* Event = PutEvent(M, A, B, Case.Kind == ekElse ? "" : "ab", Case.Kind);
-        if (Case.Kind == ekElse) PutEvent(M, A, A, "ab");
-        Event->Selected = Case.Selected;
-        const QImage Surface = Render([&](QPainter& Canvas) { Event->DrawLabel(Canvas, TViewMapping(0, 0), M.Alphabet); });
+        TTransition* Transition = PutTransition(M, A, B, Case.Kind == ekElse ? "" : "ab", Case.Kind);
+        if (Case.Kind == ekElse) PutTransition(M, A, A, "ab");
+        Transition->Selected = Case.Selected;
+        const QImage Surface = Render([&](QPainter& Canvas) { Transition->DrawLabel(Canvas, TViewMapping(0, 0), M.Alphabet); });
 
         // Walk left from the anchor (166, 200): text and white box, then the frame.
         int X = 166;
@@ -288,13 +288,13 @@ TEST_F(MachineDrawingTest, ElseLabelShowsTheSymbolsLeftToIt)
 {
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 300, 200);
-    PutEvent(Machine, A, A, "ab");
-    TStateEvent* Else = PutEvent(Machine, A, B, "", ekElse);
+    PutTransition(Machine, A, A, "ab");
+    TTransition* Else = PutTransition(Machine, A, B, "", ekElse);
     EXPECT_EQ(Else->LabelText(Machine.Alphabet), "c");
 
     // Drawn, it is as wide as a plain label "c" and narrower than "abc".
-    auto InkWidth = [&](const TStateEvent* Event, bool (*Ink)(const QColor&)) {
-        const QImage Surface = Render([&](QPainter& Canvas) { Event->DrawLabel(Canvas, TViewMapping(0, 0), Machine.Alphabet); });
+    auto InkWidth = [&](const TTransition* Transition, bool (*Ink)(const QColor&)) {
+        const QImage Surface = Render([&](QPainter& Canvas) { Transition->DrawLabel(Canvas, TViewMapping(0, 0), Machine.Alphabet); });
         int Left = 400, Right = -1;
         for (int Y = 0; Y < 400; ++Y)
             for (int X = 0; X < 400; ++X)
@@ -304,7 +304,7 @@ TEST_F(MachineDrawingTest, ElseLabelShowsTheSymbolsLeftToIt)
                 }
         return Right - Left;
     };
-    TStateEvent* Plain = PutEvent(Machine, B, A, "c");
+    TTransition* Plain = PutTransition(Machine, B, A, "c");
     const int ElseWidth = InkWidth(Else, IsRedInk);
     EXPECT_GT(ElseWidth, 0);
     EXPECT_EQ(ElseWidth, InkWidth(Plain, IsBlueInk));
@@ -316,10 +316,10 @@ TEST_F(MachineDrawingTest, EmptyLabelIsASmallWhiteBoxAndAHiddenLabelNothing)
 {
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 300, 200);
-    TStateEvent* Event = PutEvent(Machine, A, B, "");
+    TTransition* Transition = PutTransition(Machine, A, B, "");
     auto Draw = [&](QPainter& Canvas) {
         Canvas.fillRect(0, 0, 400, 400, QColor(200, 200, 200));
-        Event->DrawLabel(Canvas, TViewMapping(0, 0), Machine.Alphabet);
+        Transition->DrawLabel(Canvas, TViewMapping(0, 0), Machine.Alphabet);
     };
     QImage Surface = Render(Draw);
     // 4 x 4 with a one-pixel red frame, centred on (166, 200).
@@ -331,7 +331,7 @@ TEST_F(MachineDrawingTest, EmptyLabelIsASmallWhiteBoxAndAHiddenLabelNothing)
     EXPECT_EQ(At(Surface, 166, 201), Red);
     EXPECT_EQ(CountPixels(Surface, Red) + CountPixels(Surface, White), 16);
 
-    Event->ShowLabel = false;
+    Transition->ShowLabel = false;
     Surface = Render(Draw);
     EXPECT_EQ(CountPixels(Surface, QColor(200, 200, 200)), 400 * 400);
 }
@@ -356,28 +356,28 @@ TEST_F(MachineDrawingTest, FirstStateArrowFollowsTheFirstStateAndItsAngle)
 TEST_F(MachineDrawingTest, LoopMarkerTravelsAnticlockwiseAroundTheCircle)
 {
     TState* A = PutState(Machine, 200, 200);
-    TStateEvent* Loop = PutEvent(Machine, A, A, "a");
+    TTransition* Loop = PutTransition(Machine, A, A, "a");
     // Step 3 of a loop of angle 0: b = 45, the point of the circle up and right of its centre.
     const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawAnimationMarker(Canvas, TViewMapping(0, 0), 1, 3); });
     int X = 0, Y = 0;
     Loop->AnimationMarkerPosition(3, X, Y);
     EXPECT_EQ(X, 179 + 21);
     EXPECT_EQ(Y, 179 - 21);
-    EXPECT_EQ(At(Surface, X, Y), AnimEventColour(1));
+    EXPECT_EQ(At(Surface, X, Y), AnimTransitionColour(1));
 }
 
 TEST_F(MachineDrawingTest, LabelLooksTheSameAsTheFramedTextBoxAtOddAndEvenAnchors)
 {
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 300, 200);
-    TStateEvent* Event = PutEvent(Machine, A, B, "abc");
+    TTransition* Transition = PutTransition(Machine, A, B, "abc");
     QFont Font(QStringLiteral("Courier New"));
     Font.setPixelSize(16);
     for (bool Selected : {false, true})
         for (int OffsetX : {0, 1})
             for (int OffsetY : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << Selected << " " << OffsetX << " " << OffsetY);
-                Event->Selected = Selected;
+                Transition->Selected = Selected;
                 auto Surface = [] {
                     QImage S(400, 400, QImage::Format_RGB32);
                     S.fill(Qt::white);
@@ -386,7 +386,7 @@ TEST_F(MachineDrawingTest, LabelLooksTheSameAsTheFramedTextBoxAtOddAndEvenAnchor
                 QImage Drawn = Surface(), Expected = Surface();
                 {
                     QPainter Canvas(&Drawn);
-                    Event->DrawLabel(Canvas, TViewMapping(OffsetX, OffsetY), Machine.Alphabet);
+                    Transition->DrawLabel(Canvas, TViewMapping(OffsetX, OffsetY), Machine.Alphabet);
                     QPainter Direct(&Expected);
                     DrawTextLabel("abc", Font, Selected ? Red : Blue, White, Selected ? 3 : 1, Selected ? Green : Red,
                                   166 + OffsetX, 200 + OffsetY, Direct);
@@ -404,21 +404,21 @@ TEST_F(MachineDrawingTest, ExtremeCoordinatesDrawWithoutOverflow)
     TState* Near = PutState(Machine, 200, 200);
     TState* Far = PutState(Machine, Max, Min);
     TState* Other = PutState(Machine, Min, Max);
-    TStateEvent* Dashed = PutElse(Machine, Other, Near);
+    TTransition* Dashed = PutElse(Machine, Other, Near);
     Dashed->Selected = true;  // three pixels wide and dashed: the dearest line to stroke
-    TStateEvent* Loop = PutEvent(Machine, Far, Far, "b");
+    TTransition* Loop = PutTransition(Machine, Far, Far, "b");
     Loop->Radius = Min;
-    TStateEvent* NearLoop = PutEvent(Machine, Near, Near, "c");
+    TTransition* NearLoop = PutTransition(Machine, Near, Near, "c");
     NearLoop->Radius = Max;
-    for (TStateEvent* Event : {PutEvent(Machine, Near, Far, "a"), PutElse(Machine, Far, Other), Dashed, Loop, NearLoop})
-        Event->UpdateGeometry();
+    for (TTransition* Transition : {PutTransition(Machine, Near, Far, "a"), PutElse(Machine, Far, Other), Dashed, Loop, NearLoop})
+        Transition->UpdateGeometry();
     for (auto [OffsetX, OffsetY] : {std::pair{0, 0}, std::pair{50, -50}, std::pair{-50, 50}}) {
         const QImage Surface = RenderMachine(OffsetX, OffsetY);
         EXPECT_EQ(At(Surface, 200 + OffsetX, 200 + OffsetY), StateColour(skNormal, 2));
     }
-    for (TStateEvent* Event : Machine.Events)
+    for (TTransition* Transition : Machine.Transitions)
         for (int Step : {0, 5, 1000000})
-            Render([&](QPainter& Canvas) { Event->DrawAnimationMarker(Canvas, TViewMapping(40, -40), 0, Step); });
+            Render([&](QPainter& Canvas) { Transition->DrawAnimationMarker(Canvas, TViewMapping(40, -40), 0, Step); });
 }
 
 namespace {
@@ -430,7 +430,7 @@ bool IsDark(const QColor& C) { return C.lightness() < 110; }
 TEST_F(MachineDrawingTest, AtAZoomStatesAndLinesAreDrawnAtTheZoomedSize) {
     TState* A = PutState(Machine, 0, 0);
     TState* B = PutState(Machine, 0, 100);
-    PutEvent(Machine, A, B, "a");
+    PutTransition(Machine, A, B, "a");
     for (double Zoom : {1.0, 2.0, 3.0}) {
         const QImage Surface =
             Render([&](QPainter& Canvas) { Machine.Draw(Canvas, TViewMapping(100, 40, Zoom)); });
@@ -468,9 +468,9 @@ TEST_F(MachineDrawingTest, DrawingOnlyWhatIsInSightChangesNoPixel) {
     };
     for (int i = 0; i < 60; ++i) States.push_back(PutState(Machine, Next(1500), Next(1500)));
     for (int i = 0; i < 90; ++i) {
-        TStateEvent* Event = PutEvent(Machine, States[i % 60], States[(i * 7 + 3) % 60], "a");
-        if (i % 9 == 0) Event = PutEvent(Machine, States[i % 60], States[i % 60], "b");
-        (void)Event;
+        TTransition* Transition = PutTransition(Machine, States[i % 60], States[(i * 7 + 3) % 60], "a");
+        if (i % 9 == 0) Transition = PutTransition(Machine, States[i % 60], States[i % 60], "b");
+        (void)Transition;
     }
     for (double Zoom : {1.0, 2.0, 0.5}) {
         for (auto [OX, OY] : {std::pair{200, 150}, std::pair{-700, 900}, std::pair{1200, -300}}) {

@@ -47,15 +47,15 @@ void BuildSample(TMachine& M)
     TState* Incomplete = PutState(M, 240, 120);
     M.FirstStateArrowAngle = 270;
 
-    PutEvent(M, Start, Accept, "ab");
-    PutEvent(M, Accept, Start, "c");
-    PutEvent(M, Start, Fail, "", ekElse);
-    PutEvent(M, Accept, Accept, "b")->SetAngle(0);
-    PutEvent(M, Accept, AcceptEnd, "a");
-    TStateEvent* Hidden = PutEvent(M, AcceptEnd, Incomplete, "abc");
+    PutTransition(M, Start, Accept, "ab");
+    PutTransition(M, Accept, Start, "c");
+    PutTransition(M, Start, Fail, "", ekElse);
+    PutTransition(M, Accept, Accept, "b")->SetAngle(0);
+    PutTransition(M, Accept, AcceptEnd, "a");
+    TTransition* Hidden = PutTransition(M, AcceptEnd, Incomplete, "abc");
     Hidden->ShowLabel = false;
-    PutEvent(M, Incomplete, Accept, "a");
-    TStateEvent* FailLoop = PutEvent(M, Fail, Fail, "", ekElse);
+    PutTransition(M, Incomplete, Accept, "a");
+    TTransition* FailLoop = PutTransition(M, Fail, Fail, "", ekElse);
     FailLoop->SetAngle(180);
     FailLoop->SetRadius(36);
     FailLoop->SetSelected(true);
@@ -74,7 +74,7 @@ QImage Render(const TMachine& M)
 void ClearMarks(TMachine& M)
 {
     for (auto& State : M.States) State->SetSelected(false);
-    for (TStateEvent* Event : M.Events) Event->SetSelected(false);
+    for (TTransition* Transition : M.Transitions) Transition->SetSelected(false);
 }
 
 }  // namespace
@@ -90,9 +90,9 @@ TEST(SampleRender, DrawsTheSampleMachineToPng)
 
     // The same machine during an animation: the marker on a line and on a state.
     Sample.Animating = true;
-    Sample.AnimationCurrent.Set(Sample.Events.front());
-    Sample.Anim.EventStep = 5;
-    Sample.Anim.EventFrame = 2;
+    Sample.AnimationCurrent.Set(Sample.Transitions.front());
+    Sample.Anim.TransitionStep = 5;
+    Sample.Anim.TransitionFrame = 2;
     QImage Animated = Render(Sample);
     Sample.AnimationCurrent.Set(Sample.States[1].get());
     Sample.Anim.StateFrame = 3;

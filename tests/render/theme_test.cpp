@@ -121,8 +121,8 @@ TEST_P(ThemeDrawingTest, TransitionsEndInOneHeadInTheVectorLooks)
     Machine.AddState(360, 100, false);
     Machine.SelectAt(60, 100);
     Machine.SelectAt(360, 100);
-    ASSERT_TRUE(Machine.CanAddEvent());
-    Machine.AddEvent("a", false);
+    ASSERT_TRUE(Machine.CanAddTransition());
+    Machine.AddTransition("a", false);
     Machine.SelectAt(200, 0);
     const QImage Surface = Draw();
     const TTheme& T = ThemeOf(GetParam());

@@ -3,30 +3,30 @@
 #include "model/machine.h"
 #include "model/symbol_text.h"
 
-TStateEvent::TStateEvent(TState* Source, TState* Target, const TPictureSource* GraphicLibrary)
+TTransition::TTransition(TState* Source, TState* Target, const TPictureSource* GraphicLibrary)
     : Source(Source), Target(Target), GraphicLibrary(GraphicLibrary)
 {
     UpdateGeometry();
 }
 
-TStateEvent::~TStateEvent() = default;
+TTransition::~TTransition() = default;
 
-void TStateEvent::UpdateGeometry()
+void TTransition::UpdateGeometry()
 {
     Angle = ComputeAngle();
 }
 
-void TStateEvent::SetAngle(int Degrees)
+void TTransition::SetAngle(int Degrees)
 {
     if (IsLoop()) Angle = Degrees;
 }
 
-void TStateEvent::SetRadius(int Radius)
+void TTransition::SetRadius(int Radius)
 {
     if (IsLoop()) this->Radius = Radius;
 }
 
-void TStateEvent::SetSelected(bool Value)
+void TTransition::SetSelected(bool Value)
 {
     if (Value == Selected) return;
     Selected = Value;
@@ -34,24 +34,24 @@ void TStateEvent::SetSelected(bool Value)
     UpdateGeometry();
 }
 
-TSymbolSet TStateEvent::LabelSymbols(const TSymbolSet& Alphabet) const
+TSymbolSet TTransition::LabelSymbols(const TSymbolSet& Alphabet) const
 {
     if (Kind != ekElse || !Source) return Symbols;
     TSymbolSet Used;
     {
         TMachineGuard Guard(MachineLock());
-        for (const auto& Event : Source->Events) Used |= Event->Symbols;
+        for (const auto& Transition : Source->Transitions) Used |= Transition->Symbols;
     }
     Used = Used - Symbols;
     return Alphabet - Used;
 }
 
-std::string TStateEvent::LabelText(const TSymbolSet& Alphabet) const
+std::string TTransition::LabelText(const TSymbolSet& Alphabet) const
 {
     return LabelSymbols(Alphabet).ToText();
 }
 
-std::string TStateEvent::LabelText(const TSymbolSet& Alphabet, bool Compact) const
+std::string TTransition::LabelText(const TSymbolSet& Alphabet, bool Compact) const
 {
     return Compact ? CompactSymbolText(LabelSymbols(Alphabet)) : LabelText(Alphabet);
 }
