@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <limits>
 
 namespace Platform {
 
@@ -18,12 +21,23 @@ namespace {
 int Fd(std::intptr_t Handle) { return static_cast<int>(Handle); }
 
 std::atomic<TNewFileHook> NewFileHook{nullptr};
+std::atomic<TWriteHook> WriteHook{nullptr};
 
 }  // namespace
 
 TFile::~TFile() { Close(); }
 
+void SetWriteHook(TWriteHook Hook) { WriteHook.store(Hook); }
+
 bool TFile::WriteAll(std::string_view Bytes) {
+    bool CutShort = false;
+    if (const TWriteHook Hook = WriteHook.load()) {
+        const std::size_t Reaching = Hook(Bytes);
+        if (Reaching < Bytes.size()) {
+            Bytes = Bytes.substr(0, Reaching);
+            CutShort = true;
+        }
+    }
     while (!Bytes.empty()) {
         const ssize_t Written = ::write(Fd(Handle), Bytes.data(), Bytes.size());
         if (Written < 0) {
@@ -32,7 +46,7 @@ bool TFile::WriteAll(std::string_view Bytes) {
         }
         Bytes.remove_prefix(static_cast<std::size_t>(Written));
     }
-    return true;
+    return !CutShort;
 }
 
 bool TFile::ReadRest(std::string& Out) {
@@ -148,6 +162,14 @@ void SyncFolder(const std::string& Folder) {
 }
 
 unsigned ProcessId() { return static_cast<unsigned>(::getpid()); }
+
+bool ProcessRunning(unsigned Id) {
+    if (Id == 0 || Id > static_cast<unsigned>(std::numeric_limits<pid_t>::max())) return false;
+    // Signal 0 only asks; EPERM means the process is there but not ours.
+    return ::kill(static_cast<pid_t>(Id), 0) == 0 || errno == EPERM;
+}
+
+std::int64_t SecondsSinceEpoch() { return static_cast<std::int64_t>(::time(nullptr)); }
 
 void AdviseHugePages(void* Start, std::size_t Bytes)
 {

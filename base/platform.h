@@ -24,6 +24,13 @@ TCreateResult CreateNewFile(const std::string& Path, TFile& File);
 using TNewFileHook = bool (*)(const std::string& Path);
 void SetNewFileHook(TNewFileHook Hook);
 
+// For tests: a power cut while a file is written. While a hook is set,
+// TFile::WriteAll asks it how many of the bytes it is about to write reach
+// the disk; when fewer than all, only those are written and the write fails.
+// Null removes it.
+using TWriteHook = std::size_t (*)(std::string_view Bytes);
+void SetWriteHook(TWriteHook Hook);
+
 // An open file, closed when it goes out of scope.
 class TFile {
 public:
@@ -83,6 +90,11 @@ void SyncFolder(const std::string& Folder);
 
 // Different for each running program, for names that must not clash.
 unsigned ProcessId();
+// Whether a process with this id is running now (also one of another user).
+bool ProcessRunning(unsigned Id);
+
+// Seconds since 1970-01-01 UTC.
+std::int64_t SecondsSinceEpoch();
 
 // Asks for the memory in [Start, Start + Bytes) not yet touched to come in
 // huge pages (2 MiB) where the system allows it: a large array filled front

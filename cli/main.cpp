@@ -14,7 +14,7 @@
 //   vostrel-cli complement IN.mch OUT.mch
 //   vostrel-cli combine union|intersection|difference|symmetric-difference A.mch B.mch OUT.mch
 //   vostrel-cli layout [--engine dot|neato|sfdp] IN.mch OUT.mch
-//   vostrel-cli --help
+//   vostrel-cli --help | --version
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,11 +39,13 @@
 #include "cli/suite_check.h"
 #include "cli/task_commands.h"
 #include "base/platform.h"
+#include "base/version.h"
 
 namespace {
 
 const char* const Usage =
-    "Usage:\n"
+    "Usage: vostrel-cli COMMAND [OPTION]... ARGUMENT...\n"
+    "Commands:\n"
     "  vostrel-cli test MACHINE.mch [SENTENCE ...]\n"
     "      Tests each SENTENCE, or when none is given each line of standard input\n"
     "      (a trailing LF or CR LF removed; an empty line is the empty sentence).\n"
@@ -139,7 +141,9 @@ const char* const Usage =
     "      Prints \"N states laid out\".\n"
     "      Exit status: 0 written, 2 IN unloadable or OUT not written.\n"
     "  vostrel-cli --help\n"
-    "      Prints this text.\n";
+    "      Prints this text.\n"
+    "  vostrel-cli --version\n"
+    "      Prints the version.\n";
 
 // One line: a mistyped command or option is seen at once, and the whole
 // text is one option away.
@@ -284,6 +288,10 @@ int main(int argc, char** argv) {
     std::string_view Command = Args[0];
     if (Command == "--help" || Command == "-h" || Command == "help") {
         std::fputs(Usage, stdout);
+        return esSuccess;
+    }
+    if (Command == "--version" || Command == "-V") {
+        std::printf("vostrel-cli %s\n", VostrelVersion);
         return esSuccess;
     }
     try {

@@ -12,9 +12,11 @@
 #include "app/new_machine_form.h"
 #include "base/version.h"
 #include "program/about.h"
+#include "program/command_line.h"
 #include "program/splash.h"
 
 int main(int argc, char** argv) {
+    if (const int Status = AnswerCommandLine(argc, argv, stdout); Status >= 0) return Status;
     QApplication Application(argc, argv);
     QApplication::setApplicationName("Vostrel");
     QApplication::setOrganizationName("ZEM");

@@ -3,13 +3,17 @@
 // writes GRAPHICS_DIR/splash.png (400 x 272), GRAPHICS_DIR/about.png
 // (136 x 130), the window icon GRAPHICS_DIR/app_icon.png and
 // PACKAGING_DIR/vostrel.png (256 x 256) with vostrel-48.png
-// and vostrel-128.png. The splash window is see-through wherever the picture
+// and vostrel-128.png, and the file types' icons
+// PACKAGING_DIR/mime-icons/SIZE/application-x-vostrel-TYPE.png (48 and 128). The splash window is see-through wherever the picture
 // holds exactly RGB(253, 33, 255), so that colour fills the area outside its
 // rounded card, and the card's edge is drawn without anti-aliasing: a blended
 // edge pixel would be neither the key colour nor the card and would show as a
 // pink fringe.
+#include <algorithm>
+
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -282,6 +286,49 @@ QImage MakeIcon(int Size) {
     return Image;
 }
 
+// A file type's icon: a sheet of paper with a folded corner, the program's
+// tile on it and the file's ending below, in the type's own colour.
+QImage MakeFileIcon(int Size, const QString& Ending, const QColor& Colour) {
+    QImage Image(Size, Size, QImage::Format_ARGB32);
+    Image.fill(Qt::transparent);
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing);
+    double S = Size / 128.0;
+    double Left = 18 * S, Top = 6 * S, Right = 110 * S, Bottom = 122 * S, Fold = 26 * S;
+    QPainterPath Sheet;
+    Sheet.moveTo(Left, Top);
+    Sheet.lineTo(Right - Fold, Top);
+    Sheet.lineTo(Right, Top + Fold);
+    Sheet.lineTo(Right, Bottom);
+    Sheet.lineTo(Left, Bottom);
+    Sheet.closeSubpath();
+    P.setPen(QPen(QColor(120, 120, 120), std::max(1.0, 2 * S)));
+    P.setBrush(QColor(250, 250, 250));
+    P.drawPath(Sheet);
+    QPainterPath Corner;
+    Corner.moveTo(Right - Fold, Top);
+    Corner.lineTo(Right - Fold, Top + Fold);
+    Corner.lineTo(Right, Top + Fold);
+    Corner.closeSubpath();
+    P.setBrush(QColor(215, 215, 215));
+    P.drawPath(Corner);
+    const QImage Tile = MakeIcon(256).scaled(int(56 * S), int(56 * S), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    P.drawImage(QPointF((Size - Tile.width()) / 2.0, 26 * S), Tile);
+    QRectF Band(Left + 6 * S, 88 * S, Right - Left - 12 * S, 26 * S);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Colour);
+    P.drawRoundedRect(Band, 5 * S, 5 * S);
+    QFont Font("Liberation Sans");
+    Font.setBold(true);
+    Font.setPixelSize(std::max(8, int(Band.height() * 0.72)));
+    while (Font.pixelSize() > 6 && QFontMetricsF(Font).horizontalAdvance(Ending) > Band.width() - 4 * S)
+        Font.setPixelSize(Font.pixelSize() - 1);
+    P.setFont(Font);
+    P.setPen(Qt::white);
+    P.drawText(Band, Qt::AlignCenter, Ending);
+    return Image;
+}
+
 bool Save(const QImage& Image, const QString& Name) {
     if (Image.save(Name, "PNG")) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(Name));
@@ -304,5 +351,22 @@ int main(int argc, char** argv) {
     Ok = Save(MakeIcon(256), Packaging.filePath("vostrel.png")) && Ok;
     Ok = Save(MakeIcon(128), Packaging.filePath("vostrel-128.png")) && Ok;
     Ok = Save(MakeIcon(48), Packaging.filePath("vostrel-48.png")) && Ok;
+    struct TFileType {
+        const char* Name;
+        const char* Ending;
+        QColor Colour;
+    };
+    const TFileType FileTypes[] = {{"machine", "MCH", QColor(36, 90, 180)},
+                                   {"automaton-xml", "JFF", QColor(190, 110, 20)},
+                                   {"tests", "TESTS", QColor(30, 130, 70)},
+                                   {"task", "TASK", QColor(150, 40, 120)}};
+    for (int Size : {48, 128}) {
+        const QString Folder = QString("mime-icons/%1").arg(Size);
+        Ok = Packaging.mkpath(Folder) && Ok;
+        for (const TFileType& Type : FileTypes)
+            Ok = Save(MakeFileIcon(Size, Type.Ending, Type.Colour),
+                      Packaging.filePath(Folder + "/application-x-vostrel-" + Type.Name + ".png")) &&
+                 Ok;
+    }
     return Ok ? 0 : 1;
 }

@@ -13,6 +13,9 @@
 
 #include "model/machine.h"
 #include "model_test_support.h"
+// ForEachSentence, shared with the other random machines so that the
+// model's test program holds one definition of it.
+#include "tests/model/random_machines.h"
 
 // Up to MaxStates states of random kinds over the first 1 .. MaxSymbols of
 // "abc"; each state gets up to four transitions, else or on random symbol
@@ -50,23 +53,7 @@ inline std::unique_ptr<TMachine> RandomMachine(std::mt19937& Random, int MaxStat
     return Machine;
 }
 
-// Calls Visit with every sentence over Symbols (ascending) of length at most
-// MaxLength, in shortlex order.
-inline void ForEachSentence(const std::string& Symbols, int MaxLength, const std::function<void(const std::string&)>& Visit) {
-    for (int Length = 0; Length <= MaxLength; ++Length) {
-        std::vector<int> Digits(Length, 0);
-        for (;;) {
-            std::string Sentence;
-            for (int D : Digits) Sentence += Symbols[D];
-            Visit(Sentence);
-            int i = Length - 1;
-            while (i >= 0 && Digits[i] == static_cast<int>(Symbols.size()) - 1) Digits[i--] = 0;
-            if (i < 0) break;
-            ++Digits[i];
-        }
-    }
-}
-
+// The index of Transition in the machine's list.
 inline int TransitionIndex(const TMachine& Machine, const TTransition* Transition) {
     for (std::size_t i = 0; i < Machine.Transitions.size(); ++i)
         if (Machine.Transitions[i] == Transition) return static_cast<int>(i);
