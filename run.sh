@@ -4,7 +4,9 @@ set -euo pipefail
 VOSTREL_ROOT="$(cd "$(dirname "$0")" && pwd)"
 . "$VOSTREL_ROOT/scripts_common.sh"
 vostrel_install_missing
-vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the two programs (with the converter and the data they start with):
+# tests and benchmarks are ./test.sh's.
+VOSTREL_TARGETS="vostrel vostrel-cli" vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ -x "$VOSTREL_ROOT/build/bin/vostrel" ]; then
   exec "$VOSTREL_ROOT/build/bin/vostrel" "$@"
 fi

@@ -3,8 +3,9 @@
 # for llvm-symbolizer, which turns sanitizer reports into file:line stacks.
 # qt6-translations-l10n gives Qt's own buttons and file dialogs in Slovak.
 # xvfb, dbus-daemon, at-spi2-core and python3-pyatspi let a test read the
-# running program's drawing as a screen reader does.
-VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi"
+# running program's drawing as a screen reader does. librsvg2-bin's
+# rsvg-convert reads the SVG pictures back with a renderer other than Qt's.
+VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin"
 
 vostrel_install_missing() {
   local missing=""

@@ -4,6 +4,7 @@
 #   ./test.sh --asan       AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
 #   ./test.sh --tsan       ThreadSanitizer, in build-tsan/ (the threaded tests)
 #   ./test.sh --fuzz SECS  builds the fuzz targets with clang and runs each for SECS seconds
+#                          (five targets: about 5 x SECS plus the build)
 #   ./test.sh --latex      installs LaTeX and compiles the TikZ of a sample machine with pdflatex
 set -euo pipefail
 VOSTREL_ROOT="$(cd "$(dirname "$0")" && pwd)"
@@ -48,9 +49,16 @@ case "$mode" in
       name="$(basename "$f")"
       work="$VOSTREL_ROOT/build-fuzz/corpus-$name"; mkdir -p "$work"
       echo "== fuzzing $name for $fuzz_seconds s"
-      "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=512 -timeout=5 "$work" "$VOSTREL_ROOT/fuzz/corpus/$name" \
+      # The memory limit sanitizer builds commonly get (OSS-Fuzz's): the
+      # sanitizer's quarantine and caches alone hold a few hundred MB after a
+      # while. One allocation of 512 MB or more is still caught at once, and
+      # the plain test run replays the grown corpus with a bound per input.
+      "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2560 -malloc_limit_mb=512 -timeout=5 \
+        "$work" "$VOSTREL_ROOT/fuzz/corpus/$name" \
         >"$VOSTREL_ROOT/build-fuzz/$name.log" 2>&1 || { status=1; tail -40 "$VOSTREL_ROOT/build-fuzz/$name.log"; }
-      grep -E '^(#[0-9]+.*DONE|Done)' "$VOSTREL_ROOT/build-fuzz/$name.log" | tail -1 || true
+      grep -E '^(#[0-9]+.*DONE|Done)' "$VOSTREL_ROOT/build-fuzz/$name.log" | tail -2 || true
+      echo "peak resident size: $(grep -o 'rss: [0-9]*Mb' "$VOSTREL_ROOT/build-fuzz/$name.log" | tr -dc '0-9\n' |
+        sort -n | tail -1) MB"
     done
     exit $status ;;
   latex)

@@ -236,16 +236,7 @@ void TApplicationControl::ApplyDisplayChoices(TMachine& Target) const {
 
 bool TApplicationControl::CanCloseApplication(const TWindowPlacementTarget& Form) {
     if (Anim.Running) return false;
-    if (Machine) {
-        const TModalResult Answer =
-            UserInterface->ShowMessage(GetText("appformcaption"), GetText("appformcloseprompt"),
-                                       TMessageType::Confirmation, mbYes | mbNo | mbCancel);
-        if (Answer == TModalResult::Cancel) return false;
-        if (Answer == TModalResult::Yes) {
-            TFileDialog Dialog;
-            if (!SaveMachine(Dialog)) return false;
-        }
-    }
+    if (!MayDiscardMachine("appformcaption", "appformcloseprompt")) return false;
     const TWindowPlacement Placement = Form.GetPlacement();
     Settings->WriteInteger("window_x", Placement.Left);
     Settings->WriteInteger("window_y", Placement.Top);

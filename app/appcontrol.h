@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,10 +90,12 @@ public:
     // The view's scale (1 is 100 %). SetZoom keeps the model point under the
     // surface pixel (AnchorX, AnchorY) in place by moving the offsets, which
     // the window then shows on its scroll bars. FitMachine picks the zoom and
-    // offsets that show every state with a margin, at most 100 %.
+    // offsets that show every state with a margin, at most MaxZoom: View ▸
+    // Fit may enlarge a small machine; a machine just read from a file is
+    // fitted at most at 100 %, so one that fits is only centred.
     double GetZoom() const { return Zoom.load(); }
     void SetZoom(double NewZoom, int AnchorX, int AnchorY);
-    void FitMachine();
+    void FitMachine(double MaxZoom = 2.0);
     bool HasMachine() const;
     void SetSnapToGrid(bool Value);
     // Labels with symbol ranges ("b–z"); remembered, on unless turned off.
@@ -165,8 +168,11 @@ public:
     // (pausing it if it ran); false when none runs.
     bool StepAnimation();
     void SetVerdictBar(bool Value);
-    // The last animated run as lines of text, or a note that none ran yet.
+    // The last animated run as lines of text, or a note that none ran yet;
+    // while it runs, only the symbols the marker has taken, no verdict.
     std::string AnimationTraceText() const;
+    // Told when an animated run starts (true) and when it ends (false).
+    std::function<void(bool)> OnAnimationRunning;
     void RememberSentence(const std::string& Sentence);
     void PrepareAnimationRun();
     // Runs the marker over Anim.Sentence, whose verdict is already in
@@ -241,6 +247,9 @@ public:
     void AnimateGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
     std::function<void()> OnBeforeDraw;
     std::function<void(const std::string&)> OnMachineLoaded;
+    // Run once the open machine was closed (also by New); a machine read
+    // from a file over it calls OnMachineLoaded alone.
+    std::function<void()> OnMachineClosed;
 
     // Fields (public as in the rest of the program; the window reads them).
     QImage* Image;
@@ -283,12 +292,18 @@ private:
                     std::string& Value);
     void ConfigureFileDialog(TFileDialog& Dialog, bool Save) const;
     bool LoadMachine(const std::string& Name);
+    // Asks to save the open machine, only when it differs from its saved
+    // point; false when the user cancelled or the save failed.
+    bool MayDiscardMachine(const std::string& CaptionKey, const std::string& PromptKey);
     // The automaton XML (.jff) by the file's ending; .mch files as always.
     static bool IsJffName(const std::string& Name);
     TMachineFileLoad LoadJffMachine(const std::string& Name);
     bool SaveMachineTo(const std::string& Name);
+    TModalResult AskKeepJffForm();
     bool WriteFileReporting(const std::string& Name, const std::string& Bytes, const std::string& CaptionKey);
     void FreeMachine();
+    // Frees the machine and everything told about it, without a question.
+    void DropMachine();
     std::unique_ptr<TFileReport> FileReport;
     std::function<void()> OnSurfaceDrawn;
     // Undo (undo.cpp).
@@ -305,6 +320,8 @@ private:
     std::function<void()> OnHistoryChanged;
     // Moves in a row of one state merge while this stays the same.
     int MoveChain = 0;
+    // The symbols of the running animation whose step the marker finished.
+    std::size_t SymbolsAnimated() const;
     bool RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
     const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
     void SetSelectedKind(TStateKind Kind);

@@ -35,25 +35,38 @@ bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
     return true;
 }
 
+bool TApplicationControl::MayDiscardMachine(const std::string& CaptionKey, const std::string& PromptKey) {
+    // Zooming, a test or a save just made leave nothing to lose.
+    if (!Machine || !IsModified()) return true;
+    const TModalResult Answer = UserInterface->ShowMessage(GetText(CaptionKey), GetText(PromptKey),
+                                                           TMessageType::Confirmation, mbYes | mbNo | mbCancel);
+    if (Answer == TModalResult::Cancel) return false;
+    if (Answer == TModalResult::Yes) {
+        TFileDialog Dialog;
+        return SaveMachine(Dialog);
+    }
+    return true;
+}
+
 bool TApplicationControl::CloseMachine(bool Silent) {
     if (Anim.Running) return false;
     if (!Machine) return true;
-    if (!Silent) {
-        const TModalResult Answer =
-            UserInterface->ShowMessage(GetText("machine_close_caption"), GetText("machine_close_prompt"),
-                                       TMessageType::Confirmation, mbYes | mbNo | mbCancel);
-        if (Answer == TModalResult::Cancel) return false;
-        if (Answer == TModalResult::Yes) {
-            TFileDialog Dialog;
-            if (!SaveMachine(Dialog)) return false;
-        }
-    }
+    if (!Silent && !MayDiscardMachine("machine_close_caption", "machine_close_prompt")) return false;
+    DropMachine();
+    if (OnMachineClosed) OnMachineClosed();
+    return true;
+}
+
+void TApplicationControl::DropMachine() {
     FreeMachine();
     NoMachineMessage->SetVisible(true);
     IncompleteMessage->SetVisible(false);
     FileName.clear();
     StateHitCount = 0;
-    return true;
+    // The last run's trace told of the machine that is gone.
+    Feedback.HasTrace = false;
+    Feedback.Trace = {};
+    Feedback.TraceSentence.clear();
 }
 
 void TApplicationControl::FreeMachine() {
@@ -66,6 +79,14 @@ void TApplicationControl::FreeMachine() {
 bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
     if (Anim.Running || !Machine) return false;
     if (FileName.empty()) return SaveMachineAs(Dialog);
+    if (IsJffName(FileName)) {
+        const TModalResult Keep = AskKeepJffForm();
+        if (Keep == TModalResult::Cancel) return false;
+        if (Keep == TModalResult::No) {
+            Dialog.FileName = std::filesystem::path(FileName).replace_extension(".mch").string();
+            return SaveMachineAs(Dialog);
+        }
+    }
     if (!SaveMachineTo(FileName)) return false;
     History->setClean();
     return true;
@@ -74,12 +95,16 @@ bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
 bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
     if (Anim.Running || !Machine) return false;
     ConfigureFileDialog(Dialog, true);
-    if (!UserInterface->RunFileDialog(Dialog, true)) return false;
-    const std::string Name = Dialog.FileName;
-    std::error_code Error;
-    if (std::filesystem::exists(Name, Error) &&
-        AskYesNo("files_save_dialog_title", "files_replace_file_prompt") != TModalResult::Yes)
-        return false;
+    std::string Name;
+    // No to replacing a file goes back to the dialog for another name.
+    for (;;) {
+        if (!UserInterface->RunFileDialog(Dialog, true)) return false;
+        Name = Dialog.FileName;
+        std::error_code Error;
+        if (!std::filesystem::exists(Name, Error) ||
+            AskYesNo("files_save_dialog_title", "files_replace_file_prompt") == TModalResult::Yes)
+            break;
+    }
     if (!SaveMachineTo(Name)) return false;
     FileName = Name;
     History->setClean();
@@ -92,28 +117,25 @@ bool TApplicationControl::OpenMachine(TFileDialog& Dialog) {
     ConfigureFileDialog(Dialog, false);
     if (!UserInterface->RunFileDialog(Dialog, false)) return false;
     // The old machine is asked about (and kept on Cancel) before anything loads.
-    if (!CloseMachine(false)) return false;
+    if (!MayDiscardMachine("machine_close_caption", "machine_close_prompt")) return false;
     return LoadMachine(Dialog.FileName);
 }
 
 bool TApplicationControl::OpenMachineFile(const std::string& Name) {
     if (Anim.Running) return false;
-    if (Machine) CloseMachine(true);
     return LoadMachine(StripQuotes(Name));
 }
 
 bool TApplicationControl::LoadMachine(const std::string& Name) {
-    // The loader reads into a new machine: the error box of a failed read
-    // lets redraws run, and they never meet a partly read machine. Any old
-    // machine is closed already, so a failure leaves the no-machine state.
+    // The loader reads into a new machine, and the machine on screen is
+    // closed only once it succeeded: a file that cannot be read leaves the
+    // current machine, its history and its unsaved mark as they were, and
+    // the error box's redraws never meet a partly read machine.
     TMachineFileLoad Loaded =
         IsJffName(Name) ? LoadJffMachine(Name) : LoadMachineFile(Name, GraphicLibrary.get(), *FileReport);
     UserInterface->EndProgress();
-    if (!Loaded.Machine) {
-        FileName.clear();
-        CloseMachine(true);
-        return false;
-    }
+    if (!Loaded.Machine) return false;
+    DropMachine();
     Machine = std::move(Loaded.Machine);
     ApplyDisplayChoices(*Machine);
     FileName = Name;
@@ -121,6 +143,10 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     RememberRecentFile(Name);
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
+    Zoom.store(1.0);
+    OffsetX.store(0);
+    OffsetY.store(0);
+    FitMachine(1.0);
     if (OnMachineLoaded) OnMachineLoaded(Name);
     return true;
 }

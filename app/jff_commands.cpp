@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/appcontrol.h"
 #include "interop/jff_file.h"
@@ -34,6 +36,44 @@ TMachineFileLoad TApplicationControl::LoadJffMachine(const std::string& Name) {
     }
     Loaded.Machine = std::move(Read.Machine);
     return Loaded;
+}
+
+namespace {
+
+// What the automaton XML cannot hold of this machine, as translation keys:
+// a file written and read back comes without it.
+std::vector<std::string> JffLosses(const TMachine& Machine) {
+    bool EndKinds = false, Else = false, Loops = false, Labels = false;
+    for (const auto& State : Machine.States)
+        EndKinds = EndKinds || State->Kind == skAcceptAndEnd || State->Kind == skFailAndEnd;
+    for (const TTransition* Transition : Machine.Transitions) {
+        Else = Else || Transition->Kind == ekElse;
+        // The reader puts every loop above its state at the new loop's size.
+        Loops = Loops || (Transition->IsLoop() && (Transition->Angle != 45 || Transition->Radius != NewLoopRadius));
+        Labels = Labels || !Transition->ShowLabel;
+    }
+    std::vector<std::string> Keys;
+    if (EndKinds) Keys.push_back("jff_loses_end_kinds");
+    if (Else) Keys.push_back("jff_loses_else");
+    if (!Machine.States.empty() && Machine.FirstStateArrowAngle != 270) Keys.push_back("jff_loses_arrow");
+    if (Loops) Keys.push_back("jff_loses_loops");
+    if (Labels) Keys.push_back("jff_loses_labels");
+    return Keys;
+}
+
+}  // namespace
+
+// Ctrl+S on a machine read from automaton XML: asked, as office programs
+// ask, whether to keep that form, naming what it cannot hold; nothing is
+// asked when it loses nothing.
+TModalResult TApplicationControl::AskKeepJffForm() {
+    const std::vector<std::string> Losses = JffLosses(*Machine);
+    if (Losses.empty()) return TModalResult::Yes;
+    std::string Text = GetText("jff_keep_losses");
+    for (const std::string& Key : Losses) Text += "\r- " + GetText(Key);
+    Text += "\r\r" + GetText("jff_keep_question");
+    return UserInterface->ShowMessage(GetText("jff_keep_caption"), Text, TMessageType::Confirmation,
+                                      mbYes | mbNo | mbCancel, TModalResult::No);
 }
 
 bool TApplicationControl::SaveMachineTo(const std::string& Name) {

@@ -38,12 +38,12 @@ void TApplicationControl::CompareWith(TFileDialog& Dialog, std::function<void()>
         ShowError(Caption, Incomplete);
         return;
     }
+    ConfigureFileDialog(Dialog, false);
     Dialog.Title = GetText("tools_compare_dialog_title");
-    Dialog.DefaultExt = "mch";
-    Dialog.Filter = GetText("files_filter_machine_extension_description") + "|*.mch|" +
-                    GetText("files_filter_all_files_ext_description") + "|*.*";
     if (!UserInterface->RunFileDialog(Dialog, false)) return;
-    const TMachineFileLoad Other = LoadMachineFile(Dialog.FileName, GraphicLibrary.get(), *FileReport);
+    const std::string& Name = Dialog.FileName;
+    const TMachineFileLoad Other =
+        IsJffName(Name) ? LoadJffMachine(Name) : LoadMachineFile(Name, GraphicLibrary.get(), *FileReport);
     UserInterface->EndProgress();
     if (!Other.Machine) return;
     if (!Other.Machine->IsComplete()) {

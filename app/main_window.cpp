@@ -2,6 +2,7 @@
 // command handlers and the close query. The menus, tool bar and texts are in
 // main_window_menus.cpp.
 #include "app/main_window.h"
+#include "app/window_palette.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,8 @@ TApplicationForm::~TApplicationForm() {
     DetachTestsPanel();  // its widgets outlive the controller
     DetachKeyboardEditing();
     AppControl.reset();
+    // The application's palette outlives the window.
+    ApplyWindowPalette(false);
 }
 
 void TApplicationForm::FormCreate() {
@@ -119,7 +122,9 @@ void TApplicationForm::FormCreate() {
         });
     });
     CreateTestsPanel();
+    WatchAnimation();
     CreateKeyboardEditing();
+    StackPanels();
     AppControl->SetOnHistoryChanged([this] { ShowHistory(); });
 }
 
@@ -209,7 +214,7 @@ void TApplicationForm::FormShow() {
     if (Parameters.size() == 1) {
         std::error_code Error;
         if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error))
-            AppControl->OpenMachineFile(Parameters[0]);
+            if (AppControl->OpenMachineFile(Parameters[0])) ShowViewOffsets();
     }
     UpdateSurface();
     ApplyTranslation();  // the caption names the file opened
@@ -454,11 +459,8 @@ void TApplicationForm::MMOpenMachineClick() {
 }
 
 void TApplicationForm::ShowOpenedMachine(bool Opened) {
-    if (Opened) {
-        SBHorizontal->setValue(0);
-        SBVertical->setValue(0);
-        SetViewCurrent();
-    }
+    // The controller has fitted the machine into the view; the scroll bars follow.
+    if (Opened) ShowViewOffsets();
     // A failed load has closed the old machine already: the caption and the
     // surface follow every outcome.
     UpdateSurface();

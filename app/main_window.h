@@ -161,12 +161,21 @@ public:
     QAction* MMAnimSpeeds[3] = {};  // slow, normal, fast
     QAction *MMAnimPause = nullptr, *MMAnimStep = nullptr, *MMAnimTrace = nullptr, *MMAnimVerdictBar = nullptr;
     QAction* CanvasPUMAddState = nullptr;
+    // Esc for the whole window while a run is animated, wherever the focus.
+    QAction* AnimStopAction = nullptr;
+    class QTimer* TraceFollower = nullptr;
+    void WatchAnimation();
+    void StackPanels();
+    void ApplyWindowLook();
+    void RestyleVerdictBar();
     class QDockWidget* TraceDock = nullptr;
     class QPlainTextEdit* TraceView = nullptr;
     QLabel *VerdictBar = nullptr, *StatusAlphabet = nullptr;
     void CreateAnimationMenu(QMenuBar* Bar);
     void ApplyAnimationTexts();
     void ShowAnimationVerdict();
+    // The last run's trace in its panel, or the note that none ran.
+    void ShowTrace();
     void HideVerdictBar();
     void CreateRecentMenu();
     void FillRecentMenu();

@@ -9,9 +9,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "app/main_window.h"
 #include "app/surface_widget.h"
+#include "app/window_palette.h"
 #include "model/machine.h"
 #include "model/state_names.h"
 #include "render/graphic_library.h"
@@ -23,6 +25,7 @@ QString Q(const std::string& Text) {
 }
 
 constexpr int BarMargin = 8;  // pixels between the verdict bar and the canvas' edge
+constexpr int TraceFollowMs = 40;  // how often the trace panel looks at the marker
 
 }  // namespace
 
@@ -67,6 +70,32 @@ void TApplicationForm::CreateAnimationMenu(QMenuBar* Bar) {
     connect(MMAnimVerdictBar, &QAction::triggered, this, [this](bool On) { AppControl->SetVerdictBar(On); });
 }
 
+void TApplicationForm::WatchAnimation() {
+    AnimStopAction = new QAction(this);
+    AnimStopAction->setObjectName("AnimationStop");
+    AnimStopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    AnimStopAction->setShortcutContext(Qt::WindowShortcut);
+    // Off between runs, so Esc stays the canvas' and the panels' own key.
+    AnimStopAction->setEnabled(false);
+    addAction(AnimStopAction);
+    connect(AnimStopAction, &QAction::triggered, this, [this] { AppControl->StopAnimation(); });
+    TraceFollower = new QTimer(this);
+    TraceFollower->setInterval(TraceFollowMs);
+    connect(TraceFollower, &QTimer::timeout, this, [this] {
+        const QString Now = Q(AppControl->AnimationTraceText());
+        if (TraceView->toPlainText() != Now) TraceView->setPlainText(Now);
+    });
+    AppControl->OnAnimationRunning = [this](bool Running) {
+        AnimStopAction->setEnabled(Running);
+        if (Running) {
+            TraceFollower->start();
+        } else {
+            TraceFollower->stop();
+        }
+        ShowTrace();
+    };
+}
+
 void TApplicationForm::ApplyAnimationTexts() {
     MMAnimation->setTitle(Q(Text("anim_menu")));
     MMAnimSpeed->setTitle(Q(Text("anim_speed")));
@@ -82,16 +111,24 @@ void TApplicationForm::ApplyAnimationTexts() {
     MMAnimTrace->setText(Q(Text("anim_trace_panel")));
     MMAnimVerdictBar->setText(Q(Text("anim_verdict_bar")));
     MMAnimVerdictBar->setChecked(AppControl->Feedback.VerdictBar);
-    TraceView->setPlainText(Q(AppControl->AnimationTraceText()));
+    ShowTrace();
     FillRecentMenu();
     // Every file command and language change ends here: a verdict about
     // another machine, or in another language, must not stay up.
     HideVerdictBar();
 }
 
-void TApplicationForm::ShowAnimationVerdict() {
+void TApplicationForm::ShowTrace() {
     TraceView->setPlainText(Q(AppControl->AnimationTraceText()));
-    TraceDock->show();
+}
+
+void TApplicationForm::ShowAnimationVerdict() {
+    ShowTrace();
+    // Brought forward when it was closed, not over a tab the user is in.
+    if (TraceDock->isHidden()) {
+        TraceDock->show();
+        TraceDock->raise();
+    }
     const TSentenceResult Result = AppControl->Anim.TestResult;
     if (!AppControl->Feedback.VerdictBar) {
         // With the states numbered on the drawing, the box also names where
@@ -112,9 +149,7 @@ void TApplicationForm::ShowAnimationVerdict() {
         VerdictBar->setObjectName("VerdictBar");
         VerdictBar->setWordWrap(true);
         VerdictBar->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click goes to the canvas
-        VerdictBar->setStyleSheet(
-            "QLabel { background: #F2F5FA; color: #1A1A1A; border: 1px solid #8A94A6; border-radius: 6px; "
-            "padding: 6px 10px; }");
+        RestyleVerdictBar();
     }
     const TRunTrace& Trace = AppControl->Feedback.Trace;
     const std::size_t Final = std::min(Trace.Final, Machine->States.size() - 1);
@@ -132,6 +167,17 @@ void TApplicationForm::ShowAnimationVerdict() {
     VerdictBar->move(BarMargin, AtTop ? BarMargin : ApplicationImage->height() - VerdictBar->height() - BarMargin);
     VerdictBar->show();
     VerdictBar->raise();
+}
+
+void TApplicationForm::RestyleVerdictBar() {
+    if (!VerdictBar) return;
+    // Light on the light window, dark on the dark one; text at least 4.5:1.
+    VerdictBar->setStyleSheet(
+        IsDarkPalette()
+            ? "QLabel { background: #2B313C; color: #E5E7EB; border: 1px solid #475569; border-radius: 6px; "
+              "padding: 6px 10px; }"
+            : "QLabel { background: #F2F5FA; color: #1A1A1A; border: 1px solid #8A94A6; border-radius: 6px; "
+              "padding: 6px 10px; }");
 }
 
 void TApplicationForm::HideVerdictBar() {

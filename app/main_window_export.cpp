@@ -3,8 +3,13 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QStatusBar>
 
 #include "app/main_window.h"
+
+namespace {
+constexpr int CopiedMessageMs = 4000;  // how long the status bar says the picture was copied
+}  // namespace
 
 void TApplicationForm::CreateExportMenu() {
     MMFile->addSeparator();
@@ -27,5 +32,5 @@ void TApplicationForm::MMExportPictureClick() {
 
 void TApplicationForm::MMCopyPictureClick() {
     if (AppControl->Anim.Running) return;
-    AppControl->CopyPictureToClipboard();
+    if (AppControl->CopyPictureToClipboard()) statusBar()->showMessage(QString::fromUtf8(Text("export_copied").c_str()), CopiedMessageMs);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QHelpEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
+#include "app/transitions_panel.h"
 
 namespace {
 
@@ -53,7 +55,15 @@ void TApplicationForm::CreateTestsPanel() {
     addAction(TestsDock->RunAction);
     TTestsPanel& Panel = TestsDock->Panel;
     AppControl->OnBeforeDraw = [&Panel] { Panel.PrepareDrawing(); };
-    AppControl->OnMachineLoaded = [&Panel](const std::string& Name) { Panel.MachineLoaded(Name); };
+    // Both panels tell of the machine on screen, not of the one before it.
+    AppControl->OnMachineLoaded = [this, &Panel](const std::string& Name) {
+        Panel.MachineLoaded(Name);
+        ShowTrace();
+    };
+    AppControl->OnMachineClosed = [this, &Panel] {
+        Panel.MachineClosed();
+        ShowTrace();
+    };
     ApplicationImage->installEventFilter(new TCanvasHints(Panel, this));
 
     MMView->addSeparator();
@@ -62,6 +72,7 @@ void TApplicationForm::CreateTestsPanel() {
     MMTestsPanel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     connect(MMTestsPanel, &QAction::triggered, this, [this](bool Checked) {
         TestsDock->setVisible(Checked);
+        if (Checked) TestsDock->raise();
         // A third of the window, whatever its buttons would ask for.
         if (Checked) resizeDocks({TestsDock}, {std::max(320, width() / 3)}, Qt::Horizontal);
     });
@@ -71,6 +82,17 @@ void TApplicationForm::CreateTestsPanel() {
     MMLanguageGlance = MMView->addAction(QString());
     MMLanguageGlance->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     connect(MMLanguageGlance, &QAction::triggered, this, [this] { MMLanguageGlanceClick(); });
+}
+
+// The panels share the right side as tabs, each at full height rather than
+// a third of one column; a panel the user shows comes to the front.
+void TApplicationForm::StackPanels() {
+    tabifyDockWidget(TestsDock, TraceDock);
+    tabifyDockWidget(TraceDock, TransitionsPanel);
+    for (QDockWidget* Panel : {static_cast<QDockWidget*>(TraceDock), static_cast<QDockWidget*>(TransitionsPanel)})
+        connect(Panel->toggleViewAction(), &QAction::triggered, Panel, [Panel](bool On) {
+            if (On) Panel->raise();
+        });
 }
 
 void TApplicationForm::DetachTestsPanel() {

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 
 #include "app/main_window.h"
+#include "app/window_palette.h"
 #include "app/surface_widget.h"
 #include "app/zoom.h"
 #include "model/machine.h"
@@ -67,7 +68,10 @@ void TApplicationForm::CreateViewSettings() {
         MMLooks[Index] = MMLook->addAction(QString());
         MMLooks[Index]->setCheckable(true);
         Looks->addAction(MMLooks[Index]);
-        connect(MMLooks[Index], &QAction::triggered, this, [this, Index] { AppControl->SetLook(Index); });
+        connect(MMLooks[Index], &QAction::triggered, this, [this, Index] {
+            AppControl->SetLook(Index);
+            ApplyWindowLook();
+        });
     }
 }
 
@@ -100,7 +104,14 @@ void TApplicationForm::ApplyViewTexts() {
         MMLooks[Index]->setText(Q(Text(LookKeys[Index])));
         MMLooks[Index]->setChecked(AppControl->Look == Index);
     }
+    ApplyWindowLook();
     UpdateStatusBar();
+}
+
+// Dark darkens the whole window, not only the drawing.
+void TApplicationForm::ApplyWindowLook() {
+    ApplyWindowPalette(AppControl->Look == 2);
+    RestyleVerdictBar();
 }
 
 // ---------------------------------------------------------------- zoom

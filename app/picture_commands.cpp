@@ -76,6 +76,8 @@ bool TApplicationControl::ExportPicture() {
         Options.Scale = ExportFormat == TExportFormat::Png4 ? 4 : ExportFormat == TExportFormat::Png2 ? 2 : 1;
         Options.Transparent = ExportTransparent;
         Options.CompactLabels = CompactLabels;
+        Options.Look = Look;
+        Options.StateNumbers = StateNumbers;
         std::string Error;
         if (!ExportMachinePicture(*Machine, *GraphicLibrary, Options, Bytes, Error)) {
             UserInterface->ShowMessage(GetText("export_dialog_title"),
@@ -91,6 +93,8 @@ bool TApplicationControl::CopyPictureToClipboard() {
     TPictureOptions Options;
     Options.Scale = ClipboardScale;
     Options.CompactLabels = CompactLabels;
+    Options.Look = Look;
+    Options.StateNumbers = StateNumbers;
     std::string Png, Svg, Error;
     if (!ExportMachinePicture(*Machine, *GraphicLibrary, Options, Png, Error)) {
         UserInterface->ShowMessage(GetText("export_dialog_title"), GetText("export_error_picture") + "\r\r" + Error,

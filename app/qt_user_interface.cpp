@@ -86,7 +86,14 @@ void TQtUserInterface::ShowProgress(const std::string& Caption, std::uint64_t Do
         Progress->setAutoClose(false);
         Progress->setValue(0);
     }
-    const double Part = Total == 0 ? 1.0 : static_cast<double>(Done) / static_cast<double>(Total);
+    if (Total == 0) {
+        // How far is unknown: a busy bar.
+        Progress->setRange(0, 0);
+        Progress->setValue(0);
+        return;
+    }
+    Progress->setRange(0, 1000);
+    const double Part = static_cast<double>(Done) / static_cast<double>(Total);
     Progress->setValue(static_cast<int>(1000.0 * std::min(Part, 1.0)));
 }
 

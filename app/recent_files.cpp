@@ -67,6 +67,6 @@ bool TApplicationControl::OpenRecentFile(const std::string& Name) {
         return false;
     }
     // The open machine is asked about (and kept on Cancel) before anything loads.
-    if (!CloseMachine(false)) return false;
+    if (!MayDiscardMachine("machine_close_caption", "machine_close_prompt")) return false;
     return LoadMachine(Name);
 }

@@ -69,7 +69,7 @@ bool FindForeignSymbol(const std::string& Sentence, const TSymbolSet& Alphabet, 
 
 std::string RunTraceText(const TRunTrace& Trace, const std::string& Sentence,
                          const std::function<std::string(const std::string&)>& Text, std::size_t MaxLines,
-                         std::size_t StoppedAfter) {
+                         std::size_t StoppedAfter, bool Running) {
     std::string Out = ReplacePlaceholder(Text("anim_trace_sentence"), "#sentence#",
                                          Sentence.empty() ? Text("anim_trace_empty") : Sentence) + "\n";
     const bool Stopped = StoppedAfter < Trace.Read;
@@ -81,6 +81,8 @@ std::string RunTraceText(const TRunTrace& Trace, const std::string& Sentence,
     }
     if (Shown < Steps)
         Out += ReplacePlaceholder(Text("anim_trace_more"), "#count#", std::to_string(Steps - Shown)) + "\n";
+    // The verdict waits for the marker.
+    if (Running) return Out;
     if (Stopped)
         Out += ReplacePlaceholder(Text("anim_trace_stopped"), "#count#", std::to_string(Steps)) + "\n";
     else if (Trace.Read < Sentence.size())
@@ -130,8 +132,10 @@ void TApplicationControl::SetVerdictBar(bool Value) {
 
 std::string TApplicationControl::AnimationTraceText() const {
     if (!Feedback.HasTrace) return GetText("anim_trace_none");
-    return RunTraceText(Feedback.Trace, Feedback.TraceSentence, [this](const std::string& Key) { return GetText(Key); },
-                        MaxTraceLines, Feedback.StoppedAfter);
+    const auto Text = [this](const std::string& Key) { return GetText(Key); };
+    if (Anim.Running && Machine)
+        return RunTraceText(Feedback.Trace, Feedback.TraceSentence, Text, MaxTraceLines, SymbolsAnimated(), true);
+    return RunTraceText(Feedback.Trace, Feedback.TraceSentence, Text, MaxTraceLines, Feedback.StoppedAfter);
 }
 
 void TApplicationControl::RememberSentence(const std::string& Sentence) {

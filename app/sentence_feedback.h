@@ -44,9 +44,10 @@ bool FindForeignSymbol(const std::string& Sentence, const TSymbolSet& Alphabet, 
 // The trace as lines: the sentence, one "q0 --a--> q1" line a symbol read
 // (at most MaxLines of them, then how many more), what was left unread, and
 // the verdict naming the final state. A run stopped after StoppedAfter
-// symbols lists only those and says where it stopped. Text gives the
+// symbols lists only those and says where it stopped; one still Running
+// lists the symbols read so far and nothing after them. Text gives the
 // translated texts.
 std::string RunTraceText(const TRunTrace& Trace, const std::string& Sentence,
                          const std::function<std::string(const std::string&)>& Text,
                          std::size_t MaxLines = MaxTraceLines,
-                         std::size_t StoppedAfter = TSentenceFeedback::NotStopped);
+                         std::size_t StoppedAfter = TSentenceFeedback::NotStopped, bool Running = false);

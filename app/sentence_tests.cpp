@@ -46,20 +46,28 @@ void TApplicationControl::StartAnimationRun(std::function<void()> OnFinished) {
         Anim.Sentence, [this] { AnimationFinished(); }, [this](int X, int Y) { AnimationPosition(X, Y); },
         Renderer.get());
     // A refused start has already reported its end.
-    if (Anim.Running) SentenceMessage->SetVisible(true);
+    if (!Anim.Running) return;
+    SentenceMessage->SetVisible(true);
+    if (OnAnimationRunning) OnAnimationRunning(true);
 }
 
 void TApplicationControl::StopAnimation() {
     if (!Anim.Running || !Machine) return;
     // The trace keeps what the marker showed: the symbols read up to the
     // state it is on or leaving.
-    const std::size_t Read = Machine->Anim.SentencePos.load();
-    Feedback.StoppedAfter = Machine->AnimationCurrent.Transition() && Read > 0 ? Read - 1 : Read;
+    Feedback.StoppedAfter = SymbolsAnimated();
     Machine->StopAnimation();
+}
+
+std::size_t TApplicationControl::SymbolsAnimated() const {
+    // A symbol counts once the marker has arrived at the state it leads to.
+    const std::size_t Read = Machine->Anim.SentencePos.load();
+    return Machine->AnimationCurrent.Transition() && Read > 0 ? Read - 1 : Read;
 }
 
 void TApplicationControl::AnimationFinished() {
     Anim.Running = false;
+    if (OnAnimationRunning) OnAnimationRunning(false);
     if (Anim.OnFinished) Anim.OnFinished();
     SentenceMessage->SetVisible(false);
 }

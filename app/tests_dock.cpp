@@ -21,6 +21,18 @@
 #include <QVBoxLayout>
 
 #include "app/appcontrol.h"
+#include "app/window_palette.h"
+
+QColor OutcomeColour(TRowOutcome Outcome, bool DarkGround) {
+    switch (Outcome) {
+    case TRowOutcome::Pass: return DarkGround ? QColor(0x4A, 0xDE, 0x80) : QColor(0, 130, 0);
+    case TRowOutcome::Fail: return DarkGround ? QColor(0xF8, 0x71, 0x71) : QColor(200, 0, 0);
+    case TRowOutcome::Invalid: return QColor(255, 200, 60);
+    case TRowOutcome::Undecided:
+    case TRowOutcome::NotRun: break;
+    }
+    return DarkGround ? QColor(0x60, 0xA5, 0xFA) : QColor(0, 70, 170);
+}
 
 namespace {
 
@@ -36,13 +48,14 @@ std::string Bytes(const QString& Text) {
 // A result's icon: its shape tells it apart as much as its colour does.
 QIcon OutcomeIcon(TRowOutcome Outcome) {
     if (Outcome == TRowOutcome::NotRun) return QIcon();
+    const bool Dark = IsDarkPalette();
     QPixmap Picture(16, 16);
     Picture.fill(Qt::transparent);
     QPainter P(&Picture);
     P.setRenderHint(QPainter::Antialiasing);
     switch (Outcome) {
     case TRowOutcome::Pass: {
-        P.setPen(QPen(QColor(0, 130, 0), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        P.setPen(QPen(OutcomeColour(TRowOutcome::Pass, Dark), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath Tick;
         Tick.moveTo(3, 8.5);
         Tick.lineTo(6.5, 12);
@@ -51,7 +64,7 @@ QIcon OutcomeIcon(TRowOutcome Outcome) {
         break;
     }
     case TRowOutcome::Fail:
-        P.setPen(QPen(QColor(200, 0, 0), 2.4, Qt::SolidLine, Qt::RoundCap));
+        P.setPen(QPen(OutcomeColour(TRowOutcome::Fail, Dark), 2.4, Qt::SolidLine, Qt::RoundCap));
         P.drawLine(QPointF(4, 4), QPointF(12, 12));
         P.drawLine(QPointF(12, 4), QPointF(4, 12));
         break;
@@ -71,7 +84,7 @@ QIcon OutcomeIcon(TRowOutcome Outcome) {
     }
     case TRowOutcome::Undecided:
     case TRowOutcome::NotRun: {
-        P.setPen(QPen(QColor(0, 70, 170), 1.4));
+        P.setPen(QPen(OutcomeColour(TRowOutcome::Undecided, Dark), 1.4));
         P.setBrush(Qt::NoBrush);
         P.drawEllipse(QPointF(8, 8), 6.5, 6.5);
         QFont Font = P.font();

@@ -11,11 +11,16 @@
 
 #include "app/tests_panel.h"
 
+class QColor;
 class QAction;
 class QLabel;
 class QTableView;
 class QToolBar;
 class TTestsModel;
+
+// The colour of a result's icon, on a light or a dark ground: at least 3:1
+// against the table's ground either way.
+QColor OutcomeColour(TRowOutcome Outcome, bool DarkGround);
 
 class TTestsDock final : public QDockWidget {
 public:

@@ -79,18 +79,13 @@ std::uint64_t MachineShape(const TMachine& Machine) {
     return Hash.Value();
 }
 
-TTestsPanel::TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface)
-    : Control(Control), UserInterface(UserInterface) {}
-
-TTestsPanel::~TTestsPanel() {
-    Detach();
-}
-
 void TTestsPanel::Detach() {
     if (Detached) return;
     Detached = true;
+    StopGlance();
     Control.OnBeforeDraw = nullptr;
     Control.OnMachineLoaded = nullptr;
+    Control.OnMachineClosed = nullptr;
     if (Control.Machine) {
         TMachineGuard Guard(MachineLock());
         Control.Machine->CoveredTransitions = nullptr;
@@ -342,9 +337,22 @@ bool TTestsPanel::LoadTestsFile(const std::string& Name) {
 void TTestsPanel::MachineLoaded(const std::string& MachineFile) {
     const std::filesystem::path Beside = std::filesystem::path(MachineFile).replace_extension(".tests");
     std::error_code Error;
-    if (!std::filesystem::is_regular_file(Beside, Error)) return;
     if (!CanDiscard()) return;
-    LoadTestsFile(Beside.string());
+    if (std::filesystem::is_regular_file(Beside, Error) && LoadTestsFile(Beside.string())) return;
+    Clear();
+}
+
+void TTestsPanel::MachineClosed() {
+    if (CanDiscard()) Clear();
+}
+
+void TTestsPanel::Clear() {
+    Rows.clear();
+    After.clear();
+    TestsFileName.clear();
+    ClearResults();
+    Modified = false;
+    Changed(false);
 }
 
 bool TTestsPanel::SaveTests(TFileDialog& Dialog) {
@@ -473,52 +481,4 @@ std::string TTestsPanel::ToolTipAt(int X, int Y) const {
     if (Taken[Index]) return Name + Text("tests_panel_tip_taken");
     return Name + Text("tests_panel_tip_not_taken") + " " +
            SentenceShown(Sentences.SentenceFor(static_cast<int>(Index)));
-}
-
-// ---------------------------------------------------------------- language
-
-std::optional<TLanguageGlance> TTestsPanel::Glance(std::size_t Count) const {
-    if (!Control.Machine) return std::nullopt;
-    TMachineGuard Guard(MachineLock());
-    TLanguageGlance Result;
-    Result.Accepted = FirstSentences(*Control.Machine, Count, true);
-    Result.Refused = FirstSentences(*Control.Machine, Count, false);
-    Result.Size = LanguageSize(*Control.Machine, true);
-    return Result;
-}
-
-std::string TTestsPanel::GlanceText() const {
-    const std::optional<TLanguageGlance> Seen = Glance();
-    if (!Seen) return std::string();
-    const auto List = [this](const std::vector<std::string>& Sentences) {
-        if (Sentences.empty()) return Text("language_panel_none");
-        std::string Line;
-        for (const std::string& Sentence : Sentences) {
-            if (!Line.empty()) Line += ", ";
-            Line += SentenceShown(Sentence);
-        }
-        return Line;
-    };
-    std::string Result = Text("language_panel_accepted") + "\n" + List(Seen->Accepted) + "\n\n" +
-                         Text("language_panel_refused") + "\n" + List(Seen->Refused) + "\n\n";
-    switch (Seen->Size.Kind) {
-    case TLanguageKind::Empty: Result += Text("language_panel_empty"); break;
-    case TLanguageKind::Infinite: Result += Text("language_panel_infinite"); break;
-    case TLanguageKind::Finite: {
-        std::string Count = std::to_string(Seen->Size.Count);
-        if (Seen->Size.CountSaturated) Count = Text("language_panel_more_than") + " " + Count;
-        Result += Text("language_panel_finite") + " " + Count;
-        break;
-    }
-    }
-    return Result;
-}
-
-void TTestsPanel::ShowGlance() {
-    if (!Control.Machine) {
-        ShowError("language_panel_caption", "machine_determine_sentence_error_no_machine");
-        return;
-    }
-    UserInterface.ShowMessage(Text("language_panel_caption"), GlanceText(), TMessageType::Information, mbOK,
-                              TModalResult::OK);
 }

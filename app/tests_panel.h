@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 class TApplicationControl;
 class TMachine;
+class TRunTable;
 
 // What a row's last run showed. Undecided: the run's verdict is known but
 // the row has no expected verdict yet, so it neither passes nor fails.
@@ -89,7 +91,10 @@ public:
     bool LoadTestsFile(const std::string& Name);
     // A machine was read from MachineFile: NAME.tests beside NAME.mch is
     // loaded too, when it exists.
+    // Otherwise the panel is emptied, as when the machine was closed; unsaved
+    // tests are asked about first, and kept on No.
     void MachineLoaded(const std::string& MachineFile);
+    void MachineClosed();
     const std::string& FileName() const { return TestsFileName; }
     bool IsModified() const { return Modified; }
     // Whether unsaved tests may be replaced: asks when there are any.
@@ -115,20 +120,30 @@ public:
     // state under it. Empty over nothing.
     std::string ToolTipAt(int X, int Y) const;
 
-    // The language at a glance; nothing without a machine. GlanceText is it
-    // as the box shows it (empty without a machine).
-    std::optional<TLanguageGlance> Glance(std::size_t Count = 10) const;
-    std::string GlanceText() const;
-    // Shows the glance in an information box, or the no-machine message.
+    // The language at a glance (tests_panel_glance.cpp), worked out from a
+    // snapshot of the machine's runs; GlanceText is it as the box shows it.
+    static TLanguageGlance GlanceOf(const TRunTable& Table, std::size_t Count = 10);
+    std::string GlanceText(const TLanguageGlance& Seen) const;
+    // Works the glance out on a worker thread, with a progress indication,
+    // and shows it in an information box; the machine lock is held on this
+    // thread only for the snapshot. A result for a machine that changed
+    // meanwhile is thrown away and worked out again. Without a machine, the
+    // no-machine message.
     void ShowGlance();
+    bool IsGlanceRunning() const;
 
     std::string Text(const std::string& Key) const;
     // A sentence as the panel shows it: the empty one gets a word.
     std::string SentenceShown(const std::string& Sentence) const;
 
 private:
+    struct TGlanceWorker;
+    std::unique_ptr<TGlanceWorker> GlanceWorker;
+    void GlanceDone();
+    void StopGlance();
     void Changed(bool TestsChanged);
     void ClearResults();
+    void Clear();
     void ShowError(const std::string& CaptionKey, const std::string& TextKey, int Line = 0);
     void ConfigureDialog(TFileDialog& Dialog, bool Save) const;
     bool SaveTo(const std::string& Name);
@@ -138,7 +153,7 @@ private:
     bool Detached = false;
     TUserInterface& UserInterface;
     std::vector<TTestRow> Rows;
-    std::vector<std::string> After;  // comment lines below the last test, kept for saving
+    std::string After;  // comment lines below the last test, kept for saving
     std::string TestsFileName;
     bool Modified = false;
     bool HasRun = false;

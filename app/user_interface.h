@@ -52,7 +52,8 @@ public:
     virtual void SetClipboardText(const std::string& Text) = 0;
     // A long task (opening a big file) tells how far it is, Done of Total;
     // an indication appears only once it has taken half a second. EndProgress
-    // takes it away. Both do nothing unless a user interface shows them.
+    // takes it away. Total 0: a task that cannot tell how far it is. Both do
+    // nothing unless a user interface shows them.
     virtual void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) {
         (void)Caption, (void)Done, (void)Total;
     }

@@ -23,7 +23,7 @@ void TApplicationControl::SetZoom(double NewZoom, int AnchorX, int AnchorY) {
     Zoom.store(NewZoom);
 }
 
-void TApplicationControl::FitMachine() {
+void TApplicationControl::FitMachine(double MaxZoom) {
     if (!Machine || Machine->States.empty() || Anim.Running || ViewWidth <= 0 || ViewHeight <= 0) return;
     double Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;
     for (const auto& State : Machine->States) {
@@ -33,8 +33,7 @@ void TApplicationControl::FitMachine() {
         Bottom = std::max(Bottom, static_cast<double>(State->Y));
     }
     const double Width = Right - Left + 2 * FitMargin, Height = Bottom - Top + 2 * FitMargin;
-    // Capped at 100 %: a small machine is not blown up.
-    const double NewZoom = std::clamp(std::min(ViewWidth / Width, ViewHeight / Height), MinZoom, 1.0);
+    const double NewZoom = std::clamp(std::min(ViewWidth / Width, ViewHeight / Height), MinZoom, MaxZoom);
     Zoom.store(NewZoom);
     // The machine's middle at the view's centre.
     OffsetX.store(static_cast<int>(std::nearbyint(-(Left + Right) / 2 * NewZoom)));

@@ -1,5 +1,6 @@
 #include "base/file_reading.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -26,7 +27,20 @@ TReadStatus TRegularFileReader::Open(const std::string& FileName) {
     return TReadStatus::Unreadable;
 }
 
+void TRegularFileReader::OpenBytes(std::string_view Bytes) {
+    Memory = Bytes;
+    InMemory = true;
+    Length = Bytes.size();
+    Done = 0;
+}
+
 bool TRegularFileReader::Read(char* Out, std::size_t Count) {
+    if (InMemory) {
+        if (Count > Left()) return false;
+        std::memcpy(Out, Memory.data() + Done, Count);
+        Done += Count;
+        return true;
+    }
     if (!File.IsOpen() || Count > Left()) return false;
     const std::int64_t Got = File.Read(Out, Count);
     if (Got > 0) Done += static_cast<std::uint64_t>(Got);
@@ -34,6 +48,7 @@ bool TRegularFileReader::Read(char* Out, std::size_t Count) {
 }
 
 bool TRegularFileReader::EndsAsOpened() {
+    if (InMemory) return Left() == 0;
     char Extra;
     return File.IsOpen() && Left() == 0 && File.Read(&Extra, 1) == 0;
 }

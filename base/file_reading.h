@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/platform.h"
 
@@ -37,6 +38,9 @@ class TRegularFileReader {
 public:
     // Ok, Missing (no regular file of that name) or Unreadable.
     TReadStatus Open(const std::string& FileName);
+    // Reads Bytes instead, as if they were a file's (an embedded file); they
+    // must outlive the reader.
+    void OpenBytes(std::string_view Bytes);
 
     // The length when the file was opened, and what is still unread of it.
     std::uint64_t Size() const { return Length; }
@@ -51,6 +55,8 @@ public:
 
 private:
     Platform::TFile File;
+    std::string_view Memory;
+    bool InMemory = false;
     std::uint64_t Length = 0;
     std::uint64_t Done = 0;
 };

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace Platform {
 
@@ -188,6 +190,27 @@ void TWakePipe::Drain() {
     char Buffer[64];
     while (ReadEnd >= 0 && ::read(Fd(ReadEnd), Buffer, sizeof Buffer) > 0) {
     }
+}
+
+std::uint64_t PeakResidentBytes() {
+    // "VmHWM:   123456 kB" in the process's status.
+    const int Handle = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (Handle < 0) return 0;
+    char Text[4096];
+    const ssize_t Got = ::read(Handle, Text, sizeof Text - 1);
+    ::close(Handle);
+    if (Got <= 0) return 0;
+    Text[Got] = 0;
+    const char* Field = std::strstr(Text, "VmHWM:");
+    return Field ? std::strtoull(Field + 6, nullptr, 10) * 1024 : 0;
+}
+
+bool ResetPeakResident() {
+    const int Handle = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (Handle < 0) return false;
+    const bool Done = ::write(Handle, "5", 1) == 1;
+    ::close(Handle);
+    return Done;
 }
 
 }  // namespace Platform

@@ -94,6 +94,13 @@ void AdviseHugePages(void* Start, std::size_t Bytes);
 // null), keeping the open files; returns only when it could not be started.
 void RunInstead(const std::string& Program, char* const* Argv);
 
+// The most memory this process has held resident at once, in bytes, since
+// it started or since the last ResetPeakResident; 0 where the system does not
+// tell. ResetPeakResident starts the peak over from the present: false where
+// the system cannot.
+std::uint64_t PeakResidentBytes();
+bool ResetPeakResident();
+
 // Wakes an event loop from any thread: Signal makes Handle readable until
 // Drain. The loop watches Handle as a socket.
 class TWakePipe {

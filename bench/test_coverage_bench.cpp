@@ -59,11 +59,13 @@ TSuiteCase& SuiteCase() {
         TSuiteCase C;
         std::mt19937 Random(4242);
         C.Machine = RandomCompleteMachine(1000, Letters, Random);
-        C.Suite.Tests.resize(100'000);
-        for (TTestCase& Test : C.Suite.Tests) {
+        C.Suite.Tests.reserve(100'000);
+        for (int I = 0; I < 100'000; ++I) {
+            TTestCase Test;
             Test.Sentence.resize(100);
             for (char& Symbol : Test.Sentence) Symbol = Letters[Random() % Letters.size()];
             Test.Expected = (Random() & 1) ? TExpectedVerdict::Accepted : TExpectedVerdict::Refused;
+            C.Suite.Tests.push_back(Test);
         }
         return C;
     }();
@@ -77,12 +79,14 @@ void BM_EvaluateOnly(benchmark::State& State) {
         bool Allowed[256] = {};
         for (unsigned char C : Letters) Allowed[C] = true;
         int Passed = 0;
-        for (const TTestCase& Test : Case.Suite.Tests) {
+        const TTestList& Tests = Case.Suite.Tests;
+        for (std::size_t I = 0; I < Tests.size(); ++I) {
+            const std::string_view Sentence = Tests.Sentence(I);
             unsigned Foreign = 0;
-            for (unsigned char C : Test.Sentence) Foreign |= !Allowed[C];
+            for (unsigned char C : Sentence) Foreign |= !Allowed[C];
             if (Foreign) continue;
-            const bool Accepted = Compiled.Run(Test.Sentence);
-            Passed += Accepted == (Test.Expected == TExpectedVerdict::Accepted);
+            const bool Accepted = Compiled.Run(Sentence);
+            Passed += Accepted == (Tests.Expected(I) == TExpectedVerdict::Accepted);
         }
         benchmark::DoNotOptimize(Passed);
     }

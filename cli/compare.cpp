@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/report_text.h"
 #include "model/equivalence.h"
 #include "model/machine_records.h"
 #include "model/minimization.h"
@@ -32,34 +33,6 @@ std::unique_ptr<TMachineRecords> LoadComplete(const TConsole& Console, const std
         return nullptr;
     }
     return Machine;
-}
-
-std::string CodeArray(const std::string& Sentence) {
-    std::string Text = "[";
-    for (unsigned char C : Sentence) {
-        if (Text.size() > 1) Text += ",";
-        Text += std::to_string(C);
-    }
-    return Text + "]";
-}
-
-// A JSON string; bytes from 0x80 up pass as they are (file names are
-// normally UTF-8 already).
-std::string JsonString(const std::string& Text) {
-    std::string Out = "\"";
-    for (unsigned char C : Text) {
-        if (C == '"' || C == '\\') {
-            Out += '\\';
-            Out += static_cast<char>(C);
-        } else if (C < 0x20 || C == 0x7F) {
-            char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\u%04x", C);
-            Out += Escape;
-        } else {
-            Out += static_cast<char>(C);
-        }
-    }
-    return Out + "\"";
 }
 
 void PutRaw(const std::string& Bytes, std::FILE* Out) { std::fwrite(Bytes.data(), 1, Bytes.size(), Out); }

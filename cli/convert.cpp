@@ -87,6 +87,8 @@ int WritePicture(const TMachine& Machine, const char* Argv0, TPictureFormat Form
     Picture.Scale = Options.Scale;
     Picture.Transparent = Options.Transparent;
     Picture.CompactLabels = true;
+    Picture.Look = Options.Look;
+    Picture.StateNumbers = Options.StateNumbers;
     std::string Bytes, Error;
     if (!ExportMachinePicture(Machine, Library, Picture, Bytes, Error)) return Fail(Error);
     return Write(Out, Bytes);

@@ -78,8 +78,10 @@ std::string OwnTransitionList(const TState& State, const TIndices& Index, const 
 
 }  // namespace
 
+// An angle as the drawing uses it: the window's arrows take a non-finite
+// angle (a crafted file's) as 0.
 std::string JsonNumber(double Value) {
-    if (!std::isfinite(Value)) return "null";
+    if (!std::isfinite(Value)) return "0";
     if (Value == 0) return "0";
     char Buffer[32];
     auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);

@@ -6,7 +6,13 @@
 //   vostrel-cli equiv [--json] A.mch B.mch
 //   vostrel-cli minimize IN.mch OUT.mch
 //   vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...
-//   vostrel-cli convert [--scale N] [--transparent] IN OUT
+//   vostrel-cli grade --task TASK.task [--json] [--jobs N] [--junit FILE] [--csv FILE] SUBMISSION.mch...
+//   vostrel-cli task check TASK.task
+//   vostrel-cli convert [--scale N] [--transparent] [--look L] [--state-numbers] IN OUT
+//   vostrel-cli regex [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch
+//   vostrel-cli to-regex [--plus-union] MACHINE.mch
+//   vostrel-cli complement IN.mch OUT.mch
+//   vostrel-cli combine union|intersection|difference|symmetric-difference A.mch B.mch OUT.mch
 //   vostrel-cli --help
 #include <unistd.h>
 
@@ -15,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,10 +30,12 @@
 
 #include "cli/compare.h"
 #include "cli/console.h"
+#include "cli/conversions.h"
 #include "cli/convert.h"
 #include "cli/machine_info.h"
 #include "cli/sentence_test.h"
 #include "cli/suite_check.h"
+#include "cli/task_commands.h"
 #include "base/platform.h"
 
 namespace {
@@ -77,20 +87,67 @@ const char* const Usage =
     "      submission|reference)\" or \"FILE: unusable: REASON\"; then\n"
     "      \"E equivalent, D different, U unusable\".\n"
     "      Exit status: 0 all equivalent, 1 otherwise, 2 the reference unusable.\n"
-    "  vostrel-cli convert [--scale 1|2|4] [--transparent] IN OUT\n"
+    "  vostrel-cli grade --task TASK.task [--json] [--jobs N] [--junit FILE] [--csv FILE]\n"
+    "                    SUBMISSION.mch...\n"
+    "      Grades each submission against an assignment: \"FILE: SCORE equivalent\",\n"
+    "      \"FILE: SCORE different: SENTENCE (accepted by submission|reference); wrong\n"
+    "      on W% up to length L\" with \"; hint: ...\" when one edit mends it, or\n"
+    "      \"FILE: 0 unusable: REASON\"; then \"E equivalent, D different, U unusable,\n"
+    "      mean score M\". --junit and --csv also write the results to FILE.\n"
+    "      Exit status: 0 all equivalent, 1 otherwise, 2 the task malformed.\n"
+    "  vostrel-cli task check TASK.task\n"
+    "      Checks an assignment file and prints \"TITLE: M states, alphabet SYMBOLS\".\n"
+    "      Exit status: 0 well formed, 2 malformed (\"line N: WHAT\").\n"
+    "  vostrel-cli convert [--scale 1|2|4] [--transparent] [--look classic|modern|dark]\n"
+    "                      [--state-numbers] IN OUT\n"
     "      Converts the machine file IN (.mch, or .jff: a finite automaton in XML,\n"
     "      a nondeterministic one made deterministic) to OUT, in the format its\n"
     "      ending names: .mch, .jff, .dot (Graphviz), .tex (TikZ picture for\n"
     "      the automata library), .svg, .png or .pdf (the machine's drawing,\n"
     "      cropped, labels with symbol ranges). --scale sets the PNG's pixels\n"
     "      per unit (default 1); --transparent leaves the pictures' background\n"
-    "      transparent. OUT is replaced whole or left as it was.\n"
+    "      transparent. --look draws the pictures in the window's Classic\n"
+    "      (default), Modern or Dark look; --state-numbers writes q0, q1, ...\n"
+    "      in the states. OUT is replaced whole or left as it was.\n"
     "      Exit status: 0 written, 2 otherwise (a message on standard error).\n"
+    "  vostrel-cli regex [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch\n"
+    "      Writes the minimal complete machine of the regular expression EXPR's\n"
+    "      language over SYMBOLS (ranges allowed: \"a-z0-9\"; default: the symbols\n"
+    "      EXPR names) and prints \"M states\". Syntax: | union, * + ? {m} {m,}\n"
+    "      {m,n} repetition, ( ) grouping, [a-c] [^ab] classes, . any symbol,\n"
+    "      \\B the byte B, () or \u03b5 the empty sentence, [] or \u2205 nothing;\n"
+    "      with --plus-union + is union. At most N states (default 100000).\n"
+    "      Exit status: 0 written, 2 EXPR malformed (\"position P: WHAT\"), too\n"
+    "      many states, or OUT not written.\n"
+    "  vostrel-cli to-regex [--plus-union] MACHINE.mch\n"
+    "      Prints a regular expression of the complete machine's language.\n"
+    "      Exit status: 0, 2 unloadable or incomplete, or the expression too long.\n"
+    "  vostrel-cli complement IN.mch OUT.mch\n"
+    "  vostrel-cli combine union|intersection|difference|symmetric-difference\n"
+    "                      A.mch B.mch OUT.mch\n"
+    "      Write the minimal complete machine of IN's complement, or of A op B\n"
+    "      over the union of the alphabets (difference: A minus B), and print\n"
+    "      \"M states\". Exit status: 0 written, 2 a machine unloadable or\n"
+    "      incomplete, or OUT not written.\n"
     "  vostrel-cli --help\n"
     "      Prints this text.\n";
 
+// One line: a mistyped command or option is seen at once, and the whole
+// text is one option away.
 int UsageError(const char* Problem) {
-    std::fprintf(stderr, "vostrel-cli: %s\n%s", Problem, Usage);
+    std::fprintf(stderr, "vostrel-cli: %s; see vostrel-cli --help\n", Problem);
+    return esFailure;
+}
+
+// The translated message, in place of the exception's bare name; the
+// English words when even the texts cannot be read any more.
+int NotEnoughMemory(const char* Argv0) {
+    std::string Text = "not enough memory";
+    try {
+        Text = TConsole(Argv0).Text("not_enough_memory");
+    } catch (...) {
+    }
+    std::fprintf(stderr, "vostrel-cli: %s\n", Text.c_str());
     return esFailure;
 }
 
@@ -161,11 +218,60 @@ int RunInfo(const TConsole& Console, const std::string& FileName, bool Json) {
     return std::fflush(stdout) == 0 ? esSuccess : esFailure;
 }
 
+int RunConversionCommand(const TConsole& Console, const std::vector<std::string_view>& Args) {
+    const std::string_view Command = Args[0];
+    if (Command == "complement") {
+        if (Args.size() != 3) return UsageError("complement takes an input and an output machine file");
+        return RunComplement(Console, std::string(Args[1]), std::string(Args[2]));
+    }
+    if (Command == "combine") {
+        static const std::pair<std::string_view, TSetOperation> Operations[] = {
+            {"union", TSetOperation::Union},
+            {"intersection", TSetOperation::Intersection},
+            {"difference", TSetOperation::Difference},
+            {"symmetric-difference", TSetOperation::SymmetricDifference}};
+        if (Args.size() != 5) return UsageError("combine takes an operation, two machine files and an output file");
+        for (const auto& [Name, Operation] : Operations)
+            if (Args[1] == Name)
+                return RunCombine(Console, Operation, std::string(Args[2]), std::string(Args[3]), std::string(Args[4]));
+        return UsageError("combine takes union, intersection, difference or symmetric-difference");
+    }
+    bool PlusUnion = false;
+    TRegexCommand Regex;
+    std::size_t i = 1;
+    for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+        if (Args[i] == "--plus-union") {
+            PlusUnion = true;
+        } else if (Command == "regex" && Args[i] == "--alphabet" && i + 1 < Args.size()) {
+            Regex.Alphabet = std::string(Args[++i]);
+        } else if (Command == "regex" && Args[i] == "--max-states" && i + 1 < Args.size()) {
+            std::uint64_t Count = 0;
+            if (!ParseCount(Args[++i], Count) || Count < 1) return UsageError("--max-states takes a whole number from 1");
+            Regex.MaxStates = static_cast<std::size_t>(Count);
+        } else {
+            std::string Problem = "unknown option '" + std::string(Args[i]) + "'";
+            return UsageError(Problem.c_str());
+        }
+    }
+    if (Command == "to-regex") {
+        if (Args.size() - i != 1) return UsageError("to-regex takes [--plus-union] and one machine file");
+        return RunToRegex(Console, std::string(Args[i]), PlusUnion);
+    }
+    if (Args.size() - i != 2) return UsageError("regex takes an expression and an output machine file");
+    Regex.PlusUnion = PlusUnion;
+    Regex.Expression = std::string(Args[i]);
+    Regex.Out = std::string(Args[i + 1]);
+    return RunRegex(Console, Regex);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> Args(argv + 1, argv + argc);
-    if (Args.empty()) return UsageError("no command given");
+    if (Args.empty()) {
+        std::fprintf(stderr, "vostrel-cli: no command given\n%s", Usage);
+        return esFailure;
+    }
     std::string_view Command = Args[0];
     if (Command == "--help" || Command == "-h" || Command == "help") {
         std::fputs(Usage, stdout);
@@ -219,15 +325,28 @@ int main(int argc, char** argv) {
             if (Args.size() - i != 1) return UsageError("words takes one machine file");
             return RunWords(Console, std::string(Args[i]), Json, Refused, Count);
         }
+        if (Command == "task") {
+            if (Args.size() != 3 || Args[1] != "check") return UsageError("task takes check and one task file");
+            return RunTaskCheck(Console, std::string(Args[2]));
+        }
         if (Command == "equiv" || Command == "grade") {
             bool Json = false;
             unsigned Jobs = std::max(1u, std::thread::hardware_concurrency());
+            std::string TaskFile;
+            TTaskGradeOptions TaskOptions;
             std::size_t i = 1;
             for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
+                const bool Grade = Command == "grade", Value = i + 1 < Args.size();
                 if (Args[i] == "--json") {
                     Json = true;
-                } else if (Command == "grade" && Args[i] == "--jobs" && i + 1 < Args.size()) {
+                } else if (Grade && Args[i] == "--jobs" && Value) {
                     if (!ParseJobs(Args[++i], Jobs)) return UsageError("--jobs takes a number from 1 to 1024");
+                } else if (Grade && Args[i] == "--task" && Value) {
+                    TaskFile = Args[++i];
+                } else if (Grade && Args[i] == "--junit" && Value) {
+                    TaskOptions.JUnitFile = Args[++i];
+                } else if (Grade && Args[i] == "--csv" && Value) {
+                    TaskOptions.CsvFile = Args[++i];
                 } else {
                     std::string Problem = "unknown option '" + std::string(Args[i]) + "'";
                     return UsageError(Problem.c_str());
@@ -238,6 +357,14 @@ int main(int argc, char** argv) {
                 if (Files.size() != 2) return UsageError("equiv takes [--json] and two machine files");
                 return RunEquiv(Console, Files[0], Files[1], Json);
             }
+            if (!TaskFile.empty()) {
+                if (Files.empty()) return UsageError("grade --task takes at least one submission");
+                TaskOptions.Json = Json;
+                TaskOptions.Jobs = Jobs;
+                return RunGradeTask(Console, TaskFile, Files, TaskOptions);
+            }
+            if (!TaskOptions.JUnitFile.empty() || !TaskOptions.CsvFile.empty())
+                return UsageError("--junit and --csv go with --task");
             if (Files.size() < 2) return UsageError("grade takes a reference and at least one submission");
             return RunGrade(Console, Files[0], {Files.begin() + 1, Files.end()}, Json, Jobs);
         }
@@ -247,6 +374,13 @@ int main(int argc, char** argv) {
             for (; i < Args.size() && Args[i].starts_with("--"); ++i) {
                 if (Args[i] == "--transparent") {
                     Options.Transparent = true;
+                } else if (Args[i] == "--state-numbers") {
+                    Options.StateNumbers = true;
+                } else if (Args[i] == "--look" && i + 1 < Args.size()) {
+                    const std::string_view Look = Args[++i];
+                    if (Look != "classic" && Look != "modern" && Look != "dark")
+                        return UsageError("--look takes classic, modern or dark");
+                    Options.Look = Look == "classic" ? 0 : Look == "modern" ? 1 : 2;
                 } else if (Args[i] == "--scale" && i + 1 < Args.size()) {
                     const std::string_view Scale = Args[++i];
                     if (Scale != "1" && Scale != "2" && Scale != "4") return UsageError("--scale takes 1, 2 or 4");
@@ -263,10 +397,16 @@ int main(int argc, char** argv) {
             return RunConverter(argv);
 #endif
         }
+        if (Command == "regex" || Command == "to-regex" || Command == "complement" || Command == "combine")
+            return RunConversionCommand(Console, Args);
         if (Command == "minimize") {
             if (Args.size() != 3) return UsageError("minimize takes an input and an output machine file");
             return RunMinimize(Console, std::string(Args[1]), std::string(Args[2]));
         }
+    } catch (const std::bad_alloc&) {
+        return NotEnoughMemory(argv[0]);
+    } catch (const std::length_error&) {
+        return NotEnoughMemory(argv[0]);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "vostrel-cli: %s\n", Error.what());
         return esFailure;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/report_text.h"
 #include "model/file_saving.h"
 #include "model/language_words.h"
 #include "model/run_table.h"
@@ -60,71 +61,7 @@ const char* VerdictText(TRunVerdict Verdict) {
     return "invalid";
 }
 
-std::string CodeArray(std::string_view Sentence) {
-    std::string Text = "[";
-    for (unsigned char C : Sentence) {
-        if (Text.size() > 1) Text += ",";
-        Text += std::to_string(C);
-    }
-    return Text + "]";
-}
-
 void PutRaw(std::string_view Bytes) { std::fwrite(Bytes.data(), 1, Bytes.size(), stdout); }
-
-// The length of the well-formed UTF-8 character at Text[At] that XML may
-// hold, or 0.
-std::size_t XmlCharacterLength(std::string_view Text, std::size_t At) {
-    const unsigned char Lead = static_cast<unsigned char>(Text[At]);
-    std::size_t Length = 0;
-    std::uint32_t Code = 0, Least = 0;
-    if (Lead >= 0xC2 && Lead <= 0xDF) Length = 2, Code = Lead & 0x1F, Least = 0x80;
-    else if (Lead >= 0xE0 && Lead <= 0xEF) Length = 3, Code = Lead & 0x0F, Least = 0x800;
-    else if (Lead >= 0xF0 && Lead <= 0xF4) Length = 4, Code = Lead & 0x07, Least = 0x10000;
-    else return 0;
-    if (Text.size() - At < Length) return 0;
-    for (std::size_t i = 1; i < Length; ++i) {
-        const unsigned char C = static_cast<unsigned char>(Text[At + i]);
-        if ((C & 0xC0) != 0x80) return 0;
-        Code = (Code << 6) | (C & 0x3F);
-    }
-    if (Code < Least || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF) || Code == 0xFFFE || Code == 0xFFFF)
-        return 0;
-    return Length;
-}
-
-// Text for an XML attribute: printable ASCII and whole UTF-8 characters as
-// they are, markup characters as entities, and any other byte (controls,
-// broken UTF-8, the backslash itself) as \xHH, so the report is well formed
-// whatever bytes the sentences hold.
-std::string XmlAttribute(std::string_view Text) {
-    std::string Out;
-    for (std::size_t i = 0; i < Text.size();) {
-        const unsigned char C = static_cast<unsigned char>(Text[i]);
-        if (C >= 0x80) {
-            if (const std::size_t Length = XmlCharacterLength(Text, i)) {
-                Out.append(Text.substr(i, Length));
-                i += Length;
-                continue;
-            }
-        }
-        ++i;
-        switch (C) {
-            case '&': Out += "&amp;"; continue;
-            case '<': Out += "&lt;"; continue;
-            case '>': Out += "&gt;"; continue;
-            case '"': Out += "&quot;"; continue;
-            default: break;
-        }
-        if (C < 0x20 || C >= 0x7F || C == '\\') {
-            char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\x%02X", C);
-            Out += Escape;
-        } else {
-            Out += static_cast<char>(C);
-        }
-    }
-    return Out;
-}
 
 // One testcase per test line (those with an expected verdict).
 std::string JUnitReport(const std::string& TestsFile, const TTestSuite& Suite, const TSuiteRun& Run) {
@@ -192,7 +129,7 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
     }
     const TTestSuite& Suite = Read.Suite;
     const TCoverageTable Table(*Machine);
-    const TSuiteRun Run = RunTestSuite(Table, Suite);
+    const TSuiteRun Run = RunTestSuite(Table, Suite, true);
     std::vector<TUncovered> Uncovered;
     if (Options.Coverage) Uncovered = UncoveredTransitions(*Machine, Table, Run);
 

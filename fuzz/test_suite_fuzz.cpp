@@ -57,10 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Text.Ok) {
         TTestSuiteRead Again = ReadTestSuite(Text.Bytes);
         Check(Again.Ok && Again.Suite.Tests.size() == Read.Suite.Tests.size());
-        TTestSuite Expected = Read.Suite;
-        for (auto& T : Expected.Tests) T.Line = 0;
-        for (auto& T : Again.Suite.Tests) T.Line = 0;
-        Check(Again.Suite == Expected);
+        Check(Again.Suite.After == Read.Suite.After);
+        for (std::size_t I = 0; I < Read.Suite.Tests.size(); ++I) {
+            TTestCase Was = Read.Suite.Tests[I], Is = Again.Suite.Tests[I];
+            Was.Line = Is.Line = 0;
+            Check(Was == Is);
+        }
     } else {
         Check(Text.Key == "test_file_save_error_line" && Text.Bytes.empty());
     }

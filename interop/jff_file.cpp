@@ -1,9 +1,8 @@
 #include "interop/jff_file.h"
+#include "interop/jff_automaton.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -15,27 +14,6 @@
 #include "base/file_reading.h"
 
 namespace {
-
-struct TJffState {
-    int Id = 0;
-    double X = 0, Y = 0;
-    bool HasPosition = false;
-    bool Initial = false;
-    bool Final = false;
-};
-
-struct TJffTransition {
-    int From = 0, To = 0;
-    unsigned char Symbol = 0;
-    bool Empty = false;  // reads nothing
-};
-
-struct TJffAutomaton {
-    std::vector<TJffState> States;
-    std::vector<TJffTransition> Transitions;
-};
-
-constexpr double MaxCoordinate = 1'000'000;  // model units; a file's are clamped to this
 
 class TJffParser {
 public:
@@ -232,8 +210,11 @@ private:
                     Problem = "the transition at line " + Line + " reads more than one character";
                     return false;
                 }
-                if (!T.Empty && Codes[0] > 0xFF) {
-                    Problem = "the transition at line " + Line + " reads a character beyond the 256 symbols";
+                // Symbols are bytes, typed and sent as UTF-8: a character of
+                // several bytes could never be given to the machine.
+                if (!T.Empty && Codes[0] > 0x7F) {
+                    Problem = "the transition at line " + Line + " reads \"" + Value.toStdString() +
+                              "\", which is not a one-byte symbol";
                     return false;
                 }
                 if (!T.Empty) T.Symbol = static_cast<unsigned char>(Codes[0]);
@@ -252,141 +233,6 @@ private:
     }
 };
 
-double Clamp(double V) { return std::clamp(V, -MaxCoordinate, MaxCoordinate); }
-
-// The machine of the automaton: states in the file's order with the initial
-// one first; a nondeterministic one through the subset construction.
-TJffRead Build(const TJffAutomaton& A, const TPictureSource* Library) {
-    TJffRead Result;
-    std::unordered_map<int, std::size_t> Index;
-    int Initial = -1;
-    for (std::size_t I = 0; I < A.States.size(); ++I) {
-        if (!Index.emplace(A.States[I].Id, I).second) {
-            Result.Error = "two states have the id " + std::to_string(A.States[I].Id);
-            return Result;
-        }
-        if (A.States[I].Initial) {
-            if (Initial >= 0) {
-                Result.Error = "the automaton has more than one initial state";
-                return Result;
-            }
-            Initial = static_cast<int>(I);
-        }
-    }
-    if (Initial < 0) {
-        Result.Error = "the automaton has no initial state";
-        return Result;
-    }
-    if (A.States.size() > MaxJffStates) {
-        Result.Error = "the automaton has more than " + std::to_string(MaxJffStates) + " states";
-        return Result;
-    }
-    TSymbolSet Alphabet;
-    // Targets of each state by symbol, and by empty reads, as state indices.
-    std::vector<std::map<unsigned char, std::set<std::size_t>>> Next(A.States.size());
-    std::vector<std::vector<std::size_t>> EmptyNext(A.States.size());
-    bool Deterministic = true;
-    for (const TJffTransition& T : A.Transitions) {
-        const auto From = Index.find(T.From), To = Index.find(T.To);
-        if (From == Index.end() || To == Index.end()) {
-            Result.Error = "a transition joins a state that is not in the file (" + std::to_string(T.From) + " -> " +
-                           std::to_string(T.To) + ")";
-            return Result;
-        }
-        if (T.Empty) {
-            if (From->second != To->second) EmptyNext[From->second].push_back(To->second);
-            Deterministic = false;
-            continue;
-        }
-        Alphabet.Include(T.Symbol);
-        auto& Targets = Next[From->second][T.Symbol];
-        Targets.insert(To->second);
-        if (Targets.size() > 1) Deterministic = false;
-    }
-
-    // A set of the file's states with every state its empty reads reach.
-    const auto Closure = [&EmptyNext](std::set<std::size_t> States) {
-        std::vector<std::size_t> Work(States.begin(), States.end());
-        while (!Work.empty()) {
-            const std::size_t S = Work.back();
-            Work.pop_back();
-            for (std::size_t T : EmptyNext[S])
-                if (States.insert(T).second) Work.push_back(T);
-        }
-        return States;
-    };
-    // Each machine state is a set of the file's states.
-    std::vector<std::set<std::size_t>> Sets;
-    if (Deterministic) {
-        Sets.push_back({static_cast<std::size_t>(Initial)});
-        for (std::size_t I = 0; I < A.States.size(); ++I)
-            if (I != static_cast<std::size_t>(Initial)) Sets.push_back({I});
-    } else {
-        std::map<std::set<std::size_t>, std::size_t> Known;
-        Sets.push_back(Closure({static_cast<std::size_t>(Initial)}));
-        Known.emplace(Sets[0], 0);
-        for (std::size_t K = 0; K < Sets.size(); ++K) {
-            std::map<unsigned char, std::set<std::size_t>> Union;
-            for (std::size_t Member : Sets[K])
-                for (const auto& [Symbol, Targets] : Next[Member]) Union[Symbol].insert(Targets.begin(), Targets.end());
-            for (auto& [Symbol, Targets] : Union) {
-                Targets = Closure(std::move(Targets));
-                if (Known.emplace(Targets, Sets.size()).second) {
-                    if (Sets.size() >= MaxJffStates) {
-                        Result.Error = "the deterministic machine would have more than " +
-                                       std::to_string(MaxJffStates) + " states";
-                        return Result;
-                    }
-                    Sets.push_back(Targets);
-                }
-            }
-        }
-    }
-
-    auto Machine = std::make_unique<TMachine>(Alphabet, Library);
-    Machine->FirstStateArrowAngle = 270;  // from the left
-    std::map<std::set<std::size_t>, std::size_t> IndexOf;
-    for (std::size_t K = 0; K < Sets.size(); ++K) {
-        // The first state stands where the initial one does.
-        const TJffState& Where = A.States[K == 0 ? static_cast<std::size_t>(Initial) : *Sets[K].begin()];
-        // Without a position the states stand in rows of eight.
-        const double X = Where.HasPosition ? Clamp(Where.X) : 100.0 * (K % 8);
-        const double Y = Where.HasPosition ? Clamp(Where.Y) : 100.0 * (K / 8);
-        auto State = std::make_unique<TState>(static_cast<int>(std::lround(X)), static_cast<int>(std::lround(Y)),
-                                              Library);
-        const bool Final = std::any_of(Sets[K].begin(), Sets[K].end(),
-                                       [&A](std::size_t Member) { return A.States[Member].Final; });
-        State->Kind = Final ? skAccept : skNormal;
-        IndexOf.emplace(Sets[K], K);
-        Machine->States.push_back(std::move(State));
-    }
-    for (std::size_t K = 0; K < Sets.size(); ++K) {
-        std::map<unsigned char, std::set<std::size_t>> Union;
-        for (std::size_t Member : Sets[K])
-            for (const auto& [Symbol, Targets] : Next[Member]) Union[Symbol].insert(Targets.begin(), Targets.end());
-        // One transition per target, holding all its symbols, in target order.
-        std::map<std::size_t, TSymbolSet> ByTarget;
-        std::vector<std::size_t> Order;
-        for (auto& [Symbol, Targets] : Union) {
-            if (!Deterministic) Targets = Closure(std::move(Targets));
-            const std::size_t T = IndexOf.at(Targets);
-            if (ByTarget.find(T) == ByTarget.end()) Order.push_back(T);
-            ByTarget[T].Include(Symbol);
-        }
-        std::sort(Order.begin(), Order.end());
-        TState* Source = Machine->States[K].get();
-        for (std::size_t T : Order) {
-            TTransition* Transition = Source->AddTransition(Machine->States[T].get());
-            Transition->Symbols = ByTarget[T];
-            if (Transition->IsLoop()) Transition->Angle = 45;  // the loop above the state
-            Machine->Transitions.push_back(Transition);
-        }
-    }
-    Result.Machine = std::move(Machine);
-    Result.Determinised = !Deterministic;
-    return Result;
-}
-
 }  // namespace
 
 TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library) {
@@ -395,7 +241,7 @@ TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library) {
     try {
         TJffParser Parser(Bytes);
         if (!Parser.Parse(Automaton, Result.Error)) return Result;
-        return Build(Automaton, Library);
+        return BuildJffMachine(Automaton, Library);
     } catch (const std::exception&) {
         Result.Machine.reset();
         Result.Error = "there is not enough memory to read the automaton";
@@ -423,12 +269,19 @@ TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library)
 
 bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
     TMachineGuard Guard(MachineLock());
-    for (unsigned C = 0; C < 0x20; ++C)
-        if (Machine.Alphabet.Contains(static_cast<unsigned char>(C))) {
+    for (unsigned C = 0; C < 256; ++C) {
+        if (!Machine.Alphabet.Contains(static_cast<unsigned char>(C))) continue;
+        if (C < 0x20) {
             Error = "the alphabet holds a control character (code " + std::to_string(C) +
                     "), which the file cannot carry";
             return false;
         }
+        // The file holds characters; a byte from 128 up is none on its own.
+        if (C > 0x7F) {
+            Error = "the alphabet holds the byte " + std::to_string(C) + ", which is not a one-byte character";
+            return false;
+        }
+    }
     std::unordered_map<const TState*, std::size_t> Index;
     for (std::size_t I = 0; I < Machine.States.size(); ++I) Index.emplace(Machine.States[I].get(), I);
 
@@ -452,7 +305,7 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
         if (State.Kind == skAccept || State.Kind == skAcceptAndEnd) Xml.writeEmptyElement(QStringLiteral("final"));
         Xml.writeEndElement();
     }
-    const auto WriteTransition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
+    const auto Transition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
         Xml.writeStartElement(QStringLiteral("transition"));
         Xml.writeTextElement(QStringLiteral("from"), QString::number(From));
         Xml.writeTextElement(QStringLiteral("to"), QString::number(To));
@@ -460,22 +313,23 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
         Xml.writeEndElement();
     };
     // A run stops at an end state: one that accepts reads everything into
-    // itself, one that fails reads nothing.
+    // itself, one that fails reads nothing. Any other state writes, for each
+    // symbol, only the transition the evaluator takes, so the file stays
+    // deterministic whatever the state's lists overlap in.
     for (std::size_t I = 0; I < Machine.States.size(); ++I) {
-        if (Machine.States[I]->Kind != skAcceptAndEnd) continue;
-        for (unsigned C = 0; C < 256; ++C)
-            if (Machine.Alphabet.Contains(static_cast<unsigned char>(C))) WriteTransition(I, I, static_cast<unsigned char>(C));
-    }
-    for (const TTransition* Transition : Machine.Transitions) {
-        const auto From = Index.find(Transition->Source), To = Index.find(Transition->Target);
-        if (From == Index.end() || To == Index.end()) continue;
-        const TStateKind Kind = Transition->Source->Kind;
-        if (Kind == skAcceptAndEnd || Kind == skFailAndEnd) continue;
-        // Symbols outside the alphabet make a sentence invalid, never accepted.
-        const TSymbolSet Symbols = Transition->LabelSymbols(Machine.Alphabet) & Machine.Alphabet;
-        for (unsigned C = 0; C < 256; ++C)
-            if (Symbols.Contains(static_cast<unsigned char>(C)))
-                WriteTransition(From->second, To->second, static_cast<unsigned char>(C));
+        const TState& State = *Machine.States[I];
+        if (State.Kind == skFailAndEnd) continue;
+        for (unsigned C = 0; C < 256; ++C) {
+            const auto Symbol = static_cast<unsigned char>(C);
+            if (!Machine.Alphabet.Contains(Symbol)) continue;
+            if (State.Kind == skAcceptAndEnd) {
+                Transition(I, I, Symbol);
+                continue;
+            }
+            const TTransition* Taken = State.FindTransitionFor(Symbol);
+            const auto To = Taken ? Index.find(Taken->Target) : Index.end();
+            if (To != Index.end()) Transition(I, To->second, Symbol);
+        }
     }
     Xml.writeEndElement();
     Xml.writeEndElement();

@@ -2,7 +2,10 @@
 // states (id, optional x and y, initial, final) and transitions reading one
 // character or nothing, with or without an <automaton> element around them.
 // A nondeterministic automaton (empty reads, several moves on one symbol)
-// becomes its subset machine. The XML is read with no document type, so no
+// becomes its subset machine, its states spread on the editor's grid. A
+// machine lacking a way on for some symbol is completed with one refusing
+// (fail-and-end) state, placed to the right of the others. Symbols are
+// single bytes: a character beyond ASCII is refused by name. The XML is read with no document type, so no
 // entity is expanded.
 #pragma once
 
@@ -21,8 +24,10 @@ struct TJffRead {
 
 // Files beyond this size are refused unread.
 constexpr std::uintmax_t MaxJffFileSize = 8 * 1024 * 1024;
-// A subset machine may not grow beyond this many states.
+// A subset machine may not grow beyond this many states, nor its subsets hold
+// more than this many file states together (4 bytes each while it is built).
 constexpr std::size_t MaxJffStates = 10000;
+constexpr std::size_t MaxJffSubsetMembers = std::size_t{1} << 24;
 
 TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library);
 TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library);
@@ -30,5 +35,7 @@ TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library)
 // The machine as a file of that kind: the same language, each state where the
 // drawing has it. An accept-and-end state becomes a final state that reads
 // every symbol into itself, a fail-and-end state one that reads nothing.
-// False, with the reason, for symbols the XML cannot carry (controls).
+// Each state writes, per symbol, only the transition the evaluator takes.
+// False, with the reason, for symbols the XML cannot carry (controls, bytes
+// from 128 up).
 bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error);

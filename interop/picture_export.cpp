@@ -16,6 +16,7 @@
 
 #include "render/graphic_library.h"
 #include "render/primitives.h"
+#include "render/theme.h"
 #include "render/view_mapping.h"
 
 namespace {
@@ -30,6 +31,8 @@ constexpr double ScreenDpi = 96.0;  // one model unit is one pixel of the screen
 constexpr int StateRadius = 21;
 constexpr int ArrowHeadRadius = 8;
 constexpr int StartLeft = -10, StartTop = -45, StartRight = 11, StartBottom = 1;  // about the state
+// The vector looks' first-state arrow: its tail beyond the state's edge.
+constexpr double VectorArrowTail = 32.0;
 
 // The drawn labels' font (render/machine_drawing.cpp) at 100 %.
 QFont LabelFont() {
@@ -57,6 +60,10 @@ public:
         Add(X - Radius, Y - Radius);
         Add(X + Radius, Y + Radius);
     }
+    // The size with the margins, unclamped: what a refusal names.
+    double Width(int Margin) const { return Empty ? 2.0 * Margin : std::ceil(Right) - std::floor(Left) + 2.0 * Margin; }
+    double Height(int Margin) const { return Empty ? 2.0 * Margin : std::ceil(Bottom) - std::floor(Top) + 2.0 * Margin; }
+
     QRect Rect(int Margin) const {
         if (Empty) return QRect(-Margin, -Margin, 2 * Margin, 2 * Margin);
         const auto Clamp = [](double V) { return std::clamp(V, -2e9, 2e9); };
@@ -71,12 +78,14 @@ private:
     double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-// The start picture's corners turned clockwise by Angle about the state.
-void AddStartArrow(TBounds& Bounds, const TState& First, double Angle) {
+// The start picture's corners turned clockwise by Angle about the state;
+// the vector looks' arrow begins Reach units from the state's centre.
+void AddStartArrow(TBounds& Bounds, const TState& First, double Angle, double Reach) {
     if (!std::isfinite(Angle)) Angle = 0;
     const double T = Angle * M_PI / 180.0, C = std::cos(T), S = std::sin(T);
     for (int X : {StartLeft, StartRight})
-        for (int Y : {StartTop, StartBottom}) Bounds.Add(First.X + X * C - Y * S, First.Y + X * S + Y * C);
+        for (double Y : {double(StartTop), double(StartBottom), -Reach})
+            Bounds.Add(First.X + X * C - Y * S, First.Y + X * S + Y * C);
 }
 
 std::string FormatName(TPictureFormat Format) {
@@ -86,6 +95,10 @@ std::string FormatName(TPictureFormat Format) {
         case TPictureFormat::Pdf: return "PDF";
     }
     return "picture";
+}
+
+QColor Background(const TPictureOptions& Options) {
+    return ThemeOf(LookFromNumber(Options.Look)).Background;
 }
 
 // The generator gives the size in millimetres, which readers turn back at
@@ -105,8 +118,8 @@ std::string SizeInPixels(std::string Svg, const QSize& Size) {
     return Svg;
 }
 
-void PaintBackground(QPainter& Canvas, const QRect& Area, bool Transparent) {
-    if (!Transparent) Canvas.fillRect(Area, Qt::white);
+void PaintBackground(QPainter& Canvas, const QRect& Area, const TPictureOptions& Options) {
+    if (!Options.Transparent) Canvas.fillRect(Area, Background(Options));
 }
 
 }  // namespace
@@ -116,6 +129,8 @@ std::unique_ptr<TMachine> CopyForDrawing(const TMachine& Machine, const TPicture
     auto Copy = std::make_unique<TMachine>(Machine.Alphabet, Library);
     Copy->FirstStateArrowAngle = Machine.FirstStateArrowAngle;
     Copy->CompactLabels = Machine.CompactLabels;
+    Copy->Look = Machine.Look;
+    Copy->StateNumbers = Machine.StateNumbers;
     std::unordered_map<const TState*, TState*> States;
     Copy->States.reserve(Machine.States.size());
     for (const auto& State : Machine.States) {
@@ -145,11 +160,18 @@ std::unique_ptr<TMachine> CopyForDrawing(const TMachine& Machine, const TPicture
     return Copy;
 }
 
-QRect PictureBounds(const TMachine& Machine, bool CompactLabels) {
+namespace {
+
+TBounds DrawingBounds(const TMachine& Machine, bool CompactLabels, int Look) {
     TMachineGuard Guard(MachineLock());
     TBounds Bounds;
-    for (const auto& State : Machine.States) Bounds.Add(State->X, State->Y, StateRadius);
-    if (!Machine.States.empty()) AddStartArrow(Bounds, *Machine.States.front(), Machine.FirstStateArrowAngle);
+    // The vector looks draw larger states, with their outline's width.
+    const TTheme& Theme = ThemeOf(LookFromNumber(Look));
+    const double Radius = std::max<double>(StateRadius, Theme.StateRadius + Theme.SelectedLineWidth);
+    for (const auto& State : Machine.States) Bounds.Add(State->X, State->Y, Radius);
+    if (!Machine.States.empty())
+        AddStartArrow(Bounds, *Machine.States.front(), Machine.FirstStateArrowAngle,
+                      Theme.Look == TLook::Classic ? 0.0 : Theme.StateRadius + VectorArrowTail);
 
     static const QImage Probe(1, 1, QImage::Format_RGB32);  // the drawing measures text on an image too
     const QFontMetrics Metrics(LabelFont(), &Probe);
@@ -174,7 +196,13 @@ QRect PictureBounds(const TMachine& Machine, bool CompactLabels) {
         Bounds.Add(double(X) - (X & 1) + Box.Left - 1, double(Y) - (Y & 1) + Box.Top - 1);
         Bounds.Add(double(X) - (X & 1) + Box.Right + 1, double(Y) - (Y & 1) + Box.Bottom + 1);
     }
-    return Bounds.Rect(PictureMargin);
+    return Bounds;
+}
+
+}  // namespace
+
+QRect PictureBounds(const TMachine& Machine, bool CompactLabels, int Look) {
+    return DrawingBounds(Machine, CompactLabels, Look).Rect(PictureMargin);
 }
 
 bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Library, const TPictureOptions& Options,
@@ -182,10 +210,15 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
     Bytes.clear();
     auto Copy = CopyForDrawing(Machine, &Library);
     Copy->CompactLabels = Options.CompactLabels;
-    const QRect Area = PictureBounds(*Copy, Options.CompactLabels);
-    if (Area.width() > MaxPictureSide || Area.height() > MaxPictureSide) {
-        Error = "the drawing is too large for a picture (" + std::to_string(Area.width()) + " x " +
-                std::to_string(Area.height()) + " units; at most " + std::to_string(MaxPictureSide) + " a side)";
+    Copy->Look = static_cast<std::uint8_t>(LookFromNumber(Options.Look));
+    Copy->StateNumbers = Options.StateNumbers;
+    const TBounds Drawn = DrawingBounds(*Copy, Options.CompactLabels, Options.Look);
+    const QRect Area = Drawn.Rect(PictureMargin);
+    const double Width = Drawn.Width(PictureMargin), Height = Drawn.Height(PictureMargin);
+    if (Width > MaxPictureSide || Height > MaxPictureSide) {
+        const auto Whole = [](double V) { return std::to_string(static_cast<long long>(V)); };
+        Error = "the drawing is too large for a picture (" + Whole(Width) + " x " + Whole(Height) +
+                " units; at most " + std::to_string(MaxPictureSide) + " a side)";
         return false;
     }
 
@@ -219,7 +252,7 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
                 Error = "there is not enough memory for the picture";
                 return false;
             }
-            Picture.fill(Options.Transparent ? Qt::transparent : Qt::white);
+            Picture.fill(Options.Transparent ? QColor(Qt::transparent) : Background(Options));
             // The picture prints at the size the drawing has on the screen.
             const int DotsPerMetre = static_cast<int>(std::lround(ScreenDpi * Scale / 0.0254));
             Picture.setDotsPerMeterX(DotsPerMetre);
@@ -247,7 +280,7 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
                 Error = "the SVG picture could not be started";
                 return false;
             }
-            PaintBackground(Canvas, Generator.viewBox(), Options.Transparent);
+            PaintBackground(Canvas, Generator.viewBox(), Options);
             Copy->Draw(Canvas, TViewMapping(static_cast<int>(-Area.left() * VectorScale),
                                             static_cast<int>(-Area.top() * VectorScale), VectorScale));
             Canvas.end();
@@ -267,7 +300,7 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
                 Error = "the PDF document could not be started";
                 return false;
             }
-            PaintBackground(Canvas, Canvas.viewport(), Options.Transparent);
+            PaintBackground(Canvas, Canvas.viewport(), Options);
             Copy->Draw(Canvas, TViewMapping(static_cast<int>(-Area.left() * VectorScale),
                                             static_cast<int>(-Area.top() * VectorScale), VectorScale));
             Canvas.end();

@@ -21,6 +21,11 @@ struct TPictureOptions {
     int Scale = 1;  // PNG only: 1, 2 or 4 pixels per model unit
     bool Transparent = false;
     bool CompactLabels = false;  // labels with symbol ranges
+    // As the screen shows it: the look (0 Classic, 1 Modern, 2 Dark), whose
+    // background is the picture's unless it is transparent, and q0, q1, ...
+    // inside the states.
+    int Look = 0;
+    bool StateNumbers = false;
 };
 
 // Empty space left around the drawing, in model units.
@@ -36,7 +41,7 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
                           std::string& Bytes, std::string& Error);
 
 // The model rectangle the picture shows: everything drawn, with the margin.
-QRect PictureBounds(const TMachine& Machine, bool CompactLabels);
+QRect PictureBounds(const TMachine& Machine, bool CompactLabels, int Look = 0);
 
 // A copy of Machine for drawing only: the same states, transitions and
 // display choices, nothing selected, no animation, pictures from Library.

@@ -1,6 +1,7 @@
 #include "model/language_words.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "model/machine.h"
@@ -25,7 +26,6 @@ public:
         for (int s = 0; s < S; ++s)
             for (int j = 0; j < K; ++j) From[Fill[Table.Next(s, j)]++] = s;
 
-        std::vector<std::int32_t> Queue;
         for (int s = 0; s < S; ++s)
             if (Wanted(s, Accepted)) {
                 Distance[s] = 0;
@@ -45,6 +45,8 @@ public:
     bool IsUseful(int State) const { return Distance[State] != Unreached; }
     bool EndsSentence(int State) const { return Distance[State] == 0; }
     std::int32_t DistanceOf(int State) const { return Distance[State]; }
+    // The useful states, nearest to a wanted end first.
+    const std::vector<std::int32_t>& NearestFirst() const { return Queue; }
 
     const TRunTable& Table;
     const int S;
@@ -52,82 +54,165 @@ public:
 
 private:
     std::vector<std::int32_t> Distance;  // fewest symbols to a state ending a wanted sentence
+    std::vector<std::int32_t> Queue;     // the useful states by distance
 };
 
-// The sentences of one length L in lexicographic order, from the layers of
-// states that prefixes of length 0 .. L reach (kept to the useful ones).
-class TLengthEnumerator {
+// Which states can end a wanted sentence after exactly a given number of
+// symbols. A state s at distance d (fewest symbols to a wanted end) has a
+// continuation of d symbols; of d + k symbols (slack k) maybe or not. A step
+// s -> t keeps the slack when it is on a shortest way (d(t) = d(s) - 1) and
+// spends d(t) + 1 - d(s) of it otherwise, so the states with slack k follow
+// from those with less slack and, at equal slack, from states nearer the
+// end. Slack 0 holds every useful state; each further level keeps only the
+// states it holds, sorted. Nothing grows with the sentences' length.
+class TSlackLevels {
 public:
-    TLengthEnumerator(const TLanguageGraph& Graph, const std::vector<std::vector<std::int32_t>>& Layers)
-        : Graph(Graph), Layers(Layers) {}
+    explicit TSlackLevels(const TLanguageGraph& Graph) : Graph(Graph), Current(Graph.S, 0) {}
 
-    // False when Visit asked to stop or Remaining ran out.
-    bool Enumerate(std::uint64_t& Remaining, const std::function<bool(std::string_view)>& Visit) {
-        const std::size_t L = Layers.size() - 1;
-        MarkAlive(L);
-        if (Alive[0].empty()) return true;
+    std::uint64_t Count() const { return Levels.size() + 1; }
 
-        // Depth-first over alive prefixes only: each step leads to a sentence.
-        const TRunTable& Table = Graph.Table;
-        std::string Prefix;
-        std::vector<std::int32_t> StateAt{Layers[0].front()};
-        std::vector<int> NextColumn{0};
-        while (!NextColumn.empty()) {
-            const std::size_t Depth = NextColumn.size() - 1;
-            if (Depth == L) {
-                if (!Visit(Prefix) || --Remaining == 0) return false;
-                NextColumn.pop_back();
-                StateAt.pop_back();
-                if (!Prefix.empty()) Prefix.pop_back();
-                continue;
+    // Whether State has a continuation of its distance plus Slack symbols.
+    bool Ok(int State, std::uint64_t Slack) const {
+        if (!Graph.IsUseful(State)) return false;
+        if (Slack == 0) return true;
+        const std::vector<std::int32_t>& Level = Levels[Slack - 1];
+        return std::binary_search(Level.begin(), Level.end(), State);
+    }
+
+    // The slack a step from From to To spends, or none when To ends nothing.
+    bool Spend(int From, int To, std::uint64_t Slack, std::uint64_t& Left) const {
+        if (!Graph.IsUseful(To)) return false;
+        const std::uint64_t Cost =
+            static_cast<std::uint64_t>(Graph.DistanceOf(To)) + 1 - static_cast<std::uint64_t>(Graph.DistanceOf(From));
+        if (Cost > Slack || !Ok(To, Slack - Cost)) return false;
+        Left = Slack - Cost;
+        return true;
+    }
+
+    // Works out the next level; Cancelled stops half way (the level is then
+    // incomplete and must not be used).
+    bool AddLevel(const std::atomic<bool>* Cancelled) {
+        const std::uint64_t Slack = Count();
+        std::vector<std::int32_t> Level;
+        std::size_t Done = 0;
+        for (std::int32_t s : Graph.NearestFirst()) {
+            if ((++Done & 0xFFF) == 0 && Cancelled && Cancelled->load(std::memory_order_relaxed)) return false;
+            bool Any = false;
+            for (int j = 0; j < Graph.K && !Any; ++j) {
+                const int t = Graph.Table.Next(s, j);
+                if (!Graph.IsUseful(t)) continue;
+                const std::uint64_t Cost = static_cast<std::uint64_t>(Graph.DistanceOf(t)) + 1 -
+                                           static_cast<std::uint64_t>(Graph.DistanceOf(s));
+                if (Cost == 0) Any = Current[t] != 0;  // nearer, so already decided at this level
+                else if (Cost <= Slack) Any = Ok(t, Slack - Cost);
             }
-            int& j = NextColumn.back();
-            const int From = StateAt.back();
-            while (j < Graph.K && !IsAlive(Depth + 1, Table.Next(From, j))) ++j;
-            if (j == Graph.K) {
-                NextColumn.pop_back();
-                StateAt.pop_back();
-                if (!Prefix.empty()) Prefix.pop_back();
-                continue;
-            }
-            const int Column = j++;
-            Prefix.push_back(static_cast<char>(Table.Symbol(Column)));
-            StateAt.push_back(Table.Next(From, Column));
-            NextColumn.push_back(0);
+            Current[s] = Any;
+            if (Any) Level.push_back(s);
         }
+        for (std::int32_t s : Level) Current[s] = 0;
+        std::sort(Level.begin(), Level.end());
+        Levels.push_back(std::move(Level));
         return true;
     }
 
 private:
-    // Alive[i]: the states of layer i from which some continuation of exactly
-    // L - i symbols ends a wanted sentence; sorted, for lookups.
-    void MarkAlive(std::size_t L) {
-        Alive.assign(L + 1, {});
-        for (std::int32_t s : Layers[L])
-            if (Graph.EndsSentence(s)) Alive[L].push_back(s);
-        std::sort(Alive[L].begin(), Alive[L].end());
-        for (std::size_t i = L; i-- > 0;) {
-            if (Alive[i + 1].empty()) return;
-            const std::int32_t Left = static_cast<std::int32_t>(L - i);
-            for (std::int32_t s : Layers[i]) {
-                if (Graph.DistanceOf(s) > Left) continue;
-                for (int j = 0; j < Graph.K; ++j)
-                    if (IsAlive(i + 1, Graph.Table.Next(s, j))) {
-                        Alive[i].push_back(s);
-                        break;
-                    }
-            }
-            std::sort(Alive[i].begin(), Alive[i].end());
-        }
-    }
-    bool IsAlive(std::size_t Layer, std::int32_t State) const {
-        return std::binary_search(Alive[Layer].begin(), Alive[Layer].end(), State);
-    }
-
     const TLanguageGraph& Graph;
-    const std::vector<std::vector<std::int32_t>>& Layers;
-    std::vector<std::vector<std::int32_t>> Alive;
+    std::vector<std::vector<std::int32_t>> Levels;  // slack 1, 2, ...
+    std::vector<std::uint8_t> Current;              // the level being worked out, by state
 };
+
+// The length of the longest wanted sentence, or -1 when there is none longest
+// (the wanted sentences have no bound). The states both reachable and useful
+// in an order where every step leads later (when no cycle runs among them).
+struct TLiveOrder {
+    std::vector<std::int32_t> Sorted;
+    bool Acyclic = true;
+};
+
+TLiveOrder LiveOrder(const TLanguageGraph& Graph, int Start) {
+    const TRunTable& Table = Graph.Table;
+    std::vector<std::uint8_t> Live(Graph.S, 0);
+    std::vector<std::int32_t> Order{Start};
+    Live[Start] = 1;
+    for (std::size_t Head = 0; Head < Order.size(); ++Head)
+        for (int j = 0; j < Graph.K; ++j) {
+            const int T = Table.Next(Order[Head], j);
+            if (!Live[T] && Graph.IsUseful(T)) {
+                Live[T] = 1;
+                Order.push_back(T);
+            }
+        }
+    std::vector<std::int32_t> InDegree(Graph.S, 0);
+    for (std::int32_t s : Order)
+        for (int j = 0; j < Graph.K; ++j)
+            if (Live[Table.Next(s, j)]) ++InDegree[Table.Next(s, j)];
+    TLiveOrder Result;
+    Result.Sorted.reserve(Order.size());
+    for (std::int32_t s : Order)
+        if (InDegree[s] == 0) Result.Sorted.push_back(s);
+    for (std::size_t Head = 0; Head < Result.Sorted.size(); ++Head)
+        for (int j = 0; j < Graph.K; ++j) {
+            const int T = Table.Next(Result.Sorted[Head], j);
+            if (Live[T] && --InDegree[T] == 0) Result.Sorted.push_back(T);
+        }
+    Result.Acyclic = Result.Sorted.size() == Order.size();
+    return Result;
+}
+
+std::int64_t LongestSentence(const TLanguageGraph& Graph, int Start, const TLiveOrder& Live) {
+    if (!Live.Acyclic) return -1;
+    std::vector<std::int64_t> Longest(Graph.S, -1);
+    for (std::size_t i = Live.Sorted.size(); i-- > 0;) {
+        const int s = Live.Sorted[i];
+        std::int64_t L = Graph.EndsSentence(s) ? 0 : -1;
+        for (int j = 0; j < Graph.K; ++j) {
+            const std::int64_t After = Longest[Graph.Table.Next(s, j)];
+            if (After >= 0) L = std::max(L, After + 1);
+        }
+        Longest[s] = L;
+    }
+    return Longest[Start];
+}
+
+// The sentences of Length symbols in lexicographic order, depth first: each
+// step taken leads to one of them, so nothing is walked in vain.
+bool EnumerateLength(const TLanguageGraph& Graph, const TSlackLevels& Levels, std::uint64_t Slack,
+                     std::uint64_t& Remaining, const std::function<bool(std::string_view)>& Visit,
+                     TWordsControl* Control) {
+    struct TFrame {
+        std::int32_t State;
+        std::uint64_t Slack;
+        int Column;
+    };
+    const TRunTable& Table = Graph.Table;
+    std::string Prefix;
+    std::vector<TFrame> Stack{{Table.Start(), Slack, 0}};
+    std::uint64_t Steps = 0;
+    while (!Stack.empty()) {
+        TFrame& Top = Stack.back();
+        if (Graph.DistanceOf(Top.State) == 0 && Top.Slack == 0) {
+            if (Control) Control->Found.fetch_add(1, std::memory_order_relaxed);
+            if (!Visit(Prefix)) return false;
+            if (--Remaining == 0) return false;
+            Stack.pop_back();
+            if (!Prefix.empty()) Prefix.pop_back();
+            continue;
+        }
+        if ((++Steps & 0xFFFF) == 0 && Control && Control->Cancel.load(std::memory_order_relaxed)) return false;
+        std::uint64_t Left = 0;
+        while (Top.Column < Graph.K && !Levels.Spend(Top.State, Table.Next(Top.State, Top.Column), Top.Slack, Left))
+            ++Top.Column;
+        if (Top.Column == Graph.K) {
+            Stack.pop_back();
+            if (!Prefix.empty()) Prefix.pop_back();
+            continue;
+        }
+        const int Column = Top.Column++;
+        Prefix.push_back(static_cast<char>(Table.Symbol(Column)));
+        Stack.push_back({Table.Next(Top.State, Column), Left, 0});
+    }
+    return true;
+}
 
 std::uint64_t SaturatingAdd(std::uint64_t A, std::uint64_t B, bool& Saturated) {
     if (A > std::numeric_limits<std::uint64_t>::max() - B) {
@@ -145,36 +230,14 @@ TLanguageSize LanguageSize(const TRunTable& Table, bool Accepted) {
     const int Start = Table.Start();
     if (!Graph.IsUseful(Start)) return Size;
 
-    // The states both reachable and useful; the language is infinite exactly
-    // when a cycle runs among them.
-    std::vector<std::uint8_t> Live(Graph.S, 0);
-    std::vector<std::int32_t> Order{Start};
-    Live[Start] = 1;
-    for (std::size_t Head = 0; Head < Order.size(); ++Head)
-        for (int j = 0; j < Graph.K; ++j) {
-            const int T = Table.Next(Order[Head], j);
-            if (!Live[T] && Graph.IsUseful(T)) {
-                Live[T] = 1;
-                Order.push_back(T);
-            }
-        }
-    std::vector<std::int32_t> InDegree(Graph.S, 0);
-    for (std::int32_t s : Order)
-        for (int j = 0; j < Graph.K; ++j)
-            if (Live[Table.Next(s, j)]) ++InDegree[Table.Next(s, j)];
-    std::vector<std::int32_t> Sorted;
-    Sorted.reserve(Order.size());
-    for (std::int32_t s : Order)
-        if (InDegree[s] == 0) Sorted.push_back(s);
-    for (std::size_t Head = 0; Head < Sorted.size(); ++Head)
-        for (int j = 0; j < Graph.K; ++j) {
-            const int T = Table.Next(Sorted[Head], j);
-            if (Live[T] && --InDegree[T] == 0) Sorted.push_back(T);
-        }
-    if (Sorted.size() < Order.size()) {
+    // The language is infinite exactly when a cycle runs among the states
+    // both reachable and useful.
+    const TLiveOrder Live = LiveOrder(Graph, Start);
+    if (!Live.Acyclic) {
         Size.Kind = TLanguageKind::Infinite;
         return Size;
     }
+    const std::vector<std::int32_t>& Sorted = Live.Sorted;
 
     // Sentences from each state, latest in the order first.
     std::vector<std::uint64_t> Count(Graph.S, 0);
@@ -194,37 +257,30 @@ TLanguageSize LanguageSize(const TMachine& Machine, bool Accepted) {
 }
 
 void EnumerateSentences(const TRunTable& Table, bool Accepted, std::uint64_t Count,
-                        const std::function<bool(std::string_view)>& Visit) {
+                        const std::function<bool(std::string_view)>& Visit, TWordsControl* Control) {
     if (Count == 0) return;
     const TLanguageGraph Graph(Table, Accepted);
-    if (!Graph.IsUseful(Table.Start())) return;
-    // Layer L: the useful states some sentence of length L reaches. Once a
-    // layer is empty no longer sentence can be wanted.
-    std::vector<std::vector<std::int32_t>> Layers{{Table.Start()}};
-    std::vector<std::uint64_t> Seen(Graph.S, 0);
-    for (std::uint64_t Length = 0;; ++Length) {
-        const std::vector<std::int32_t>& Layer = Layers.back();
-        const bool AnyEnds = std::any_of(Layer.begin(), Layer.end(), [&](int s) { return Graph.EndsSentence(s); });
-        if (AnyEnds && !TLengthEnumerator(Graph, Layers).Enumerate(Count, Visit)) return;
-        std::vector<std::int32_t> Next;
-        for (std::int32_t s : Layer)
-            for (int j = 0; j < Graph.K; ++j) {
-                const int T = Table.Next(s, j);
-                if (Graph.IsUseful(T) && Seen[T] != Length + 1) {
-                    Seen[T] = Length + 1;
-                    Next.push_back(T);
-                }
-            }
-        if (Next.empty()) return;
-        Layers.push_back(std::move(Next));
+    const int Start = Table.Start();
+    if (!Graph.IsUseful(Start)) return;
+    const std::int64_t Longest = LongestSentence(Graph, Start, LiveOrder(Graph, Start));
+    const auto Shortest = static_cast<std::uint64_t>(Graph.DistanceOf(Start));
+    TSlackLevels Levels(Graph);
+    for (std::uint64_t Slack = 0;; ++Slack) {
+        if (Control && Control->Cancel.load(std::memory_order_relaxed)) return;
+        if (Longest >= 0 && Shortest + Slack > static_cast<std::uint64_t>(Longest)) return;
+        if (Control) Control->Length.store(Shortest + Slack, std::memory_order_relaxed);
+        while (Levels.Count() <= Slack)
+            if (!Levels.AddLevel(Control ? &Control->Cancel : nullptr)) return;
+        if (Levels.Ok(Start, Slack) && !EnumerateLength(Graph, Levels, Slack, Count, Visit, Control)) return;
     }
 }
 
-std::vector<std::string> FirstSentences(const TMachine& Machine, std::size_t Count, bool Accepted) {
+std::vector<std::string> FirstSentences(const TMachine& Machine, std::size_t Count, bool Accepted,
+                                        TWordsControl* Control) {
     std::vector<std::string> Sentences;
     EnumerateSentences(TRunTable(Machine, false), Accepted, Count, [&](std::string_view Sentence) {
         Sentences.emplace_back(Sentence);
         return true;
-    });
+    }, Control);
     return Sentences;
 }

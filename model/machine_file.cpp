@@ -93,6 +93,8 @@ private:
     int Shift = 60;
 };
 
+}  // namespace
+
 std::string SerializeMachine(const TMachine& Machine) {
     const TStateIndex StateIndex(Machine);
     TMachineFileWriter Out(Machine.States.size(), Machine.Transitions.size());
@@ -107,8 +109,6 @@ std::string SerializeMachine(const TMachine& Machine) {
     }
     return Out.Finish(Machine.Alphabet, Machine.FirstStateArrowAngle);
 }
-
-}  // namespace
 
 TMachineFileWriter::TMachineFileWriter(std::size_t States, std::size_t Transitions) {
     ReserveLarge(Bytes, 64 + States * StateRecordSize + Transitions * (TransitionRecordMinSize + 4));
@@ -501,6 +501,9 @@ struct TMachineRecordsReader {
                                                   : "machine_load_from_file_error_read");
             return nullptr;
         }
+        return Read(File, Report);
+    }
+    static std::unique_ptr<TMachineRecords> Read(TRegularFileReader& File, TFileReport& Report) {
         try {
             TFileContents Contents;
             TFileStreamReader In(File);
@@ -615,6 +618,16 @@ TMachineRecordsLoad LoadMachineRecords(const std::string& FileName, TFileReport&
     TCountingReport Counted(Report);
     TMachineRecordsLoad Result;
     Result.Records = TMachineRecordsReader::Read(FileName, Counted);
+    Result.Reported = Counted.Count > 0;
+    return Result;
+}
+
+TMachineRecordsLoad LoadMachineRecordsFromBytes(std::string_view Bytes, TFileReport& Report) {
+    TCountingReport Counted(Report);
+    TMachineRecordsLoad Result;
+    TRegularFileReader Memory;
+    Memory.OpenBytes(Bytes);
+    Result.Records = TMachineRecordsReader::Read(Memory, Counted);
     Result.Reported = Counted.Count > 0;
     return Result;
 }

@@ -83,6 +83,12 @@ struct TMachineRecordsLoad {
 // Reads a machine file as LoadMachineFile does, with the same checks and
 // messages, but keeps its records instead of building the machine.
 TMachineRecordsLoad LoadMachineRecords(const std::string& FileName, TFileReport& Report);
+// The same from a file's bytes held in memory (a machine embedded in
+// another file).
+TMachineRecordsLoad LoadMachineRecordsFromBytes(std::string_view Bytes, TFileReport& Report);
+
+// The bytes TMachine::SaveToFile writes for the machine.
+std::string SerializeMachine(const TMachine& Machine);
 
 // Writes a machine file's bytes, record after record, in the layout
 // TMachine::SaveToFile gives them: the states, then the transitions, then

@@ -9,6 +9,7 @@
 
 #include "base/large_buffer.h"
 #include "model/machine_records.h"
+#include "model/partition_refinement.h"
 #include "model/run_table.h"
 
 namespace {
@@ -70,6 +71,8 @@ void SortByKey(std::vector<TItem>& Items, std::vector<TItem>& Scratch, std::uint
         Items.swap(Scratch);
     }
 }
+
+}  // namespace
 
 // Hopcroft's refinement on states 0 .. N-1 with transitions Delta (N x K,
 // state-major) and the initial split by Accepting.
@@ -224,8 +227,6 @@ std::vector<std::int32_t> RefineBlocks(std::int32_t N, int K, const std::vector<
     for (std::int32_t s = 0; s < N; ++s) BlockOf[s] = States[s].Block;
     return BlockOf;
 }
-
-}  // namespace
 
 std::vector<std::int32_t> EquivalentStateClasses(const TRunTable& Table)
 {

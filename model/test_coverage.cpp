@@ -154,25 +154,29 @@ TCoverageTable::TCoverageTable(const TMachine& Machine, const TMachineGuard&)
     }
 }
 
-TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite) {
-    return RunTestSuite(TCoverageTable(Machine), Suite);
+TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite, bool UndecidedCover) {
+    return RunTestSuite(TCoverageTable(Machine), Suite, UndecidedCover);
 }
 
-TSuiteRun RunTestSuite(const TCoverageTable& Table, const TTestSuite& Suite) {
+TSuiteRun RunTestSuite(const TCoverageTable& Table, const TTestSuite& Suite, bool UndecidedCover) {
     TSuiteRunner Runner(Table);
     TSuiteRun Result;
     Result.Verdicts.reserve(Suite.Tests.size());
     bool AnyRun = false;
-    for (const TTestCase& Test : Suite.Tests) {
+    for (std::size_t I = 0; I < Suite.Tests.size(); ++I) {
+        const std::string_view Sentence = Suite.Tests.Sentence(I);
+        const TExpectedVerdict Expected = Suite.Tests.Expected(I);
+        const bool Decided = Expected != TExpectedVerdict::Undecided;
+        const bool Covers = Decided || UndecidedCover;
         TRunVerdict Got = TRunVerdict::Invalid;
-        if (Runner.IsValid(Test.Sentence)) {
-            const bool Accepted = Test.IsDecided() ? Runner.Run<true>(Test.Sentence) : Runner.Run<false>(Test.Sentence);
+        if (Runner.IsValid(Sentence)) {
+            const bool Accepted = Covers ? Runner.Run<true>(Sentence) : Runner.Run<false>(Sentence);
             Got = Accepted ? TRunVerdict::Accepted : TRunVerdict::Refused;
-            AnyRun = AnyRun || Test.IsDecided();
+            AnyRun = AnyRun || Covers;
         }
         Result.Verdicts.push_back(Got);
-        if (!Test.IsDecided()) continue;
-        if (IsPass(Test.Expected, Got))
+        if (!Decided) continue;
+        if (IsPass(Expected, Got))
             ++Result.Passed;
         else
             ++Result.Failed;

@@ -46,8 +46,8 @@ struct TSuiteRun {
     std::vector<TRunVerdict> Verdicts;
     int Passed = 0;  // decided tests whose verdict is the expected one
     int Failed = 0;  // decided tests with another verdict (invalid always fails)
-    // Coverage by the runs of the decided tests; an undecided test is a
-    // suggestion until the user gives it a verdict. Transitions in the
+    // Coverage by the runs of the decided tests (and of the undecided ones
+    // when asked for). Transitions in the
     // machine's list order, states in list order; 1 when reached.
     std::vector<std::uint8_t> TransitionTaken;
     std::vector<std::uint8_t> StateVisited;
@@ -61,9 +61,12 @@ inline bool IsPass(TExpectedVerdict Expected, TRunVerdict Got) {
 }
 
 // Runs every test of the suite. Linear in the total length of the
-// sentences, plus states x alphabet.
-TSuiteRun RunTestSuite(const TCoverageTable& Table, const TTestSuite& Suite);
-TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite);  // under MachineLock
+// sentences, plus states x alphabet. UndecidedCover: the runs of undecided
+// tests count for coverage too (the companion's check); in the window they
+// are suggestions, which count only once decided.
+TSuiteRun RunTestSuite(const TCoverageTable& Table, const TTestSuite& Suite, bool UndecidedCover = false);
+TSuiteRun RunTestSuite(const TMachine& Machine, const TTestSuite& Suite,
+                       bool UndecidedCover = false);  // under MachineLock
 
 // For each transition, the shortlex-least sentence over the machine's
 // alphabet whose run takes it, or none when no run can (it leaves an end

@@ -1,6 +1,7 @@
 // The window's Edit menu (undo, redo, their keys and tool buttons, the
 // caption's mark of unsaved changes) and its Tools menu (compare with a
 // machine file, minimise), with scripted answers to every box.
+#include <filesystem>
 #include <functional>
 #include <tuple>
 
@@ -158,6 +159,20 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     Form->MMCompare->trigger();
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::FileDialog);
+    EXPECT_EQ(Ui.Asked[1].Text, T("tools_compare_equivalent"));
+
+    // The automaton XML is offered and read too.
+    EXPECT_NE(Ui.Asked[0].Dialog.Filter.find("*.mch;*.jff"), std::string::npos) << Ui.Asked[0].Dialog.Filter;
+    const std::string Jff = std::filesystem::path(Same).replace_extension(".jff").string();
+    ASSERT_TRUE(Control().OpenMachineFile(Same));
+    TFileDialog Dialog;
+    Ui.Files = {Jff};
+    ASSERT_TRUE(Control().SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    Ui.Asked.clear();
+    Ui.Files = {Jff};
+    Form->MMCompare->trigger();
+    ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Text, T("tools_compare_equivalent"));
 
     Ui.Asked.clear();

@@ -8,6 +8,12 @@
 
 namespace {
 
+struct TWindowPlacementFake : TWindowPlacementTarget {
+    TWindowPlacement GetPlacement() const override { return {}; }
+    void SetMaximized(int, int) override {}
+    void SetNormal(int, int, int, int) override {}
+};
+
 class AppFileCommands : public TControlFixture {
 protected:
     std::string File(const std::string& Name) const { return Folder.path().toStdString() + "/" + Name; }
@@ -73,26 +79,33 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     EXPECT_EQ(Ui.Asked.size(), 1u);
     EXPECT_NE(ReadAll(File("first.mch")), OneState);
 
-    // Closing a machine that was just saved still asks.
-    Ui.Answers = {TModalResult::No};
+    // A machine just saved is closed without a question.
     EXPECT_TRUE(Control->CloseMachine(false));
-    EXPECT_EQ(Ui.Asked.back().Text, T("machine_close_prompt"));
+    EXPECT_EQ(Ui.Asked.size(), 1u);
     EXPECT_TRUE(Control->FileName.empty());
     EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
     EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
 }
 
-TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoWritesNothing) {
+TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoGoesBackToTheDialog) {
     WriteAll(File("taken.mch"), "keep me");
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
-    Ui.Files = {File("taken.mch")};
+    Ui.Files = {File("taken.mch"), std::nullopt};
     Ui.Answers = {TModalResult::No};
     EXPECT_FALSE(Control->SaveMachineAs(Dialog));
-    EXPECT_EQ(Ui.Asked.back().Caption, T("files_save_dialog_title"));
-    EXPECT_EQ(Ui.Asked.back().Text, T("files_replace_file_prompt"));
+    ASSERT_EQ(Ui.Asked.size(), 3u);
+    EXPECT_EQ(Ui.Asked[1].Caption, T("files_save_dialog_title"));
+    EXPECT_EQ(Ui.Asked[1].Text, T("files_replace_file_prompt"));
+    EXPECT_EQ(Ui.Asked[2].Kind, TAskKind::FileDialog);
     EXPECT_EQ(ReadAll(File("taken.mch")), "keep me");
     EXPECT_TRUE(Control->FileName.empty());
+
+    Ui.Files = {File("taken.mch"), File("free.mch")};
+    Ui.Answers = {TModalResult::No};
+    EXPECT_TRUE(Control->SaveMachineAs(Dialog));
+    EXPECT_EQ(ReadAll(File("taken.mch")), "keep me");
+    EXPECT_EQ(Control->FileName, File("free.mch"));
 
     Ui.Files = {File("taken.mch")};
     Ui.Answers = {TModalResult::Yes};
@@ -138,6 +151,7 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
     Ui.Files = {File("other.mch")};
     ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    AddState(0, 0);  // unsaved, so the question comes
     TMachine* Current = Control->Machine.get();
 
     Ui.Asked.clear();
@@ -161,16 +175,9 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
 }
 
 TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
-    // A redraw while the error box is up finds no half-read machine.
-    bool SawMachineDuringBox = false;
-    Ui.WhileShown = [&] {
-        Control->Draw();
-        SawMachineDuringBox = SawMachineDuringBox || Control->HasMachine();
-    };
     const std::string Cases[] = {"", "not a machine at all",
                                  std::string("\x1c" "ZEM MACHINE FILE VERSION 1.0\xff\xff\xff\xff", 33)};
     for (const std::string& Bytes : Cases) {
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
         WriteAll(File("damaged.mch"), Bytes);
         Ui.Asked.clear();
         EXPECT_FALSE(Control->OpenMachineFile(File("damaged.mch")));
@@ -184,7 +191,98 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
     Ui.Asked.clear();
     EXPECT_FALSE(Control->OpenMachineFile(File("missing.mch")));
     EXPECT_EQ(Ui.Asked.size(), 1u);
-    EXPECT_FALSE(SawMachineDuringBox);
+}
+
+// The user answers No to saving, meaning to switch files, and the new file
+// cannot be read: the machine on screen, its history and its unsaved mark
+// stay, whichever way the file was opened.
+TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    TFileDialog Dialog;
+    Ui.Files = {File("mine.mch")};
+    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    AddState(0, 0);
+    AddState(200, 0);
+    TMachine* Mine = Control->Machine.get();
+    WriteAll(File("damaged.mch"), "not a machine at all");
+    // A redraw while the error box is up still finds the machine whole.
+    std::size_t StatesDuringBox = 0;
+    Ui.WhileShown = [&] {
+        Control->Draw();
+        StatesDuringBox = Control->HasMachine() ? Control->Machine->States.size() : 0;
+    };
+    const std::function<bool()> Opens[] = {
+        [&] {
+            Ui.Files = {File("damaged.mch")};
+            Ui.Answers = {TModalResult::No};
+            TFileDialog Open;
+            return Control->OpenMachine(Open);
+        },
+        [&] {
+            Ui.Answers = {TModalResult::No};
+            return Control->OpenRecentFile(File("damaged.mch"));
+        },
+        [&] { return Control->OpenMachineFile(File("damaged.mch")); },
+        [&] { return Control->OpenMachineFile(File("missing.mch")); },
+    };
+    for (const auto& Open : Opens) {
+        Ui.Asked.clear();
+        EXPECT_FALSE(Open());
+        ASSERT_FALSE(Ui.Asked.empty());
+        EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
+        EXPECT_EQ(StatesDuringBox, 2u);
+        EXPECT_EQ(Control->Machine.get(), Mine);
+        EXPECT_EQ(Control->FileName, File("mine.mch"));
+        EXPECT_TRUE(Control->IsModified());
+        EXPECT_TRUE(Control->CanUndo());
+        EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+    }
+    Control->Undo();
+    EXPECT_EQ(Control->Machine->States.size(), 1u);
+}
+
+// The save question comes only when the machine differs from its saved
+// point: not after zooming, a test, a fresh save, or an edit undone.
+TEST_F(AppFileCommands, TheSaveQuestionComesOnlyForUnsavedChanges) {
+    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    TFileDialog Dialog;
+    const std::string Saved = File("saved.mch");
+    Ui.Files = {Saved};
+    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    Control->SetZoom(2.0, 0, 0);
+    AddState(0, 0);
+    Control->Undo();
+    ASSERT_FALSE(Control->IsModified());
+
+    Ui.Asked.clear();
+    EXPECT_TRUE(Control->CloseMachine(false));
+    ASSERT_TRUE(Control->OpenMachineFile(Saved));
+    TFileDialog Open;
+    Ui.Files = {Saved};
+    EXPECT_TRUE(Control->OpenMachine(Open));
+    EXPECT_TRUE(Control->OpenRecentFile(Saved));
+    // New asks whether to start a new machine, but not whether to save.
+    Ui.Answers = {TModalResult::Yes};
+    EXPECT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    TWindowPlacementFake Form;
+    EXPECT_TRUE(Control->CanCloseApplication(Form));
+    for (const TAsked& Asked : Ui.Asked)
+        EXPECT_TRUE(Asked.Kind == TAskKind::FileDialog || Asked.Text == T("newmachine_query_question")) << Asked.Text;
+
+    // One edit brings every question back.
+    AddState(0, 0);
+    const std::pair<std::string, std::function<bool()>> Commands[] = {
+        {"machine_close_prompt", [&] { return Control->CloseMachine(false); }},
+        {"machine_close_prompt", [&] { return Control->OpenRecentFile(Saved); }},
+        {"appformcloseprompt", [&] { return Control->CanCloseApplication(Form); }},
+    };
+    for (const auto& [Key, Command] : Commands) {
+        Ui.Asked.clear();
+        Ui.Answers = {TModalResult::Cancel};
+        EXPECT_FALSE(Command());
+        ASSERT_EQ(Ui.Asked.size(), 1u);
+        EXPECT_EQ(Ui.Asked[0].Text, T(Key));
+    }
 }
 
 TEST(AppStripQuotes, RemovesEveryPairOfSurroundingQuotes) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QCoreApplication>
@@ -12,14 +13,20 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/main_window.h"
 #include "app/surface_widget.h"
+#include "app/tests_dock.h"
 #include "app_test_support.h"
 #include "render/graphic_library.h"
+#include "render/theme.h"
 
 namespace {
 
@@ -134,6 +141,57 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
     EXPECT_EQ(Ui.Asked[2].Text, T("machine_test_sentence_refused"));
 }
 
+// The trace panel keeps pace with the marker: a line for each step taken,
+// the verdict only once the run is over.
+TEST_F(WindowFeedback, TheTraceIsWrittenAsTheMarkerMoves) {
+    BuildEndsInOne(150);
+    Form->MMAnimSpeeds[2]->trigger();  // fast
+    Form->TraceDock->show();
+    Key(Qt::Key_F8);
+    Ui.Inputs = {std::string("01")};
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(Control().Anim.Running);
+    const std::string Verdict = ReplacePlaceholder(T("anim_trace_accepted"), "#state#", "q1");
+    const std::string Sentence = ReplacePlaceholder(T("anim_trace_sentence"), "#sentence#", "01") + "\n";
+    const auto Shown = [this] { return Form->TraceView->toPlainText().toStdString(); };
+    ASSERT_TRUE(Spin([&] { return Shown() == Sentence; }, 2000)) << Shown();
+    Key(Qt::Key_F9);
+    ASSERT_TRUE(Spin([&] { return !Control().Machine->Anim.Stepping.load(); }));
+    ASSERT_TRUE(Spin([&] { return Shown() == Sentence + "q0 --0--> q0\n"; }, 2000)) << Shown();
+    Key(Qt::Key_F9);
+    ASSERT_TRUE(Spin([&] { return !Control().Machine->Anim.Stepping.load(); }));
+    ASSERT_TRUE(Control().Anim.Running);
+    ASSERT_TRUE(Spin([&] { return Shown() == Sentence + "q0 --0--> q0\nq0 --1--> q1\n"; }, 2000)) << Shown();
+    Key(Qt::Key_F8);
+    ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+    EXPECT_EQ(Shown(), Sentence + "q0 --0--> q0\nq0 --1--> q1\n" + Verdict);
+}
+
+// Esc stops a run wherever the focus is in the window, also in a panel;
+// between runs it is the focused widget's own key again.
+TEST_F(WindowFeedback, EscStopsTheAnimationFromAnyPanel) {
+    BuildEndsInOne(150);
+    Form->MMAnimSpeeds[0]->trigger();  // slow
+    Form->TraceDock->show();
+    Form->MMTestsPanel->trigger();
+    QWidget* Table = Form->TestsDock->findChild<QTableView*>();
+    ASSERT_NE(Table, nullptr);
+    for (QWidget* Focus : {static_cast<QWidget*>(Form->TraceView), Table}) {
+        Ui.Inputs = {std::string("0101010101")};
+        Key(Qt::Key_F7);
+        ASSERT_TRUE(Control().Anim.Running);
+        Focus->setFocus();
+        ASSERT_TRUE(Spin([&] { return Focus->hasFocus(); }, 2000));
+        QTest::keyClick(Focus, Qt::Key_Escape);
+        EXPECT_TRUE(Spin([&] { return !Control().Anim.Running; }, 2000)) << Focus->objectName().toStdString();
+        Control().StopAnimation();
+        ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+    }
+    EXPECT_FALSE(Form->AnimStopAction->isEnabled());
+    // The panels are stacked as tabs.
+    EXPECT_TRUE(Form->tabifiedDockWidgets(Form->TraceDock).contains(Form->TestsDock));
+}
+
 TEST_F(WindowFeedback, WithStateNumbersShownTheResultBoxNamesTheFinalState) {
     BuildEndsInOne(150);
     Form->MMAnimSpeeds[2]->trigger();  // fast
@@ -196,6 +254,38 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     Form->FillRecentMenu();
     ASSERT_EQ(Form->MMRecent->actions().size(), 1);
     EXPECT_FALSE(Form->MMRecent->actions()[0]->isEnabled());  // the "(none)" line
+}
+
+// Dark darkens the whole window, with every panel's text readable; leaving
+// it gives back the system's style and palette.
+TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) {
+    const QString SystemStyle = QApplication::style()->name();
+    const QPalette SystemPalette = QApplication::palette();
+    Form->MMLooks[2]->trigger();
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    Form->MMTestsPanel->trigger();
+    Form->TraceDock->show();
+    QCoreApplication::processEvents();  // the palette reaches the widgets by events
+    for (QWidget* Part : {static_cast<QWidget*>(Form->menuBar()), static_cast<QWidget*>(Form->statusBar()),
+                          static_cast<QWidget*>(Form->TestsDock), static_cast<QWidget*>(Form->TraceView)})
+        EXPECT_LT(Part->palette().color(Part->backgroundRole()).lightness(), 80) << Part->metaObject()->className();
+    const QPalette P = QApplication::palette();
+    using R = QPalette::ColorRole;
+    const std::pair<R, R> Pairs[] = {{R::Window, R::WindowText},     {R::Base, R::Text},
+                                     {R::AlternateBase, R::Text},    {R::Button, R::ButtonText},
+                                     {R::ToolTipBase, R::ToolTipText}, {R::Highlight, R::HighlightedText},
+                                     {R::Base, R::PlaceholderText},  {R::Base, R::Link}};
+    for (const auto& [Ground, Ink] : Pairs)
+        EXPECT_GE(ContrastRatio(P.color(Ground), P.color(Ink)), 4.5) << Ground << " " << Ink;
+    // The results' icons: at least 3:1 on the table, dark or light.
+    for (TRowOutcome Outcome : {TRowOutcome::Pass, TRowOutcome::Fail, TRowOutcome::Undecided}) {
+        EXPECT_GE(ContrastRatio(OutcomeColour(Outcome, true), P.color(R::Base)), 3.0);
+        EXPECT_GE(ContrastRatio(OutcomeColour(Outcome, false), SystemPalette.color(R::Base)), 3.0);
+    }
+
+    Form->MMLooks[1]->trigger();
+    EXPECT_EQ(QApplication::style()->name(), SystemStyle);
+    EXPECT_EQ(QApplication::palette(), SystemPalette);
 }
 
 TEST_F(WindowFeedback, CtrlQQuits) {

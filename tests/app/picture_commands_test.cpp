@@ -192,11 +192,54 @@ TEST_F(AppPictureCommands, SavesAutomatonXmlByTheName) {
                 << Sentence;
     };
     Check();
-    // Save keeps writing the kind the name says.
+    // Save keeps writing the kind the name says, once asked.
     AddState(0, 100);
+    Ui.Answers = {TModalResult::Yes};
     ASSERT_TRUE(Control->SaveMachine(Dialog));
     Check();
     EXPECT_EQ(ReadAll(File("out.jff")).rfind("<?xml", 0), 0u);
+}
+
+// Ctrl+S on a machine read from automaton XML asks whether to keep that
+// form, naming what this machine would lose in it; No saves it as .mch.
+TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
+    BuildEndsInOne();
+    TFileDialog Dialog;
+    Ui.Files = {File("m.jff")};
+    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->OpenMachineFile(File("m.jff")));
+    // Read back, the machine has nothing the form cannot hold.
+    Ui.Asked.clear();
+    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    EXPECT_TRUE(Ui.Asked.empty());
+    const std::string Written = ReadAll(File("m.jff"));
+
+    Press(100, 0);
+    Control->MakeSelectedStateAcceptAndEnd();
+    Control->SetFirstStateArrowAngle(90);
+    Ui.Answers = {TModalResult::Cancel};
+    EXPECT_FALSE(Control->SaveMachine(Dialog));
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Caption, T("jff_keep_caption"));
+    EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
+    EXPECT_EQ(Ui.Asked[0].Text, T("jff_keep_losses") + "\r- " + T("jff_loses_end_kinds") + "\r- " +
+                                    T("jff_loses_arrow") + "\r\r" + T("jff_keep_question"));
+    EXPECT_EQ(ReadAll(File("m.jff")), Written);
+    EXPECT_TRUE(Control->IsModified());
+
+    Ui.Asked.clear();
+    Ui.Answers = {TModalResult::No};
+    Ui.Files = {File("m.mch")};
+    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    ASSERT_EQ(Ui.Asked.size(), 2u);
+    EXPECT_EQ(Ui.Asked[1].Kind, TAskKind::FileDialog);
+    EXPECT_EQ(Ui.Asked[1].Dialog.FileName, File("m.mch"));
+    EXPECT_EQ(Control->FileName, File("m.mch"));
+    EXPECT_EQ(ReadAll(File("m.jff")), Written);
+    EXPECT_FALSE(Control->IsModified());
+    ASSERT_TRUE(Control->OpenMachineFile(File("m.mch")));
+    EXPECT_EQ(Control->Machine->States[1]->Kind, skAcceptAndEnd);
+    EXPECT_EQ(Control->Machine->FirstStateArrowAngle, 90);
 }
 
 }  // namespace

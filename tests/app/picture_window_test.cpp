@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStatusBar>
 #include <QTest>
 
 #include "app/main_window.h"
@@ -54,6 +55,8 @@ TEST_F(PictureWindow, OpensJffAndExportsItsPicture) {
     QTest::keyClick(Form.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Ui.ClipboardPng.rfind("\x89PNG", 0), 0u);
     EXPECT_FALSE(Ui.Clipboard);
+    // The status bar says so.
+    EXPECT_EQ(Form->statusBar()->currentMessage().toStdString(), T("export_copied"));
 
     Ui.Exports = {std::make_pair(TExportFormat::Pdf, false)};
     Ui.Files = {File("two.pdf")};

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -376,7 +377,7 @@ TEST_F(TestsPanel, SavedTestsComeBackWithTheMachine) {
     EXPECT_TRUE(Ui.Asked[0].Save);
     // The dialog offers the name beside the machine.
     EXPECT_EQ(Ui.Asked[0].Dialog.FileName, TestsFile);
-    EXPECT_EQ(ReadAll(TestsFile), Suite + "#? aa\n#? ab\n");
+    EXPECT_EQ(ReadAll(TestsFile), Suite + "? aa\n? ab\n");
     EXPECT_FALSE(Panel().IsModified());
     EXPECT_EQ(Dock->windowTitle().toStdString(), T("tests_panel_caption") + " \u2013 abc.tests");
 
@@ -385,7 +386,7 @@ TEST_F(TestsPanel, SavedTestsComeBackWithTheMachine) {
     Ui.Asked.clear();
     Dock->SaveAction->trigger();
     EXPECT_TRUE(Ui.Asked.empty());
-    EXPECT_EQ(ReadAll(TestsFile), "# from the teacher\n+ a\n- b\n+ b\n#? aa\n#? ab\n");
+    EXPECT_EQ(ReadAll(TestsFile), "# from the teacher\n+ a\n- b\n+ b\n? aa\n? ab\n");
 
     // Opening the machine again brings its tests, suggestions still undecided.
     Form.reset();
@@ -415,6 +416,63 @@ TEST_F(TestsPanel, SavedTestsComeBackWithTheMachine) {
     EXPECT_TRUE(Form->close());
 }
 
+// The Tests and Trace panels tell of the machine on screen: emptied on
+// Close and New, and on Open filled from NAME.tests or emptied.
+TEST_F(TestsPanel, TestsAndTraceFollowTheMachine) {
+    const std::string Other = WorkDir.filePath("other.mch").toStdString();
+    WriteMachine(Other);
+    std::ofstream(TestsFile, std::ios::binary) << Suite;
+    Start({MachineFile});
+    ASSERT_EQ(Panel().RowCount(), 4);
+    const std::string NoRun = T("anim_trace_none");
+    const auto RunAndTrace = [this] {
+        ASSERT_TRUE(Panel().RunAll());
+        Ui.Answers.clear();
+        ASSERT_TRUE(Panel().AnimateRow(0, [] {}));
+        ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }));
+        Form->ShowAnimationVerdict();
+        ASSERT_NE(Form->TraceView->toPlainText().toStdString(), T("anim_trace_none"));
+        ASSERT_NE(Panel().Summary(), "");
+    };
+    const auto ExpectEmpty = [&](const char* After) {
+        EXPECT_EQ(Panel().RowCount(), 0) << After;
+        EXPECT_EQ(Panel().FileName(), "") << After;
+        EXPECT_FALSE(Panel().IsModified()) << After;
+        EXPECT_EQ(Panel().Summary(), "") << After;
+        EXPECT_EQ(Control().AnimationTraceText(), NoRun) << After;
+        EXPECT_EQ(Form->TraceView->toPlainText().toStdString(), NoRun) << After;
+    };
+
+    RunAndTrace();
+    ASSERT_TRUE(Control().OpenMachineFile(Other));
+    ExpectEmpty("Open without tests beside");
+
+    ASSERT_TRUE(Control().OpenMachineFile(MachineFile));
+    EXPECT_EQ(Sentences(), (std::vector<std::string>{"a", "b", "b", "c"}));
+    EXPECT_EQ(Outcomes(), std::vector<TRowOutcome>(4, TRowOutcome::NotRun));
+    RunAndTrace();
+    ASSERT_TRUE(Control().CloseMachine(false));
+    ExpectEmpty("Close");
+
+    ASSERT_TRUE(Control().OpenMachineFile(MachineFile));
+    RunAndTrace();
+    Ui.Answers = {TModalResult::Yes};
+    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+    ExpectEmpty("New");
+
+    // Unsaved tests are asked about first; kept on No.
+    Panel().AddTest(TExpectedVerdict::Accepted, "0");
+    Ui.Asked.clear();
+    Ui.Answers = {TModalResult::No};
+    ASSERT_TRUE(Control().OpenMachineFile(Other));
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, T("tests_panel_discard_prompt"));
+    EXPECT_EQ(Sentences(), std::vector<std::string>{"0"});
+    Ui.Answers = {TModalResult::Yes};
+    ASSERT_TRUE(Control().CloseMachine(false));
+    ExpectEmpty("Close with unsaved tests discarded");
+}
+
 TEST_F(TestsPanel, AMalformedTestFileIsNamedByLineAndLoadsNothing) {
     Start({MachineFile});
     Paste(Suite);
@@ -431,6 +489,7 @@ TEST_F(TestsPanel, AMalformedTestFileIsNamedByLineAndLoadsNothing) {
 TEST_F(TestsPanel, LanguageAtAGlance) {
     Start({MachineFile});
     QTest::keyClick(Form.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(Spin([this] { return !Ui.Asked.empty(); }));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     const std::string Text = Ui.Asked[0].Text;
     EXPECT_EQ(Ui.Asked[0].Caption, T("language_panel_caption"));
@@ -443,8 +502,35 @@ TEST_F(TestsPanel, LanguageAtAGlance) {
     DeleteTransition(0, 1);
     Ui.Asked.clear();
     Form->MMLanguageGlance->trigger();
+    ASSERT_TRUE(Spin([this] { return !Ui.Asked.empty(); }));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_NE(Ui.Asked[0].Text.find(T("language_panel_finite") + " 1"), std::string::npos) << Ui.Asked[0].Text;
+}
+
+// The glance is worked out off the window's thread with a progress
+// indication; a result for a machine changed meanwhile is never shown.
+TEST_F(TestsPanel, TheGlanceRunsAsideAndNeverShowsAStaleResult) {
+    Start({MachineFile});
+    Form->MMLanguageGlance->trigger();
+    // Nothing is shown before the worker is done, and the window still edits.
+    EXPECT_TRUE(Ui.Asked.empty());
+    EXPECT_TRUE(Panel().IsGlanceRunning());
+    EXPECT_EQ(Ui.ProgressCaption, T("language_panel_progress"));
+    DeleteTransition(1, 1);
+    DeleteTransition(0, 1);
+    Ui.Asked.clear();
+    Form->MMLanguageGlance->trigger();  // one at a time: ignored meanwhile
+    ASSERT_TRUE(Spin([this] { return !Panel().IsGlanceRunning(); }));
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_NE(Ui.Asked[0].Text.find(T("language_panel_finite") + " 1"), std::string::npos) << Ui.Asked[0].Text;
+    EXPECT_EQ(Ui.ProgressEnded, Ui.ProgressShown);
+
+    // Closed meanwhile: nothing to tell.
+    Form->MMLanguageGlance->trigger();
+    ASSERT_TRUE(Control().CloseMachine(true));
+    Ui.Asked.clear();
+    ASSERT_TRUE(Spin([this] { return !Panel().IsGlanceRunning(); }));
+    EXPECT_TRUE(Ui.Asked.empty());
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "app/zoom.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <QTemporaryDir>
 
 #include "app_test_support.h"
 
@@ -85,13 +89,13 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
     EXPECT_NEAR(Control->Machine->States[2]->Y, -300, 1);
 }
 
-TEST_F(ZoomControl, FitShowsEveryStateAndNeverEnlargesASmallMachine) {
+TEST_F(ZoomControl, FitShowsEveryStateAndEnlargesASmallMachineUpToTwice) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(60, 40);
     Control->Zoom.store(3.0);
     Control->FitMachine();
-    EXPECT_DOUBLE_EQ(Control->GetZoom(), 1.0);
+    EXPECT_DOUBLE_EQ(Control->GetZoom(), 2.0);
 
     // Far apart: every state on the surface, with room around it.
     Control->SetView(Width, Height, 0, 0);
@@ -104,6 +108,44 @@ TEST_F(ZoomControl, FitShowsEveryStateAndNeverEnlargesASmallMachine) {
         EXPECT_LT(View.SurfaceX(State->X), Width - 10);
         EXPECT_GE(View.SurfaceY(State->Y), 10);
         EXPECT_LT(View.SurfaceY(State->Y), Height - 10);
+    }
+}
+
+// A machine just opened is shown: fitted into the view when it does not fit
+// at 100 %, never enlarged, otherwise centred at 100 %.
+TEST_F(ZoomControl, OpenShowsTheMachineInTheView) {
+    QTemporaryDir Folder;
+    const std::string Name = Folder.path().toStdString() + "/m.mch";
+    const struct {
+        std::vector<std::pair<int, int>> Places;
+        bool Fits;  // at 100 %
+    } Cases[] = {{{{3000, 3000}, {3100, 3050}}, true}, {{{-1000, 600}, {1500, -500}, {300, 900}}, false}};
+    for (const auto& Case : Cases) {
+        Ui.Answers = {TModalResult::Yes};
+        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        for (auto [X, Y] : Case.Places) Control->Machine->States.push_back(std::make_unique<TState>(X, Y, nullptr));
+        std::filesystem::remove(Name);
+        TFileDialog Dialog;
+        Ui.Files = {Name};
+        ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+        Control->Zoom.store(3.0);
+        Control->OffsetX.store(0);
+        Control->OffsetY.store(0);
+        ASSERT_TRUE(Control->OpenMachineFile(Name));
+        const TViewMapping View = Control->View();
+        if (Case.Fits) {
+            EXPECT_DOUBLE_EQ(Control->GetZoom(), 1.0);
+            EXPECT_NEAR(View.SurfaceX(3050), Width / 2, 1);
+            EXPECT_NEAR(View.SurfaceY(3025), Height / 2, 1);
+        } else {
+            EXPECT_LT(Control->GetZoom(), 1.0);
+        }
+        for (const auto& State : Control->Machine->States) {
+            EXPECT_GE(View.SurfaceX(State->X), 10);
+            EXPECT_LT(View.SurfaceX(State->X), Width - 10);
+            EXPECT_GE(View.SurfaceY(State->Y), 10);
+            EXPECT_LT(View.SurfaceY(State->Y), Height - 10);
+        }
     }
 }
 

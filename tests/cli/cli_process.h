@@ -52,6 +52,7 @@ protected:
         Argv.push_back(nullptr);
         pid_t Child = ::fork();
         if (Child == 0) {
+            if (InFolder && ::chdir(Dir.c_str()) != 0) ::_exit(127);
             ::dup2(::open((Dir / "stdin").c_str(), O_RDONLY), 0);
             ::dup2(::open((Dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
             ::dup2(::open((Dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
@@ -69,4 +70,5 @@ protected:
 
     std::filesystem::path Dir;
     std::string Program;  // another copy of the tool to run; empty: the built one
+    bool InFolder = false;  // run in Dir, so relative file names print as given
 };

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -212,6 +214,16 @@ TEST_F(CliTest, InfoAsJson) {
               "{\"source\":0,\"target\":1,\"kind\":\"normal\",\"symbols\":[97],\"angle\":180,\"radius\":30,"
               "\"showLabel\":false}]}\n");
 
+    // A crafted file's non-finite angles print as the drawing takes them: 0.
+    M.FirstStateArrowAngle = std::numeric_limits<double>::quiet_NaN();
+    M.Transitions[0]->Angle = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(M.SaveToFile((Dir / "odd.mch").string(), Report));
+    R = Run({"info", "--json", (Dir / "odd.mch").string()});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_NE(R.Out.find("\"firstStateArrowAngle\":0,"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("\"symbols\":[98],\"angle\":0,"), std::string::npos) << R.Out;
+    EXPECT_EQ(R.Out.find("null"), std::string::npos) << R.Out;
+
     TRun Text = Run({"info", (Dir / "m.mch").string()});
     EXPECT_EQ(Text.Status, 0);
     EXPECT_NE(Text.Out.find("complete: yes"), std::string::npos);
@@ -222,13 +234,20 @@ TEST_F(CliTest, HelpAndUsageErrors) {
     TRun Help = Run({"--help"});
     EXPECT_EQ(Help.Status, 0);
     EXPECT_NE(Help.Out.find("vostrel-cli test MACHINE.mch"), std::string::npos);
+    TRun None = Run({});
+    EXPECT_EQ(None.Status, 2);
+    EXPECT_NE(None.Err.find("Usage"), std::string::npos);
+    // A mistyped command or option: one line that says what and where to look.
     for (const auto& Args : std::vector<std::vector<std::string>>{
-             {}, {"test"}, {"info"}, {"info", "--xml", "m.mch"}, {"frobnicate"}}) {
+             {"test"}, {"info"}, {"info", "--xml", "m.mch"}, {"frobnicate"}, {"wrods", "m.mch"}}) {
         TRun R = Run(Args);
         EXPECT_EQ(R.Status, 2);
         EXPECT_EQ(R.Out, "");
-        EXPECT_NE(R.Err.find("Usage"), std::string::npos);
+        EXPECT_EQ(R.Err.find("Usage"), std::string::npos) << R.Err;
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << R.Err;
+        EXPECT_NE(R.Err.find("see vostrel-cli --help"), std::string::npos) << R.Err;
     }
+    EXPECT_EQ(Run({"frobnicate"}).Err, "vostrel-cli: unknown command 'frobnicate'; see vostrel-cli --help\n");
 }
 
 }  // namespace

@@ -83,6 +83,23 @@ TEST_F(ConvertCli, PicturesNeedNoDisplayAndTakeTheScale) {
     EXPECT_EQ(H4, 4 * H1);
 }
 
+// Pictures in the window's looks and with its state numbers.
+TEST_F(ConvertCli, PicturesTakeTheLookAndTheStateNumbers) {
+    const std::string Plain = (Dir / "plain.svg").string(), Dark = (Dir / "dark.svg").string();
+    ASSERT_EQ(Run({"convert", Sample, Plain}).Status, 0);
+    const TCliRun R = Run({"convert", "--look", "dark", "--state-numbers", Sample, Dark});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(ReadFile(Plain).find(">q0<"), std::string::npos);
+    const std::string Svg = ReadFile(Dark);
+    EXPECT_NE(Svg.find(">q0<"), std::string::npos);
+    EXPECT_NE(Svg.find("#1e222a"), std::string::npos);  // the dark background
+    EXPECT_EQ(Svg.find("<image"), std::string::npos);
+    const TCliRun Bad = Run({"convert", "--look", "pink", Sample, (Dir / "bad.svg").string()});
+    EXPECT_EQ(Bad.Status, 2);
+    EXPECT_NE(Bad.Err.find("--look takes classic, modern or dark"), std::string::npos) << Bad.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir / "bad.svg"));
+}
+
 TEST_F(ConvertCli, RefusalsLeaveTheOutputAsItWas) {
     WriteFile("junk.mch", "not a machine");
     {
@@ -125,6 +142,17 @@ TEST_F(ConvertCli, RefusalsLeaveTheOutputAsItWas) {
     std::erase(Left, "junk.mch");
     std::erase(Left, "far.mch");
     EXPECT_TRUE(Left.empty()) << Left.front();
+}
+
+TEST_F(ConvertCli, ATooLargeDrawingIsRefusedWithItsRealSize) {
+    TMachine Wide(TSymbolSet::FromText("a"), nullptr);
+    Wide.States.push_back(std::make_unique<TState>(-2'000'000'000, 0, nullptr));
+    Wide.States.push_back(std::make_unique<TState>(2'000'000'000, 0, nullptr));
+    TNoReport Report;
+    ASSERT_TRUE(Wide.SaveToFile((Dir / "wide.mch").string(), Report));
+    const TCliRun R = Run({"convert", (Dir / "wide.mch").string(), (Dir / "wide.svg").string()});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_NE(R.Err.find("too large for a picture (40000"), std::string::npos) << R.Err;
 }
 
 TEST_F(ConvertCli, AutomatonXmlInAndOut) {

@@ -37,8 +37,8 @@ protected:
         return Path;
     }
 
-    // Lines 2, 3, 6 and 9 pass; 5 (accepted) and 8 (invalid) fail; 7 is an
-    // undecided test, which is a comment to the tool.
+    // Lines 2, 3, 6 and 9 pass; 5 (accepted) and 8 (invalid) fail; 7 is a
+    // comment (the form older writers gave undecided tests).
     const std::string Tests = "# an a, or a c\n+ a\r\n- b\n\r\n- ab\n+ c\n#? bb\n+ x\n-\n";
 };
 
@@ -71,6 +71,17 @@ TEST_F(CheckTest, TextReport) {
               "uncovered transition 4 (2 -> 2): never taken\n"
               "uncovered transition 5 (3 -> 0): never taken\n"
               "2 passed, 0 failed\n");
+    EXPECT_EQ(R.Status, 0);
+
+    // An undecided test runs for coverage but neither passes nor fails.
+    R = Run({"check", "--coverage", M, "-"}, "+ a\n? ac\n#? b\n");
+    EXPECT_EQ(R.Out,
+              "uncovered transition 1 (0 -> 0): b\n"
+              "uncovered transition 2 (0 -> 2): c\n"
+              "uncovered transition 3 (1 -> 1): aa\n"
+              "uncovered transition 4 (2 -> 2): never taken\n"
+              "uncovered transition 5 (3 -> 0): never taken\n"
+              "1 passed, 0 failed\n");
     EXPECT_EQ(R.Status, 0);
 
     R = Run({"check", M, "-"});  // no tests at all
@@ -137,10 +148,10 @@ TEST_F(CheckTest, WhatCannotBeChecked) {
     };
     const std::vector<TCase> Cases = {
         {"malformed line", {"check", M, WriteFile("bad.tests", "+ a\r\n\r\n+b\r\n")}, "",
-         "Open tests: Line 3: a space must separate the sign + or - from the sentence.\n"},
+         "Open tests: Line 3: a space must separate the sign +, - or ? from the sentence.\n"},
         {"malformed on standard input", {"check", "--coverage", M, "-"}, "+ a\n# x\n\n a\n",
-         "Open tests: Line 4: a line must start with + (a sentence to be accepted), - (a sentence to be refused) or "
-         "# (a comment), or be empty.\n"},
+         "Open tests: Line 4: a line must start with + (a sentence to be accepted), - (a sentence to be refused), "
+         "? (a test with no expected verdict yet) or # (a comment), or be empty.\n"},
         {"no test file", {"check", M, (Dir / "missing.tests").string()}, "", "Open tests: The test file does not exist.\n"},
         {"incomplete machine", {"check", Machine(false), T}, "",
          "Sentence test: The machine is incomplete: some state lacks a transition for a symbol of the alphabet.\n"},
@@ -202,7 +213,7 @@ TEST_F(CheckTest, HelpAndUsageErrors) {
         TCliRun R = Run(Args);
         EXPECT_EQ(R.Status, 2);
         EXPECT_EQ(R.Out, "");
-        EXPECT_NE(R.Err.find("Usage"), std::string::npos);
+        EXPECT_NE(R.Err.find("see vostrel-cli --help"), std::string::npos) << R.Err;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/platform.h"
 #include "interop/jff_file.h"
 #include "model/equivalence.h"
 #include "tests/interop/interop_test_support.h"
@@ -47,14 +48,16 @@ TEST(JffFile, ReadsADeterministicAutomatonWithTheInitialStateFirst) {
         ASSERT_TRUE(Read.Machine) << Read.Error;
         EXPECT_FALSE(Read.Determinised);
         TMachine& M = *Read.Machine;
-        ASSERT_EQ(M.States.size(), 2u);
+        ASSERT_EQ(M.States.size(), 3u);  // and the refusing state for b in 3 and c in 7
         EXPECT_EQ(M.States[0]->X, -50);
         EXPECT_EQ(M.States[0]->Kind, skNormal);
         EXPECT_EQ(M.States[1]->X, 10);
         EXPECT_EQ(M.States[1]->Y, 21);
         EXPECT_EQ(M.States[1]->Kind, skAccept);
         EXPECT_EQ(M.Alphabet, TSymbolSet::FromText("abc"));
-        ASSERT_EQ(M.Transitions.size(), 3u);
+        EXPECT_EQ(M.States[2]->Kind, skFailAndEnd);
+        EXPECT_TRUE(M.IsComplete());
+        ASSERT_EQ(M.Transitions.size(), 6u);
         EXPECT_EQ(M.Transitions[0]->Symbols, TSymbolSet::FromText("ab"));  // one transition per target
         EXPECT_TRUE(Accepts(M, "aaca"));
         EXPECT_FALSE(Accepts(M, "ac"));
@@ -169,7 +172,8 @@ TEST(JffFile, RefusesWithAReason) {
          "document type"},
         {File(Two + Move(0, 1, "&undeclared;")), "damaged"},
         {File(Two + Move(0, 1, "ab")), "more than one character"},
-        {File(Two + Move(0, 1, "\xE2\x82\xAC")), "beyond the 256 symbols"},
+        {File(Two + Move(0, 1, "\xE2\x82\xAC")), "reads \"\xE2\x82\xAC\", which is not a one-byte symbol"},
+        {File(Two + Move(0, 1, "\xC3\xA9")), "reads \"\xC3\xA9\""},
         {File(Two + "<transition><from>0</from><read>a</read></transition>"), "lacks"},
         {File(Two + Move(0, 5, "a")), "not in the file"},
         {File(State(0, "<initial/>") + State(0)), "two states have the id 0"},
@@ -203,12 +207,12 @@ TEST(JffFile, SubsetMachineHasACap) {
 TEST(JffFile, WrittenMachinesReadBackAsTheSameLanguage) {
     auto Sample = LoadSample();
     ASSERT_TRUE(Sample);
-    TMachine Symbols(TSymbolSet::FromText("<&>\"'\xE9 "), nullptr);
+    TMachine Symbols(TSymbolSet::FromText("<&>\"'~ "), nullptr);
     TState* P = AddState(Symbols, 0, 0);
     TState* Q = AddState(Symbols, 100, 0, skAccept);
     AddTransition(Symbols, P, Q, "<&>");
     AddTransition(Symbols, Q, P, "", ekElse);
-    AddTransition(Symbols, P, P, " \xE9");
+    AddTransition(Symbols, P, P, " ~");
     for (const TMachine* Machine : {static_cast<const TMachine*>(Sample.get()), static_cast<const TMachine*>(&Symbols)}) {
         std::string Bytes, Error;
         ASSERT_TRUE(WriteJff(*Machine, Bytes, Error)) << Error;
@@ -219,11 +223,14 @@ TEST(JffFile, WrittenMachinesReadBackAsTheSameLanguage) {
     }
 }
 
-TEST(JffFile, WriterRefusesControlSymbols) {
-    auto Machine = OneLabel("a\t", "a");
-    std::string Bytes, Error;
-    EXPECT_FALSE(WriteJff(*Machine, Bytes, Error));
-    EXPECT_NE(Error.find("control character"), std::string::npos);
+TEST(JffFile, WriterRefusesSymbolsThatAreNoCharacter) {
+    for (const auto& [Alphabet, Reason] : {std::pair<std::string, std::string>{"a\t", "control character"},
+                                           {"a\xE9", "the byte 233"}}) {
+        auto Machine = OneLabel(Alphabet, "a");
+        std::string Bytes, Error;
+        EXPECT_FALSE(WriteJff(*Machine, Bytes, Error));
+        EXPECT_NE(Error.find(Reason), std::string::npos) << Error;
+    }
 }
 
 TEST(JffFile, LoadsOnlyRegularFilesOfBoundedSize) {
@@ -238,4 +245,107 @@ TEST(JffFile, LoadsOnlyRegularFilesOfBoundedSize) {
     EXPECT_NE(LoadJffFile((Folder / "vostrel-jff-test-missing.jff").string(), nullptr).Error.find("does not exist"),
               std::string::npos);
     EXPECT_NE(LoadJffFile(Folder.string(), nullptr).Error.find("not a regular file"), std::string::npos);
+}
+
+TEST(JffFile, WritesOnlyTheTransitionTheEvaluatorTakes) {
+    // P reads a both ways (the first in its own list wins) and R is reached by
+    // no run: the file must stay deterministic and keep R.
+    TMachine Machine(TSymbolSet::FromText("ab"), nullptr);
+    TState* P = AddState(Machine, 0, 0);
+    TState* Q = AddState(Machine, 100, 0, skAccept);
+    TState* R = AddState(Machine, 200, 0);
+    AddTransition(Machine, P, Q, "a");
+    AddTransition(Machine, P, P, "ab");
+    AddTransition(Machine, Q, P, "", ekElse);
+    AddTransition(Machine, Q, Q, "b");
+    AddTransition(Machine, R, R, "ab");
+    std::string Bytes, Error;
+    ASSERT_TRUE(WriteJff(Machine, Bytes, Error)) << Error;
+    const TJffRead Read = ReadJff(Bytes, nullptr);
+    ASSERT_TRUE(Read.Machine) << Read.Error;
+    EXPECT_FALSE(Read.Determinised) << Bytes;
+    EXPECT_EQ(Read.Machine->States.size(), 3u);
+    EXPECT_TRUE(CompareLanguages(Machine, *Read.Machine).Equivalent) << Bytes;
+}
+
+TEST(JffFile, ImportedMachinesAreCompletedWithOneRefusingStateOnlyWhenNeeded) {
+    // The peer tool's partial automaton: 0 -a-> 0, 0 -b-> 1 final.
+    const TJffRead Partial = ReadJff(File(State(0, "<initial/><x>0</x><y>0</y>") + State(1, "<final/><x>150</x><y>40</y>") +
+                                          Move(0, 0, "a") + Move(0, 1, "b")),
+                                     nullptr);
+    ASSERT_TRUE(Partial.Machine) << Partial.Error;
+    const TMachine& M = *Partial.Machine;
+    EXPECT_TRUE(M.IsComplete());
+    ASSERT_EQ(M.States.size(), 3u);
+    EXPECT_EQ(M.States[2]->Kind, skFailAndEnd);
+    EXPECT_GE(M.States[2]->X, 150 + 100);  // apart from the others
+    for (const char* Yes : {"b", "ab", "aab"}) EXPECT_TRUE(Accepts(M, Yes)) << Yes;
+    for (const char* No : {"", "a", "ba", "bb"}) EXPECT_FALSE(Accepts(M, No)) << No;
+
+    const TJffRead Whole = ReadJff(File(State(0, "<initial/>") + State(1, "<final/>") + Move(0, 1, "a") +
+                                        Move(1, 0, "a")),
+                                   nullptr);
+    ASSERT_TRUE(Whole.Machine) << Whole.Error;
+    EXPECT_EQ(Whole.Machine->States.size(), 2u);
+
+    // A machine with a fail-and-end state comes back complete and the same.
+    TMachine Ended(TSymbolSet::FromText("ab"), nullptr);
+    TState* P = AddState(Ended, 0, 0);
+    TState* Q = AddState(Ended, 100, 0, skAccept);
+    TState* Fail = AddState(Ended, 0, 100, skFailAndEnd);
+    AddTransition(Ended, P, Q, "a");
+    AddTransition(Ended, P, Fail, "b");
+    AddTransition(Ended, Q, Q, "ab");
+    AddTransition(Ended, Fail, Fail, "", ekElse);
+    std::string Bytes, Error;
+    ASSERT_TRUE(WriteJff(Ended, Bytes, Error)) << Error;
+    const TJffRead Back = ReadJff(Bytes, nullptr);
+    ASSERT_TRUE(Back.Machine) << Back.Error;
+    EXPECT_TRUE(Back.Machine->IsComplete());
+    EXPECT_TRUE(CompareLanguages(Ended, *Back.Machine).Equivalent);
+}
+
+TEST(JffFile, SubsetStatesAreSpreadOnTheGrid) {
+    // Every subset of "the second symbol from the end is an a" starts with
+    // state 0, so all would stand where 0 does.
+    const std::string Items = State(0, "<initial/><x>37</x><y>12</y>") + State(1, "<x>40</x><y>10</y>") +
+                              State(2, "<final/><x>300</x><y>0</y>") + Move(0, 0, "a") + Move(0, 0, "b") +
+                              Move(0, 1, "a") + Move(1, 2, "a") + Move(1, 2, "b");
+    const TJffRead Read = ReadJff(File(Items), nullptr);
+    ASSERT_TRUE(Read.Machine) << Read.Error;
+    const auto& States = Read.Machine->States;
+    ASSERT_GE(States.size(), 4u);
+    for (std::size_t I = 0; I < States.size(); ++I)
+        for (std::size_t J = I + 1; J < States.size(); ++J) {
+            const double DX = States[I]->X - States[J]->X, DY = States[I]->Y - States[J]->Y;
+            EXPECT_GE(DX * DX + DY * DY, 100.0 * 100.0) << I << " and " << J;
+        }
+}
+
+// States joined by an empty read and an a from each to the next: subsets of
+// every size from N down to 1.
+std::string EmptyReadChain(int N) {
+    std::string Items = State(0, "<initial/>");
+    for (int I = 1; I < N; ++I) Items += State(I, I == N - 1 ? "<final/>" : "");
+    for (int I = 0; I + 1 < N; ++I) Items += Move(I, I + 1, "") + Move(I, I + 1, "a");
+    return File(Items);
+}
+
+TEST(JffFile, SubsetsAreKeptCompactlyAndBounded) {
+    const std::string Bytes = EmptyReadChain(4000);
+    const bool Measured = Platform::ResetPeakResident();
+    const TJffRead Read = ReadJff(Bytes, nullptr);
+    ASSERT_TRUE(Read.Machine) << Read.Error;
+    EXPECT_EQ(Read.Machine->States.size(), 4000u + 1);  // and the refusing state
+    if (Measured) {
+        EXPECT_LT(Platform::PeakResidentBytes(), std::uint64_t{300} << 20);
+    }
+    EXPECT_TRUE(Read.Machine->States.front()->Accepts(""));
+    EXPECT_TRUE(Read.Machine->States.front()->Accepts(std::string(3999, 'a')));
+    EXPECT_FALSE(Read.Machine->States.front()->Accepts(std::string(4000, 'a')));
+
+    // Twice as long holds four times the members: refused before it is built.
+    const TJffRead Long = ReadJff(EmptyReadChain(9999), nullptr);
+    EXPECT_FALSE(Long.Machine);
+    EXPECT_NE(Long.Error.find("more than"), std::string::npos) << Long.Error;
 }

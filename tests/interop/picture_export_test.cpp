@@ -1,6 +1,13 @@
 // Pictures of the machine drawing: cropped to the drawing with the margin at
 // every scale, white or transparent, nothing of the selection, the caller's
 // machine untouched; SVG well-formed and drawing the states; PDF a document.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +18,7 @@
 
 #include "interop/picture_export.h"
 #include "render/graphic_library.h"
+#include "render/theme.h"
 #include "tests/interop/interop_test_support.h"
 
 using namespace interop_test;
@@ -169,4 +177,72 @@ TEST_F(PictureExport, EmptyMachineIsABlankPicture) {
     const QImage Picture = Decode(Export(Empty, {TPictureFormat::Png, 2, false, false}));
     EXPECT_EQ(Picture.size(), QSize(4 * PictureMargin, 4 * PictureMargin));
     EXPECT_FALSE(Drawn(Picture).isValid());
+}
+
+// Pictures show what the screen shows: each look with its background, and
+// the state numbers when they are on. SVG stays a drawing of paths and text
+// in the vector looks.
+TEST_F(PictureExport, PicturesDrawTheLookAndTheStateNumbers) {
+    std::vector<QImage> Looks;
+    for (int Look : {0, 1, 2}) {
+        SCOPED_TRACE(Look);
+        TPictureOptions Options{TPictureFormat::Png, 1, false, false};
+        Options.Look = Look;
+        const QImage Plain = Decode(Export(*Machine, Options));
+        const QColor Background = ThemeOf(LookFromNumber(Look)).Background;
+        EXPECT_EQ(QColor(Plain.pixel(0, 0)), Background);
+        // Every look's drawing lies inside the picture, clear of its edges.
+        const QRect Ink = Drawn(Plain);
+        EXPECT_GE(Ink.left(), PictureMargin / 2);
+        EXPECT_GE(Ink.top(), PictureMargin / 2);
+        EXPECT_LE(Ink.right(), Plain.width() - 1 - PictureMargin / 2);
+        EXPECT_LE(Ink.bottom(), Plain.height() - 1 - PictureMargin / 2);
+        Options.StateNumbers = true;
+        EXPECT_FALSE(Decode(Export(*Machine, Options)) == Plain);
+        Looks.push_back(Plain);
+
+        Options.Format = TPictureFormat::Svg;
+        const std::string Svg = Export(*Machine, Options);
+        if (Look != 0) {
+            EXPECT_EQ(Svg.find("<image"), std::string::npos);
+            EXPECT_NE(Svg.find(">q0<"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(Looks[0] == Looks[1]);
+    EXPECT_FALSE(Looks[1] == Looks[2]);
+}
+
+// A second renderer besides Qt's reads every look's SVG, at the picture's
+// size, on the look's background, with each state drawn where it stands.
+TEST_F(PictureExport, SvgOfEveryLookRendersInASecondRenderer) {
+    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
+    const std::filesystem::path Dir = std::filesystem::temp_directory_path() /
+                                      ("vostrel-rsvg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    for (int Look : {0, 1, 2}) {
+        SCOPED_TRACE(Look);
+        TPictureOptions Options{TPictureFormat::Svg, 1, false, false};
+        Options.Look = Look;
+        Options.StateNumbers = true;
+        const std::string In = (Dir / "in.svg").string(), Out = (Dir / "out.png").string();
+        std::ofstream(In, std::ios::binary) << Export(*Machine, Options);
+        std::filesystem::remove(Out);
+        ASSERT_EQ(std::system(("rsvg-convert -o '" + Out + "' '" + In + "' 2>/dev/null").c_str()), 0);
+        std::ifstream Read(Out, std::ios::binary);
+        const QImage Picture = Decode(std::string(std::istreambuf_iterator<char>(Read), {}));
+        const QRect Area = PictureBounds(*Machine, false, Look);
+        ASSERT_EQ(Picture.size(), Area.size());
+        const QColor Background = ThemeOf(LookFromNumber(Look)).Background;
+        EXPECT_EQ(QColor(Picture.pixel(0, 0)), Background);
+        for (const auto& State : Machine->States) {
+            const QPoint Centre(State->X - Area.left(), State->Y - Area.top());
+            bool Outline = false;
+            for (int D = 0; D < 26 && !Outline; ++D) {
+                const QColor Pixel(Picture.pixel(Centre + QPoint(D, 0)));
+                Outline = std::abs(Pixel.lightness() - Background.lightness()) > 60;
+            }
+            EXPECT_TRUE(Outline) << "state at " << State->X << ", " << State->Y;
+        }
+    }
+    std::filesystem::remove_all(Dir);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/platform.h"
 #include "model/run_table.h"
 #include "random_machine.h"
 
@@ -83,6 +84,53 @@ TEST(LanguageWords, SparseLengthsFarOut) {
     S[0]->Kind = skAccept;
     for (int i = 0; i < 50; ++i) PutTransition(M, S[i], S[(i + 1) % 50], "a");
     EXPECT_EQ(FirstSentences(M, 4), (TWords{"", std::string(50, 'a'), std::string(100, 'a'), std::string(150, 'a')}));
+}
+
+// A cloud of N states (i goes to 2i and 2i + 1 mod N on a and b) whose last
+// state leaves on c into a chain of N states, the chain's last accepting:
+// every sentence is longer than N, and every prefix length reaches the whole
+// cloud.
+std::unique_ptr<TMachine> CloudAndChain(int N) {
+    auto M = std::make_unique<TMachine>(TSymbolSet::FromText("abc"), nullptr);
+    std::vector<TState*> Cloud, Chain;
+    for (int i = 0; i < N; ++i) Cloud.push_back(PutState(*M, (i % 100) * 100, (i / 100) * 100));
+    for (int i = 0; i < N; ++i) Chain.push_back(PutState(*M, i * 100, -1000, i == N - 1 ? skAccept : skNormal));
+    TState* Refuse = PutState(*M, 0, -2000, skFailAndEnd);
+    PutElse(*M, Refuse, Refuse);
+    for (int i = 0; i < N; ++i) {
+        PutTransition(*M, Cloud[i], Cloud[(2 * i) % N], "a");
+        PutTransition(*M, Cloud[i], Cloud[(2 * i + 1) % N], "b");
+        PutTransition(*M, Cloud[i], i == N - 1 ? Chain[0] : Refuse, "c");
+        PutElse(*M, Chain[i], i == N - 1 ? Refuse : Chain[i + 1]);
+    }
+    return M;
+}
+
+TEST(LanguageWords, LongSentencesThroughAWideMachineTakeLittleMemory) {
+    const int N = 4096;
+    const auto M = CloudAndChain(N);
+    const bool Measured = Platform::ResetPeakResident();
+    const TWords Got = FirstSentences(*M, 3);
+    if (Measured) {
+        EXPECT_LT(Platform::PeakResidentBytes(), std::uint64_t{64} << 20);
+    }
+    // b^12 is the only way to the cloud's last state in 12 symbols.
+    const std::string Way = std::string(12, 'b') + "c" + std::string(N - 2, 'a');
+    EXPECT_EQ(Got, (TWords{Way + "a", Way + "b", Way + "c"}));
+}
+
+TEST(LanguageWords, AnotherThreadFollowsAndStops) {
+    const auto M = ContainsA();
+    const TRunTable Table(*M, false);
+    TWordsControl Control;
+    std::uint64_t Visited = 0;
+    EnumerateSentences(Table, true, 5, [&](std::string_view) { return ++Visited < 5; }, &Control);
+    EXPECT_EQ(Control.Found.load(), 5u);
+    EXPECT_EQ(Control.Length.load(), 3u);  // a, aa, ab, ba, then aaa
+    Control.Cancel = true;
+    Visited = 0;
+    EnumerateSentences(Table, true, 5, [&](std::string_view) { return ++Visited < 5; }, &Control);
+    EXPECT_EQ(Visited, 0u);
 }
 
 // What the first Count wanted sentences must be, given all wanted sentences

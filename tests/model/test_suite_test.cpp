@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/platform.h"
 #include "base/translation.h"
 #include "model/machine.h"
 
@@ -39,9 +40,11 @@ TEST(TestFileReader, EachGoodLine) {
         {"- a\rb", Refused, "a\rb"},       // a CR inside a line is a symbol
         {"+ #x", Accepted, "#x"},
         {std::string("+ \0\xff", 4), Accepted, std::string("\0\xff", 2)},
-        {"#? ab", Undecided, "ab"},
-        {"#?", Undecided, ""},
-        {"#? ", Undecided, ""},
+        {"? ab", Undecided, "ab"},
+        {"?", Undecided, ""},
+        {"? ", Undecided, ""},
+        {"\xEF\xBB\xBF+ a", Accepted, "a"},  // a byte-order mark at the very start is skipped
+        {"\xEF\xBB\xBF? a", Undecided, "a"},
     };
     for (const auto& C : Cases) {
         for (const char* End : {"", "\n", "\r\n"}) {
@@ -57,14 +60,16 @@ TEST(TestFileReader, EachGoodLine) {
 }
 
 TEST(TestFileReader, CommentsAndEmptyLinesAreKeptWithTheTestBelow) {
-    TTestSuiteRead R = ReadTestSuite("# about a\r\n\n+ a\n#?x\n\r\n- b\r\n# end\n");
+    TTestSuiteRead R = ReadTestSuite("# about a\r\n\n+ a\n#?x\n#? b\n\r\n- b\r\n# end\n");
     ASSERT_TRUE(R.Ok);
     ASSERT_EQ(R.Suite.Tests.size(), 2u);
-    EXPECT_EQ(R.Suite.Tests[0].Before, (std::vector<std::string>{"# about a", ""}));
+    EXPECT_EQ(R.Suite.Tests[0].Before, "# about a\n\n");
     EXPECT_EQ(R.Suite.Tests[0].Line, 3);
-    EXPECT_EQ(R.Suite.Tests[1].Before, (std::vector<std::string>{"#?x", ""}));  // "#?x" is a plain comment
-    EXPECT_EQ(R.Suite.Tests[1].Line, 6);
-    EXPECT_EQ(R.Suite.After, std::vector<std::string>{"# end"});
+    // "#?" lines, what older writers gave undecided tests, are plain comments.
+    EXPECT_EQ(R.Suite.Tests[1].Before, "#?x\n#? b\n\n");
+    EXPECT_EQ(R.Suite.Tests[1].Line, 7);
+    EXPECT_EQ(R.Suite.After, "# end\n");
+    EXPECT_EQ(ReadTestSuite("\xEF\xBB\xBF# c\r\n+ a").Suite.Tests[0].Before, "# c\n");
 
     EXPECT_TRUE(ReadTestSuite("").Ok);
     EXPECT_TRUE(ReadTestSuite("").Suite.Tests.empty());
@@ -80,7 +85,7 @@ TEST(TestFileReader, LineEnds) {
     EXPECT_EQ(R.Suite.Tests[2].Sentence, "c\r");
 
     // An empty line at the end is a line, a final line end is not.
-    EXPECT_EQ(ReadTestSuite("+ a\n\n").Suite.After, std::vector<std::string>{""});
+    EXPECT_EQ(ReadTestSuite("+ a\n\n").Suite.After, "\n");
     EXPECT_TRUE(ReadTestSuite("+ a\n").Suite.After.empty());
 }
 
@@ -100,8 +105,10 @@ TEST(TestFileReader, MalformedLineLoadsNothingAndIsNamed) {
         {" + a", "test_file_error_malformed", 1},
         {" ", "test_file_error_malformed", 1},
         {"\r", "test_file_error_malformed", 1},  // a lone CR is not an empty line
-        {"\xEF\xBB\xBF+ a", "test_file_error_malformed", 1},
-        {"+ a\n- b\n\n?\n+ c\n", "test_file_error_malformed", 4},
+        {"+ a\n\xEF\xBB\xBF+ b", "test_file_error_malformed", 2},  // a byte-order mark only at the very start
+        {"\xEF\xBB\xBF\xEF\xBB\xBF+ a", "test_file_error_malformed", 1},
+        {"?a", "test_file_error_no_space", 1},
+        {"+ a\n- b\n\n*\n+ c\n", "test_file_error_malformed", 4},
         {"+ a\nx\ny\n", "test_file_error_malformed", 2},  // the first bad line is named
     };
     for (const auto& C : Cases) {
@@ -132,34 +139,38 @@ TEST(TestFileReader, EveryLineMessageNamesTheLine) {
 TEST(TestFileWriter, RoundTrip) {
     TTestSuite Suite;
     Suite.Tests = {
-        {Accepted, "ab", 0, {"# first", ""}},
-        {Refused, "", 0, {}},
-        {Undecided, "ba", 0, {"#?not a test", "#"}},
-        {Undecided, "", 0, {}},
-        {Accepted, " x\ry ", 0, {}},
-        {Refused, std::string("\0\xfe", 2), 0, {}},
+        {Accepted, "ab", 0, "# first\n\n"},
+        {Refused, "", 0, ""},
+        {Undecided, "ba", 0, "#? not a test\n#\n"},
+        {Undecided, "", 0, ""},
+        {Accepted, " x\ry ", 0, ""},
+        {Refused, std::string("\0\xfe", 2), 0, ""},
     };
-    Suite.After = {"", "# end"};
+    Suite.After = "\n# end\n";
     TTestSuiteText Text = FormatTestSuite(Suite);
     ASSERT_TRUE(Text.Ok);
-    EXPECT_EQ(Text.Bytes, "# first\n\n+ ab\n-\n#?not a test\n#\n#? ba\n#?\n+  x\ry \n- " + std::string("\0\xfe", 2) +
+    EXPECT_EQ(Text.Bytes, "# first\n\n+ ab\n-\n#? not a test\n#\n? ba\n?\n+  x\ry \n- " + std::string("\0\xfe", 2) +
                               "\n\n# end\n");
 
     TTestSuiteRead Back = ReadTestSuite(Text.Bytes);
     ASSERT_TRUE(Back.Ok);
-    for (std::size_t i = 0; i < Back.Suite.Tests.size(); ++i) Back.Suite.Tests[i].Line = 0;
-    EXPECT_EQ(Back.Suite, Suite);
+    ASSERT_EQ(Back.Suite.Tests.size(), Suite.Tests.size());
+    for (std::size_t i = 0; i < Suite.Tests.size(); ++i) {
+        TTestCase Read = Back.Suite.Tests[i];
+        Read.Line = 0;
+        EXPECT_EQ(Read, Suite.Tests[i]) << i;
+    }
+    EXPECT_EQ(Back.Suite.After, Suite.After);
 }
 
 TEST(TestFileWriter, RefusesWhatCannotStandOnOneLine) {
     const std::vector<TTestSuite> Cases = {
-        {{{Accepted, "a\nb", 0, {}}}, {}},
-        {{{Refused, "ab\r", 0, {}}}, {}},   // would read back without its CR
-        {{{Undecided, "\n", 0, {}}}, {}},
-        {{{Accepted, "a", 0, {"not a comment"}}}, {}},
-        {{{Accepted, "a", 0, {"# two\n# lines"}}}, {}},
-        {{{Accepted, "a", 0, {"#? b"}}}, {}},  // would read back as a test
-        {{}, {"+ a"}},
+        {{{Accepted, "a\nb", 0, ""}}, ""},
+        {{{Refused, "ab\r", 0, ""}}, ""},   // would read back without its CR
+        {{{Undecided, "\n", 0, ""}}, ""},
+        {{{Accepted, "a", 0, "not a comment\n"}}, ""},
+        {{{Accepted, "a", 0, "? b\n"}}, ""},  // would read back as a test
+        {{}, "+ a\n"},
     };
     for (const auto& Suite : Cases) {
         TTestSuiteText Text = FormatTestSuite(Suite);
@@ -198,7 +209,7 @@ protected:
 
 TEST_F(TestFileOnDisk, SaveAndLoad) {
     TTestSuite Suite;
-    Suite.Tests = {{Accepted, "a", 0, {"# c"}}, {Refused, "b", 0, {}}};
+    Suite.Tests = {{Accepted, "a", 0, "# c\n"}, {Refused, "b", 0, ""}};
     TRecordingReport Report;
     const std::string Name = (Dir / "s.tests").string();
     ASSERT_TRUE(SaveTestSuiteFile(Name, Suite, Report));
@@ -226,13 +237,13 @@ TEST_F(TestFileOnDisk, FailedSaveKeepsTheOldFile) {
     std::ofstream(Name) << "+ old\n";
     TRecordingReport Report;
     TTestSuite Bad;
-    Bad.Tests = {{Accepted, "x\ny", 0, {}}};
+    Bad.Tests = {{Accepted, "x\ny", 0, ""}};
     EXPECT_FALSE(SaveTestSuiteFile(Name, Bad, Report));
     EXPECT_EQ(Report.Keys, std::vector<std::string>{"test_file_save_error_line"});
     EXPECT_EQ(Read(Name), "+ old\n");
 
     TTestSuite Good;
-    Good.Tests = {{Refused, "new", 0, {}}};
+    Good.Tests = {{Refused, "new", 0, ""}};
     Report.Keys.clear();
     EXPECT_FALSE(SaveTestSuiteFile((Dir / "no" / "such" / "folder.tests").string(), Good, Report));
     EXPECT_EQ(Report.Keys, std::vector<std::string>{"test_file_save_error_unwritable"});
@@ -245,6 +256,29 @@ TEST_F(TestFileOnDisk, FailedSaveKeepsTheOldFile) {
         EXPECT_FALSE(SaveTestSuiteFile(Name, Good, Report));
         EXPECT_EQ(Report.Keys, std::vector<std::string>{"test_file_save_error_unwritable"});
         EXPECT_EQ(Read(Name), "+ old\n");
+    }
+}
+
+TEST_F(TestFileOnDisk, ABigFileTakesAFewTimesItsSize) {
+    // Short lines are the costliest per byte.
+    const std::string Name = (Dir / "big.tests").string();
+    std::uint64_t Size = 0;
+    {
+        std::ofstream Out(Name, std::ios::binary);
+        std::string Block;
+        for (int i = 0; i < 4096; ++i) Block += i % 3 ? "+ ab\n" : "- b\n";
+        for (int i = 0; i < 1024; ++i) Out << Block;
+        Size = static_cast<std::uint64_t>(Out.tellp());
+    }
+    const bool Measured = Platform::ResetPeakResident();
+    const std::uint64_t Base = Platform::PeakResidentBytes();
+    TTestSuiteRead R = LoadTestSuiteFile(Name);
+    ASSERT_TRUE(R.Ok);
+    EXPECT_EQ(R.Suite.Tests.size(), 1024u * 4096u);
+    EXPECT_EQ(R.Suite.Tests.Sentence(4), "ab");
+    EXPECT_EQ(R.Suite.Tests.Expected(3), Refused);
+    if (Measured) {
+        EXPECT_LE(Platform::PeakResidentBytes() - Base, 10 * Size);
     }
 }
 

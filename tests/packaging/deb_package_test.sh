@@ -54,6 +54,7 @@ if command -v update-mime-database >/dev/null 2>&1; then
   update-mime-database "$root/usr/share/mime" >/dev/null 2>&1 || fail "update-mime-database"
   grep -q '^[0-9]*:application/x-vostrel-machine:\*\.mch$' "$root/usr/share/mime/globs2" || fail "no .mch file type"
   grep -q '^[0-9]*:application/x-vostrel-automaton-xml:\*\.jff$' "$root/usr/share/mime/globs2" || fail "no .jff file type"
+  grep -q '^[0-9]*:application/x-vostrel-task:\*\.task$' "$root/usr/share/mime/globs2" || fail "no .task file type"
 fi
 if command -v desktop-file-validate >/dev/null 2>&1; then
   desktop-file-validate "$root/usr/share/applications/vostrel.desktop" || fail "desktop-file-validate"

@@ -1,0 +1,104 @@
+#include "cli/conversions.h"
+
+#include <cstdio>
+
+#include "model/machine_records.h"
+#include "model/regular_expression.h"
+#include "model/run_table.h"
+
+namespace {
+
+class TPrintingReport : public TFileReport {
+public:
+    explicit TPrintingReport(const TConsole& Console) : Console(Console) {}
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
+        Console.Error(CaptionKey, MessageKey);
+    }
+
+private:
+    const TConsole& Console;
+};
+
+std::unique_ptr<TMachineRecords> LoadComplete(const TConsole& Console, const std::string& FileName) {
+    auto Machine = Console.LoadRecords(FileName);
+    if (Machine && !Machine->IsComplete()) {
+        Console.Error("machine_determine_sentence_caption", "machine_determine_sentence_error_incomplete");
+        return nullptr;
+    }
+    return Machine;
+}
+
+// A message's text with "#max#" replaced.
+std::string Message(const TConsole& Console, const std::string& Key, std::size_t Limit) {
+    std::string Text = Console.Text(Key);
+    if (const std::size_t At = Text.find("#max#"); At != std::string::npos) Text.replace(At, 5, std::to_string(Limit));
+    return Text;
+}
+
+// Writes the machine (on the grid in breadth-first order; a layout engine,
+// once there, arranges those of at most 1000 states) and prints its size.
+int WriteMachine(const TConsole& Console, const TDfa& Dfa, const std::string& Out) {
+    TPrintingReport Report(Console);
+    if (!SaveMachineFileBytes(Out, MachineFileOfDfa(Dfa), Report)) return esFailure;
+    std::printf("%d states\n", Dfa.StateCount());
+    return std::fflush(stdout) == 0 ? esSuccess : esFailure;
+}
+
+}  // namespace
+
+int RunRegex(const TConsole& Console, const TRegexCommand& Command) {
+    TExpressionOptions Options;
+    Options.PlusUnion = Command.PlusUnion;
+    Options.MaxStates = Command.MaxStates;
+    if (Command.Alphabet) {
+        Options.Alphabet = SymbolsOfRangeText(*Command.Alphabet);
+        if (!Options.Alphabet) {
+            std::fprintf(stderr, "vostrel-cli: %s\n", Console.Text("regex_error_alphabet").c_str());
+            return esFailure;
+        }
+    }
+    TExpressionResult Result = DfaOfExpression(Command.Expression, Options);
+    if (const auto* Error = std::get_if<TExpressionError>(&Result)) {
+        const std::string Text = Message(Console, Error->What, Error->Limit);
+        if (Error->Position == TExpressionError::NoPosition)
+            std::fprintf(stderr, "%s\n", Text.c_str());
+        else
+            std::fprintf(stderr, "position %zu: %s\n", Error->Position, Text.c_str());
+        return esFailure;
+    }
+    return WriteMachine(Console, std::get<TDfa>(Result), Command.Out);
+}
+
+int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion) {
+    auto Machine = LoadComplete(Console, In);
+    if (!Machine) return esFailure;
+    const TDfa Minimal = MinimiseDfa(DfaOfRunTable(TRunTable(*Machine, false)));
+    TWriteOptions Options;
+    Options.PlusUnion = PlusUnion;
+    const std::optional<std::string> Text = ExpressionOfDfa(Minimal, Options);
+    if (!Text) {
+        std::fprintf(stderr, "%s\n", Message(Console, "regex_error_output_limit", Options.MaxLength).c_str());
+        return esFailure;
+    }
+    std::fwrite(Text->data(), 1, Text->size(), stdout);
+    std::putchar('\n');
+    return std::fflush(stdout) == 0 ? esSuccess : esFailure;
+}
+
+int RunComplement(const TConsole& Console, const std::string& In, const std::string& Out) {
+    auto Machine = LoadComplete(Console, In);
+    if (!Machine) return esFailure;
+    return WriteMachine(Console, ComplementDfa(DfaOfRunTable(TRunTable(*Machine, false))), Out);
+}
+
+int RunCombine(const TConsole& Console, TSetOperation Operation, const std::string& A, const std::string& B,
+               const std::string& Out) {
+    auto First = LoadComplete(Console, A);
+    if (!First) return esFailure;
+    auto Second = LoadComplete(Console, B);
+    if (!Second) return esFailure;
+    const std::string Symbols = (First->Alphabet | Second->Alphabet).ToText();
+    const TDfa Combined = CombineDfas(DfaOfRunTable(TRunTable(*First, Symbols, false)),
+                                      DfaOfRunTable(TRunTable(*Second, Symbols, false)), Operation);
+    return WriteMachine(Console, Combined, Out);
+}

@@ -1,0 +1,23 @@
+// "vostrel-cli regex", "to-regex", "complement" and "combine": machines from
+// expressions and set operations, expressions from machines.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/console.h"
+#include "model/dfa.h"
+
+struct TRegexCommand {
+    std::optional<std::string> Alphabet;  // as given, ranges allowed
+    bool PlusUnion = false;
+    std::size_t MaxStates = 100000;
+    std::string Expression;
+    std::string Out;
+};
+
+int RunRegex(const TConsole& Console, const TRegexCommand& Command);
+int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion);
+int RunComplement(const TConsole& Console, const std::string& In, const std::string& Out);
+int RunCombine(const TConsole& Console, TSetOperation Operation, const std::string& A, const std::string& B,
+               const std::string& Out);

@@ -1,0 +1,143 @@
+// "vostrel-cli task check" and "grade --task" on a class of submissions
+// written for each test: every kind of verdict, the reports, and files that
+// must be graded unusable without stopping the rest.
+#include "tests/cli/cli_process.h"
+
+#include "model/machine_records.h"
+#include "model/task_file.h"
+#include "tests/model/random_machines.h"
+#include "tests/model/model_test_support.h"
+
+namespace {
+
+// Over {a, b}: accepted when the sentence holds an a.
+const TSketch ContainsA{"ab",
+                        {{0, 0, skNormal, {{1, "a", false}, {0, "b", false}}},
+                         {200, 0, skAccept, {{1, "", true}}}}};
+// The same language with a third state.
+const TSketch ContainsAToo{"ab",
+                           {{0, 0, skNormal, {{2, "b", false}, {1, "a", false}}},
+                            {200, 0, skAcceptAndEnd, {{1, "ab", false}}},
+                            {0, 200, skNormal, {{2, "b", false}, {1, "a", false}}}}};
+// One edit away: q1 is not accepting; q0 on a stays in q0.
+const TSketch WrongKind{"ab",
+                        {{0, 0, skNormal, {{1, "a", false}, {0, "b", false}}},
+                         {200, 0, skNormal, {{1, "", true}}}}};
+const TSketch WrongTarget{"ab",
+                          {{0, 0, skNormal, {{0, "a", false}, {0, "b", false}}},
+                           {200, 0, skAccept, {{1, "", true}}}}};
+// Holds a b: no single edit mends it.
+const TSketch ContainsB{"ab",
+                        {{0, 0, skNormal, {{1, "b", false}, {0, "a", false}}},
+                         {200, 0, skAccept, {{1, "", true}}}}};
+const TSketch Incomplete{"ab", {{0, 0, skNormal, {{0, "a", false}}}}};
+
+class TaskCliTest : public TCliFolder {
+protected:
+    TaskCliTest() { InFolder = true; }
+    void Save(const std::string& Name, const TSketch& Sketch) { WriteFile(Name, SerializeMachine(*Sketch.Build())); }
+    void SaveTask(const std::string& Extra = "length: 2\nmax-states: 2\n") {
+        WriteFile("t.task", "vostrel-task 1\ntitle: Contains a\nmachine: " +
+                                EncodeBase64(SerializeMachine(*ContainsA.Build())) + "\n" + Extra +
+                                "text:\nAccept the sentences that hold an a.\n");
+    }
+};
+
+TEST_F(TaskCliTest, ChecksATask) {
+    SaveTask();
+    TCliRun R = Run({"task", "check", "t.task"});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, "Contains a: 2 states, alphabet ab\n");
+
+    WriteFile("bad.task", "vostrel-task 1\ntitle: x\nlength: 0\ntext:\n");
+    R = Run({"task", "check", "bad.task"});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_EQ(R.Err, "line 3: length is not a whole number from 1 to 30\n");
+    R = Run({"grade", "--task", "bad.task", "t.task"});
+    EXPECT_EQ(R.Status, 2);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_EQ(Run({"task", "check", "missing.task"}).Status, 2);
+}
+
+TEST_F(TaskCliTest, GradesEveryKindOfSubmissionInOrder) {
+    SaveTask();
+    Save("ref.mch", ContainsA);
+    Save("same.mch", ContainsAToo);
+    Save("kind.mch", WrongKind);
+    Save("target.mch", WrongTarget);
+    Save("b.mch", ContainsB);
+    Save("inc.mch", Incomplete);
+    WriteFile("junk.mch", std::string("\x1c\0\0\0ZEM MACHINE FILE VERSION 1.0\x01\0\xff\xff\xff\x7f", 38));
+    const std::vector<std::string> Files{"ref.mch", "same.mch", "kind.mch", "target.mch", "b.mch", "inc.mch", "junk.mch", "missing.mch"};
+    for (const char* Jobs : {"1", "3"}) {
+        std::vector<std::string> Args{"grade", "--task", "t.task", "--jobs", Jobs, "--csv", "g.csv", "--junit", "g.xml"};
+        Args.insert(Args.end(), Files.begin(), Files.end());
+        TCliRun R = Run(Args);
+        EXPECT_EQ(R.Status, 1);
+        const std::string Expected =
+            "ref.mch: 100 equivalent\n"
+            "same.mch: 90 equivalent, 3 states (at most 2 asked)\n"
+            "kind.mch: 80 different: a (accepted by reference); wrong on 41.7% up to length 2; hint: state q1 should be accept\n"
+            "target.mch: 80 different: a (accepted by reference); wrong on 41.7% up to length 2; hint: from state q0 the symbol a should lead to state q1\n"
+            "b.mch: 35 different: a (accepted by reference); wrong on 50.0% up to length 2\n";
+        ASSERT_EQ(R.Out.substr(0, Expected.size()), Expected);
+        EXPECT_NE(R.Out.find("\ninc.mch: 0 unusable: The machine is incomplete"), std::string::npos) << R.Out;
+        EXPECT_NE(R.Out.find("\njunk.mch: 0 unusable: "), std::string::npos) << R.Out;
+        EXPECT_NE(R.Out.find("\nmissing.mch: 0 unusable: "), std::string::npos) << R.Out;
+        EXPECT_TRUE(R.Out.ends_with("\n2 equivalent, 3 different, 3 unusable, mean score 48.1\n")) << R.Out;
+
+        const std::string Csv = ReadFile(Dir / "g.csv");
+        EXPECT_TRUE(Csv.starts_with("file,verdict,score,counterexample,wrong,hint\r\nref.mch,equivalent,100,,0,\r\n")) << Csv;
+        EXPECT_NE(Csv.find("\r\ntarget.mch,different,80,a,0.4166666666666667,from state q0 the symbol a should lead to state q1\r\n"),
+                  std::string::npos) << Csv;
+        EXPECT_NE(Csv.find("\r\nmissing.mch,unusable,0,,,\r\n"), std::string::npos) << Csv;
+        const std::string Xml = ReadFile(Dir / "g.xml");
+        EXPECT_NE(Xml.find("<testsuites tests=\"8\" failures=\"3\" errors=\"3\">"), std::string::npos) << Xml;
+        EXPECT_NE(Xml.find("<testcase classname=\"Contains a\" name=\"b.mch\"><failure type=\"different\" message=\"35 "
+                           "different: a (accepted by reference); wrong on 50.0% up to length 2\"/></testcase>"),
+                  std::string::npos) << Xml;
+        EXPECT_FALSE(std::filesystem::exists(Dir / "g.xml.part"));
+    }
+}
+
+TEST_F(TaskCliTest, LargeAndHostileSubmissionsDoNotStopTheRest) {
+    SaveTask();
+    Save("ref.mch", ContainsA);
+    // Accepts only the sentence of 3000 b: far too large for a hint.
+    TMachine Chain(TSymbolSet::FromText("ab"), nullptr);
+    for (int i = 0; i <= 3001; ++i) PutState(Chain, i * 200, 0, i == 3000 ? skAccept : skNormal);
+    for (int i = 0; i <= 3000; ++i) {
+        PutTransition(Chain, Chain.States[i].get(), Chain.States[i + 1].get(), "b");
+        PutTransition(Chain, Chain.States[i].get(), Chain.States[3001].get(), "a");
+    }
+    PutElse(Chain, Chain.States[3001].get(), Chain.States[3001].get());
+    WriteFile("large.mch", SerializeMachine(Chain));
+    WriteFile("empty.mch", "");
+    std::filesystem::create_directory(Dir / "folder.mch");
+    TCliRun R = Run({"grade", "--task", "t.task", "large.mch", "empty.mch", "folder.mch", "ref.mch"});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_TRUE(R.Out.starts_with("large.mch: 41 different: a (accepted by reference); wrong on 41.7% up to length 2\n"
+                                  "empty.mch: 0 unusable: ")) << R.Out;
+    EXPECT_NE(R.Out.find("\nfolder.mch: 0 unusable: "), std::string::npos) << R.Out;
+    EXPECT_TRUE(R.Out.ends_with("\nref.mch: 100 equivalent\n1 equivalent, 1 different, 2 unusable, mean score 35.2\n")) << R.Out;
+}
+
+TEST_F(TaskCliTest, JsonHoldsEveryField) {
+    SaveTask("length: 2\n");
+    Save("ref.mch", ContainsA);
+    Save("kind.mch", WrongKind);
+    Save("target.mch", WrongTarget);
+    TCliRun R = Run({"grade", "--task", "t.task", "--json", "ref.mch", "kind.mch", "target.mch", "none.mch"});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Out,
+              "[{\"file\":\"ref.mch\",\"verdict\":\"equivalent\",\"score\":100,\"states\":2,\"counterexample\":null,"
+              "\"acceptedBy\":null,\"wrong\":0,\"hint\":null,\"reason\":null},"
+              "{\"file\":\"kind.mch\",\"verdict\":\"different\",\"score\":80,\"states\":2,\"counterexample\":[97],"
+              "\"acceptedBy\":\"reference\",\"wrong\":0.4166666666666667,\"hint\":{\"state\":1,\"kind\":\"accept\"},\"reason\":null},"
+              "{\"file\":\"target.mch\",\"verdict\":\"different\",\"score\":80,\"states\":2,\"counterexample\":[97],"
+              "\"acceptedBy\":\"reference\",\"wrong\":0.4166666666666667,\"hint\":{\"state\":0,\"symbol\":97,\"target\":1},\"reason\":null},"
+              "{\"file\":\"none.mch\",\"verdict\":\"unusable\",\"score\":0,\"states\":null,\"counterexample\":null,"
+              "\"acceptedBy\":null,\"wrong\":null,\"hint\":null,\"reason\":\"The file does not exist.\"}]\n");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Expressions read into machines, checked against the standard library's
+// ECMAScript matcher on every short sentence, and the reader's errors.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+
+#include "model/regular_expression.h"
+#include "tests/model/random_machine.h"
+
+namespace {
+
+struct TCase {
+    const char* Expression;
+    const char* Alphabet;  // nullptr: the expression's own symbols
+    bool PlusUnion;
+    const char* Ecma;      // the same language in ECMAScript syntax
+    int States;            // of the minimal complete machine, -1 not checked
+};
+
+const TCase Cases[] = {
+    {"a", "ab", false, "a", 3},
+    {"ab|ba", nullptr, false, "ab|ba", 5},
+    {"(a|b)*abb", nullptr, false, "(a|b)*abb", 4},
+    {"a*?b+", "ab", false, "a*b+", -1},
+    {"a+b", "ab", true, "a|b", 3},
+    {"a+", "a", true, "a|", 3},
+    {"(a+b)*c", nullptr, true, "[ab]*c", -1},
+    {"a{2}", "ab", false, "aa", 4},
+    {"a{2,}b", "ab", false, "a{2,}b", -1},
+    {"(ab){1,3}", "ab", false, "(ab){1,3}", -1},
+    {"(a|b){0,2}c{0}", "abc", false, "[ab]{0,2}", -1},
+    {"[a-c]x", nullptr, false, "[a-c]x", -1},
+    {"[^a]b", "abc", false, "[bc]b", -1},
+    {"[^]", "ab", false, "[ab]", 3},
+    {".a.", "abc", false, "[abc]a[abc]", -1},
+    {"[]", "ab", false, "(?!)", 1},
+    {"\xE2\x88\x85|a", nullptr, false, "a", 3},
+    {"()", "ab", false, "", 2},
+    {"\xCE\xB5", "a", false, "", 2},
+    {"a|", nullptr, false, "a|", 3},
+    {"|b*", nullptr, false, "b*", 1},
+    {"\\|\\*\\\\", nullptr, false, "\\|\\*\\\\", -1},
+    {"[\\]\\-]a", "]-a", false, "[\\]\\-]a", -1},
+    {"[-a]", "-ab", false, "[-a]", -1},
+    {"a b", nullptr, false, "a b", -1},
+    {"((a)*)*b?", "ab", false, "a*b?", -1},
+    {"a**", "ab", false, "a*", -1},
+    {"(a|b)*a(a|b){3}", nullptr, false, "[ab]*a[ab]{3}", 16},
+    {"}]", nullptr, false, "\\}\\]", -1},
+};
+
+std::string Describe(const TCase& C) { return std::string(C.Expression) + (C.PlusUnion ? " (plus union)" : ""); }
+
+TEST(RegularExpression, MachineAcceptsExactlyTheSentencesOfTheExpression)
+{
+    for (const TCase& C : Cases) {
+        TExpressionOptions Options;
+        Options.PlusUnion = C.PlusUnion;
+        if (C.Alphabet) Options.Alphabet = C.Alphabet;
+        TExpressionResult Result = DfaOfExpression(C.Expression, Options);
+        ASSERT_TRUE(std::holds_alternative<TDfa>(Result))
+            << Describe(C) << ": " << std::get<TExpressionError>(Result).What;
+        const TDfa& Dfa = std::get<TDfa>(Result);
+        const std::string Symbols = C.Alphabet ? TSymbolSet::FromText(C.Alphabet).ToText() : ExpressionSymbols(C.Expression, C.PlusUnion);
+        EXPECT_EQ(Dfa.Symbols, Symbols) << Describe(C);
+        if (C.States >= 0) EXPECT_EQ(Dfa.StateCount(), C.States) << Describe(C);
+        // Minimal and numbered breadth-first: minimising again changes nothing.
+        const TDfa Again = MinimiseDfa(Dfa);
+        EXPECT_EQ(Again.Next, Dfa.Next) << Describe(C);
+        EXPECT_EQ(Again.Accepting, Dfa.Accepting) << Describe(C);
+        const std::regex Oracle(C.Ecma, std::regex::ECMAScript);
+        ForEachSentence(Symbols, Symbols.size() > 3 ? 4 : 6, [&](const std::string& Sentence) {
+            EXPECT_EQ(Dfa.Accepts(Sentence), std::regex_match(Sentence, Oracle)) << Describe(C) << " on '" << Sentence << "'";
+        });
+    }
+}
+
+TEST(RegularExpression, MalformedExpressionsNameThePositionAndTheReason)
+{
+    struct TBad {
+        const char* Expression;
+        const char* Alphabet;
+        bool PlusUnion;
+        std::size_t Position;
+        const char* What;
+    } Bad[] = {
+        {"(ab", nullptr, false, 3, "regex_error_expected_close"},
+        {"ab)", nullptr, false, 2, "regex_error_unexpected_close"},
+        {"*a", nullptr, false, 0, "regex_error_nothing_to_repeat"},
+        {"a|+", nullptr, false, 2, "regex_error_nothing_to_repeat"},
+        {"(?)", nullptr, false, 1, "regex_error_nothing_to_repeat"},
+        {"a{2,1}", nullptr, false, 1, "regex_error_bad_repeat"},
+        {"a{1001}", nullptr, false, 1, "regex_error_bad_repeat"},
+        {"a{,3}", nullptr, false, 1, "regex_error_bad_repeat"},
+        {"a{3", nullptr, false, 1, "regex_error_bad_repeat"},
+        {"ab\\", nullptr, false, 3, "regex_error_escape_at_end"},
+        {"[ab", nullptr, false, 3, "regex_error_expected_bracket"},
+        {"x[c-a]", nullptr, false, 2, "regex_error_bad_range"},
+        {"a.", nullptr, false, 1, "regex_error_needs_alphabet"},
+        {"[^a]", nullptr, false, 0, "regex_error_needs_alphabet"},
+        {"ab(c)", "ab", false, 3, "regex_error_outside_alphabet"},
+        {"[a-z]", "ab", false, 1, "regex_error_outside_alphabet"},
+    };
+    for (const TBad& B : Bad) {
+        TExpressionOptions Options;
+        Options.PlusUnion = B.PlusUnion;
+        if (B.Alphabet) Options.Alphabet = B.Alphabet;
+        TExpressionResult Result = DfaOfExpression(B.Expression, Options);
+        ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result)) << B.Expression;
+        const TExpressionError& Error = std::get<TExpressionError>(Result);
+        EXPECT_EQ(Error.Position, B.Position) << B.Expression;
+        EXPECT_EQ(Error.What, B.What) << B.Expression;
+        EXPECT_TRUE(CheckExpression(B.Expression, Options).has_value()) << B.Expression;
+    }
+}
+
+TEST(RegularExpression, ConstructionStopsAtTheStateLimitAndOnCancel)
+{
+    TExpressionOptions Options;
+    Options.MaxStates = 1000;
+    std::size_t Reports = 0;
+    Options.Progress = [&](std::size_t) { ++Reports; };
+    TExpressionResult Result = DfaOfExpression("(a|b)*a(a|b){20}", Options);
+    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
+    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_state_limit");
+    EXPECT_EQ(std::get<TExpressionError>(Result).Position, TExpressionError::NoPosition);
+    EXPECT_GT(Reports, 0u);
+
+    // Just at the limit: 2^10 states needed, 2^10 allowed.
+    Options.MaxStates = 1024;
+    Result = DfaOfExpression("(a|b)*a(a|b){9}", Options);
+    ASSERT_TRUE(std::holds_alternative<TDfa>(Result));
+    EXPECT_EQ(std::get<TDfa>(Result).StateCount(), 1024);
+
+    std::atomic<bool> Cancel{true};
+    Options.Cancel = &Cancel;
+    Result = DfaOfExpression("(a|b)*a(a|b){12}", Options);
+    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
+    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_cancelled");
+
+    // No symbol at all: no machine can have an empty alphabet.
+    Result = DfaOfExpression("()|[]");
+    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
+    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_no_symbols");
+
+    // Nested repetitions that would copy the expression past any memory.
+    Result = DfaOfExpression("((a{1000}){1000}){1000}");
+    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
+    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_too_large");
+}
+
+TEST(RegularExpression, LongRepetitionsAndDictionaries)
+{
+    TExpressionResult Result = DfaOfExpression("a{1000}", {});
+    ASSERT_TRUE(std::holds_alternative<TDfa>(Result));
+    const TDfa& Dfa = std::get<TDfa>(Result);
+    EXPECT_EQ(Dfa.StateCount(), 1002);
+    EXPECT_TRUE(Dfa.Accepts(std::string(1000, 'a')));
+    EXPECT_FALSE(Dfa.Accepts(std::string(999, 'a')));
+
+    std::string Words = "cat|car|cart|dog|do";
+    TExpressionResult Dictionary = DfaOfExpression(Words, {});
+    ASSERT_TRUE(std::holds_alternative<TDfa>(Dictionary));
+    for (const char* W : {"cat", "car", "cart", "dog", "do"}) EXPECT_TRUE(std::get<TDfa>(Dictionary).Accepts(W)) << W;
+    for (const char* W : {"", "ca", "d", "cats", "dogs"}) EXPECT_FALSE(std::get<TDfa>(Dictionary).Accepts(W)) << W;
+}
+
+}  // namespace
