@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 
 namespace Platform {
@@ -182,6 +183,19 @@ void AdviseHugePages(void* Start, std::size_t Bytes)
 #else
     (void)Start, (void)Bytes;
 #endif
+}
+
+std::int64_t ReadDescriptor(int Descriptor, char* Out, std::size_t Count) {
+    for (;;) {
+        const ssize_t Got = ::read(Descriptor, Out, Count);
+        if (Got >= 0 || errno != EINTR) return Got;
+    }
+}
+
+std::string ExecutablePath() {
+    std::error_code Error;
+    const std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Error);
+    return Error ? std::string() : Exe.string();
 }
 
 void RunInstead(const std::string& Program, char* const* Argv)

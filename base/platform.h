@@ -88,6 +88,18 @@ void RemoveFile(const std::string& Path);
 // Makes the names in Folder durable (best effort: the change already happened).
 void SyncFolder(const std::string& Folder);
 
+// The standard input's descriptor.
+constexpr int StandardInput = 0;
+
+// Up to Count bytes from an open descriptor (a pipe, a terminal, a file) into
+// Out, waiting for at least one: how many were read, 0 at the end, or -1 when
+// reading failed; errno is then left as the call set it, for perror.
+std::int64_t ReadDescriptor(int Descriptor, char* Out, std::size_t Count);
+
+// The running program's own file, links resolved; empty when the system does
+// not tell.
+std::string ExecutablePath();
+
 // Different for each running program, for names that must not clash.
 unsigned ProcessId();
 // Whether a process with this id is running now (also one of another user).

@@ -39,26 +39,6 @@ void PutRaw(const std::string& Bytes, std::FILE* Out) { std::fwrite(Bytes.data()
 
 bool Flush() { return std::fflush(stdout) == 0; }
 
-class TPrintingReport : public TFileReport {
-public:
-    explicit TPrintingReport(const TConsole& Console) : Console(Console) {}
-    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
-        Console.Error(CaptionKey, MessageKey);
-    }
-
-private:
-    const TConsole& Console;
-};
-
-// Keeps the reader's messages so that a submission's can go into its line.
-class TKeptReport : public TFileReport {
-public:
-    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
-        Messages.emplace_back(CaptionKey, MessageKey);
-    }
-    std::vector<std::pair<std::string, std::string>> Messages;
-};
-
 enum class TVerdict { Equivalent, Different, Unusable };
 
 struct TGradeResult {
@@ -208,7 +188,7 @@ int RunMinimize(const TConsole& Console, const std::string& In, const std::strin
     auto Machine = LoadComplete(Console, In);
     if (!Machine) return esFailure;
     TMinimalFile Minimal = MinimizeRecords(*Machine);
-    TPrintingReport Report(Console);
+    TConsoleReport Report(Console);
     if (!SaveMachineFileBytes(Out, Minimal.Bytes, Report)) return esFailure;
     std::printf("%d states -> %d states\n", static_cast<int>(Machine->StateCount()), static_cast<int>(Minimal.StateCount));
     return Flush() ? esSuccess : esFailure;

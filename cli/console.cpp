@@ -1,24 +1,17 @@
 #include "cli/console.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
-namespace {
+#include "base/platform.h"
 
-class TConsoleReport : public TFileReport {
-public:
-    explicit TConsoleReport(const TConsole& Console) : Console(Console) {}
-    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
-        Console.Error(CaptionKey, MessageKey);
-    }
+void TConsoleReport::ShowError(const std::string& CaptionKey, const std::string& MessageKey) {
+    Console.Error(CaptionKey, MessageKey);
+}
 
-private:
-    const TConsole& Console;
-};
-
-}  // namespace
+void TKeptReport::ShowError(const std::string& CaptionKey, const std::string& MessageKey) {
+    Messages.emplace_back(CaptionKey, MessageKey);
+}
 
 TConsole::TConsole(const char* Argv0) : Translation(ExecutableFolder(Argv0)) { Translation.LoadLanguage("en"); }
 
@@ -47,8 +40,8 @@ std::unique_ptr<TMachineRecords> TConsole::LoadRecords(const std::string& FileNa
 
 std::string ExecutableFolder(const char* Argv0) {
     std::error_code Ec;
-    std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Ec);
-    if (Ec || Exe.empty()) Exe = std::filesystem::absolute(Argv0 ? Argv0 : "", Ec);
+    std::filesystem::path Exe = Platform::ExecutablePath();
+    if (Exe.empty()) Exe = std::filesystem::absolute(Argv0 ? Argv0 : "", Ec);
     std::string Folder = Exe.parent_path().string();
     return Folder.empty() ? std::string("./") : Folder + "/";
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/machine.h"
 #include "model/machine_records.h"
@@ -33,4 +35,22 @@ public:
 
 private:
     TApplicationTranslation Translation;
+};
+
+// The file readers' and writers' messages, printed as the console prints them.
+class TConsoleReport : public TFileReport {
+public:
+    explicit TConsoleReport(const TConsole& Console) : Console(Console) {}
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override;
+
+private:
+    const TConsole& Console;
+};
+
+// The same messages kept as (caption key, message key), so that a
+// submission's can go into its own line.
+class TKeptReport : public TFileReport {
+public:
+    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override;
+    std::vector<std::pair<std::string, std::string>> Messages;
 };

@@ -8,17 +8,6 @@
 
 namespace {
 
-class TPrintingReport : public TFileReport {
-public:
-    explicit TPrintingReport(const TConsole& Console) : Console(Console) {}
-    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
-        Console.Error(CaptionKey, MessageKey);
-    }
-
-private:
-    const TConsole& Console;
-};
-
 std::unique_ptr<TMachineRecords> LoadComplete(const TConsole& Console, const std::string& FileName) {
     auto Machine = Console.LoadRecords(FileName);
     if (Machine && !Machine->IsComplete()) {
@@ -38,7 +27,7 @@ std::string Message(const TConsole& Console, const std::string& Key, std::size_t
 // Writes the machine (on the grid in breadth-first order; a layout engine,
 // once there, arranges those of at most 1000 states) and prints its size.
 int WriteMachine(const TConsole& Console, const TDfa& Dfa, const std::string& Out) {
-    TPrintingReport Report(Console);
+    TConsoleReport Report(Console);
     if (!SaveMachineFileBytes(Out, MachineFileOfDfa(Dfa), Report)) return esFailure;
     std::printf("%d states\n", Dfa.StateCount());
     return std::fflush(stdout) == 0 ? esSuccess : esFailure;

@@ -39,17 +39,6 @@ int Fail(const std::string& Message) {
     return esFailure;
 }
 
-class TConvertReport : public TFileReport {
-public:
-    explicit TConvertReport(const TConsole& Console) : Console(Console) {}
-    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
-        Console.Error(CaptionKey, MessageKey);
-    }
-
-private:
-    const TConsole& Console;
-};
-
 int Write(const std::string& Out, const std::string& Bytes) {
     switch (ReplaceFileContents(Out, Bytes)) {
         case TSaveResult::Saved: return esSuccess;
@@ -116,7 +105,7 @@ int RunConvert(const TConsole& Console, const char* Argv0, const std::string& In
 
     switch (To) {
         case TFormat::Mch: {
-            TConvertReport Report(Console);
+            TConsoleReport Report(Console);
             return Machine->SaveToFile(Out, Report) ? esSuccess : esFailure;
         }
         case TFormat::Jff: {

@@ -1,11 +1,12 @@
 #include "cli/sentence_test.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "base/platform.h"
 
 TSentenceChecker::TSentenceChecker(std::unique_ptr<TMachine> Owned) : Machine(std::move(Owned)) {
     for (int C = 0; C < 256; ++C) Allowed[C] = Machine->Alphabet.Contains(static_cast<unsigned char>(C));
@@ -139,9 +140,8 @@ bool TestLines(TSentenceChecker& Checker, int Input) {
     auto Buffer = std::make_unique<char[]>(BlockSize);
     TLineSplitter Splitter(Checker);
     for (;;) {
-        ssize_t Got = ::read(Input, Buffer.get(), BlockSize);
+        const std::int64_t Got = Platform::ReadDescriptor(Input, Buffer.get(), BlockSize);
         if (Got < 0) {
-            if (errno == EINTR) continue;
             std::perror("standard input");
             return false;
         }

@@ -1,7 +1,5 @@
 #include "cli/suite_check.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "cli/report_text.h"
+#include "base/platform.h"
 #include "model/file_saving.h"
 #include "model/language_words.h"
 #include "model/run_table.h"
@@ -32,8 +31,7 @@ TTestSuiteRead ReadStandardInput() {
     std::string Bytes;
     std::vector<char> Block(1 << 16);
     for (;;) {
-        const ssize_t Got = ::read(STDIN_FILENO, Block.data(), Block.size());
-        if (Got < 0 && errno == EINTR) continue;
+        const std::int64_t Got = Platform::ReadDescriptor(Platform::StandardInput, Block.data(), Block.size());
         if (Got < 0) {
             Failed.Key = "test_file_error_read";
             return Failed;

@@ -19,15 +19,6 @@ namespace {
 
 const char* const IncompleteMessage = "machine_determine_sentence_error_incomplete";
 
-// Keeps the reader's messages so that a submission's can go into its line.
-class TKeptReport : public TFileReport {
-public:
-    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
-        Messages.emplace_back(CaptionKey, MessageKey);
-    }
-    std::vector<std::pair<std::string, std::string>> Messages;
-};
-
 struct TGraded {
     TTaskGrade Grade;
     std::vector<std::pair<std::string, std::string>> Warnings;  // load messages of a usable submission
