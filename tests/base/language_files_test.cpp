@@ -127,6 +127,27 @@ const std::vector<std::string> ProgramKeys = {
     "assignment_hint_kind", "assignment_hint_redirect", "assignment_save_caption", "assignment_save_title",
     "assignment_save_statement", "assignment_save_max_states", "assignment_save_length", "assignment_save_error",
     "assignment_save_incomplete",
+    // picture copied, automaton XML kept or not, the language panel's work
+    "export_copied", "jff_keep_caption", "jff_keep_losses", "jff_keep_question", "jff_loses_arrow",
+    "jff_loses_else", "jff_loses_end_kinds", "jff_loses_labels", "jff_loses_loops", "language_panel_no_memory",
+    "language_panel_progress",
+    // regular expressions: the reader's and the construction's faults
+    "regex_error_alphabet", "regex_error_bad_range", "regex_error_bad_repeat", "regex_error_cancelled",
+    "regex_error_escape_at_end", "regex_error_expected_bracket", "regex_error_expected_close",
+    "regex_error_needs_alphabet", "regex_error_no_symbols", "regex_error_nothing_to_repeat",
+    "regex_error_output_limit", "regex_error_outside_alphabet", "regex_error_state_limit", "regex_error_too_deep",
+    "regex_error_too_large", "regex_error_unexpected_close",
+    // expressions, set operations, arrangement and equivalent states in the window
+    "arrange_caption", "arrange_failed", "arrange_progress", "tools_combine", "tools_combine_caption",
+    "tools_combine_dialog_title", "tools_combine_difference", "tools_combine_intersection",
+    "tools_combine_symmetric_difference", "tools_combine_union", "tools_complement", "tools_complement_caption",
+    "tools_expression", "tools_expression_caption", "tools_expression_copy", "tools_expression_textbook",
+    "tools_expression_too_long", "tools_from_expression", "tools_from_expression_alphabet",
+    "tools_from_expression_at", "tools_from_expression_caption", "tools_from_expression_label",
+    "tools_from_expression_no_alphabet", "tools_from_expression_only_named", "tools_from_expression_progress",
+    "undo_arrange", "undo_complement", "undo_difference", "undo_intersection", "undo_symmetric_difference",
+    "undo_union", "view_arrange", "view_equivalent", "view_equivalent_apart", "view_equivalent_caption",
+    "view_equivalent_choose", "view_equivalent_classes", "view_equivalent_none", "view_equivalent_same"
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";
