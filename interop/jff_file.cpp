@@ -309,7 +309,7 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
         if (State.Kind == skAccept || State.Kind == skAcceptAndEnd) Xml.writeEmptyElement(QStringLiteral("final"));
         Xml.writeEndElement();
     }
-    const auto Transition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
+    const auto WriteTransition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
         Xml.writeStartElement(QStringLiteral("transition"));
         Xml.writeTextElement(QStringLiteral("from"), QString::number(From));
         Xml.writeTextElement(QStringLiteral("to"), QString::number(To));
