@@ -449,6 +449,7 @@ void TApplicationForm::ShowAnimationResult() {
 void TApplicationForm::MMNewMachineClick() {
     if (AppControl->Anim.Running) return;
     if (NewMachineForm) {
+        NewMachineForm->OfferAlphabet(AssignmentAlphabet());
         NewMachineForm->adjustSize();
         QRect Placed(QPoint(), NewMachineForm->frameGeometry().size());
         Placed.moveCenter(frameGeometry().center());

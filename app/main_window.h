@@ -203,6 +203,8 @@ public:
     void DetachAssignmentPanel();
     void ApplyAssignmentTexts();
     void AssignmentMachineChanged();
+    // The open assignment's alphabet, which New machine offers; empty without one.
+    TSymbolSet AssignmentAlphabet() const;
     // A .task given on the command line opens as the assignment.
     bool OpenAssignmentParameter(const std::string& FileName);
     // Keyboard editing, the accessible drawing, the Transitions panel and the

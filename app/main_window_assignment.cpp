@@ -54,6 +54,11 @@ void TApplicationForm::AssignmentMachineChanged() {
     if (AssignmentDock) AssignmentDock->Assignment.MachineChanged();
 }
 
+TSymbolSet TApplicationForm::AssignmentAlphabet() const {
+    if (!AssignmentDock || !AssignmentDock->Assignment.IsOpen()) return {};
+    return AssignmentDock->Assignment.Task().Alphabet;
+}
+
 bool TApplicationForm::OpenAssignmentParameter(const std::string& FileName) {
     if (!AssignmentDock || !FileName.ends_with(".task")) return false;
     AssignmentDock->OpenFile(FileName);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "model/task_file.h"
+
 namespace {
 
 QString FromBytes(const std::string& Text) {
@@ -53,6 +55,8 @@ TNewMachineForm::TNewMachineForm(TCreateMachine CreateMachine, QWidget* Parent)
     ChbAlpLowerCaseLetters = new QCheckBox(GroupBox1);
     ChbAlpUpperCaseLetters = new QCheckBox(GroupBox1);
     ChbAlpSpecialChars = new QCheckBox(GroupBox1);
+    ChbAlpAssignment = new QCheckBox(GroupBox1);
+    ChbAlpAssignment->hide();
     SpecialCharsHintLabel = new QLabel(GroupBox1);
     SpecialCharsLabel = new QLabel(QString::fromLatin1(SpecialCharsText), GroupBox1);
     BtnCreate = new QPushButton(this);
@@ -65,7 +69,8 @@ TNewMachineForm::TNewMachineForm(TCreateMachine CreateMachine, QWidget* Parent)
     setTabOrder(ChbAlpNumbers, ChbAlpLowerCaseLetters);
     setTabOrder(ChbAlpLowerCaseLetters, ChbAlpUpperCaseLetters);
     setTabOrder(ChbAlpUpperCaseLetters, ChbAlpSpecialChars);
-    setTabOrder(ChbAlpSpecialChars, BtnCreate);
+    setTabOrder(ChbAlpSpecialChars, ChbAlpAssignment);
+    setTabOrder(ChbAlpAssignment, BtnCreate);
     setTabOrder(BtnCreate, BtnCancel);
     connect(BtnCreate, &QPushButton::clicked, this, [this] { BtnCreateClick(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
@@ -83,7 +88,25 @@ void TNewMachineForm::ApplyTexts(const std::function<std::string(const std::stri
     SpecialCharsHintLabel->setText(FromBytes(GetText("newmachine_specialcharshint")));
     BtnCreate->setText(FromBytes(GetText("newmachine_button_create")));
     BtnCancel->setText(FromBytes(GetText("newmachine_button_cancel")));
+    OfferText = GetText("newmachine_checkbox_assignment");
+    ShowOfferText();
     LayOut();
+}
+
+void TNewMachineForm::OfferAlphabet(const TSymbolSet& Alphabet) {
+    OfferedAlphabet = Alphabet;
+    ChbAlpAssignment->setVisible(!Alphabet.IsEmpty());
+    ChbAlpAssignment->setChecked(!Alphabet.IsEmpty());
+    ShowOfferText();
+    LayOut();
+}
+
+void TNewMachineForm::ShowOfferText() {
+    std::string Label = OfferText;
+    const std::string Mark = "#symbols#";
+    if (const std::size_t At = Label.find(Mark); At != std::string::npos)
+        Label.replace(At, Mark.size(), SymbolsText(OfferedAlphabet));
+    ChbAlpAssignment->setText(FromBytes(Label));
 }
 
 void TNewMachineForm::LayOut() {
@@ -108,8 +131,13 @@ void TNewMachineForm::LayOut() {
     Place(ChbAlpSpecialChars, 8, 128, 127, 19);
     Place(SpecialCharsHintLabel, 24, 152, 119, 16);
     Place(SpecialCharsLabel, 24, 168, 122, 16);
+    QWidget* Last = SpecialCharsLabel;
+    if (!ChbAlpAssignment->isHidden()) {
+        Place(ChbAlpAssignment, 8, 190, 152, 19);
+        Last = ChbAlpAssignment;
+    }
     const int BoxWidth = Right + Px(8);
-    const int BoxHeight = std::max(Px(193), SpecialCharsLabel->geometry().bottom() + Px(9));
+    const int BoxHeight = std::max(Px(193), Last->geometry().bottom() + Px(9));
     GroupBox1->setGeometry(Px(2), 0, BoxWidth, BoxHeight);
 
     const int ButtonWidth =
@@ -129,6 +157,7 @@ TSymbolSet TNewMachineForm::CheckedAlphabet() const {
     if (ChbAlpLowerCaseLetters->isChecked()) Alphabet |= LowerCaseSymbols();
     if (ChbAlpUpperCaseLetters->isChecked()) Alphabet |= UpperCaseSymbols();
     if (ChbAlpSpecialChars->isChecked()) Alphabet |= SpecialSymbols();
+    if (!ChbAlpAssignment->isHidden() && ChbAlpAssignment->isChecked()) Alphabet |= OfferedAlphabet;
     return Alphabet;
 }
 
@@ -146,6 +175,7 @@ void TNewMachineForm::BtnCancelClick() {
 
 void TNewMachineForm::ResetCheckBoxes() {
     for (QCheckBox* Box :
-         {ChbAlpBinary, ChbAlpNumbers, ChbAlpLowerCaseLetters, ChbAlpUpperCaseLetters, ChbAlpSpecialChars})
+         {ChbAlpBinary, ChbAlpNumbers, ChbAlpLowerCaseLetters, ChbAlpUpperCaseLetters, ChbAlpSpecialChars,
+          ChbAlpAssignment})
         Box->setChecked(false);
 }

@@ -28,6 +28,10 @@ public:
 
     // The union of the checked groups, in the order of the check boxes.
     TSymbolSet CheckedAlphabet() const;
+    // Offers the open assignment's alphabet as one more group, ticked, so
+    // that Create alone gives the machine exactly that alphabet; an empty
+    // set takes the offer away.
+    void OfferAlphabet(const TSymbolSet& Alphabet);
     void BtnCreateClick();
     void BtnCancelClick();
     void ResetCheckBoxes();
@@ -47,6 +51,7 @@ public:
     QCheckBox* ChbAlpLowerCaseLetters;
     QCheckBox* ChbAlpUpperCaseLetters;
     QCheckBox* ChbAlpSpecialChars;
+    QCheckBox* ChbAlpAssignment;  // shown only while an alphabet is offered
     QGroupBox* GroupBox1;
     QLabel* InstructionLabel;
     QLabel* SpecialCharsHintLabel;
@@ -54,5 +59,8 @@ public:
 
 private:
     void LayOut();
+    void ShowOfferText();
     TCreateMachine CreateMachine;
+    TSymbolSet OfferedAlphabet;
+    std::string OfferText;  // the translated label, "#symbols#" still in it
 };

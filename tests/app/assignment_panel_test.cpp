@@ -2,16 +2,20 @@
 // given on the command line, a wrong machine checked with Ctrl+Enter, its
 // sentence shown, the hint revealed in two steps, the result dropped when
 // the machine changes, a late result for an older machine thrown away, and
-// the drawn machine saved as a new assignment that reads back.
+// the drawn machine saved as a new assignment that reads back, and New
+// machine offering the task's alphabet.
 #include <filesystem>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/assignment_dock.h"
 #include "app/main_window.h"
+#include "app/new_machine_form.h"
 #include "app_test_support.h"
 #include "model/machine_records.h"
 #include "model/task_file.h"
@@ -80,6 +84,7 @@ protected:
     QTemporaryDir ConfigDir, WorkDir;
     std::string TaskFile, WrongFile;
     TScriptedUserInterface Ui;
+    std::unique_ptr<TNewMachineForm> NewForm;
     std::unique_ptr<TApplicationForm> Form;
     TAssignmentDock* Dock = nullptr;
 };
@@ -117,6 +122,45 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
     EXPECT_FALSE(Dock->ShowButton->isVisible());
     Dock->CheckButton->click();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
+}
+
+TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
+    Start({TaskFile});
+    NewForm = std::make_unique<TNewMachineForm>(
+        [this](const TSymbolSet& Alphabet) { return Form->AppControl->NewMachine(Alphabet); });
+    Form->SetNewMachineForm(NewForm.get());
+    Form->MMLangEnglishClick();
+    // File > New with the task open: its alphabet is offered, ticked, and
+    // Create alone makes a machine over exactly that alphabet.
+    bool Offered = false, Ticked = false;
+    std::string Label;
+    QTimer::singleShot(0, NewForm.get(), [&] {
+        Offered = !NewForm->ChbAlpAssignment->isHidden();
+        Ticked = NewForm->ChbAlpAssignment->isChecked();
+        Label = NewForm->ChbAlpAssignment->text().toStdString();
+        NewForm->BtnCreateClick();
+        if (NewForm->isVisible()) NewForm->BtnCancelClick();
+    });
+    Form->MMNewMachine->trigger();
+    EXPECT_TRUE(Offered);
+    EXPECT_TRUE(Ticked);
+    EXPECT_EQ(Label, "The assignment's alphabet: ab");
+    ASSERT_TRUE(Form->AppControl->HasMachine());
+    EXPECT_EQ(Form->AppControl->Machine->Alphabet.ToText(), "ab");
+
+    // Without a task the dialog is as it always was: only the groups count.
+    Dock->Assignment.Close();
+    Ui.Answers = {TModalResult::Yes};  // close the machine just made
+    QTimer::singleShot(0, NewForm.get(), [&] {
+        Offered = !NewForm->ChbAlpAssignment->isHidden();
+        NewForm->ChbAlpBinary->setChecked(true);
+        NewForm->BtnCreateClick();
+        if (NewForm->isVisible()) NewForm->BtnCancelClick();
+    });
+    Form->MMNewMachine->trigger();
+    EXPECT_FALSE(Offered);
+    ASSERT_TRUE(Form->AppControl->HasMachine());
+    EXPECT_EQ(Form->AppControl->Machine->Alphabet.ToText(), "01");
 }
 
 TEST_F(AssignmentPanel, ResultOfAnOlderMachineIsNeverShown) {

@@ -106,6 +106,14 @@ TEST_F(AppNewMachineDialog, TextsComeFromTheTranslationAndFitTheirPlaces) {
     // The check boxes keep their designed order from top to bottom.
     const auto B = Boxes();
     for (std::size_t I = 1; I < B.size(); ++I) EXPECT_GT(B[I]->y(), B[I - 1]->y());
+    // An offered assignment alphabet, however long, gets its own line inside the frame.
+    Form->OfferAlphabet(TSymbolSet::Range('a', 'z') | TSymbolSet::FromText("_+-=,.[]{}()"));
+    QCheckBox* Offer = Form->ChbAlpAssignment;
+    EXPECT_GT(Offer->y(), Form->SpecialCharsLabel->geometry().bottom());
+    EXPECT_GE(Offer->width(), Offer->sizeHint().width());
+    EXPECT_LE(Offer->geometry().right(), Form->GroupBox1->width());
+    EXPECT_LE(Offer->geometry().bottom(), Form->GroupBox1->height());
+    EXPECT_GT(Form->BtnCreate->geometry().top(), Form->GroupBox1->geometry().bottom());
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ const std::vector<std::string> ProgramKeys = {
     // New machine dialog
     "newmachineformcaption", "newmachine_instruction", "newmachine_checkbox_binary", "newmachine_checkbox_numbers",
     "newmachine_checkbox_lowercaseletters", "newmachine_checkbox_uppercaseletters",
-    "newmachine_checkbox_specialchars", "newmachine_specialcharshint", "newmachine_button_create",
-    "newmachine_button_cancel",
+    "newmachine_checkbox_specialchars", "newmachine_checkbox_assignment", "newmachine_specialcharshint",
+    "newmachine_button_create", "newmachine_button_cancel",
     // About box
     "aboutform_caption", "aboutform_appname", "aboutform_copyright", "aboutform_version",
     // overlays
