@@ -12,6 +12,7 @@
 
 #include "app/message_renderer.h"
 #include "app/settings.h"
+#include "app/tests_panel.h"  // MachineShape
 #include "base/number.h"
 #include "base/translation.h"
 #include "model/machine.h"
@@ -128,6 +129,9 @@ void TApplicationControl::Draw() {
         DrawGrid(Canvas);
         if (Machine) {
             ApplyDisplayChoices(*Machine);
+            // The coloured classes belong to the machine they were found in.
+            if (!Machine->StateClassFills.empty() && MachineShape(*Machine) != Machine->ClassShape)
+                Machine->StateClassFills.clear();
             if (OnBeforeDraw) OnBeforeDraw();
             Machine->Draw(Canvas, View());
         }

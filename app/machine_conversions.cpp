@@ -1,5 +1,7 @@
 #include "app/machine_conversions.h"
 
+#include "app/tests_panel.h"  // MachineShape
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -10,6 +12,7 @@
 #include "app/appcontrol.h"
 #include "app/conversion_steps.h"
 #include "app/message_renderer.h"
+#include "app/tests_panel.h"  // MachineShape
 #include "layout/machine_layout.h"
 #include "model/machine.h"
 #include "model/regular_expression.h"
@@ -242,19 +245,27 @@ void TMachineConversions::ShowEquivalentStates()
 {
     const std::string Caption = "view_equivalent_caption";
     if (!UsableComplete(Caption)) return;
-    const TMachine& Machine = *Control.Machine;
+    TMachine& Machine = *Control.Machine;
     const TRunTable Table(Machine, false);
     const std::vector<int> Classes = StateClasses(Table);
     // The machine's states by class, in list order; the sinks are not shown.
     std::map<int, std::vector<int>> Members;
     for (int S = 0; S < Table.MachineStateCount(); ++S) Members[Classes[S]].push_back(S);
     std::string Text;
+    // Each class of two or more states gets the next fill on the drawing.
+    std::vector<int> Fills(Machine.States.size(), -1);
+    int Slot = 0;
     for (const auto& [Class, States] : Members) {
         if (States.size() < 2) continue;
+        for (int S : States) Fills[static_cast<std::size_t>(S)] = Slot;
+        ++Slot;
         std::string Line;
         for (int S : States) Line += (Line.empty() ? "" : " ≡ ") + StateNumberName(S);
         Text += "\r" + Line;
     }
+    Machine.StateClassFills = std::move(Fills);
+    Machine.ClassShape = MachineShape(Machine);
+    Control.RequestRedraw();
     Text = Text.empty() ? Control.GetText("view_equivalent_none")
                         : Control.GetText("view_equivalent_classes") + "\r" + Text;
     const int A = Machine.IndexOfState(Machine.PreviousState), B = Machine.IndexOfState(Machine.SelectedState);

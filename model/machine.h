@@ -216,6 +216,12 @@ public:
     // while set and as long as the lists; the owner keeps it alive.
     const std::vector<std::uint8_t>* CoveredTransitions = nullptr;
     const std::vector<std::uint8_t>* CoveredStates = nullptr;
+    // A display choice: a fill slot per state (States order) for the class it
+    // falls into in the minimal machine, -1 for a state alone in its class.
+    // Shown only as long as the list; ClassShape is the machine it was made
+    // for, so the owner can drop it once the machine changes.
+    std::vector<int> StateClassFills;
+    std::uint64_t ClassShape = 0;
 
     // States.
     void AddState(int X, int Y, bool SnapToGrid);

@@ -221,6 +221,21 @@ bool ShowsTransition(const TVisibleArea& Area, const TTransition& Transition)
     return Area.Shows(Transition.Source->X, Transition.Source->Y, Transition.Target->X, Transition.Target->Y, Reach);
 }
 
+// The pictures' discs are opaque, so the class's fill is multiplied over the
+// inside of the ring: the pale disc takes the fill, the dark marks and the
+// ring stay as they are, as if the fill lay under them.
+void DrawClassicClassFill(QPainter& Canvas, const TViewMapping& View, const TState& State, const QColor& Fill)
+{
+    TAntialiasing Smooth(Canvas);
+    Canvas.save();
+    Canvas.setCompositionMode(QPainter::CompositionMode_Multiply);
+    Canvas.setPen(Qt::NoPen);
+    Canvas.setBrush(Fill);
+    const double Radius = View.Length(13);  // the ring's inner edge in the pictures
+    Canvas.drawEllipse(PixelCentre(View.SurfaceX(State.X), View.SurfaceY(State.Y)), Radius, Radius);
+    Canvas.restore();
+}
+
 }  // namespace
 
 void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
@@ -267,6 +282,8 @@ void TMachine::Draw(QPainter& Canvas, const TViewMapping& View) const
             const TState& State = *States[Index];
             if (!Area.Shows(State.X, State.Y, StateReach)) continue;
             State.Draw(Canvas, View, Alphabet);
+            if (const QColor* Fill = StateClassFill(*this, Index, Theme.Look))
+                DrawClassicClassFill(Canvas, View, State, *Fill);
             if (StateNumbers) DrawStateNumber(Canvas, View, State, Index, Theme);
         }
     }

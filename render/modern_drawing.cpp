@@ -210,7 +210,7 @@ void DrawTransitionLabel(const TTransition& Transition, const TMachine& Machine,
 }
 
 void DrawState(const TState& State, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
-               const TTheme& Theme)
+               const TTheme& Theme, const QColor* ClassFill)
 {
     const double Scale = View.Scale();
     const double R = Theme.StateRadius * Scale;
@@ -220,7 +220,7 @@ void DrawState(const TState& State, const TMachine& Machine, QPainter& Canvas, c
     const double Width = (State.Selected ? 3.0 : Warn ? 2.4 : 1.8) * Scale;
     QPen Pen(Ring, Width);
     Canvas.setPen(Pen);
-    Canvas.setBrush(State.Selected ? Theme.AccentFill : Theme.StateFill);
+    Canvas.setBrush(State.Selected ? Theme.AccentFill : ClassFill ? *ClassFill : Theme.StateFill);
     Canvas.drawEllipse(C, R, R);
     const double Inner = R - 4.5 * Scale;
     switch (State.Kind) {
@@ -295,7 +295,7 @@ void DrawModernStates(const TMachine& Machine, QPainter& Canvas, const TViewMapp
     for (std::size_t Index = 0; Index < Machine.States.size(); ++Index) {
         const TState& State = *Machine.States[Index];
         if (!Culling.ShowsState(State)) continue;
-        DrawState(State, Machine, Canvas, View, Theme);
+        DrawState(State, Machine, Canvas, View, Theme, StateClassFill(Machine, Index, Theme.Look));
         if (Machine.StateNumbers) DrawStateNumber(Canvas, View, State, Index, Theme);
     }
     Canvas.restore();
@@ -311,4 +311,12 @@ void DrawStateNumber(QPainter& Canvas, const TViewMapping& View, const TState& S
     if (Classic) Patch.setAlphaF(0.85);
     DrawText(Canvas, Centre(View, State.X, State.Y), StateNumberName(Index), Size, true,
              State.Selected ? Theme.Accent : Theme.Label, Patch);
+}
+
+const QColor* StateClassFill(const TMachine& Machine, std::size_t Index, TLook Look)
+{
+    const std::vector<int>& Slots = Machine.StateClassFills;
+    if (Slots.size() != Machine.States.size() || Slots[Index] < 0) return nullptr;
+    const std::vector<QColor>& Fills = ClassFills(Look);
+    return &Fills[static_cast<std::size_t>(Slots[Index]) % Fills.size()];
 }

@@ -4,14 +4,18 @@
 // the culling of what lies outside the surface.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
+class QColor;
 class QPainter;
 class TMachine;
 class TState;
 class TTransition;
 class TViewMapping;
 struct TTheme;
+enum class TLook : std::uint8_t;
 
 struct TModernCulling {
     std::function<bool(const TState&)> ShowsState;
@@ -29,3 +33,7 @@ void DrawModernFirstArrow(const TMachine& Machine, QPainter& Canvas, const TView
 // "q<Index>" inside a state, in any look.
 void DrawStateNumber(QPainter& Canvas, const TViewMapping& View, const TState& State, std::size_t Index,
                      const TTheme& Theme);
+
+// The fill of the class a state falls into, in any look; none while the
+// classes are not shown or the state is alone in its class.
+const QColor* StateClassFill(const TMachine& Machine, std::size_t Index, TLook Look);

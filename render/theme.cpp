@@ -91,3 +91,15 @@ double ContrastRatio(const QColor& A, const QColor& B)
     const double LA = Luminance(A), LB = Luminance(B);
     return (std::max(LA, LB) + 0.05) / (std::min(LA, LB) + 0.05);
 }
+
+const std::vector<QColor>& ClassFills(TLook Look)
+{
+    // Pastels under dark ink; deep muted tones under the light ink of Dark.
+    static const std::vector<QColor> Light{QColor(0xff, 0xd6, 0xa5), QColor(0xb5, 0xe8, 0xc0),
+                                           QColor(0xb8, 0xd4, 0xff), QColor(0xf5, 0xc2, 0xe7),
+                                           QColor(0xff, 0xf1, 0xa8), QColor(0xc8, 0xc0, 0xf5)};
+    static const std::vector<QColor> Deep{QColor(0x6b, 0x4a, 0x1f), QColor(0x2a, 0x5c, 0x3a),
+                                          QColor(0x2b, 0x45, 0x78), QColor(0x6a, 0x34, 0x5e),
+                                          QColor(0x5e, 0x56, 0x1c), QColor(0x48, 0x3c, 0x78)};
+    return Look == TLook::Dark ? Deep : Light;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QColor>
 
@@ -35,3 +36,7 @@ TLook LookFromNumber(int Number);
 
 // WCAG contrast ratio of two opaque colours: 1 (none) to 21 (black on white).
 double ContrastRatio(const QColor& A, const QColor& B);
+
+// Fills that tell classes of equivalent states apart, in slot order; the
+// drawing cycles through them when there are more classes than fills.
+const std::vector<QColor>& ClassFills(TLook Look);

@@ -1,0 +1,68 @@
+// States of one class share a fill on the drawing, in the shipped pictures
+// and in the vector looks; a state alone in its class keeps its own look.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <string>
+
+#include "drawing_test_support.h"
+#include "model/machine.h"
+#include "render/graphic_library.h"
+#include "render/theme.h"
+#include "render/view_mapping.h"
+
+using namespace drawing_test;
+
+namespace {
+
+constexpr int Size = 400, Origin = Size / 2;
+
+QImage Render(const TMachine& M)
+{
+    QImage Surface(Size, Size, QImage::Format_ARGB32);
+    Surface.fill(ThemeOf(LookFromNumber(M.Look)).Background);
+    QPainter Canvas(&Surface);
+    M.Draw(Canvas, TViewMapping(Origin, Origin));
+    return Surface;
+}
+
+// A point inside the disc, off the centre, clear of the rings and marks.
+QColor Inside(const QImage& Surface, const TState& State)
+{
+    return Surface.pixelColor(Origin + State.X + 6, Origin + State.Y - 3);
+}
+
+}  // namespace
+
+TEST(ClassFill, EquivalentStatesShareAFillAndALoneStateHasNone)
+{
+    TGraphicLibrary Library(nullptr, std::string(VOSTREL_SOURCE_DIR) + "/");
+    ASSERT_TRUE(Library.LoadFromFile("graphics/common.glc"));
+    for (const TLook Look : {TLook::Classic, TLook::Modern, TLook::Dark}) {
+        SCOPED_TRACE(static_cast<int>(Look));
+        TMachine M(TSymbolSet::FromText("a"), &Library);
+        M.Look = static_cast<std::uint8_t>(Look);
+        TState* Lone = PutState(M, -120, 0);
+        TState* A = PutState(M, 0, 0, skAccept);
+        TState* B = PutState(M, 120, 0, skAccept);
+        PutTransition(M, Lone, A, "a");
+        PutTransition(M, A, B, "a");
+        PutTransition(M, B, A, "a");
+        const QImage Plain = Render(M);
+
+        M.StateClassFills = {-1, 0, 0};
+        const QImage Coloured = Render(M);
+        const QColor Background = ThemeOf(Look).Background;
+        EXPECT_EQ(Inside(Coloured, *A), Inside(Coloured, *B));
+        EXPECT_NE(Inside(Coloured, *A), Inside(Plain, *A));
+        EXPECT_NE(Inside(Coloured, *A), Background);
+        EXPECT_EQ(Inside(Coloured, *Lone), Inside(Plain, *Lone));
+
+        // Made for another machine: the list no longer fits and nothing is coloured.
+        M.StateClassFills = {0, 0};
+        EXPECT_EQ(Render(M), Plain);
+    }
+}
