@@ -263,8 +263,11 @@ void TMachineConversions::ShowEquivalentStates()
         for (int S : States) Line += (Line.empty() ? "" : " ≡ ") + StateNumberName(S);
         Text += "\r" + Line;
     }
-    Machine.StateClassFills = std::move(Fills);
-    Machine.ClassShape = MachineShape(Machine);
+    {
+        TMachineGuard Guard(MachineLock());  // the render thread reads them
+        Machine.StateClassFills = std::move(Fills);
+        Machine.ClassShape = MachineShape(Machine);
+    }
     Control.RequestRedraw();
     Text = Text.empty() ? Control.GetText("view_equivalent_none")
                         : Control.GetText("view_equivalent_classes") + "\r" + Text;
