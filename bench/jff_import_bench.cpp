@@ -5,6 +5,8 @@
 // time is the XML's alone. Target: the import within 3 s and 300 MB.
 #include <benchmark/benchmark.h>
 
+#include "bench/target_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -40,33 +42,13 @@ void BM_EmptyReadChain(benchmark::State& State) { Import(State, Chain(4000, ""))
 BENCHMARK(BM_DeterministicChain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EmptyReadChain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& Each : Runs)
-            if (!Each.error_occurred && Each.iterations > 0)
-                Ms[Each.run_name.function_name + (Each.run_name.args.empty() ? "" : "/" + Each.run_name.args)] =
-                    Each.GetAdjustedCPUTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunWithTargetLine(argc, argv, [](const TRunTimes& Ms) {
         const auto Base = Ms.find("BM_DeterministicChain"), Subsets = Ms.find("BM_EmptyReadChain");
         if (Base != Ms.end() && Subsets != Ms.end())
             std::printf("\nsubset machine of the chain: %.0f ms CPU (target at most 3000 ms), %.1f x reading it alone\n",
                         Subsets->second, Subsets->second / Base->second);
-    }
-
-private:
-    std::map<std::string, double> Ms;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TTargetReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    benchmark::Shutdown();
-    return 0;
+    });
 }

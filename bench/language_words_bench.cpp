@@ -7,6 +7,8 @@
 // companion ask for 10), in memory linear in the states.
 #include <benchmark/benchmark.h>
 
+#include "bench/target_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -67,33 +69,13 @@ void BM_FirstSentences(benchmark::State& State) {
 BENCHMARK(BM_RunTableOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FirstSentences)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& Each : Runs)
-            if (!Each.error_occurred && Each.iterations > 0)
-                Ms[Each.run_name.function_name + (Each.run_name.args.empty() ? "" : "/" + Each.run_name.args)] =
-                    Each.GetAdjustedCPUTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunWithTargetLine(argc, argv, [](const TRunTimes& Ms) {
         const auto Base = Ms.find("BM_RunTableOnly"), Ten = Ms.find("BM_FirstSentences/10");
         if (Base != Ms.end() && Ten != Ms.end())
             std::printf("\nfirst 10 sentences: %.0f ms CPU (target at most 5000 ms), %.1f x the run table alone\n",
                         Ten->second, Ten->second / Base->second);
-    }
-
-private:
-    std::map<std::string, double> Ms;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TTargetReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    benchmark::Shutdown();
-    return 0;
+    });
 }
