@@ -5,7 +5,7 @@
 # Usage: recovery_kill_test.sh VOSTREL VOSTREL_CLI MACHINE
 # Exits 77 (skipped) where Xvfb, xdotool or python3 are missing. With
 # VOSTREL_SHOTS set to a folder, screenshots of the offer and the restored
-# window are kept there (xwd and convert).
+# window are kept there (xwd and netpbm).
 set -u
 for tool in Xvfb xdotool python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is missing"; exit 77; }
@@ -20,7 +20,8 @@ vostrel=""
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAILED: Xvfb did not start"; kill "$xvfb"; rm -rf "$work"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
 finish() {
@@ -41,8 +42,8 @@ await() {
   return 1
 }
 shot() {
-  [ -n "${VOSTREL_SHOTS:-}" ] && command -v xwd >/dev/null && command -v convert >/dev/null &&
-    xwd -root -silent | convert xwd:- "$VOSTREL_SHOTS/$1.png"
+  [ -n "${VOSTREL_SHOTS:-}" ] && command -v xwd >/dev/null && command -v xwdtopnm >/dev/null &&
+    sleep 1.5 && xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$VOSTREL_SHOTS/$1.png"
 }
 start() {
   "$program" "$@" >>"$work/program.log" 2>&1 &
@@ -50,8 +51,15 @@ start() {
   await 'window=$(xdotool search --onlyvisible --pid "$vostrel" 2>/dev/null | head -1) && [ -n "$window" ]' ||
     fail "no window"
 }
-# The window's caption; the keys go to the window that has the focus.
-caption() { xdotool getwindowname "$(xdotool search --onlyvisible --pid "$vostrel" --name '^Vostrel' | head -1)"; }
+# The main window, and its caption.
+main() { xdotool search --onlyvisible --pid "$vostrel" --name '^Vostrel' | head -1; }
+caption() { xdotool getwindowname "$(main)"; }
+# Keys go to the window that has the focus; without a window manager a
+# closed box leaves it nowhere.
+keys() {
+  xdotool windowfocus --sync "$(main)"
+  xdotool key "$@"
+}
 
 # The edit: the drawing takes the focus by a click on its empty corner, Tab
 # focuses the first state, the right arrow moves it one grid step.
@@ -90,7 +98,7 @@ await 'caption | grep -q "machine.mch \*$"' || fail "the restored machine is not
 [ -f "$copy" ] && fail "the old copy stayed after Restore"
 sleep 0.5
 shot recovery_restored
-xdotool key ctrl+s
+keys ctrl+s
 await 'caption | grep -q "machine.mch$"' || fail "Ctrl+S did not save: $(caption)"
 "$cli" info --json "$machine" >"$work/before.json" || fail "the original cannot be read"
 "$cli" info --json "$work/machine.mch" >"$work/after.json" || fail "the saved machine cannot be read"
@@ -98,11 +106,16 @@ python3 - "$work/before.json" "$work/after.json" <<'EOF' || fail "the saved mach
 import json, sys
 before, after = (json.load(open(name)) for name in sys.argv[1:3])
 before["states"][0]["x"] += 20
+# A line takes its direction from its ends: those of the moved state follow it.
+for machine in (before, after):
+    for line in machine["transitions"]:
+        if line["source"] != line["target"] and 0 in (line["source"], line["target"]):
+            line["angle"] = None
 if before != after:
     print("expected", json.dumps(before), "\ngot", json.dumps(after))
     sys.exit(1)
 EOF
-xdotool key ctrl+q
+keys ctrl+q
 await '! kill -0 "$vostrel" 2>/dev/null' || fail "the window did not close"
 vostrel=""
 [ -z "$(ls -A "$copies")" ] || fail "a clean exit left a copy: $(ls "$copies")"
@@ -114,7 +127,7 @@ xdotool key alt+z
 await '[ ! -f "$copy" ]' || fail "Discard kept the copy"
 sleep 0.5
 case "$(caption)" in *.mch*) fail "a machine opened after Discard: $(caption)" ;; esac
-xdotool key ctrl+q
+keys ctrl+q
 await '! kill -0 "$vostrel" 2>/dev/null' || fail "the window did not close"
 vostrel=""
 [ -z "$(ls -A "$copies")" ] || fail "copies left after Discard: $(ls "$copies")"
