@@ -18,11 +18,19 @@ export QT_QPA_PLATFORM=xcb VOSTREL_SPLASH_MS=0
 copies="$work/state/vostrel/recovery"
 vostrel=""
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAILED: Xvfb did not start"; kill "$xvfb"; rm -rf "$work"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# Xvfb picks a free display and writes its number; a display that then
+# takes no connection (another server's start raced this one) is tried anew.
+for attempt in 1 2 3; do
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display" 2>/dev/null)"
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  [ "$attempt" = 3 ] && { echo "FAILED: Xvfb did not start"; rm -rf "$work"; exit 1; }
+done
 
 finish() {
   [ -n "$vostrel" ] && kill -9 "$vostrel" 2>/dev/null
