@@ -17,6 +17,7 @@
 #include "app/message_renderer.h"
 #include "app/settings.h"
 #include "app/tests_panel.h"
+#include "base/file_reading.h"
 #include "base/platform.h"
 #include "model/machine.h"
 #include "model/machine_records.h"
@@ -268,10 +269,22 @@ void TRecoveryFeature::ApplyTexts() {
 
 bool TRecoveryFeature::OfferCopies() {
     if (Folder.empty()) return false;
+    SetOwnLeftoverApart();
     bool Restored = false;
     for (const std::string& Path : OrphanedRecoveryCopies(Folder))
         if (Path != CopyPath() && OfferCopy(Path)) Restored = true;
     return Restored;
+}
+
+// A copy under this window's own id before it wrote any was left by an
+// earlier run that had the same process id. It moves to an id above every
+// process id the system hands out, so that it is offered like the others
+// and this window's copies do not write over it.
+void TRecoveryFeature::SetOwnLeftoverApart() {
+    const std::string Own = CopyPath();
+    if (CopyWritten || !NameExists(Own)) return;
+    const std::string Apart = RecoveryCopyPath(Folder, ProcessId | 0x80000000u);
+    if (!NameExists(Apart)) Platform::ReplaceFile(Own, Apart);
 }
 
 // The copy is read and its machine built before the box, so that only a

@@ -75,6 +75,7 @@ private:
     void Schedule();
     void RemoveCopy();
     TRecoveryCopy TakeCopy() const;
+    void SetOwnLeftoverApart();
     bool OfferCopy(const std::string& Path);
     bool Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachine> Machine);
     void ReportDamaged(const std::string& Path);

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 // Process ids beyond any the system hands out: their copies belong to runs
 // that have ended.
-constexpr unsigned Ended1 = 3999999001u, Ended2 = 3999999002u, ThisWindow = 3999999100u;
+constexpr unsigned Ended1 = 3999999001u, Ended2 = 3999999002u, ThisWindow = 2000000000u;
 
 class RecoveryWindow : public ::testing::Test {
 protected:
@@ -248,21 +248,30 @@ TEST_F(RecoveryWindow, ARestoredMachineOpensUnsavedWithItsTestsAndSavesWhereItBe
 TEST_F(RecoveryWindow, DiscardRemovesACopyAndLaterKeepsItForTheNextStart) {
     const std::string First = LeaveCopy(Ended1, Work("first.mch"));
     const std::string Second = LeaveCopy(Ended2, "");
-    Ui.Choices = {1, 2};
+    // Left by an earlier run that had this window's process id.
+    LeaveCopy(ThisWindow, Work("same id.mch"));
+    Ui.Choices = {1, 2, 2};
     Start();
-    ASSERT_EQ(ChoicesAsked(), 2);
+    ASSERT_EQ(ChoicesAsked(), 3);
     EXPECT_NE(Ui.Asked[0].Text.find(Work("first.mch")), std::string::npos);
     EXPECT_NE(Ui.Asked[1].Text.find(T("recovery_untitled")), std::string::npos);
+    EXPECT_NE(Ui.Asked[2].Text.find(Work("same id.mch")), std::string::npos);
     EXPECT_FALSE(Control().HasMachine());
     EXPECT_FALSE(fs::exists(First));
     EXPECT_EQ(ReadCopy(Second).MachineBytes, SampleBytes());
+    // This window's own copy does not write over the one kept for later.
+    Edit();
+    ASSERT_TRUE(CopyAppears());
+    Ui.Answers = {TModalResult::No};
+    Form->close();
     Form.reset();
 
     Ui.Asked.clear();
-    Ui.Choices = {2};
+    Ui.Choices = {2, 2};
     Start();
-    EXPECT_EQ(ChoicesAsked(), 1);
+    EXPECT_EQ(ChoicesAsked(), 2);
     EXPECT_TRUE(fs::exists(Second));
+    EXPECT_NE(Ui.Asked[1].Text.find(Work("same id.mch")), std::string::npos);
 }
 
 TEST_F(RecoveryWindow, ADamagedOrForeignCopyIsReportedAndSetAsideAndTheRealFileIsLeftAlone) {
