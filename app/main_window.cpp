@@ -157,6 +157,9 @@ void TApplicationForm::FormCreate() {
     new TConversionActions(this, *AppControl, MMView, MMTools);
     Recovery = std::make_unique<TRecoveryFeature>(*AppControl, *UserInterface, &TestsDock->Panel);
     Recovery->CreateMenuItem(*MMSettings);
+    Recovery->OnTestsRestored = [this] {
+        if (!MMTestsPanel->isChecked()) MMTestsPanel->trigger();
+    };
     AppControl->SetOnHistoryChanged([this] {
         ShowHistory();
         AssignmentMachineChanged();

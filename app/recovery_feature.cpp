@@ -330,7 +330,7 @@ bool TRecoveryFeature::Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachi
     }
     if (Panel && !Copy.TestsText.empty()) {
         Panel->MachineClosed();  // asks about unsaved tests before they go
-        Panel->Paste(Copy.TestsText);
+        if (Panel->Paste(Copy.TestsText) > 0 && OnTestsRestored) OnTestsRestored();
     }
     // This window's own copy holds the work before the old one goes.
     Changed();

@@ -59,6 +59,9 @@ public:
     // was restored.
     bool OfferCopies();
 
+    // Run once tests came back into the panel, so that they are seen.
+    std::function<void()> OnTestsRestored;
+
     // This window's copy file.
     std::string CopyPath() const;
     // Takes the copy now, if there is unsaved work (the timer's end).

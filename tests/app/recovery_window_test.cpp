@@ -225,6 +225,7 @@ TEST_F(RecoveryWindow, ARestoredMachineOpensUnsavedWithItsTestsAndSavesWhereItBe
         ASSERT_EQ(Panel().RowCount(), 2);
         EXPECT_EQ(Panel().Row(1).Test.Sentence, "0");
         EXPECT_TRUE(Panel().IsModified());
+        EXPECT_TRUE(Form->TestsDock->isVisible());
         // The work now lives in this window's copy; the old one is gone.
         EXPECT_FALSE(fs::exists(Left));
         EXPECT_EQ(ReadCopy(Own()).MachineBytes, SampleBytes());
