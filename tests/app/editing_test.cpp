@@ -105,7 +105,7 @@ TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
     Control->DeleteSelected();
     Control->Anim.Running = false;
     EXPECT_EQ(Control->Machine->States.size(), 2u);
-    EXPECT_EQ(Control->Machine->SelectedState, Control->Machine->States[0].get());
+    EXPECT_EQ(Control->Selection.State, Control->Machine->States[0].get());
     EXPECT_EQ(Control->Machine->States[0]->Kind, skNormal);
     EXPECT_TRUE(Ui.Asked.empty());
 }
