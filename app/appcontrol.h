@@ -203,6 +203,14 @@ public:
     bool OpenMachineFile(const std::string& Name);
     static std::string StripQuotes(const std::string& Name);
 
+    // Recovery copies (recovery_feature.cpp). A machine from a recovery
+    // copy takes the place of the open one, which the caller has closed: it
+    // opens marked unsaved with its history starting there, under Name
+    // (empty: untitled). Recovered stays set until another machine comes,
+    // so an untitled restored machine shows the unsaved mark too.
+    void PutRecoveredMachine(std::unique_ptr<TMachine> Recovered, const std::string& Name);
+    bool Recovered = false;
+
     // Pictures and the automaton XML (.jff) (picture_commands.cpp,
     // jff_commands.cpp). The export dialog starts with the last choices.
     bool ExportPicture();

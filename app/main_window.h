@@ -234,6 +234,10 @@ public:
     void CreateToolsMenu(QMenuBar* Bar);
     void ApplyEditTexts();
     void ShowHistory();
+    // The caption: the file's name and the unsaved mark.
+    std::string WindowCaption() const;
+    // Recovery copies of the unsaved work (recovery_feature.cpp).
+    std::unique_ptr<class TRecoveryFeature> Recovery;
     void MMUndoClick();
     void MMRedoClick();
     void MMCompareClick();

@@ -74,10 +74,16 @@ void TApplicationForm::ShowHistory() {
     MMRedo->setText(Q(RedoWhat.empty() ? Text("undo_redo") : Named(Text("undo_redo_named"), RedoWhat)));
     MMUndo->setToolTip(MMUndo->text() + QStringLiteral(" (Ctrl+Z)"));
     MMRedo->setToolTip(MMRedo->text() + QStringLiteral(" (Ctrl+Shift+Z)"));
+    setWindowTitle(Q(WindowCaption()));
+}
+
+std::string TApplicationForm::WindowCaption() const {
     std::string Caption = Text("appformcaption");
-    // The mark follows the file's name; a machine never saved has none.
-    if (!AppControl->FileName.empty()) Caption += " - " + AppControl->FileName + (AppControl->IsModified() ? " *" : "");
-    setWindowTitle(Q(Caption));
+    if (!AppControl->FileName.empty()) Caption += " - " + AppControl->FileName;
+    // The mark follows the file's name; a machine never saved has none,
+    // unless it came back from a recovery copy and is still unsaved.
+    if ((!AppControl->FileName.empty() || AppControl->Recovered) && AppControl->IsModified()) Caption += " *";
+    return Caption;
 }
 
 void TApplicationForm::MMUndoClick() {

@@ -26,6 +26,7 @@ void TApplicationControl::ResetHistory() {
     IncompleteStates = -1;
     History->clear();
     HistoryMachine = Machine.get();
+    Recovered = false;
     if (OnHistoryChanged) OnHistoryChanged();
 }
 
