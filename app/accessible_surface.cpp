@@ -104,7 +104,8 @@ public:
         if (!Machine) return {};
         const TApplicationControl* Control = Surface->Control;
         return Q(CanvasItemName(*Machine, ItemAt(*Machine, Index),
-                                [Control](const std::string& Key) { return Control->GetText(Key); }));
+                                [Control](const std::string& Key) { return Control->GetText(Key); },
+                                Control->Display.CompactLabels));
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -113,7 +114,8 @@ public:
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = MachineOf(Surface);
         if (!Machine) return {};
-        const QRect Box = CanvasItemRect(*Machine, ItemAt(*Machine, Index), Surface->Control->View());
+        const QRect Box = CanvasItemRect(*Machine, ItemAt(*Machine, Index), Surface->Control->View(),
+                                        Surface->Control->Display.PickRadius);
         return QRect(Surface->mapToGlobal(Box.topLeft()), Box.size());
     }
 
@@ -130,7 +132,7 @@ public:
         State.focusable = true;
         {
             TMachineGuard Guard(MachineLock());
-            State.selected = CanvasItemSelected(*MachineOf(Surface), Current);
+            State.selected = CanvasItemSelected(*MachineOf(Surface), Surface->Control->Selection, Current);
         }
         State.focused = Surface->hasFocus() && Surface->Focus == Current;
         const QRect Box = rect();
@@ -231,10 +233,10 @@ public:
             const TApplicationControl* Control = Surface()->Control;
             const TTextLookup Text = [Control](const std::string& Key) { return Control->GetText(Key); };
             const std::vector<TCanvasItem> Items = Machine ? CanvasItems(*Machine) : std::vector<TCanvasItem>();
-            const std::vector<std::string> Spoken = Machine ? CanvasItemNames(*Machine, Text) : std::vector<std::string>();
+            const std::vector<std::string> Spoken = Machine ? CanvasItemNames(*Machine, Text, Control->Display.CompactLabels) : std::vector<std::string>();
             for (int I = 0; I < Count && I < static_cast<int>(Items.size()); ++I) {
                 NewNames[I] = Q(Spoken[I]);
-                NewSelected[I] = CanvasItemSelected(*Machine, Items[I]);
+                NewSelected[I] = CanvasItemSelected(*Machine, Control->Selection, Items[I]);
             }
         }
         const int Old = static_cast<int>(Names.size());

@@ -17,6 +17,7 @@
 #include "base/translation.h"
 #include "model/machine.h"
 #include "render/graphic_library.h"
+#include "render/machine_painter.h"
 #include "render/renderer.h"
 #include "render/theme.h"
 #include "render/view_mapping.h"
@@ -63,6 +64,7 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     LoadFeedbackSettings();
     Look = static_cast<int>(LookFromNumber(Settings->ReadInteger("look")));
     StateNumbers = Settings->ReadBool("statenumbers");
+    ApplyDisplayChoices();
     ApplyLookToMessages();
     FileReport = std::make_unique<TDialogFileReport>(*this);
     CreateHistory();
@@ -75,6 +77,7 @@ TApplicationControl::~TApplicationControl() {
     NoMachineMessage.reset();
     IncompleteMessage.reset();
     SentenceMessage.reset();
+    Selection.Forget();
     Machine.reset();
     Renderer.reset();
     GraphicLibrary.reset();
@@ -128,16 +131,18 @@ void TApplicationControl::Draw() {
         Canvas.fillRect(Image->rect(), ThemeOf(LookFromNumber(Look)).Background);
         DrawGrid(Canvas);
         if (Machine) {
-            ApplyDisplayChoices(*Machine);
+            ApplyDisplayChoices();
             // The coloured classes belong to the machine they were found in.
-            if (!Machine->StateClassFills.empty() && MachineShape(*Machine) != Machine->ClassShape)
-                Machine->StateClassFills.clear();
+            if (!Display.StateClassFills.empty() && MachineShape(*Machine) != Display.ClassShape)
+                Display.StateClassFills.clear();
             if (OnBeforeDraw) OnBeforeDraw();
-            Machine->Draw(Canvas, View());
+            const std::optional<TAnimationMarker> Marker = Animation.Marker();
+            PaintMachine(Canvas, *Machine, View(), Display, GraphicLibrary.get(), &Selection,
+                         Marker ? &*Marker : nullptr);
         }
         NoMachineMessage->Render(Canvas);
         IncompleteMessage->Render(Canvas);
-        if (Machine) SentenceMessage->SetText(GetText("anim_remaining_sentence") + ": " + Machine->AnimSentence());
+        if (Machine) SentenceMessage->SetText(GetText("anim_remaining_sentence") + ": " + Animation.RemainingSentence());
         SentenceMessage->Render(Canvas);
     }
     if (OnSurfaceDrawn) OnSurfaceDrawn();
@@ -200,7 +205,7 @@ void TApplicationControl::SetCompactLabels(bool Value) {
     if (Value == CompactLabels) return;
     CompactLabels = Value;
     Settings->WriteBool("plainlabels", !Value);
-    if (Machine) Machine->CompactLabels = Value;
+    Display.CompactLabels = Value;
     RequestRedraw();
 }
 
@@ -210,7 +215,7 @@ void TApplicationControl::SetLook(int Value) {
     Look = Value;
     Settings->WriteInteger("look", Value);
     ApplyLookToMessages();
-    if (Machine) ApplyDisplayChoices(*Machine);
+    ApplyDisplayChoices();
     RequestRedraw();
 }
 
@@ -218,7 +223,7 @@ void TApplicationControl::SetStateNumbers(bool Value) {
     if (Value == StateNumbers) return;
     StateNumbers = Value;
     Settings->WriteBool("statenumbers", Value);
-    if (Machine) ApplyDisplayChoices(*Machine);
+    ApplyDisplayChoices();
     RequestRedraw();
 }
 
@@ -230,12 +235,19 @@ void TApplicationControl::ApplyLookToMessages() {
 
 // The display choices are the controller's; every machine it shows, however
 // it was made, is drawn and picked by them.
-void TApplicationControl::ApplyDisplayChoices(TMachine& Target) const {
+void TApplicationControl::ApplyDisplayChoices() {
     const TTheme& Theme = ThemeOf(LookFromNumber(Look));
-    Target.CompactLabels = CompactLabels;
-    Target.Look = static_cast<std::uint8_t>(Theme.Look);
-    Target.StateNumbers = StateNumbers;
-    Target.PickRadius = Theme.PickRadius;
+    Display.CompactLabels = CompactLabels;
+    Display.Look = Theme.Look;
+    Display.StateNumbers = StateNumbers;
+    Display.PickRadius = Theme.PickRadius;
+}
+
+void TApplicationControl::ForgetMachineMarks() {
+    Selection.Forget();
+    Display.CoveredTransitions = Display.CoveredStates = nullptr;
+    Display.StateClassFills.clear();
+    Display.ClassShape = 0;
 }
 
 bool TApplicationControl::CanCloseApplication(const TWindowPlacementTarget& Form) {

@@ -20,7 +20,10 @@
 
 #include "app/sentence_feedback.h"
 #include "app/user_interface.h"
+#include "model/selection.h"
 #include "model/symbol_set.h"
+#include "render/animation.h"
+#include "render/display_options.h"
 #include "render/view_mapping.h"
 
 class QImage;
@@ -263,6 +266,11 @@ public:
     QImage* Image;
     std::unique_ptr<TApplicationTranslation> Translation;
     std::unique_ptr<TMachine> Machine;
+    // What is selected on Machine, how it is shown and the marker of an
+    // animated test over it; the selection is forgotten with the machine.
+    TSelection Selection;
+    TDisplayOptions Display;
+    TAnimation Animation;
     std::unique_ptr<TRenderer> Renderer;
     std::unique_ptr<TGraphicLibrary> GraphicLibrary;
     std::int32_t StateHitCount = 0;
@@ -293,7 +301,9 @@ private:
     friend class TMachineConversions;
     void DrawGrid(QPainter& Canvas) const;
     void ApplyLookToMessages();
-    void ApplyDisplayChoices(TMachine& Target) const;
+    void ApplyDisplayChoices();
+    // Forgets the selection and the display marks of the machine going.
+    void ForgetMachineMarks();
     void UpdateIncompleteMessage();
     bool Editable() const { return Machine && !Anim.Running; }
     void ShowError(const std::string& CaptionKey, const std::string& TextKey);

@@ -132,7 +132,7 @@ void TAssignmentDock::SaveAsAssignment() {
     Task.Statement = Ask.Statement;
     Task.MaxStates = std::max(0, Ask.MaxStates);
     Task.Length = std::clamp(Ask.Length, 1, 30);
-    Task.MachineBytes = SerializeMachine(*Control.Machine);
+    Task.MachineBytes = SerializeMachine(*Control.Machine, &Control.Selection);
     if (ReplaceFileContents(Dialog.FileName, WriteTask(Task)) != TSaveResult::Saved)
         UserInterface.ShowMessage(Caption, Control.GetText("assignment_save_error"), TMessageType::Error, mbOK);
 }

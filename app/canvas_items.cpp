@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "model/machine.h"
+#include "model/selection.h"
 #include "model/state_names.h"
 #include "render/view_mapping.h"
 
@@ -67,35 +68,37 @@ std::string StateKindWords(const TMachine& Machine, int State, const TTextLookup
     }
 }
 
-std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, const TTextLookup& Text) {
+std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, const TTextLookup& Text,
+                           bool CompactLabels) {
     if (!CanvasItemExists(Machine, Item)) return {};
     if (Item.IsState()) return StateNumberName(Item.State) + ", " + StateKindWords(Machine, Item.State, Text);
     const TTransition* Transition = TransitionOf(Machine, Item);
     const std::string Head =
         StateNumberName(Item.State) + " \u2192 " + StateNumberName(Machine.IndexOfState(Transition->Target)) + ": ";
     if (Transition->Kind == ekElse) return Head + Text("access_else");
-    return Head + Transition->LabelText(Machine.Alphabet, Machine.CompactLabels);
+    return Head + Transition->LabelText(Machine.Alphabet, CompactLabels);
 }
 
-std::vector<std::string> CanvasItemNames(const TMachine& Machine, const TTextLookup& Text) {
+std::vector<std::string> CanvasItemNames(const TMachine& Machine, const TTextLookup& Text, bool CompactLabels) {
     std::unordered_map<const TState*, int> Numbers;
     const int Count = static_cast<int>(Machine.States.size());
     Numbers.reserve(Machine.States.size());
     for (int S = 0; S < Count; ++S) Numbers.emplace(Machine.States[S].get(), S);
     std::vector<std::string> Names;
-    for (int S = 0; S < Count; ++S) Names.push_back(CanvasItemName(Machine, {S, -1}, Text));
+    for (int S = 0; S < Count; ++S) Names.push_back(CanvasItemName(Machine, {S, -1}, Text, CompactLabels));
     const std::string Else = Text("access_else");
     for (int S = 0; S < Count; ++S)
         for (const auto& Transition : Machine.States[S]->Transitions) {
             const auto Target = Numbers.find(Transition->Target);
             std::string Name = StateNumberName(S) + " \u2192 " +
                                (Target == Numbers.end() ? std::string("?") : StateNumberName(Target->second)) + ": ";
-            Names.push_back(Name + (Transition->Kind == ekElse ? Else : Transition->LabelText(Machine.Alphabet, Machine.CompactLabels)));
+            Names.push_back(Name + (Transition->Kind == ekElse ? Else : Transition->LabelText(Machine.Alphabet, CompactLabels)));
         }
     return Names;
 }
 
-QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TViewMapping& View) {
+QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TViewMapping& View,
+                     std::int32_t PickRadius) {
     if (!CanvasItemExists(Machine, Item)) return {};
     const TState& State = *Machine.States[Item.State];
     const auto Box = [&View](std::int64_t L, std::int64_t T, std::int64_t R, std::int64_t B) {
@@ -103,7 +106,7 @@ QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TVi
         return QRect(QPoint(X1, Y1), QPoint(std::max(X1, X2), std::max(Y1, Y2)));
     };
     if (Item.IsState()) {
-        const std::int64_t Half = std::max<std::int64_t>(StateHalfSize, Machine.PickRadius);
+        const std::int64_t Half = std::max<std::int64_t>(StateHalfSize, PickRadius);
         return Box(std::int64_t{State.X} - Half, std::int64_t{State.Y} - Half, std::int64_t{State.X} + Half,
                    std::int64_t{State.Y} + Half);
     }
@@ -124,14 +127,14 @@ QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TVi
                std::max({X1, X2, std::int64_t{LX}}) + LineMargin, std::max({Y1, Y2, std::int64_t{LY}}) + LineMargin);
 }
 
-bool CanvasItemSelected(const TMachine& Machine, const TCanvasItem& Item) {
+bool CanvasItemSelected(const TMachine& Machine, const TSelection& Selection, const TCanvasItem& Item) {
     if (!CanvasItemExists(Machine, Item)) return false;
-    if (Item.IsState()) return Machine.SelectedState == Machine.States[Item.State].get() && !Machine.SelectedTransition;
-    return Machine.SelectedTransition == TransitionOf(Machine, Item);
+    if (Item.IsState()) return Selection.State == Machine.States[Item.State].get() && !Selection.Transition;
+    return Selection.Transition == TransitionOf(Machine, Item);
 }
 
-TCanvasItem SelectedCanvasItem(const TMachine& Machine) {
-    if (const TTransition* Transition = Machine.SelectedTransition) {
+TCanvasItem SelectedCanvasItem(const TMachine& Machine, const TSelection& Selection) {
+    if (const TTransition* Transition = Selection.Transition) {
         const int S = Machine.IndexOfState(Transition->Source);
         if (S < 0) return {};
         const auto& Transitions = Machine.States[S]->Transitions;
@@ -139,20 +142,20 @@ TCanvasItem SelectedCanvasItem(const TMachine& Machine) {
             if (Transitions[E].get() == Transition) return {S, static_cast<int>(E)};
         return {};
     }
-    if (Machine.SelectedState) return {Machine.IndexOfState(Machine.SelectedState), -1};
+    if (Selection.State) return {Machine.IndexOfState(Selection.State), -1};
     return {};
 }
 
-std::uint64_t CanvasDigest(const TMachine& Machine, unsigned Parts) {
+std::uint64_t CanvasDigest(const TMachine& Machine, const TSelection& Selection, bool CompactLabels, unsigned Parts) {
     // Pointers stand for the states: a state that moves in the list changes
     // the sequence, and so the digest, as its number changes.
     const bool Places = Parts & cdPlaces;
     TDigest Digest;
-    Digest.Add(Machine.CompactLabels);
+    Digest.Add(CompactLabels);
     for (int W = 0; W < 4; ++W) Digest.Add(Machine.Alphabet.Word(W));
     if (Parts & cdSelection) {
-        Digest.Add(Bits(Machine.SelectedState));
-        Digest.Add(Bits(Machine.SelectedTransition));
+        Digest.Add(Bits(Selection.State));
+        Digest.Add(Bits(Selection.Transition));
     }
     for (const auto& State : Machine.States) {
         Digest.Add(Bits(State.get()));

@@ -13,6 +13,7 @@
 #include <QRect>
 
 class TMachine;
+struct TSelection;
 class TViewMapping;
 
 struct TCanvasItem {
@@ -31,18 +32,22 @@ std::vector<TCanvasItem> CanvasItems(const TMachine& Machine);
 bool CanvasItemExists(const TMachine& Machine, const TCanvasItem& Item);
 // "q0, first, accepting"; "q0 → q1: a, b" or "q1 → q0: else" (the symbols as
 // the label shows them).
-std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, const TTextLookup& Text);
+// CompactLabels as the display options say.
+std::string CanvasItemName(const TMachine& Machine, const TCanvasItem& Item, const TTextLookup& Text,
+                           bool CompactLabels);
 // Every item's name in the order of CanvasItems, in time linear in the
 // machine's size (a transition's target is not searched for one by one).
-std::vector<std::string> CanvasItemNames(const TMachine& Machine, const TTextLookup& Text);
+std::vector<std::string> CanvasItemNames(const TMachine& Machine, const TTextLookup& Text, bool CompactLabels);
 // The kind of the state in words, "first, accepting" for q0 (without
 // "first" when WithFirst is false).
 std::string StateKindWords(const TMachine& Machine, int State, const TTextLookup& Text, bool WithFirst = true);
-// The item's box on the surface, in the surface's pixels.
-QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TViewMapping& View);
-bool CanvasItemSelected(const TMachine& Machine, const TCanvasItem& Item);
+// The item's box on the surface, in the surface's pixels; a state's reaches
+// at least as far as a click picks it.
+QRect CanvasItemRect(const TMachine& Machine, const TCanvasItem& Item, const TViewMapping& View,
+                     std::int32_t PickRadius);
+bool CanvasItemSelected(const TMachine& Machine, const TSelection& Selection, const TCanvasItem& Item);
 // The selected state or transition as an item; none when nothing is.
-TCanvasItem SelectedCanvasItem(const TMachine& Machine);
+TCanvasItem SelectedCanvasItem(const TMachine& Machine, const TSelection& Selection);
 // A digest of what the item list shows: equal digests mean nothing a
 // listener follows has changed. The parts a listener may leave out, when it
 // shows them apart or not at all:
@@ -51,4 +56,5 @@ enum TCanvasDigestPart : unsigned {
     cdSelection = 1,       // what is selected
     cdPlaces = 2,          // where states and loops are
 };
-std::uint64_t CanvasDigest(const TMachine& Machine, unsigned Parts = cdSelection | cdPlaces);
+std::uint64_t CanvasDigest(const TMachine& Machine, const TSelection& Selection, bool CompactLabels,
+                          unsigned Parts = cdSelection | cdPlaces);

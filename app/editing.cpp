@@ -23,10 +23,10 @@ void TApplicationControl::SelectAt(int X, int Y) {
     const TViewMapping Mapping = View();
     // Two state hits in a row let the new-transition tool join them; a hit
     // pairs only with a state still selected, whatever cleared the selection.
-    if (!Machine->HasSelectedState()) StateHitCount = 0;
+    if (!Selection.State) StateHitCount = 0;
     // A press starts a new drag: its moves are one step of their own.
     ++MoveChain;
-    if (Machine->SelectAt(Mapping.ModelX(X), Mapping.ModelY(Y)))
+    if (Selection.PickAt(*Machine, Mapping.ModelX(X), Mapping.ModelY(Y), Display.PickRadius))
         ++StateHitCount;
     else
         StateHitCount = 0;
@@ -34,7 +34,7 @@ void TApplicationControl::SelectAt(int X, int Y) {
 
 void TApplicationControl::DragTo(int X, int Y) {
     if (!Editable()) return;
-    TState* State = Machine->SelectedState;
+    TState* State = Selection.State;
     if (!State) return;
     const TViewMapping Mapping = View();
     int MX = Mapping.ModelX(X), MY = Mapping.ModelY(Y);
@@ -48,13 +48,13 @@ void TApplicationControl::DragTo(int X, int Y) {
 
 void TApplicationControl::DeleteSelected() {
     if (!Editable()) return;
-    const bool StateSelected = Machine->HasSelectedState();
-    if (!StateSelected && !Machine->HasSelectedTransition()) return;
+    const bool StateSelected = Selection.State != nullptr;
+    if (!StateSelected && !Selection.Transition) return;
     const TModalResult Answer =
         AskYesNo("delete_object_caption", StateSelected ? "delete_state_prompt" : "delete_event_prompt");
     if (Answer == TModalResult::No) return;
-    TTransition* Transition = Machine->SelectedTransition;
-    TState* State = Machine->SelectedState;
+    TTransition* Transition = Selection.Transition;
+    TState* State = Selection.State;
     ForgetSelection();
     PushEdit(Transition ? new TDeleteCommand(*Machine, Transition) : new TDeleteCommand(*Machine, State));
 }
@@ -63,40 +63,38 @@ void TApplicationControl::CopySymbolsToClipboard() {
     if (Anim.Running) return;
     UserInterface->ClearClipboard();
     if (!Machine) return;
-    std::string Text;
-    Machine->GetSelectedTransitionSymbols(Text);
-    UserInterface->SetClipboardText(Text);
+    UserInterface->SetClipboardText(Selection.Transition ? Selection.Transition->Symbols.ToText() : std::string());
 }
 
 bool TApplicationControl::IsStateSelected() const {
-    return Editable() && Machine->HasSelectedState();
+    return Editable() && Selection.State;
 }
 
 bool TApplicationControl::IsFirstStateSelected() const {
-    return Editable() && Machine->SelectedStateIsFirst();
+    return Editable() && Machine->IsFirstState(Selection.State);
 }
 
 bool TApplicationControl::IsTransitionSelected() const {
-    return Editable() && Machine->HasSelectedTransition();
+    return Editable() && Selection.Transition;
 }
 
 bool TApplicationControl::IsLoopSelected() const {
-    return Editable() && Machine->SelectedTransitionIsLoop();
+    return Editable() && Selection.Transition && Selection.Transition->IsLoop();
 }
 
 bool TApplicationControl::IsElseTransitionSelected() const {
-    return Editable() && Machine->SelectedTransitionIsElse();
+    return Editable() && Selection.Transition && Selection.Transition->Kind == ekElse;
 }
 
 bool TApplicationControl::GetSelectedLabelVisible() const {
-    return Editable() && Machine->GetSelectedTransitionShowLabel();
+    return Editable() && Selection.Transition && Selection.Transition->ShowLabel;
 }
 
 // Each change is one step of the history; a change to the value already
 // there is none.
 void TApplicationControl::SetSelectedKind(TStateKind Kind) {
-    if (!Editable() || !Machine->SelectedState || Machine->SelectedState->Kind == Kind) return;
-    PushEdit(new TStateKindCommand(*Machine, "undo_state_kind", Machine->SelectedState, &TState::Kind, Kind));
+    if (!Editable() || !Selection.State || Selection.State->Kind == Kind) return;
+    PushEdit(new TStateKindCommand(*Machine, "undo_state_kind", Selection.State, &TState::Kind, Kind));
 }
 
 void TApplicationControl::MakeSelectedStateNormal() { SetSelectedKind(skNormal); }
@@ -108,8 +106,8 @@ void TApplicationControl::MakeSelectedStateAcceptAndEnd() { SetSelectedKind(skAc
 void TApplicationControl::MakeSelectedStateFailAndEnd() { SetSelectedKind(skFailAndEnd); }
 
 void TApplicationControl::MakeSelectedStateFirst() {
-    if (!Editable() || !Machine->SelectedState) return;
-    const int Index = Machine->IndexOfState(Machine->SelectedState);
+    if (!Editable() || !Selection.State) return;
+    const int Index = Machine->IndexOfState(Selection.State);
     if (Index > 0) PushEdit(new TMakeFirstCommand(*Machine, Index));
 }
 
@@ -121,7 +119,7 @@ void TApplicationControl::SetFirstStateArrowAngle(int Angle) {
 
 void TApplicationControl::SetSelectedTransitionRotation(int Angle) {
     if (!Editable()) return;
-    TTransition* Transition = Machine->SelectedTransition;
+    TTransition* Transition = Selection.Transition;
     // Only a loop keeps the angle it is given; a line's follows its ends.
     if (!Transition || !Transition->IsLoop() || Transition->Angle == Angle) return;
     PushEdit(new TTransitionFieldCommand(*Machine, "undo_loop_angle", Transition, &TTransition::Angle, double(Angle)));
@@ -129,14 +127,14 @@ void TApplicationControl::SetSelectedTransitionRotation(int Angle) {
 
 void TApplicationControl::SetSelectedTransitionRadius(int Radius) {
     if (!Editable()) return;
-    TTransition* Transition = Machine->SelectedTransition;
+    TTransition* Transition = Selection.Transition;
     if (!Transition || !Transition->IsLoop() || Transition->Radius == Radius) return;
     PushEdit(new TLoopRadiusCommand(*Machine, "undo_loop_radius", Transition, &TTransition::Radius, Radius));
 }
 
 void TApplicationControl::SetSelectedLabelVisible(bool Value) {
     if (!Editable()) return;
-    TTransition* Transition = Machine->SelectedTransition;
+    TTransition* Transition = Selection.Transition;
     if (!Transition || Transition->ShowLabel == Value) return;
     PushEdit(new TLabelCommand(*Machine, Value ? "undo_show_label" : "undo_hide_label", Transition, &TTransition::ShowLabel,
                                Value));
@@ -144,10 +142,11 @@ void TApplicationControl::SetSelectedLabelVisible(bool Value) {
 
 void TApplicationControl::GetTransitionAvailableSymbols(TSymbolSet& Symbols) const {
     Symbols.Clear();
-    if (Editable()) Machine->GetSelectedTransitionAvailableSymbols(Symbols);
+    if (Editable() && Selection.Transition && Selection.Transition->Source)
+        Symbols = Machine->FreeSymbols(Selection.Transition->Source, Selection.Transition);
 }
 
 void TApplicationControl::GetTransitionSymbolsText(std::string& Text) const {
     Text.clear();
-    if (Editable()) Machine->GetSelectedTransitionSymbols(Text);
+    if (Editable() && Selection.Transition) Text = Selection.Transition->Symbols.ToText();
 }

@@ -25,8 +25,8 @@ bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
         if (!CloseMachine(false)) return false;
     }
     FileName.clear();
+    ForgetMachineMarks();
     Machine = std::make_unique<TMachine>(Alphabet, GraphicLibrary.get());
-    ApplyDisplayChoices(*Machine);
     ResetHistory();
     NoMachineMessage->SetVisible(false);
     // A machine without states is never complete.
@@ -71,7 +71,8 @@ void TApplicationControl::DropMachine() {
 
 void TApplicationControl::FreeMachine() {
     // A stopped animation may still have one step queued for the machine.
-    if (Machine) Renderer->RemoveJobs(Machine.get());
+    if (Machine) Renderer->RemoveJobs(&Animation);
+    ForgetMachineMarks();
     Machine.reset();
     ResetHistory();
 }
@@ -136,8 +137,8 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     UserInterface->EndProgress();
     if (!Loaded.Machine) return false;
     DropMachine();
+    ForgetMachineMarks();
     Machine = std::move(Loaded.Machine);
-    ApplyDisplayChoices(*Machine);
     FileName = Name;
     ResetHistory();
     RememberRecentFile(Name);

@@ -77,7 +77,7 @@ TModalResult TApplicationControl::AskKeepJffForm() {
 }
 
 bool TApplicationControl::SaveMachineTo(const std::string& Name) {
-    if (!IsJffName(Name)) return Machine->SaveToFile(Name, *FileReport);
+    if (!IsJffName(Name)) return Machine->SaveToFile(Name, *FileReport, &Selection);
     std::string Bytes, Error;
     if (!WriteJff(*Machine, Bytes, Error)) {
         UserInterface->ShowMessage(GetText("jff_save_caption"), GetText("jff_save_refused") + "\r\r" + Error,

@@ -231,8 +231,8 @@ bool TMachineConversions::MachineFromExpression()
         if (!Control.CloseMachine(false)) return false;
     }
     Control.FileName.clear();
+    Control.ForgetMachineMarks();
     Control.Machine = std::move(Made);
-    Control.ApplyDisplayChoices(*Control.Machine);
     Control.ResetHistory();
     Control.NoMachineMessage->SetVisible(false);
     Control.UpdateIncompleteMessage();
@@ -263,15 +263,12 @@ void TMachineConversions::ShowEquivalentStates()
         for (int S : States) Line += (Line.empty() ? "" : " ≡ ") + StateNumberName(S);
         Text += "\r" + Line;
     }
-    {
-        TMachineGuard Guard(MachineLock());  // the render thread reads them
-        Machine.StateClassFills = std::move(Fills);
-        Machine.ClassShape = MachineShape(Machine);
-    }
+    Control.Display.StateClassFills = std::move(Fills);
+    Control.Display.ClassShape = MachineShape(Machine);
     Control.RequestRedraw();
     Text = Text.empty() ? Control.GetText("view_equivalent_none")
                         : Control.GetText("view_equivalent_classes") + "\r" + Text;
-    const int A = Machine.IndexOfState(Machine.PreviousState), B = Machine.IndexOfState(Machine.SelectedState);
+    const int A = Machine.IndexOfState(Control.Selection.Previous), B = Machine.IndexOfState(Control.Selection.State);
     std::string Pair;
     if (A >= 0 && B >= 0 && A != B) {
         const std::optional<std::string> Telling = TellingSentence(Table, A, B);

@@ -22,8 +22,9 @@ bool InAlphabet(const std::string& Sentence, const TSymbolSet& Alphabet) {
 bool TApplicationControl::RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished) {
     if (!Editable() || !Machine->IsComplete() || !InAlphabet(Sentence, Machine->Alphabet)) return false;
     Anim.Sentence = Sentence;
-    // The model's test clears the selection, and with it the first click of
-    // a new transition.
+    // A test clears the selected state, and with it the first click of a new
+    // transition.
+    Selection.ClearState();
     StateHitCount = 0;
     Anim.TestResult = Machine->TestSentence(Sentence) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
     StartAnimationRun(std::move(OnFinished));

@@ -80,12 +80,12 @@ void TApplicationForm::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = AppControl->Machine.get();
-        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine) | 1 : 0;
+        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, AppControl->Selection, AppControl->Display.CompactLabels) | 1 : 0;
         if (Digest == CanvasShown) return;
         CanvasShown = Digest;
         // The keyboard's place follows a new selection made by the mouse or
         // the panel, and leaves what is gone.
-        const TCanvasItem Selected = Machine ? SelectedCanvasItem(*Machine) : TCanvasItem{};
+        const TCanvasItem Selected = Machine ? SelectedCanvasItem(*Machine, AppControl->Selection) : TCanvasItem{};
         if (Selected.State >= 0) ApplicationImage->Focus = Selected;
         else if (!Machine || !CanvasItemExists(*Machine, ApplicationImage->Focus)) ApplicationImage->Focus = {};
     }
@@ -120,7 +120,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         if (!CanvasItemExists(Machine, Focus)) Focus = {};
         Items = CanvasItems(Machine);
         if (Focus.IsState()) At = {Machine.States[Focus.State]->X, Machine.States[Focus.State]->Y};
-        Box = CanvasItemRect(Machine, Focus, AppControl->View());
+        Box = CanvasItemRect(Machine, Focus, AppControl->View(), AppControl->Display.PickRadius);
     }
 
     // A source picked with the new-transition tool waits only while it is on.

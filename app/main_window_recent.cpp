@@ -51,7 +51,7 @@ bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
     const TViewMapping View = AppControl->View();
     const TMachine& Machine = *AppControl->Machine;
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
-    if (Machine.StateAt(MX, MY) || Machine.TransitionAt(MX, MY)) return false;
+    if (Machine.StateAt(MX, MY, AppControl->Display.PickRadius) || Machine.TransitionAt(MX, MY)) return false;
     // As before, a right click on nothing with the select tool clears the
     // selection.
     if (TBSelect->isChecked()) AppControl->SelectAt(X, Y);

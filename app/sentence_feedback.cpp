@@ -105,15 +105,15 @@ void TApplicationControl::LoadFeedbackSettings() {
 void TApplicationControl::SetAnimationSpeed(TAnimationSpeed Speed) {
     Feedback.Speed = Speed;
     Settings->WriteInteger("animation_speed", Speed == TAnimationSpeed::Slow ? -1 : Speed == TAnimationSpeed::Fast ? 1 : 0);
-    if (Machine) Machine->Anim.StepDelay.store(StepDelayFor(Speed));
+    if (Machine) Animation.SetStepDelay(StepDelayFor(Speed));
 }
 
 void TApplicationControl::SetAnimationPaused(bool Value) {
     Feedback.Paused = Value;
     if (!Machine) return;
-    Machine->Anim.Paused.store(Value);
+    Animation.SetPaused(Value);
     // Resuming ends a step under way as well.
-    if (!Value) Machine->Anim.Stepping.store(false);
+    if (!Value) Animation.SetStepping(false);
 }
 
 bool TApplicationControl::StepAnimation() {
@@ -121,7 +121,7 @@ bool TApplicationControl::StepAnimation() {
     // A step from a running animation first pauses it: it stops on the next
     // state.
     SetAnimationPaused(true);
-    Machine->Anim.Stepping.store(true);
+    Animation.SetStepping(true);
     return true;
 }
 
@@ -148,8 +148,8 @@ void TApplicationControl::PrepareAnimationRun() {
     Feedback.TraceSentence = Anim.Sentence;
     Feedback.Trace = TraceRun(*Machine, Anim.Sentence, MaxTraceLines);
     Feedback.StoppedAfter = TSentenceFeedback::NotStopped;
-    Machine->Anim.StepDelay.store(StepDelayFor(Feedback.Speed));
-    Machine->Anim.Paused.store(Feedback.Paused);
+    Animation.SetStepDelay(StepDelayFor(Feedback.Speed));
+    Animation.SetPaused(Feedback.Paused);
 }
 
 bool TApplicationControl::ReportForeignSymbol(const std::string& Sentence) {

@@ -26,8 +26,9 @@ TSentenceResult TApplicationControl::TestSentence() {
     RememberSentence(Answer);
     if (ReportForeignSymbol(Answer)) return TSentenceResult::NotTested;
     Anim.Sentence = Answer;
-    // The model's test clears the selection, and with it the first click of
-    // a new transition.
+    // A test clears the selected state, and with it the first click of a new
+    // transition.
+    Selection.ClearState();
     StateHitCount = 0;
     return Machine->TestSentence(Answer) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
 }
@@ -42,9 +43,9 @@ void TApplicationControl::StartAnimationRun(std::function<void()> OnFinished) {
     Anim.Running = true;
     Anim.OnFinished = std::move(OnFinished);
     PrepareAnimationRun();
-    Machine->StartAnimation(
-        Anim.Sentence, [this] { AnimationFinished(); }, [this](int X, int Y) { AnimationPosition(X, Y); },
-        Renderer.get());
+    Animation.Start(
+        *Machine, GraphicLibrary.get(), Anim.Sentence, [this] { AnimationFinished(); },
+        [this](int X, int Y) { AnimationPosition(X, Y); }, Renderer.get());
     // A refused start has already reported its end.
     if (!Anim.Running) return;
     SentenceMessage->SetVisible(true);
@@ -56,13 +57,13 @@ void TApplicationControl::StopAnimation() {
     // The trace keeps what the marker showed: the symbols read up to the
     // state it is on or leaving.
     Feedback.StoppedAfter = SymbolsAnimated();
-    Machine->StopAnimation();
+    Animation.Stop();
 }
 
 std::size_t TApplicationControl::SymbolsAnimated() const {
     // A symbol counts once the marker has arrived at the state it leads to.
-    const std::size_t Read = Machine->Anim.SentencePos.load();
-    return Machine->AnimationCurrent.Transition() && Read > 0 ? Read - 1 : Read;
+    const std::size_t Read = Animation.SentencePosition();
+    return Animation.Current().Transition() && Read > 0 ? Read - 1 : Read;
 }
 
 void TApplicationControl::AnimationFinished() {

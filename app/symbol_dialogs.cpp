@@ -98,15 +98,15 @@ void TApplicationControl::NewTransition(bool Retry) {
     if (!Editable() || StateHitCount < 2) return;
     const std::string Caption = "new_state_event_caption";
     const auto EndFlow = [this] {
-        Machine->ClearSelection();
+        Selection.ClearState();
         StateHitCount = 0;
     };
-    TState* From = Machine->PreviousState;
-    TState* To = Machine->SelectedState;
+    TState* From = Selection.Previous;
+    TState* To = Selection.State;
     if (!From || !To) return;
     const auto Create = [&](const std::string& Symbols, bool IsElse) {
         AddTransitionStep(From, To, TSymbolSet::FromText(Symbols), IsElse);
-        Machine->ClearSelection();
+        Selection.ClearState();
         StateHitCount = 0;
         RequestRedraw();
     };
@@ -139,7 +139,7 @@ void TApplicationControl::NewTransition(bool Retry) {
 void TApplicationControl::EditTransitionSymbols() {
     if (!Editable()) return;
     const std::string Caption = "edit_state_event_caption";
-    TTransition* Transition = Machine->SelectedTransition;
+    TTransition* Transition = Selection.Transition;
     if (!Transition) {
         ShowError(Caption, "edit_state_event_error_no_symbols_available");
         return;

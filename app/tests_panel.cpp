@@ -86,11 +86,8 @@ void TTestsPanel::Detach() {
     Control.OnBeforeDraw = nullptr;
     Control.OnMachineLoaded = nullptr;
     Control.OnMachineClosed = nullptr;
-    if (Control.Machine) {
-        TMachineGuard Guard(MachineLock());
-        Control.Machine->CoveredTransitions = nullptr;
-        Control.Machine->CoveredStates = nullptr;
-    }
+    Control.Display.CoveredTransitions = nullptr;
+    Control.Display.CoveredStates = nullptr;
 }
 
 std::string TTestsPanel::Text(const std::string& Key) const {
@@ -399,7 +396,6 @@ void TTestsPanel::SetCoverageShown(bool Value) {
 
 void TTestsPanel::PrepareDrawing() {
     if (!Control.Machine) return;
-    TMachine& Machine = *Control.Machine;
     bool Show = false;
     // The fingerprint is only taken for a coverage to be drawn; the panel
     // checks its own when it shows the toggle.
@@ -412,8 +408,8 @@ void TTestsPanel::PrepareDrawing() {
             if (OnChanged) OnChanged();
         }
     }
-    Machine.CoveredTransitions = Show ? &Taken : nullptr;
-    Machine.CoveredStates = Show ? &Visited : nullptr;
+    Control.Display.CoveredTransitions = Show ? &Taken : nullptr;
+    Control.Display.CoveredStates = Show ? &Visited : nullptr;
 }
 
 std::vector<std::uint8_t> TTestsPanel::TransitionsTaken() const {
@@ -459,7 +455,7 @@ std::string TTestsPanel::ToolTipAt(int X, int Y) const {
     const bool Covered = HasCoverage();
     TMachineGuard Guard(MachineLock());
     const TMachine& Machine = *Control.Machine;
-    if (const TState* State = Machine.StateAt(MX, MY)) {
+    if (const TState* State = Machine.StateAt(MX, MY, Control.Display.PickRadius)) {
         if (!Covered) return std::string();
         const int Index = Machine.IndexOfState(State);
         if (Index < 0) return std::string();

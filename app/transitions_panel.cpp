@@ -149,8 +149,8 @@ void TTransitionsPanel::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         if (Control->Machine) {
-            Names = CanvasDigest(*Control->Machine, cdNames) | 1;
-            Places = CanvasDigest(*Control->Machine, cdPlaces) | 1;
+            Names = CanvasDigest(*Control->Machine, Control->Selection, Control->Display.CompactLabels, cdNames) | 1;
+            Places = CanvasDigest(*Control->Machine, Control->Selection, Control->Display.CompactLabels, cdPlaces) | 1;
         }
     }
     // A state dragged about changes only the positions: the transitions stay.
@@ -233,7 +233,7 @@ void TTransitionsPanel::ShowSelection() {
     TCanvasItem Selected;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Machine) Selected = SelectedCanvasItem(*Control->Machine);
+        if (Control->Machine) Selected = SelectedCanvasItem(*Control->Machine, Control->Selection);
     }
     Updating = true;
     for (QTableWidget* Table : {Transitions, States}) {

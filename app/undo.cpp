@@ -79,12 +79,8 @@ void TApplicationControl::Step(bool Back) {
 void TApplicationControl::ForgetSelection() {
     StateHitCount = 0;
     if (!Machine) return;
-    // Only the selected objects carry the mark, so this stays cheap on a big
-    // machine; a step may take them out of it.
-    if (Machine->SelectedState) Machine->SelectedState->SetSelected(false);
-    if (Machine->SelectedTransition) Machine->SelectedTransition->SetSelected(false);
-    Machine->SelectedState = Machine->PreviousState = nullptr;
-    Machine->SelectedTransition = nullptr;
+    // Before a step, which may take the selected objects out of the machine.
+    Selection.Clear();
 }
 
 bool TApplicationControl::CanUndo() const {
@@ -144,12 +140,8 @@ void TApplicationControl::SelectState(int Index) {
     TState* State = StateOf(*Machine, Index);
     if (!State) return;
     // As a click on it: a second state in a row lets a new transition join them.
-    if (!Machine->HasSelectedState()) StateHitCount = 0;
-    Machine->PreviousState = Machine->SelectedState;
-    Machine->SelectedState = State;
-    Machine->SelectedTransition = nullptr;
-    Machine->SelectState(State);
-    Machine->SelectTransition(nullptr);
+    if (!Selection.State) StateHitCount = 0;
+    Selection.SelectState(State);
     ++StateHitCount;
 }
 
@@ -157,10 +149,6 @@ void TApplicationControl::SelectTransition(int StateIndex, int TransitionIndex) 
     if (!Editable()) return;
     TTransition* Transition = TransitionOf(*Machine, StateIndex, TransitionIndex);
     if (!Transition) return;
-    Machine->PreviousState = Machine->SelectedState;
-    Machine->SelectedState = nullptr;
-    Machine->SelectedTransition = Transition;
-    Machine->SelectState(nullptr);
-    Machine->SelectTransition(Transition);
+    Selection.SelectTransition(Transition);
     StateHitCount = 0;
 }

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "model/machine.h"
+#include "render/display_options.h"
 #include "render/graphic_library.h"
+#include "render/machine_painter.h"
 #include "render/view_mapping.h"
 
 namespace {
@@ -86,7 +88,7 @@ void Redraw(benchmark::State& State, const TMachine& Machine, double Zoom)
     for (auto _ : State) {
         QPainter Canvas(&Surface);
         Canvas.fillRect(Surface.rect(), Qt::white);
-        Machine.Draw(Canvas, View);
+        PaintMachine(Canvas, Machine, View, TDisplayOptions{}, Big().Library.get());
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/canvas_items.h"
 #include "model/machine.h"
+#include "model/selection.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ const TMachine& Big()
 void BM_CanvasDigest(benchmark::State& State)
 {
     const TMachine& M = Big();
-    for (auto _ : State) benchmark::DoNotOptimize(CanvasDigest(M));
+    const TSelection Selection;
+    for (auto _ : State) benchmark::DoNotOptimize(CanvasDigest(M, Selection, false));
 }
 
 // The same fields read and summed, nothing mixed.
@@ -79,7 +81,7 @@ void BM_AllSpokenNames(benchmark::State& State)
 {
     const TMachine& M = Big();
     const TTextLookup Text = [](const std::string& Key) { return Key; };
-    for (auto _ : State) benchmark::DoNotOptimize(CanvasItemNames(M, Text).size());
+    for (auto _ : State) benchmark::DoNotOptimize(CanvasItemNames(M, Text, false).size());
 }
 
 BENCHMARK(BM_CanvasDigest)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,11 @@
 #include <string>
 
 #include "model/machine.h"
+#include "model/selection.h"
+#include "render/display_options.h"
 #include "render/graphic_library.h"
+#include "render/machine_items.h"
+#include "render/machine_painter.h"
 #include "render/view_mapping.h"
 
 namespace {
@@ -30,6 +34,7 @@ int StateY(int Row) { return (Row - Rows / 2) * StepY + StepY / 2; }
 struct TFixture {
     std::unique_ptr<TGraphicLibrary> Library;
     std::unique_ptr<TMachine> Machine;
+    TSelection Selection;
 
     TFixture()
     {
@@ -62,8 +67,8 @@ struct TFixture {
                 else
                     Add(S, At(Next(Row, Rows), Next(Column, Columns)), "c", ekNormal);
             }
-        M.States[5]->SetSelected(true);
-        M.Transitions[7]->SetSelected(true);
+        Selection.State = M.States[5].get();
+        Selection.Transition = M.Transitions[7];
     }
 };
 
@@ -109,7 +114,8 @@ void BM_FullRedraw(benchmark::State& State)
         QPainter Canvas(&Surface);
         Canvas.fillRect(Surface.rect(), Qt::white);
         DrawGrid(Canvas, Width, Height, 0, 0);
-        F.Machine->Draw(Canvas, TViewMapping(Width / 2, Height / 2));
+        PaintMachine(Canvas, *F.Machine, TViewMapping(Width / 2, Height / 2), TDisplayOptions{}, F.Library.get(),
+                     &F.Selection);
         Canvas.end();
         benchmark::DoNotOptimize(Surface.constBits());
     }
@@ -134,7 +140,8 @@ void BM_MachineOnly(benchmark::State& State)
     QImage Surface(Width, Height, QImage::Format_RGB32);
     for (auto _ : State) {
         QPainter Canvas(&Surface);
-        F.Machine->Draw(Canvas, TViewMapping(Width / 2, Height / 2));
+        PaintMachine(Canvas, *F.Machine, TViewMapping(Width / 2, Height / 2), TDisplayOptions{}, F.Library.get(),
+                     &F.Selection);
         Canvas.end();
         benchmark::DoNotOptimize(Surface.constBits());
     }
@@ -149,27 +156,31 @@ void Layer(benchmark::State& State, TDraw Draw)
     for (auto _ : State) {
         QPainter Canvas(&Surface);
         Canvas.setRenderHint(QPainter::Antialiasing);
-        Draw(Canvas, *F.Machine);
+        Draw(Canvas, F);
         Canvas.end();
         benchmark::DoNotOptimize(Surface.constBits());
     }
 }
 void BM_LayerLines(benchmark::State& State)
 {
-    Layer(State, [](QPainter& C, const TMachine& M) {
-        for (const TTransition* E : M.Transitions) E->DrawLine(C, TViewMapping(Width / 2, Height / 2));
+    Layer(State, [](QPainter& C, const TFixture& F) {
+        for (const TTransition* E : F.Machine->Transitions)
+            DrawClassicLine(C, TViewMapping(Width / 2, Height / 2), F.Library.get(), *E, F.Selection.Has(E));
     });
 }
 void BM_LayerLabels(benchmark::State& State)
 {
-    Layer(State, [](QPainter& C, const TMachine& M) {
-        for (const TTransition* E : M.Transitions) E->DrawLabel(C, TViewMapping(Width / 2, Height / 2), M.Alphabet);
+    Layer(State, [](QPainter& C, const TFixture& F) {
+        for (const TTransition* E : F.Machine->Transitions)
+            DrawClassicLabel(C, TViewMapping(Width / 2, Height / 2), *E, F.Machine->Alphabet, F.Selection.Has(E));
     });
 }
 void BM_LayerStates(benchmark::State& State)
 {
-    Layer(State, [](QPainter& C, const TMachine& M) {
-        for (const auto& S : M.States) S->Draw(C, TViewMapping(Width / 2, Height / 2), M.Alphabet);
+    Layer(State, [](QPainter& C, const TFixture& F) {
+        for (const auto& S : F.Machine->States)
+            DrawClassicState(C, TViewMapping(Width / 2, Height / 2), F.Library.get(), *S, F.Machine->Alphabet,
+                             F.Selection.Has(S.get()));
     });
 }
 BENCHMARK(BM_LayerLines)->Unit(benchmark::kMillisecond);

@@ -138,14 +138,12 @@ void BM_ModelMove(benchmark::State& State) {
     TMachine& Machine = *Session().Control->Machine;
     TState* S = Machine.States[StateCount / 2].get();
     const int X = S->X, Y = S->Y;
-    Machine.SelectedState = S;
     bool Away = false;
     for (auto _ : State) {
-        Machine.MoveSelectedState(Away ? X : X + 60, Y, false);
+        Machine.MoveState(S, Away ? X : X + 60, Y, false);
         Away = !Away;
     }
-    Machine.MoveSelectedState(X, Y, false);
-    Machine.SelectedState = nullptr;
+    Machine.MoveState(S, X, Y, false);
 }
 
 void BM_HistoryMemory(benchmark::State& State) {
@@ -171,7 +169,7 @@ void BM_HistoryMemory(benchmark::State& State) {
             }
             case 1:
                 Control.SelectState(I);
-                Control.Machine->SelectedState->Kind == skFailAndEnd ? Control.MakeSelectedStateNormal()
+                Control.Selection.State->Kind == skFailAndEnd ? Control.MakeSelectedStateNormal()
                                                                      : Control.MakeSelectedStateFailAndEnd();
                 break;
             case 2:

@@ -14,7 +14,9 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include "render/display_options.h"
 #include "render/graphic_library.h"
+#include "render/machine_painter.h"
 #include "render/primitives.h"
 #include "render/theme.h"
 #include "render/view_mapping.h"
@@ -128,9 +130,6 @@ std::unique_ptr<TMachine> CopyForDrawing(const TMachine& Machine, const TPicture
     TMachineGuard Guard(MachineLock());
     auto Copy = std::make_unique<TMachine>(Machine.Alphabet, Library);
     Copy->FirstStateArrowAngle = Machine.FirstStateArrowAngle;
-    Copy->CompactLabels = Machine.CompactLabels;
-    Copy->Look = Machine.Look;
-    Copy->StateNumbers = Machine.StateNumbers;
     std::unordered_map<const TState*, TState*> States;
     Copy->States.reserve(Machine.States.size());
     for (const auto& State : Machine.States) {
@@ -209,9 +208,13 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
                           std::string& Bytes, std::string& Error) {
     Bytes.clear();
     auto Copy = CopyForDrawing(Machine, &Library);
-    Copy->CompactLabels = Options.CompactLabels;
-    Copy->Look = static_cast<std::uint8_t>(LookFromNumber(Options.Look));
-    Copy->StateNumbers = Options.StateNumbers;
+    TDisplayOptions Display;
+    Display.Look = LookFromNumber(Options.Look);
+    Display.CompactLabels = Options.CompactLabels;
+    Display.StateNumbers = Options.StateNumbers;
+    const auto Paint = [&](QPainter& Canvas, const TViewMapping& View) {
+        PaintMachine(Canvas, *Copy, View, Display, &Library);
+    };
     const TBounds Drawn = DrawingBounds(*Copy, Options.CompactLabels, Options.Look);
     const QRect Area = Drawn.Rect(PictureMargin);
     const double Width = Drawn.Width(PictureMargin), Height = Drawn.Height(PictureMargin);
@@ -259,7 +262,7 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
             Picture.setDotsPerMeterY(DotsPerMetre);
             {
                 QPainter Canvas(&Picture);
-                Copy->Draw(Canvas, TViewMapping(-Area.left() * Scale, -Area.top() * Scale, Scale));
+                Paint(Canvas, TViewMapping(-Area.left() * Scale, -Area.top() * Scale, Scale));
             }
             if (!Picture.save(&Buffer, "PNG")) {
                 Error = "the PNG picture could not be encoded";
@@ -281,8 +284,8 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
                 return false;
             }
             PaintBackground(Canvas, Generator.viewBox(), Options);
-            Copy->Draw(Canvas, TViewMapping(static_cast<int>(-Area.left() * VectorScale),
-                                            static_cast<int>(-Area.top() * VectorScale), VectorScale));
+            Paint(Canvas, TViewMapping(static_cast<int>(-Area.left() * VectorScale),
+                                       static_cast<int>(-Area.top() * VectorScale), VectorScale));
             Canvas.end();
             break;
         }
@@ -301,8 +304,8 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
                 return false;
             }
             PaintBackground(Canvas, Canvas.viewport(), Options);
-            Copy->Draw(Canvas, TViewMapping(static_cast<int>(-Area.left() * VectorScale),
-                                            static_cast<int>(-Area.top() * VectorScale), VectorScale));
+            Paint(Canvas, TViewMapping(static_cast<int>(-Area.left() * VectorScale),
+                                       static_cast<int>(-Area.top() * VectorScale), VectorScale));
             Canvas.end();
             break;
         }

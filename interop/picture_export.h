@@ -43,6 +43,6 @@ bool ExportMachinePicture(const TMachine& Machine, const TGraphicLibrary& Librar
 // The model rectangle the picture shows: everything drawn, with the margin.
 QRect PictureBounds(const TMachine& Machine, bool CompactLabels, int Look = 0);
 
-// A copy of Machine for drawing only: the same states, transitions and
-// display choices, nothing selected, no animation, pictures from Library.
+// A copy of Machine for drawing only: the same states and transitions,
+// taken under the machine's lock, pictures from Library.
 std::unique_ptr<TMachine> CopyForDrawing(const TMachine& Machine, const TPictureSource* Library);

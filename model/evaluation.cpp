@@ -56,10 +56,9 @@ bool TMachineWalk::Verdict() const
     return Current && (Current->Kind == skAccept || Current->Kind == skAcceptAndEnd);
 }
 
-bool TMachine::TestSentence(std::string_view Sentence)
+bool TMachine::TestSentence(std::string_view Sentence) const
 {
     if (!IsComplete()) return false;
-    ClearSelection();
     TMachineGuard Guard(MachineLock());
     if (States.empty()) return false;
     if (Sentence.size() / CompileSymbolsPerState < States.size()) return States.front()->Accepts(Sentence);

@@ -1,4 +1,4 @@
-// The machine: its lists, the editing operations and the selection marks.
+// The machine: its lists and the editing operations.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -44,18 +44,9 @@ TMachine::TMachine(const TPictureSource* GraphicLibrary) : GraphicLibrary(Graphi
 TMachine::~TMachine()
 {
     TMachineGuard Guard(MachineLock());
-    SelectedState = PreviousState = nullptr;
-    SelectedTransition = nullptr;
-    AnimationCurrent.Clear();
     // The states own their transitions; the machine's list only refers to them.
     Transitions.clear();
     States.clear();
-}
-
-std::string TMachine::AnimSentence() const
-{
-    const std::size_t Pos = Anim.SentencePos.load();
-    return Pos < Anim.Sentence.size() ? Anim.Sentence.substr(Pos) : std::string();
 }
 
 // ---- States ----
@@ -79,24 +70,17 @@ bool TMachine::PositionCollides(int X, int Y, const TState* Ignore) const
     });
 }
 
-bool TMachine::HasSelectedState() const { return SelectedState != nullptr; }
-
-bool TMachine::SelectedStateIsFirst() const
+bool TMachine::IsFirstState(const TState* State) const
 {
-    return SelectedState && !States.empty() && States.front().get() == SelectedState;
+    return State && !States.empty() && States.front().get() == State;
 }
 
-void TMachine::MakeSelectedStateFirst()
+void TMachine::MakeStateFirst(const TState* State)
 {
-    if (!SelectedState) return;
+    if (!State) return;
     TMachineGuard Guard(MachineLock());
-    const int Index = IndexOfState(SelectedState);
+    const int Index = IndexOfState(State);
     if (Index > 0) std::swap(States[0], States[Index]);
-}
-
-void TMachine::SetSelectedStateKind(TStateKind Kind)
-{
-    if (SelectedState) SelectedState->Kind = Kind;
 }
 
 void TMachine::SetFirstStateArrowAngle(int Degrees) { FirstStateArrowAngle = Degrees; }
@@ -114,110 +98,101 @@ int TMachine::IndexOfState(const TState* State) const
     return -1;
 }
 
-// ---- New transitions ----
-
-bool TMachine::CanAddTransition() const
+void TMachine::MoveState(TState* State, int X, int Y, bool SnapToGrid)
 {
-    return PreviousState && SelectedState && !PreviousState->HasTransitionTo(SelectedState);
+    if (!State) return;
+    if (SnapToGrid) {
+        X = SnapCoordinate(X);
+        Y = SnapCoordinate(Y);
+    }
+    if (PositionCollides(X, Y, State)) return;
+    State->SetPosition(X, Y);
+    TMachineGuard Guard(MachineLock());
+    for (TTransition* Transition : Transitions)
+        if (Transition->Source == State || Transition->Target == State) Transition->UpdateGeometry();
 }
 
-bool TMachine::NewTransitionSourceHasFreeSymbols() const
+void TMachine::DeleteState(TState* State)
 {
-    return PreviousState && SelectedState && PreviousState->HasFreeSymbols(Alphabet);
+    if (!State) return;
+    TMachineGuard Guard(MachineLock());
+
+    std::vector<TTransition*> Outgoing;
+    for (const auto& Transition : State->Transitions) Outgoing.push_back(Transition.get());
+    RemoveTransitions(Outgoing);
+    State->DeleteAllTransitions();
+
+    std::vector<TTransition*> Incoming;
+    for (TTransition* Transition : Transitions)
+        if (Transition->Target == State) Incoming.push_back(Transition);
+    RemoveTransitions(Incoming);
+    for (TTransition* Transition : Incoming)
+        if (Transition->Source) Transition->Source->DeleteTransition(Transition);
+
+    const int Index = IndexOfState(State);
+    if (Index >= 0) {
+        // The last state fills the hole, so it may become the first state.
+        std::swap(States[Index], States.back());
+        States.pop_back();
+    }
 }
 
-void TMachine::GetNewTransitionAvailableSymbols(TSymbolSet& Symbols) const
+// ---- Transitions ----
+
+bool TMachine::CanAddTransition(const TState* From, const TState* To) const
 {
-    Symbols.Clear();
-    if (!PreviousState) return;
+    return From && To && !From->HasTransitionTo(To);
+}
+
+TSymbolSet TMachine::FreeSymbols(const TState* Source, const TTransition* Exclude) const
+{
+    if (!Source) return {};
     TSymbolSet Used;
-    PreviousState->GetUsedSymbols(SelectedTransition, Used);
-    Symbols = Alphabet - Used;
+    Source->GetUsedSymbols(Exclude, Used);
+    return Alphabet - Used;
 }
 
-void TMachine::AddTransition(std::string_view Symbols, bool IsElse)
+TTransition* TMachine::AddTransition(TState* From, TState* To, std::string_view Symbols, bool IsElse)
 {
-    if (!CanAddTransition()) return;
-    TTransition* Transition = PreviousState->AddTransition(SelectedState);
+    if (!CanAddTransition(From, To)) return nullptr;
+    TTransition* Transition = From->AddTransition(To);
     Transition->Symbols = TSymbolSet::FromText(Symbols);
     Transition->Kind = IsElse ? ekElse : ekNormal;
-    {
-        TMachineGuard Guard(MachineLock());
-        Transitions.push_back(Transition);
-    }
-    ClearSelection();
-}
-
-// ---- The selected transition ----
-
-bool TMachine::HasSelectedTransition() const { return SelectedTransition != nullptr; }
-
-bool TMachine::SelectedTransitionIsLoop() const { return SelectedTransition && SelectedTransition->IsLoop(); }
-
-bool TMachine::SelectedTransitionIsElse() const { return SelectedTransition && SelectedTransition->Kind == ekElse; }
-
-bool TMachine::SelectedTransitionSourceHasElse() const
-{
-    if (!SelectedTransition || !SelectedTransition->Source) return false;
     TMachineGuard Guard(MachineLock());
-    const auto& Siblings = SelectedTransition->Source->Transitions;
+    Transitions.push_back(Transition);
+    return Transition;
+}
+
+bool TMachine::SourceHasElse(const TTransition* Transition) const
+{
+    if (!Transition || !Transition->Source) return false;
+    TMachineGuard Guard(MachineLock());
+    const auto& Siblings = Transition->Source->Transitions;
     return std::any_of(Siblings.begin(), Siblings.end(),
-                       [](const auto& Transition) { return Transition->Kind == ekElse; });
+                       [](const auto& Each) { return Each->Kind == ekElse; });
 }
 
-void TMachine::GetSelectedTransitionSymbols(std::string& Text) const
+void TMachine::DeleteTransition(TTransition* Transition)
 {
-    Text = SelectedTransition ? SelectedTransition->Symbols.ToText() : std::string();
+    if (!Transition) return;
+    RemoveTransitions({Transition});
+    if (Transition->Source) Transition->Source->DeleteTransition(Transition);
 }
 
-void TMachine::GetSelectedTransitionAvailableSymbols(TSymbolSet& Symbols) const
+void TMachine::RemoveTransitions(std::vector<TTransition*> Gone)
 {
-    Symbols.Clear();
-    if (!SelectedTransition || !SelectedTransition->Source) return;
-    TSymbolSet Used;
-    SelectedTransition->Source->GetUsedSymbols(SelectedTransition, Used);
-    Symbols = Alphabet - Used;
-}
-
-void TMachine::SetSelectedTransitionSymbols(const TSymbolSet& Symbols)
-{
-    if (SelectedTransition) SelectedTransition->Symbols = Symbols;
-}
-
-void TMachine::SetSelectedTransitionAngle(int Degrees)
-{
-    if (SelectedTransition) SelectedTransition->SetAngle(Degrees);
-}
-
-void TMachine::SetSelectedTransitionRadius(int Radius)
-{
-    if (SelectedTransition) SelectedTransition->SetRadius(Radius);
-}
-
-bool TMachine::GetSelectedTransitionShowLabel() const { return SelectedTransition && SelectedTransition->ShowLabel; }
-
-void TMachine::SetSelectedTransitionShowLabel(bool Value)
-{
-    if (SelectedTransition) SelectedTransition->ShowLabel = Value;
-}
-
-// ---- Selection primitives ----
-
-void TMachine::SelectState(const TState* State)
-{
-    for (auto& Each : States) Each->SetSelected(Each.get() == State);
-}
-
-void TMachine::SelectTransition(const TTransition* Transition)
-{
-    for (TTransition* Each : Transitions) Each->SetSelected(Each == Transition);
-}
-
-void TMachine::ClearSelection()
-{
-    PreviousState = SelectedState;
-    SelectedState = nullptr;
-    SelectState(nullptr);
+    TMachineGuard Guard(MachineLock());
+    if (Transitions.empty() || Gone.empty()) return;
+    std::sort(Gone.begin(), Gone.end());
+    auto IsGone = [&Gone](TTransition* Transition) { return std::binary_search(Gone.begin(), Gone.end(), Transition); };
+    const std::size_t LastOnEntry = Transitions.size();
+    for (std::size_t I = 0; I < LastOnEntry; ++I) {
+        // The element that moves in is examined too.
+        while (I < Transitions.size() && IsGone(Transitions[I])) {
+            Transitions[I] = Transitions.back();
+            Transitions.pop_back();
+        }
+    }
 }
 
 // ---- Completeness ----

@@ -19,6 +19,7 @@
 #include "model/binary_stream.h"
 #include "model/file_saving.h"
 #include "model/machine.h"
+#include "model/selection.h"
 #include "model/machine_records.h"
 
 namespace {
@@ -96,16 +97,18 @@ private:
 
 }  // namespace
 
-std::string SerializeMachine(const TMachine& Machine) {
+std::string SerializeMachine(const TMachine& Machine, const TSelection* Selection) {
+    const TSelection None;
+    if (!Selection) Selection = &None;
     const TStateIndex StateIndex(Machine);
     TMachineFileWriter Out(Machine.States.size(), Machine.Transitions.size());
     Out.BeginStates();
-    for (const auto& S : Machine.States) Out.State(S->X, S->Y, S->Selected, S->Kind);
+    for (const auto& S : Machine.States) Out.State(S->X, S->Y, Selection->Has(S.get()), S->Kind);
     Out.BeginTransitions();
     for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {
         if (i + PrefetchDistance < Machine.Transitions.size()) StateIndex.Prefetch(Machine.Transitions[i + PrefetchDistance]);
         const TTransition& E = *Machine.Transitions[i];
-        Out.Transition(StateIndex.Of(E.Source), StateIndex.Of(E.Target), E.Symbols, E.Angle, E.Selected, E.Radius,
+        Out.Transition(StateIndex.Of(E.Source), StateIndex.Of(E.Target), E.Symbols, E.Angle, Selection->Has(&E), E.Radius,
                   E.ShowLabel, E.Kind);
     }
     return Out.Finish(Machine.Alphabet, Machine.FirstStateArrowAngle);
@@ -462,11 +465,11 @@ bool SaveMachineFileBytes(const std::string& FileName, const std::string& Bytes,
     return false;
 }
 
-bool TMachine::SaveToFile(const std::string& FileName, TFileReport& Report) {
+bool TMachine::SaveToFile(const std::string& FileName, TFileReport& Report, const TSelection* Selection) const {
     std::string Bytes;
     try {
         TMachineGuard Guard(MachineLock());
-        Bytes = SerializeMachine(*this);
+        Bytes = SerializeMachine(*this, Selection);
     } catch (...) {
         Report.ShowError(SaveCaption, "machine_save_to_file_error_write");
         return false;

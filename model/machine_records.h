@@ -88,7 +88,8 @@ TMachineRecordsLoad LoadMachineRecords(const std::string& FileName, TFileReport&
 TMachineRecordsLoad LoadMachineRecordsFromBytes(std::string_view Bytes, TFileReport& Report);
 
 // The bytes TMachine::SaveToFile writes for the machine.
-std::string SerializeMachine(const TMachine& Machine);
+// The selection's state and transition carry the file's mark of being selected.
+std::string SerializeMachine(const TMachine& Machine, const TSelection* Selection = nullptr);
 
 // Writes a machine file's bytes, record after record, in the layout
 // TMachine::SaveToFile gives them: the states, then the transitions, then

@@ -13,9 +13,10 @@ struct TArrowPicture {
     std::int32_t OriginY = 0;
 };
 
-// Implemented by the graphic library (render/). States and transitions keep a
-// pointer to it because each draws itself; the model itself never asks it for
-// a picture, so a machine costs the same with or without one.
+// Implemented by the graphic library (render/). Machines, states and
+// transitions still carry a pointer to it from the time they drew themselves;
+// nothing reads it now (the painters are given the library), and the model
+// never asks it for a picture, so a machine costs the same with or without.
 class TPictureSource {
 public:
     virtual ~TPictureSource() = default;

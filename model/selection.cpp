@@ -1,11 +1,10 @@
-// Picking the state or transition under a point, moving the selected state
-// and deleting the selected object with what depends on it.
-#include <algorithm>
-#include <cstdint>
+// Picking the state or transition under a point, and the selection the
+// window keeps beside the machine.
+#include "model/selection.h"
 
 #include "model/machine.h"
 
-TState* TMachine::StateAt(int X, int Y) const
+TState* TMachine::StateAt(int X, int Y, std::int32_t PickRadius) const
 {
     for (const auto& State : States)
         if (IsCloserThan(State->X, State->Y, X, Y, PickRadius)) return State.get();
@@ -20,77 +19,47 @@ TTransition* TMachine::TransitionAt(int X, int Y) const
     return nullptr;
 }
 
-bool TMachine::SelectAt(int X, int Y)
+bool TSelection::PickAt(const TMachine& Machine, int X, int Y, std::int32_t PickRadius)
 {
-    TState* Hit = StateAt(X, Y);
-    PreviousState = SelectedState;
-    SelectedState = Hit;
-    SelectedTransition = Hit ? nullptr : TransitionAt(X, Y);
-    SelectState(SelectedState);
-    SelectTransition(SelectedTransition);
+    TState* Hit = Machine.StateAt(X, Y, PickRadius);
+    Previous = State;
+    State = Hit;
+    SetTransition(Hit ? nullptr : Machine.TransitionAt(X, Y));
     return Hit != nullptr;
 }
 
-void TMachine::MoveSelectedState(int X, int Y, bool SnapToGrid)
+void TSelection::SelectState(TState* Which)
 {
-    if (!SelectedState) return;
-    if (SnapToGrid) {
-        X = SnapCoordinate(X);
-        Y = SnapCoordinate(Y);
-    }
-    if (PositionCollides(X, Y, SelectedState)) return;
-    SelectedState->SetPosition(X, Y);
-    TMachineGuard Guard(MachineLock());
-    for (TTransition* Transition : Transitions)
-        if (Transition->Source == SelectedState || Transition->Target == SelectedState) Transition->UpdateGeometry();
+    Previous = State;
+    State = Which;
+    SetTransition(nullptr);
 }
 
-void TMachine::DeleteSelected()
+void TSelection::SelectTransition(TTransition* Which)
 {
-    if (SelectedTransition) {
-        TTransition* Transition = SelectedTransition;
-        RemoveTransitions({Transition});
-        if (Transition->Source) Transition->Source->DeleteTransition(Transition);
-        SelectedTransition = nullptr;
-        return;
-    }
-    if (!SelectedState) return;
-    TState* State = SelectedState;
-    TMachineGuard Guard(MachineLock());
-
-    std::vector<TTransition*> Outgoing;
-    for (const auto& Transition : State->Transitions) Outgoing.push_back(Transition.get());
-    RemoveTransitions(Outgoing);
-    State->DeleteAllTransitions();
-
-    std::vector<TTransition*> Incoming;
-    for (TTransition* Transition : Transitions)
-        if (Transition->Target == State) Incoming.push_back(Transition);
-    RemoveTransitions(Incoming);
-    for (TTransition* Transition : Incoming)
-        if (Transition->Source) Transition->Source->DeleteTransition(Transition);
-
-    const int Index = IndexOfState(State);
-    if (Index >= 0) {
-        // The last state fills the hole, so it may become the first state.
-        std::swap(States[Index], States.back());
-        States.pop_back();
-    }
-    SelectedState = PreviousState = nullptr;
+    Previous = State;
+    State = nullptr;
+    SetTransition(Which);
 }
 
-void TMachine::RemoveTransitions(std::vector<TTransition*> Gone)
+void TSelection::ClearState()
 {
-    TMachineGuard Guard(MachineLock());
-    if (Transitions.empty() || Gone.empty()) return;
-    std::sort(Gone.begin(), Gone.end());
-    auto IsGone = [&Gone](TTransition* Transition) { return std::binary_search(Gone.begin(), Gone.end(), Transition); };
-    const std::size_t LastOnEntry = Transitions.size();
-    for (std::size_t I = 0; I < LastOnEntry; ++I) {
-        // The element that moves in is examined too.
-        while (I < Transitions.size() && IsGone(Transitions[I])) {
-            Transitions[I] = Transitions.back();
-            Transitions.pop_back();
-        }
-    }
+    Previous = State;
+    State = nullptr;
+}
+
+void TSelection::Clear()
+{
+    SetTransition(nullptr);
+    State = Previous = nullptr;
+}
+
+void TSelection::SetTransition(TTransition* Which)
+{
+    if (Which == Transition) return;
+    // A transition is laid out anew from its current ends as it gains or
+    // loses the selection, which is when a stale direction gets mended.
+    if (Transition) Transition->UpdateGeometry();
+    Transition = Which;
+    if (Transition) Transition->UpdateGeometry();
 }

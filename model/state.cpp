@@ -20,8 +20,6 @@ void TState::SetPosition(int X, int Y)
     this->Y = Y;
 }
 
-void TState::SetSelected(bool Value) { Selected = Value; }
-
 TTransition* TState::AddTransition(TState* Target)
 {
     TMachineGuard Guard(MachineLock());

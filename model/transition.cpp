@@ -26,14 +26,6 @@ void TTransition::SetRadius(int Radius)
     if (IsLoop()) this->Radius = Radius;
 }
 
-void TTransition::SetSelected(bool Value)
-{
-    if (Value == Selected) return;
-    Selected = Value;
-    // The mark is drawn from the current ends.
-    UpdateGeometry();
-}
-
 TSymbolSet TTransition::LabelSymbols(const TSymbolSet& Alphabet) const
 {
     if (Kind != ekElse || !Source) return Symbols;

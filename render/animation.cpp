@@ -1,8 +1,9 @@
-// The animated sentence test: a chain of render jobs that moves a marker
-// around the first state, along each transition the sentence selects and
-// around the state it reaches. The answer was decided beforehand; the chain
-// only shows the path. Jobs run on the render thread and write only atomic
-// fields; the start, the stop and the end run in the main thread.
+// The animated sentence test as a chain of render jobs. The answer was
+// decided beforehand; the chain only shows the path. Jobs run on the render
+// thread and write only atomic fields; the start, the stop and the end run in
+// the main thread.
+#include "render/animation.h"
+
 #include <string_view>
 
 #include "model/machine.h"
@@ -15,174 +16,191 @@ constexpr int FirstStepDelay = 10;  // ms from the start to the first state phas
 constexpr int PausePollDelay = 20;  // ms between two looks at a pause
 
 // Frames of a marker item; 0 when the item is missing (or has no frames).
-int MarkerFrameCount(const TPictureSource* Source, const std::string& Name)
+int MarkerFrameCount(const TGraphicLibrary* Library, const std::string& Name)
 {
-    const auto* Library = dynamic_cast<const TGraphicLibrary*>(Source);
     const TGraphicItem* Item = Library ? Library->GetItem(Name) : nullptr;
     return Item ? Item->FrameCount() : 0;
 }
 
-// Ends the animation through the synchronized call, so the end always runs
-// in the main thread (at once when called there).
-void EndFromJob(TMachine& Machine)
+}  // namespace
+
+std::optional<TAnimationMarker> TAnimation::Marker() const
 {
-    Machine.Renderer->CallSynchronized([&Machine] { Machine.FinishAnimation(); });
+    if (!Running.load()) return std::nullopt;
+    TAnimationMarker Now;
+    Now.Transition = Where.Transition();
+    Now.State = Now.Transition ? nullptr : Where.State();
+    Now.StateFrame = StateFrameValue.load();
+    Now.StateAngle = StateAngleValue.load();
+    Now.TransitionFrame = TransitionFrameValue.load();
+    Now.TransitionStep = TransitionStepValue.load();
+    return Now;
 }
 
-// The delay between two steps: the speed chosen, read at every step so a
-// change applies at once.
-int StepDelay(const TMachine& Machine)
+std::string TAnimation::RemainingSentence() const
 {
-    return Machine.Anim.StepDelay.load();
+    const std::size_t Pos = SentencePos.load();
+    return Pos < Sentence.size() ? Sentence.substr(Pos) : std::string();
+}
+
+void TAnimation::Start(const TMachine& Machine, const TGraphicLibrary* Library, const std::string& NewSentence,
+                       std::function<void()> Finished, std::function<void(int, int)> Position, TRenderer* NewRenderer)
+{
+    if (Running.load() || Machine.States.empty() || !NewRenderer) {
+        if (Finished) Finished();
+        return;
+    }
+    // A step of an earlier, stopped chain may still be queued; it must not
+    // drive the new one.
+    NewRenderer->RemoveJobs(this);
+
+    Where.Set(Machine.States.front().get());
+    Renderer = NewRenderer;
+    StateFrames = MarkerFrameCount(Library, "Anim_state");
+    TransitionFrames = MarkerFrameCount(Library, "Anim_event");
+    Sentence = NewSentence;
+    SentencePos.store(0);
+    StateFrameValue.store(0);
+    StateAngleValue.store(0);
+    StateTicksValue.store(0);
+    TransitionFrameValue.store(0);
+    TransitionStepValue.store(0);
+    SteppingValue.store(false);
+    OnPosition = std::move(Position);
+    OnFinished = std::move(Finished);
+    Running.store(true);
+    Queue(&TAnimation::StateStart, FirstStepDelay);
+}
+
+void TAnimation::Stop()
+{
+    if (Running.load() && Renderer) EndFromJob();
+}
+
+void TAnimation::Queue(TStep Step, int Milliseconds)
+{
+    Renderer->AddJobIn(this, [this, Step](bool& Redraw) { (this->*Step)(Redraw); }, Milliseconds);
+}
+
+// Ends the animation through the synchronized call, so the end always runs
+// in the main thread (at once when called there).
+void TAnimation::EndFromJob()
+{
+    Renderer->CallSynchronized([this] { Finish(); });
 }
 
 // While paused (and not stepping) a step job does nothing but come back
 // later: the marker stays, nothing is redrawn, and exactly one job of the
 // chain stays queued, so a stop or a removal finds it as before.
-bool HoldWhilePaused(TMachine& Machine, void (TMachine::*Step)(bool&))
+bool TAnimation::HoldWhilePaused(TStep Step)
 {
-    if (!Machine.Animating.load() || !Machine.Anim.Paused.load() || Machine.Anim.Stepping.load()) return false;
-    Machine.Renderer->AddJobIn(&Machine, [&Machine, Step](bool& Redraw) { (Machine.*Step)(Redraw); },
-                               PausePollDelay);
+    if (!Running.load() || !PausedValue.load() || SteppingValue.load()) return false;
+    Queue(Step, PausePollDelay);
     return true;
 }
 
-}  // namespace
-
-void TMachine::StartAnimation(const std::string& Sentence, std::function<void()> OnFinished,
-                              std::function<void(int, int)> OnPosition, TRenderer* Renderer)
-{
-    if (Animating.load() || States.empty() || !Renderer) {
-        if (OnFinished) OnFinished();
-        return;
-    }
-    // A step of an earlier, stopped chain may still be queued; it must not
-    // drive the new one.
-    Renderer->RemoveJobs(this);
-
-    AnimationCurrent.Set(States.front().get());
-    this->Renderer = Renderer;
-    Anim.Sentence = Sentence;
-    Anim.SentencePos.store(0);
-    Anim.StateFrame.store(0);
-    Anim.StateAngle.store(0);
-    Anim.StateTicks.store(0);
-    Anim.TransitionFrame.store(0);
-    Anim.TransitionStep.store(0);
-    Anim.Stepping.store(false);
-    OnAnimationPosition = std::move(OnPosition);
-    OnAnimationFinished = std::move(OnFinished);
-    Animating.store(true);
-    Renderer->AddJobIn(this, [this](bool& Redraw) { AnimateStateStart(Redraw); }, FirstStepDelay);
-}
-
-void TMachine::StopAnimation()
-{
-    if (Animating.load() && Renderer) EndFromJob(*this);
-}
-
-void TMachine::AnimateStateStart(bool& Redraw)
+void TAnimation::StateStart(bool& Redraw)
 {
     Redraw = true;
-    if (!Animating.load()) return;
-    const TState* State = AnimationCurrent.State();
+    if (!Running.load()) return;
+    const TState* State = Where.State();
     if (!State) {
-        EndFromJob(*this);
+        EndFromJob();
         return;
     }
-    Anim.StateAngle.store(0);
-    Anim.StateFrame.store(0);
-    Anim.StateTicks.store(0);
-    if (OnAnimationPosition) OnAnimationPosition(State->X, State->Y);
-    Renderer->AddJobIn(this, [this](bool& R) { AnimateStateStep(R); }, StepDelay(*this));
+    StateAngleValue.store(0);
+    StateFrameValue.store(0);
+    StateTicksValue.store(0);
+    if (OnPosition) OnPosition(State->X, State->Y);
+    // The delay is read at every step, so a change of speed applies at once.
+    Queue(&TAnimation::StateStep, StepDelayValue.load());
 }
 
-void TMachine::AnimateStateStep(bool& Redraw)
+void TAnimation::StateStep(bool& Redraw)
 {
-    if (HoldWhilePaused(*this, &TMachine::AnimateStateStep)) return;
+    if (HoldWhilePaused(&TAnimation::StateStep)) return;
     Redraw = true;
-    if (!Animating.load()) return;
-    const TState* State = AnimationCurrent.State();
+    if (!Running.load()) return;
+    const TState* State = Where.State();
     if (!State) {
-        EndFromJob(*this);
+        EndFromJob();
         return;
     }
-    const int Frames = MarkerFrameCount(GraphicLibrary, "Anim_state");
+    const int Frames = StateFrames;
     if (Frames > 0) {
-        Anim.StateFrame.store((Anim.StateFrame.load() + 1) % Frames);
-        Anim.StateAngle.store((Anim.StateAngle.load() + 360 / Frames) % 360);
+        StateFrameValue.store((StateFrameValue.load() + 1) % Frames);
+        StateAngleValue.store((StateAngleValue.load() + 360 / Frames) % 360);
     }
-    const int Ticks = Anim.StateTicks.load() + 1;
-    Anim.StateTicks.store(Ticks);
-    if (OnAnimationPosition) OnAnimationPosition(State->X, State->Y);
+    const int Ticks = StateTicksValue.load() + 1;
+    StateTicksValue.store(Ticks);
+    if (OnPosition) OnPosition(State->X, State->Y);
     if (Frames > 0 && Frames >= Ticks) {
-        Renderer->AddJobIn(this, [this](bool& R) { AnimateStateStep(R); }, StepDelay(*this));
+        Queue(&TAnimation::StateStep, StepDelayValue.load());
         return;
     }
 
     // The phase on this state is over: go on along the next symbol's
     // transition, or end.
-    const std::size_t Pos = Anim.SentencePos.load();
-    const bool SentenceUsedUp = Pos >= Anim.Sentence.size();
+    const std::size_t Pos = SentencePos.load();
+    const bool SentenceUsedUp = Pos >= Sentence.size();
     if (SentenceUsedUp || State->Kind == skAcceptAndEnd || State->Kind == skFailAndEnd) {
-        EndFromJob(*this);
+        EndFromJob();
         return;
     }
-    TTransition* Transition = State->FindTransition(std::string_view(Anim.Sentence).substr(Pos));
+    const TTransition* Transition = State->FindTransition(std::string_view(Sentence).substr(Pos));
     if (!Transition) {
-        AnimationCurrent.Clear();
-        EndFromJob(*this);
+        Where.Clear();
+        EndFromJob();
         return;
     }
-    AnimationCurrent.Set(Transition);
-    Anim.SentencePos.store(Pos + 1);
-    AnimateTransitionStart(Redraw);
+    Where.Set(Transition);
+    SentencePos.store(Pos + 1);
+    TransitionStart(Redraw);
 }
 
-void TMachine::AnimateTransitionStart(bool& Redraw)
+void TAnimation::TransitionStart(bool& Redraw)
 {
     Redraw = true;
-    if (!Animating.load()) return;
-    const TTransition* Transition = AnimationCurrent.Transition();
+    if (!Running.load()) return;
+    const TTransition* Transition = Where.Transition();
     if (!Transition) {
-        EndFromJob(*this);
+        EndFromJob();
         return;
     }
-    Anim.TransitionStep.store(0);
-    Anim.TransitionFrame.store(0);
-    if (OnAnimationPosition) OnAnimationPosition(Transition->Source->X, Transition->Source->Y);
-    Renderer->AddJobIn(this, [this](bool& R) { AnimateTransitionStep(R); }, StepDelay(*this));
+    TransitionStepValue.store(0);
+    TransitionFrameValue.store(0);
+    if (OnPosition) OnPosition(Transition->Source->X, Transition->Source->Y);
+    Queue(&TAnimation::TransitionStep, StepDelayValue.load());
 }
 
-void TMachine::AnimateTransitionStep(bool& Redraw)
+void TAnimation::TransitionStep(bool& Redraw)
 {
-    if (HoldWhilePaused(*this, &TMachine::AnimateTransitionStep)) return;
+    if (HoldWhilePaused(&TAnimation::TransitionStep)) return;
     Redraw = true;
-    if (!Animating.load()) return;
-    TTransition* Transition = AnimationCurrent.Transition();
+    if (!Running.load()) return;
+    const TTransition* Transition = Where.Transition();
     if (!Transition) {
-        EndFromJob(*this);
+        EndFromJob();
         return;
     }
-    if (Transition->IsAnimationStepInside(Anim.TransitionStep.load())) {
-        const int Step = Anim.TransitionStep.load() + 1;
-        Anim.TransitionStep.store(Step);
-        const int Frames = MarkerFrameCount(GraphicLibrary, "Anim_event");
-        if (Frames > 0) Anim.TransitionFrame.store((Anim.TransitionFrame.load() + 1) % Frames);
-        Transition->GetAnimationMarkerPosition(Step, OnAnimationPosition);
-        Renderer->AddJobIn(this, [this](bool& R) { AnimateTransitionStep(R); }, StepDelay(*this));
+    if (Transition->IsAnimationStepInside(TransitionStepValue.load())) {
+        const int Step = TransitionStepValue.load() + 1;
+        TransitionStepValue.store(Step);
+        if (TransitionFrames > 0) TransitionFrameValue.store((TransitionFrameValue.load() + 1) % TransitionFrames);
+        Transition->GetAnimationMarkerPosition(Step, OnPosition);
+        Queue(&TAnimation::TransitionStep, StepDelayValue.load());
         return;
     }
-    AnimationCurrent.Set(Transition->Target);
+    Where.Set(Transition->Target);
     // A step ends on arriving: the marker rests on the state it reached.
-    Anim.Stepping.store(false);
-    AnimateStateStart(Redraw);
+    SteppingValue.store(false);
+    StateStart(Redraw);
 }
 
-void TMachine::FinishAnimation()
+void TAnimation::Finish()
 {
     // Reported once, even when a stop and the chain's own end meet.
-    if (!Animating.exchange(false)) return;
-    if (OnAnimationFinished) OnAnimationFinished();
+    if (!Running.exchange(false)) return;
+    if (OnFinished) OnFinished();
     if (Renderer) Renderer->RequestRedraw();
 }

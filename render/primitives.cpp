@@ -92,11 +92,6 @@ void DrawGraphicItem(QPainter& Canvas, const TGraphicLibrary* Library, const std
     DrawBitmap(Canvas, &Rotated, X, Y, OX, OY);
 }
 
-void DrawGraphicItem(QPainter& Canvas, const TPictureSource* Library, const std::string& Name, int Frame, int X,
-                     int Y, double Angle) {
-    DrawGraphicItem(Canvas, dynamic_cast<const TGraphicLibrary*>(Library), Name, Frame, X, Y, Angle);
-}
-
 QSize TextExtent(const QFontMetrics& Metrics, const std::string& Text) {
     if (Text.empty()) return QSize(0, 0);
     return QSize(Metrics.horizontalAdvance(QString::fromUtf8(Text)), Metrics.height());

@@ -15,7 +15,6 @@
 class QPainter;
 class QFontMetrics;
 class TGraphicLibrary;
-class TPictureSource;
 
 // A point on the surface: a model coordinate plus view offsets. A damaged
 // file may put states at the ends of the 32-bit range, so the sum is taken
@@ -42,10 +41,6 @@ void DrawBitmap(QPainter& Canvas, const QImage* Picture, int X, int Y, int Origi
 // Draws frame Frame of the item Name with the item's origin on (X, Y), turned
 // by Angle. An unknown item or frame, or no library, draws nothing.
 void DrawGraphicItem(QPainter& Canvas, const TGraphicLibrary* Library, const std::string& Name, int Frame, int X,
-                     int Y, double Angle);
-// The same for the picture source the model keeps; a source that is no
-// graphic library draws nothing.
-void DrawGraphicItem(QPainter& Canvas, const TPictureSource* Library, const std::string& Name, int Frame, int X,
                      int Y, double Angle);
 
 // Width and height of one line of text in the given metrics; (0, 0) for the

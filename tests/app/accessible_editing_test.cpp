@@ -116,7 +116,8 @@ TEST_F(AccessibleEditing, TheDrawingListsStatesThenTransitionsWithNamesBoxesAndA
         "q0, first, normal", "q1, accepting", "q0 \u2192 q0: 0", "q0 \u2192 q1: 1", "q1 \u2192 q1: 1",
         "q1 \u2192 q0: else"};
     EXPECT_EQ(Names(), Expected);
-    EXPECT_EQ(CanvasItemNames(Machine(), [this](const std::string& Key) { return T(Key); }), Expected);
+    EXPECT_EQ(CanvasItemNames(Machine(), [this](const std::string& Key) { return T(Key); }, Control().Display.CompactLabels),
+              Expected);
     if (std::getenv("VOSTREL_PRINT_ACCESSIBLE_TREE")) {
         std::cout << Parent->text(QAccessible::Name).toStdString() << " (canvas)\n";
         for (int I = 0; I < Parent->childCount(); ++I) {
@@ -157,7 +158,7 @@ TEST_F(AccessibleEditing, TheDrawingListsStatesThenTransitionsWithNamesBoxesAndA
 TEST_F(AccessibleEditing, ActionsEditThroughTheControllerAndNamesFollowTheLanguage) {
     BuildEndsInOne();
     Named("q0 \u2192 q1: 1")->actionInterface()->doAction("select");
-    EXPECT_EQ(SelectedCanvasItem(Machine()), (TCanvasItem{0, 1}));
+    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Selection), (TCanvasItem{0, 1}));
     Named("q0, first, normal")->actionInterface()->doAction("rejecting-end");
     EXPECT_EQ(Machine().States[0]->Kind, skFailAndEnd);
     Named("q1, accepting")->actionInterface()->doAction("make-first");
@@ -218,14 +219,14 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
     for (const TCanvasItem& Item : Walk) {
         Key(Qt::Key_Tab);
         EXPECT_EQ(Surface->Focus, Item);
-        EXPECT_EQ(SelectedCanvasItem(Machine()), Item);
+        EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Selection), Item);
     }
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(Surface->Focus, (TCanvasItem{1, 0}));
     EXPECT_TRUE(Canvas()->child(4)->state().focused);
     EXPECT_EQ(Canvas()->focusChild(), Canvas()->child(4));
     const QRect Ring = Surface->FocusRect();
-    EXPECT_TRUE(Ring.contains(CanvasItemRect(Machine(), {1, 0}, Control().View())));
+    EXPECT_TRUE(Ring.contains(CanvasItemRect(Machine(), {1, 0}, Control().View(), Control().Display.PickRadius)));
     // Drawn over the machine: its dashes show on the ring's top edge.
     const QImage Shown = Surface->grab().toImage();
     int Dashes = 0;
@@ -281,7 +282,7 @@ TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewT
     ASSERT_EQ(Surface->Focus, (TCanvasItem{0, -1}));
     Key(Qt::Key_Return);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Machine().SelectedState, Machine().States[0].get());
+    EXPECT_EQ(Control().Selection.State, Machine().States[0].get());
     EXPECT_EQ(Surface->Focus, (TCanvasItem{1, -1}));
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("1")};
@@ -334,9 +335,9 @@ TEST_F(TransitionsPanel, ListsTransitionsAndStatesAndFollowsTheSelectionBothWays
     Settle();
     EXPECT_EQ(Panel->Transitions->currentRow(), RowOf("q0", "q1"));
     Panel->Transitions->selectRow(RowOf("q1", "q1"));
-    EXPECT_EQ(SelectedCanvasItem(Machine()), (TCanvasItem{1, 0}));
+    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Selection), (TCanvasItem{1, 0}));
     Panel->States->selectRow(0);
-    EXPECT_EQ(SelectedCanvasItem(Machine()), (TCanvasItem{0, -1}));
+    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Selection), (TCanvasItem{0, -1}));
     // A move changes the position in its row, sorted by position or not.
     Panel->States->sortItems(TTransitionsPanel::ColPosition, Qt::AscendingOrder);
     Control().MoveStateTo(1, -300, 40);

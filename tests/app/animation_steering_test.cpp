@@ -21,24 +21,25 @@ protected:
         TControlFixture::SetUp();
         BuildEndsInOne();
         M = Control->Machine.get();
+        A = &Control->Animation;
     }
     void TearDown() override {
-        if (M) Clocked.RemoveJobs(M);
+        if (A) Clocked.RemoveJobs(A);
         TControlFixture::TearDown();
     }
 
     void Start(const std::string& Sentence) {
-        M->StartAnimation(Sentence, [this] { ++Finished; }, {}, &Clocked);
+        A->Start(*M, Control->GraphicLibrary.get(), Sentence, [this] { ++Finished; }, {}, &Clocked);
     }
     // Moves the clock on by Ms and runs every job of the chain that falls
     // due on the way, as the render thread would. The chain keeps exactly one
     // job queued, paused or not.
     void Advance(std::int64_t Ms) {
         const std::int64_t End = Now + Ms;
-        while (std::unique_ptr<TPriorityQueueItem> Job = Clocked.TakeJobs(M)) {
+        while (std::unique_ptr<TPriorityQueueItem> Job = Clocked.TakeJobs(A)) {
             EXPECT_EQ(Job->Next, nullptr) << "more than one job queued";
             if (Job->Due.Ms > End) {
-                Clocked.AddJob(M, std::move(Job->Job), Job->Due);
+                Clocked.AddJob(A, std::move(Job->Job), Job->Due);
                 break;
             }
             Now = std::max(Now, Job->Due.Ms);
@@ -48,13 +49,14 @@ protected:
     }
     // The state the marker is on, or -1 on a transition.
     int MarkerState() const {
-        const TState* State = M->AnimationCurrent.State();
+        const TState* State = A->Current().State();
         return State ? M->IndexOfState(State) : -1;
     }
 
     std::int64_t Now = 1000;
     TRenderer Clocked{[] {}, [this] { return TTimeStamp{Now}; }};  // never started: the test runs the jobs
     TMachine* M = nullptr;
+    TAnimation* A = nullptr;
     int Finished = 0;
     int Redraws = 0;
 };
@@ -85,8 +87,8 @@ TEST_F(AnimationSteering, APauseHoldsTheMarkerWithoutRedrawsUntilResumed) {
     ASSERT_EQ(Finished, 0);
     Control->SetAnimationPaused(true);
     const auto Position = [this] {
-        return std::tuple(MarkerState(), M->AnimationCurrent.Transition(), M->Anim.SentencePos.load(),
-                          M->Anim.StateTicks.load(), M->Anim.TransitionStep.load());
+        return std::tuple(MarkerState(), A->Current().Transition(), A->SentencePosition(),
+                          A->StateTicks(), A->TransitionStep());
     };
     const auto Held = Position();
     const int RedrawsHeld = Redraws;
@@ -107,21 +109,21 @@ TEST_F(AnimationSteering, StepsWhilePausedFollowTheTraceOneSymbolAtATime) {
     for (const std::string Sentence : {"", "1", "0110", "1001", "111"}) {
         SCOPED_TRACE(Sentence);
         Finished = 0;
-        M->Anim.Paused.store(true);
+        A->SetPaused(true);
         Start(Sentence);
         Advance(10000);
         EXPECT_EQ(MarkerState(), 0);
         const TRunTrace Trace = TraceRun(*M, Sentence);
         ASSERT_EQ(Trace.Steps.size(), Sentence.size());
         for (std::size_t I = 0; I < Trace.Steps.size(); ++I) {
-            M->Anim.Stepping.store(true);
+            A->SetStepping(true);
             Advance(10000);
             EXPECT_EQ(Finished, 0);
-            EXPECT_FALSE(M->Anim.Stepping.load());
+            EXPECT_FALSE(A->IsStepping());
             EXPECT_EQ(MarkerState(), static_cast<int>(Trace.Steps[I].To)) << "step " << I;
-            EXPECT_EQ(M->Anim.SentencePos.load(), I + 1);
+            EXPECT_EQ(A->SentencePosition(), I + 1);
         }
-        M->Anim.Stepping.store(true);
+        A->SetStepping(true);
         Advance(10000);
         EXPECT_EQ(Finished, 1);
         EXPECT_EQ(MarkerState(), static_cast<int>(Trace.Final));
@@ -136,12 +138,12 @@ TEST_F(AnimationSteering, TheControllerStartsARunWithItsSpeedAndPauseAndStepsIt)
     Ui.Inputs = {std::string("01")};
     Control->AnimateSentence([&] { Done = true; });
     ASSERT_TRUE(Control->Anim.Running);
-    EXPECT_EQ(M->Anim.StepDelay.load(), StepDelayFor(TAnimationSpeed::Slow));
-    EXPECT_TRUE(M->Anim.Paused.load());
+    EXPECT_EQ(A->StepDelay(), StepDelayFor(TAnimationSpeed::Slow));
+    EXPECT_TRUE(A->IsPaused());
     EXPECT_TRUE(Control->StepAnimation());
-    EXPECT_TRUE(M->Anim.Stepping.load());
+    EXPECT_TRUE(A->IsStepping());
     Control->SetAnimationPaused(false);  // resuming ends the step too
-    EXPECT_FALSE(M->Anim.Stepping.load());
+    EXPECT_FALSE(A->IsStepping());
     Control->StopAnimation();
     EXPECT_TRUE(Done);
     // Stopped before the marker left the first state: no step in the trace.

@@ -58,9 +58,7 @@ protected:
             M.States.back()->Kind = Kinds[I];
         }
         for (const TLine& L : Lines) {
-            M.PreviousState = M.States[L.From].get();
-            M.SelectedState = M.States[L.To].get();
-            M.AddTransition(L.Symbols, L.Symbols.empty());
+            M.AddTransition(M.States[L.From].get(), M.States[L.To].get(), L.Symbols, L.Symbols.empty());
         }
         const std::string Path = WorkDir.path().toStdString() + "/" + Name;
         struct : TFileReport {

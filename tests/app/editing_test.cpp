@@ -105,7 +105,7 @@ TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
     Control->DeleteSelected();
     Control->Anim.Running = false;
     EXPECT_EQ(Control->Machine->States.size(), 2u);
-    EXPECT_EQ(Control->Machine->SelectedState, Control->Machine->States[0].get());
+    EXPECT_EQ(Control->Selection.State, Control->Machine->States[0].get());
     EXPECT_EQ(Control->Machine->States[0]->Kind, skNormal);
     EXPECT_TRUE(Ui.Asked.empty());
 }
@@ -149,3 +149,24 @@ TEST(AppInputNumbers, AnglesKeepTheirSignAndRadiiStayInRange) {
 }
 
 }  // namespace
+
+// A sentence test clears the selected state, so it is no longer the source
+// of a new transition; on an incomplete machine nothing runs and the
+// selection stays.
+TEST_F(AppEditing, ASentenceTestClearsTheSelectedStateOnlyWhenItRuns) {
+    BuildEndsInOne();
+    Press(-100, 0);
+    TState* A = Control->Machine->States[0].get();
+    ASSERT_EQ(Control->Selection.State, A);
+    Ui.Inputs = {std::string("1")};
+    EXPECT_EQ(Control->TestSentence(), TSentenceResult::Accepted);
+    EXPECT_EQ(Control->Selection.State, nullptr);
+    EXPECT_EQ(Control->Selection.Previous, A);
+
+    AddState(0, 300);  // no transition: incomplete
+    Press(100, 0);
+    TState* B = Control->Machine->States[1].get();
+    ASSERT_EQ(Control->Selection.State, B);
+    EXPECT_EQ(Control->TestSentence(), TSentenceResult::NotTested);
+    EXPECT_EQ(Control->Selection.State, B);
+}

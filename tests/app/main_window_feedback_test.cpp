@@ -82,7 +82,7 @@ protected:
     }
     int MarkerState() {
         const TMachine& M = *Control().Machine;
-        const TState* State = M.AnimationCurrent.State();
+        const TState* State = Control().Animation.Current().State();
         return State ? M.IndexOfState(State) : -1;
     }
 
@@ -105,7 +105,7 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
     EXPECT_EQ(MarkerState(), 0);
     for (int Expected : {0, 1}) {  // "0" stays on A, "1" goes to B
         Key(Qt::Key_F9);
-        ASSERT_TRUE(Spin([&] { return !Control().Machine->Anim.Stepping.load(); }));
+        ASSERT_TRUE(Spin([&] { return !Control().Animation.IsStepping(); }));
         EXPECT_EQ(MarkerState(), Expected);
         EXPECT_TRUE(Control().Anim.Running);
     }
@@ -156,10 +156,10 @@ TEST_F(WindowFeedback, TheTraceIsWrittenAsTheMarkerMoves) {
     const auto Shown = [this] { return Form->TraceView->toPlainText().toStdString(); };
     ASSERT_TRUE(Spin([&] { return Shown() == Sentence; }, 2000)) << Shown();
     Key(Qt::Key_F9);
-    ASSERT_TRUE(Spin([&] { return !Control().Machine->Anim.Stepping.load(); }));
+    ASSERT_TRUE(Spin([&] { return !Control().Animation.IsStepping(); }));
     ASSERT_TRUE(Spin([&] { return Shown() == Sentence + "q0 --0--> q0\n"; }, 2000)) << Shown();
     Key(Qt::Key_F9);
-    ASSERT_TRUE(Spin([&] { return !Control().Machine->Anim.Stepping.load(); }));
+    ASSERT_TRUE(Spin([&] { return !Control().Animation.IsStepping(); }));
     ASSERT_TRUE(Control().Anim.Running);
     ASSERT_TRUE(Spin([&] { return Shown() == Sentence + "q0 --0--> q0\nq0 --1--> q1\n"; }, 2000)) << Shown();
     Key(Qt::Key_F8);

@@ -99,7 +99,8 @@ protected:
     QPoint PointOn(const TTransition* Transition) {
         for (int Y = -250; Y <= 250; Y += 2)
             for (int X = -250; X <= 250; X += 2)
-                if (!Machine().StateAt(X, Y) && Machine().TransitionAt(X, Y) == Transition) return QPoint(X, Y);
+                if (!Machine().StateAt(X, Y, Control().Display.PickRadius) && Machine().TransitionAt(X, Y) == Transition)
+                    return QPoint(X, Y);
         ADD_FAILURE() << "no point picks the transition";
         return QPoint();
     }
@@ -687,7 +688,7 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     Key(Qt::Key_F2);
     QTest::mouseClick(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier,
                       QPoint(Control().View().SurfaceX(100), Control().View().SurfaceY(0)));
-    EXPECT_TRUE(Machine().States[1]->Selected);
+    EXPECT_TRUE(Control().Selection.Has(Machine().States[1].get()));
     Key(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.5);
     Key(Qt::Key_0, Qt::ControlModifier);

@@ -41,7 +41,7 @@ TEST_F(AppSymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
     EXPECT_EQ(First->Kind, ekNormal);
     EXPECT_EQ(First->Symbols, TSymbolSet::FromText("1"));
     EXPECT_EQ(Control->StateHitCount, 0);
-    EXPECT_EQ(Control->Machine->SelectedState, nullptr);
+    EXPECT_EQ(Control->Selection.State, nullptr);
 
     // S has no else transition and "0" is still free: the question again,
     // then only "0" is offered.
@@ -105,7 +105,7 @@ TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_no_symbols_available_error"));
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
     EXPECT_EQ(Control->Machine->Transitions.size(), 2u);
-    EXPECT_EQ(Control->Machine->SelectedState, nullptr);
+    EXPECT_EQ(Control->Selection.State, nullptr);
     EXPECT_EQ(Control->StateHitCount, 0);
 }
 
@@ -118,7 +118,7 @@ TEST_F(AppSymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsThe
     Join(0, 0, -200, 0);
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_exist_error"));
-    EXPECT_EQ(Control->Machine->SelectedState, nullptr);
+    EXPECT_EQ(Control->Selection.State, nullptr);
     EXPECT_EQ(Control->StateHitCount, 0);
     EXPECT_EQ(Control->Machine->Transitions.size(), 1u);
 }
@@ -129,7 +129,7 @@ TEST_F(AppSymbolDialogs, CancelChangesNothing) {
     Ui.Inputs = {std::nullopt};
     Join(0, 0, -200, 0);
     EXPECT_TRUE(Control->Machine->Transitions.empty());
-    EXPECT_EQ(Control->Machine->SelectedState, nullptr);
+    EXPECT_EQ(Control->Selection.State, nullptr);
     EXPECT_EQ(Control->StateHitCount, 0);
 
     Ui.Answers = {TModalResult::No};

@@ -276,24 +276,24 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     Dock->setFloating(true);
     Spin([this] { return Form->ApplicationImage->width() > 400; });
     Redrawn();
-    EXPECT_EQ(Machine().CoveredTransitions, nullptr);
+    EXPECT_EQ(Control().Display.CoveredTransitions, nullptr);
     const int GreyBefore = GreyPixels();
     Dock->CoverageAction->trigger();
     Redrawn();
-    ASSERT_NE(Machine().CoveredTransitions, nullptr);
-    EXPECT_EQ(*Machine().CoveredStates, (std::vector<std::uint8_t>{1, 1, 0}));
+    ASSERT_NE(Control().Display.CoveredTransitions, nullptr);
+    EXPECT_EQ(*Control().Display.CoveredStates, (std::vector<std::uint8_t>{1, 1, 0}));
     EXPECT_GT(GreyPixels(), GreyBefore + 100);
 
     // Moving a state changes no run: the coverage stays.
     Machine().States[2]->SetPosition(150, 60);
     Redrawn();
-    EXPECT_NE(Machine().CoveredTransitions, nullptr);
+    EXPECT_NE(Control().Display.CoveredTransitions, nullptr);
 
     // A state of another kind changes the runs: the coverage goes.
     Control().SelectState(2);
     Control().MakeSelectedStateAccept();
     Redrawn();
-    EXPECT_EQ(Machine().CoveredTransitions, nullptr);
+    EXPECT_EQ(Control().Display.CoveredTransitions, nullptr);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());
     EXPECT_TRUE(Panel().TransitionsTaken().empty());
 
@@ -303,7 +303,7 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     Panel().SetSentence(0, "aa");
     EXPECT_FALSE(Panel().HasCoverage());
     Redrawn();
-    EXPECT_EQ(Machine().CoveredTransitions, nullptr);
+    EXPECT_EQ(Control().Display.CoveredTransitions, nullptr);
 }
 
 TEST_F(TestsPanel, UntakenTransitionsAreGreyInEveryLook) {
@@ -361,7 +361,8 @@ TEST_F(TestsPanel, SuggestionsAndHintsNameWhatNoTestReaches) {
     std::string Hint;
     for (int Y = -120; Y <= 120 && Hint.empty(); Y += 2)
         for (int X = -200; X <= 200 && Hint.empty(); X += 2)
-            if (!Machine().StateAt(X, Y) && Machine().TransitionAt(X, Y) == Else) Hint = HintAt(X, Y);
+            if (!Machine().StateAt(X, Y, Control().Display.PickRadius) && Machine().TransitionAt(X, Y) == Else)
+                Hint = HintAt(X, Y);
     EXPECT_EQ(Hint, "q2 \u2192 q0: " + T("tests_panel_tip_never_taken_end"));
     EXPECT_EQ(HintAt(150, 0), "q2: " + T("tests_panel_tip_state_not_visited"));
     EXPECT_EQ(HintAt(400, 400), "");

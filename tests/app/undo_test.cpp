@@ -28,7 +28,7 @@ protected:
         Press(-5000, -5000);
         const std::string Name = Folder.path().toStdString() + "/m.mch";
         TRecordingReport Report;
-        EXPECT_TRUE(Control->Machine->SaveToFile(Name, Report));
+        EXPECT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Selection));
         std::ifstream In(Name, std::ios::binary);
         std::string Result(std::istreambuf_iterator<char>(In), {});
         const auto& Transitions = Control->Machine->Transitions;
@@ -152,7 +152,7 @@ TEST_F(AppUndo, HundredsOfRandomEditsUndoToTheFirstBytesAndRedoToTheLast) {
         // A clean start that is not the empty machine.
         const std::string Name = Folder.path().toStdString() + "/start.mch";
         TRecordingReport Report;
-        ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report));
+        ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Selection));
         ASSERT_TRUE(Control->OpenMachineFile(Name));
         ASSERT_FALSE(Control->CanUndo());
 
@@ -393,7 +393,7 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
     const std::string Name = Folder.path().toStdString() + "/base.mch";
     TRecordingReport Report;
     Press(-5000, -5000);
-    ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report));
+    ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Selection));
     for (int Victim = 0; Victim < StateCount(); ++Victim) {
         ASSERT_TRUE(Control->OpenMachineFile(Name));
         TMachineFileLoad Copy = LoadMachineFile(Name, nullptr, Report);
@@ -401,8 +401,10 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
         PressState(Victim);
         Ui.Answers = {TModalResult::Yes};
         Control->DeleteSelected();
-        Copy.Machine->SelectAt(Copy.Machine->States[Victim]->X, Copy.Machine->States[Victim]->Y);
-        Copy.Machine->DeleteSelected();
+        TSelection CopySelection;
+        CopySelection.PickAt(*Copy.Machine, Copy.Machine->States[Victim]->X, Copy.Machine->States[Victim]->Y,
+                             Control->Display.PickRadius);
+        Copy.Machine->DeleteState(CopySelection.State);
         std::swap(Control->Machine, Copy.Machine);
         const std::string ByModel = Snapshot();
         std::swap(Control->Machine, Copy.Machine);

@@ -80,7 +80,7 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
     for (const auto& C : Clicks) {
         Control->SelectAt(X + C.DX, Y);
         ASSERT_EQ(Control->Machine->States.size(), 2u);
-        EXPECT_EQ(Control->Machine->States[0]->Selected, C.Hit) << C.DX;
+        EXPECT_EQ(Control->Selection.Has(Control->Machine->States[0].get()), C.Hit) << C.DX;
     }
     // A new state lands where the click is, in model units.
     Control->AddStateAt(View.SurfaceX(400), View.SurfaceY(-300));
@@ -158,14 +158,14 @@ class LabelControl : public TControlFixture {};
 TEST_F(LabelControl, CompactLabelsAreOnAtFirstAndTheChoiceIsRemembered) {
     EXPECT_TRUE(Control->CompactLabels);
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_TRUE(Control->Machine->CompactLabels);
+    EXPECT_TRUE(Control->Display.CompactLabels);
     Control->SetCompactLabels(false);
-    EXPECT_FALSE(Control->Machine->CompactLabels);
+    EXPECT_FALSE(Control->Display.CompactLabels);
     // A new controller reads the choice back, and gives it to new machines.
     Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
     EXPECT_FALSE(Control->CompactLabels);
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_FALSE(Control->Machine->CompactLabels);
+    EXPECT_FALSE(Control->Display.CompactLabels);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "interop/picture_export.h"
+#include "model/machine_records.h"
+#include "model/selection.h"
 #include "render/graphic_library.h"
 #include "render/theme.h"
 #include "tests/interop/interop_test_support.h"
@@ -99,17 +101,17 @@ TEST_F(PictureExport, TransparentBackgroundKeepsTheDrawing) {
     EXPECT_EQ(Drawn(Picture), Drawn(White));
 }
 
+// The selection lives beside the machine; the picture never sees it, and
+// making one changes nothing of the machine.
 TEST_F(PictureExport, SelectionIsNotDrawnAndTheMachineIsUntouched) {
     const std::string Plain = Export(*Machine, {TPictureFormat::Png, 2, false, false});
-    Machine->SelectState(Machine->States[1].get());
-    Machine->States[1]->SetSelected(true);
-    Machine->Transitions[0]->SetSelected(true);
-    const TState* Selected = Machine->SelectedState;
+    TSelection Selection;
+    Selection.SelectState(Machine->States[1].get());
+    Selection.Transition = Machine->Transitions[0];
+    const std::string Bytes = SerializeMachine(*Machine, &Selection);
     const std::string WithSelection = Export(*Machine, {TPictureFormat::Png, 2, false, false});
     EXPECT_TRUE(Decode(Plain) == Decode(WithSelection));
-    EXPECT_TRUE(Machine->States[1]->Selected);
-    EXPECT_TRUE(Machine->Transitions[0]->Selected);
-    EXPECT_EQ(Machine->SelectedState, Selected);
+    EXPECT_EQ(SerializeMachine(*Machine, &Selection), Bytes);
 }
 
 TEST_F(PictureExport, SvgIsWellFormedAndDrawsTheStates) {

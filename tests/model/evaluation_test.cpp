@@ -109,20 +109,10 @@ TEST_F(SmallMachineTest, DecidesTheExampleSentences)
     }
 }
 
-TEST_F(SmallMachineTest, TestSentenceClearsTheSelectionOnlyWhenComplete)
+TEST_F(SmallMachineTest, AnIncompleteMachineAcceptsNothing)
 {
-    Machine.SelectedState = Q;
-    Machine.SelectState(Q);
-    Machine.TestSentence("a");
-    EXPECT_EQ(Machine.SelectedState, nullptr);
-    EXPECT_EQ(Machine.PreviousState, Q);
-
     PutState(Machine, 400, 0);  // no transition: incomplete
-    Machine.SelectedState = P;
-    Machine.SelectState(P);
     EXPECT_FALSE(Machine.TestSentence("a"));
-    EXPECT_EQ(Machine.SelectedState, P);
-    EXPECT_TRUE(P->Selected);
 }
 
 TEST_F(SmallMachineTest, LongSentencesUseNoDeepStack)

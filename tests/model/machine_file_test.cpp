@@ -24,6 +24,7 @@
 
 #include "base/platform.h"
 #include "model/machine.h"
+#include "model/selection.h"
 #include "model/machine_records.h"
 
 namespace fs = std::filesystem;
@@ -159,9 +160,9 @@ protected:
         WriteBytes(File("in.mch"), Bytes);
         return LoadMachineFile(File("in.mch").string(), nullptr, Report);
     }
-    std::string Save(TMachine& Machine) {
+    std::string Save(const TMachine& Machine, const TSelection* Selection = nullptr) {
         TRecordingReport Report;
-        EXPECT_TRUE(Machine.SaveToFile(File("out.mch").string(), Report));
+        EXPECT_TRUE(Machine.SaveToFile(File("out.mch").string(), Report, Selection));
         EXPECT_TRUE(Report.Messages.empty());
         return ReadBytes(File("out.mch"));
     }
@@ -254,7 +255,6 @@ void ExpectGoldenMachine(const TMachine& M) {
         EXPECT_EQ(M.States[i]->X, States[i].X);
         EXPECT_EQ(M.States[i]->Y, States[i].Y);
         EXPECT_EQ(M.States[i]->Kind, Kinds[i]);
-        EXPECT_FALSE(M.States[i]->Selected);
     }
     ASSERT_EQ(M.Transitions.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
@@ -267,7 +267,6 @@ void ExpectGoldenMachine(const TMachine& M) {
         EXPECT_DOUBLE_EQ(E.Angle, R.Angle) << i;
         EXPECT_EQ(E.Radius, R.Radius) << i;
         EXPECT_EQ(E.ShowLabel, R.ShowLabel != 0) << i;
-        EXPECT_FALSE(E.Selected) << i;
     }
     EXPECT_EQ(OwnTransitions(M, 0), (std::vector<int>{0, 1, 4}));
     EXPECT_EQ(OwnTransitions(M, 1), (std::vector<int>{2, 3}));
@@ -340,10 +339,6 @@ TEST_F(MachineFileTest, ReaderTakesKindsModuloAndIgnoresSelectionAndSymbolOrder)
     EXPECT_TRUE(Machine.Transitions[0]->ShowLabel);  // any non-zero byte
     EXPECT_EQ(Machine.Transitions[0]->Symbols.ToText(), "ac");
     EXPECT_EQ(Machine.Alphabet.ToText(), "abc");
-    for (const auto& S : Machine.States) EXPECT_FALSE(S->Selected);
-    for (const auto* E : Machine.Transitions) EXPECT_FALSE(E->Selected);
-    EXPECT_EQ(Machine.SelectedState, nullptr);
-    EXPECT_EQ(Machine.SelectedTransition, nullptr);
 
     // The writer puts the symbols of {c, a} as "ac" and the kinds as ordinals.
     std::string Saved = Save(Machine);
@@ -454,7 +449,6 @@ TEST_F(MachineFileTest, DamagedAndHostileFiles) {
         EXPECT_EQ(Records.Records->StateCount(), static_cast<std::int32_t>(C.StatesAfter));
         EXPECT_EQ(Loaded.Machine->States.size(), C.StatesAfter);
         EXPECT_EQ(Loaded.Machine->Transitions.size(), C.StatesAfter ? 6u : 0u);
-        EXPECT_EQ(Loaded.Machine->SelectedState, nullptr);
     }
 }
 
@@ -530,18 +524,22 @@ TEST_F(MachineFileTest, RichMachineRoundTripsByteForByte) {
     Join(0, 3, "", true);
     Join(4, 0, "b1", false);
     Join(3, 3, "", true)->Angle = -12.75;
-    Machine.Transitions[1]->Selected = true;  // written as 1, read back as not selected
-    Machine.States[2]->Selected = true;
+    // The selection is written as 1 and not read back.
+    TSelection Selection;
+    Selection.State = Machine.States[2].get();
+    Selection.Transition = Machine.Transitions[1];
 
-    std::string First = Save(Machine);
+    std::string First = Save(Machine, &Selection);
+    EXPECT_NE(Save(Machine), First);
     TRecordingReport Report;
     TMachineFileLoad Result = Load(First, Report);
     ASSERT_NE(Result.Machine, nullptr);
     TMachine& Loaded = *Result.Machine;
     EXPECT_TRUE(Report.Messages.empty());
-    Loaded.Transitions[1]->Selected = true;
-    Loaded.States[2]->Selected = true;
-    EXPECT_EQ(Save(Loaded), First);
+    TSelection Again;
+    Again.State = Loaded.States[2].get();
+    Again.Transition = Loaded.Transitions[1];
+    EXPECT_EQ(Save(Loaded, &Again), First);
     EXPECT_DOUBLE_EQ(Loaded.Transitions[0]->Angle, Machine.Transitions[0]->Angle);  // line bearing recomputed
     EXPECT_EQ(Loaded.Transitions[2]->Angle, 200.5);                             // loop keeps its angle
 }

@@ -57,27 +57,24 @@ TEST(MachineStatesTest, SpacingHoldsAtExtremeCoordinates)
     EXPECT_EQ(Machine.States[2]->X, 0);
 }
 
-TEST(MachineStatesTest, MakeSelectedStateFirstSwapsWithTheFirst)
+TEST(MachineStatesTest, MakeStateFirstSwapsWithTheFirst)
 {
     TMachine Machine(TSymbolSet::FromText("a"), nullptr);
     TState* S[4];
     for (int I = 0; I < 4; ++I) S[I] = PutState(Machine, I * 100, 0);
-    Machine.MakeSelectedStateFirst();  // no selection: nothing
+    Machine.MakeStateFirst(nullptr);  // no state: nothing
     EXPECT_EQ(Machine.States[0].get(), S[0]);
+    EXPECT_FALSE(Machine.IsFirstState(nullptr));
 
-    Machine.SelectedState = S[2];
-    EXPECT_FALSE(Machine.SelectedStateIsFirst());
-    Machine.MakeSelectedStateFirst();
+    EXPECT_FALSE(Machine.IsFirstState(S[2]));
+    Machine.MakeStateFirst(S[2]);
     EXPECT_EQ(Machine.States[0].get(), S[2]);
     EXPECT_EQ(Machine.States[1].get(), S[1]);
     EXPECT_EQ(Machine.States[2].get(), S[0]);
     EXPECT_EQ(Machine.States[3].get(), S[3]);
-    EXPECT_TRUE(Machine.SelectedStateIsFirst());
+    EXPECT_TRUE(Machine.IsFirstState(S[2]));
     EXPECT_EQ(Machine.IndexOfState(S[0]), 2);
     EXPECT_EQ(Machine.IndexOfState(nullptr), -1);
-
-    Machine.SetSelectedStateKind(skFailAndEnd);
-    EXPECT_EQ(S[2]->Kind, skFailAndEnd);
 }
 
 class MachineTransitionsTest : public ::testing::Test {
@@ -85,110 +82,50 @@ protected:
     TMachine Machine{TSymbolSet::FromText("abc"), nullptr};
     TState* A = PutState(Machine, 0, 0);
     TState* B = PutState(Machine, 200, 0);
-
-    void PickPair(TState* From, TState* To)
-    {
-        Machine.SelectState(nullptr);
-        Machine.PreviousState = From;
-        Machine.SelectedState = To;
-        Machine.SelectState(To);
-    }
 };
 
-TEST_F(MachineTransitionsTest, AddTransitionJoinsThePairOnceAndClearsTheSelection)
+TEST_F(MachineTransitionsTest, AddTransitionJoinsThePairOnce)
 {
-    PickPair(A, B);
-    Machine.AddTransition("cab", false);
+    TTransition* Transition = Machine.AddTransition(A, B, "cab", false);
     ASSERT_EQ(Machine.Transitions.size(), 1u);
-    TTransition* Transition = Machine.Transitions[0];
+    EXPECT_EQ(Machine.Transitions[0], Transition);
     EXPECT_EQ(Transition->Source, A);
     EXPECT_EQ(Transition->Target, B);
     EXPECT_EQ(Transition->Symbols.ToText(), "abc");
     EXPECT_EQ(A->Transitions[0].get(), Transition);
-    EXPECT_EQ(Machine.PreviousState, B);
-    EXPECT_EQ(Machine.SelectedState, nullptr);
-    EXPECT_FALSE(B->Selected);
 
-    PickPair(A, B);
-    EXPECT_FALSE(Machine.CanAddTransition());
-    Machine.AddTransition("a", false);
+    EXPECT_FALSE(Machine.CanAddTransition(A, B));
+    EXPECT_EQ(Machine.AddTransition(A, B, "a", false), nullptr);
     EXPECT_EQ(Machine.Transitions.size(), 1u);
 
-    PickPair(B, A);
-    Machine.AddTransition("", true);
+    Machine.AddTransition(B, A, "", true);
     ASSERT_EQ(Machine.Transitions.size(), 2u);
     EXPECT_EQ(Machine.Transitions[1]->Kind, ekElse);
 
-    Machine.PreviousState = nullptr;
-    Machine.SelectedState = A;
-    Machine.AddTransition("a", false);
+    EXPECT_EQ(Machine.AddTransition(nullptr, A, "a", false), nullptr);
     EXPECT_EQ(Machine.Transitions.size(), 2u);
 }
 
-TEST_F(MachineTransitionsTest, SelectedTransitionQueries)
+TEST_F(MachineTransitionsTest, TransitionQueries)
 {
-    EXPECT_FALSE(Machine.SelectedTransitionIsLoop());
-    EXPECT_FALSE(Machine.SelectedTransitionSourceHasElse());
-    std::string Text = "x";
-    Machine.GetSelectedTransitionSymbols(Text);
-    EXPECT_EQ(Text, "");
-
+    EXPECT_FALSE(Machine.SourceHasElse(nullptr));
     TTransition* OnA = PutTransition(Machine, A, A, "a");
     PutTransition(Machine, A, B, "b");
-    Machine.SelectedTransition = OnA;
-    EXPECT_TRUE(Machine.SelectedTransitionIsLoop());
-    EXPECT_FALSE(Machine.SelectedTransitionSourceHasElse());
-    TSymbolSet Available;
-    Machine.GetSelectedTransitionAvailableSymbols(Available);
-    EXPECT_EQ(Available.ToText(), "ac");
-
-    Machine.SetSelectedTransitionSymbols(TSymbolSet::FromText("ca"));
-    Machine.GetSelectedTransitionSymbols(Text);
-    EXPECT_EQ(Text, "ac");
-    Machine.SetSelectedTransitionShowLabel(false);
-    EXPECT_FALSE(Machine.GetSelectedTransitionShowLabel());
-    Machine.SetSelectedTransitionAngle(90);
-    Machine.SetSelectedTransitionRadius(45);
-    EXPECT_DOUBLE_EQ(OnA->Angle, 90.0);
-    EXPECT_EQ(OnA->Radius, 45);
+    EXPECT_FALSE(Machine.SourceHasElse(OnA));
+    EXPECT_EQ(Machine.FreeSymbols(A, OnA).ToText(), "ac");
 
     TTransition* Else = PutElse(Machine, B, A);
-    Machine.SelectedTransition = Else;
-    EXPECT_TRUE(Machine.SelectedTransitionIsElse());
-    EXPECT_TRUE(Machine.SelectedTransitionSourceHasElse());
+    EXPECT_TRUE(Machine.SourceHasElse(Else));
 }
 
-TEST_F(MachineTransitionsTest, NewTransitionAvailableSymbols)
+TEST_F(MachineTransitionsTest, FreeSymbolsOfANewTransitionsSource)
 {
-    TSymbolSet Symbols = TSymbolSet::FromText("x");
-    Machine.GetNewTransitionAvailableSymbols(Symbols);  // no source: nothing offered, no crash
-    EXPECT_TRUE(Symbols.IsEmpty());
-
+    EXPECT_TRUE(Machine.FreeSymbols(nullptr, nullptr).IsEmpty());  // no source: nothing offered, no crash
     PutTransition(Machine, A, A, "a");
-    PickPair(A, B);
-    Machine.GetNewTransitionAvailableSymbols(Symbols);
-    EXPECT_EQ(Symbols.ToText(), "bc");
-    EXPECT_TRUE(Machine.NewTransitionSourceHasFreeSymbols());
+    EXPECT_EQ(Machine.FreeSymbols(A, nullptr).ToText(), "bc");
+    EXPECT_TRUE(A->HasFreeSymbols(Machine.Alphabet));
     PutElse(Machine, A, B);
-    EXPECT_FALSE(Machine.NewTransitionSourceHasFreeSymbols());
-}
-
-TEST_F(MachineTransitionsTest, SelectionPrimitives)
-{
-    TTransition* Transition = PutTransition(Machine, A, B, "a");
-    Machine.SelectedState = A;
-    Machine.SelectState(A);
-    Machine.SelectedTransition = Transition;
-    Machine.SelectTransition(Transition);
-    EXPECT_TRUE(A->Selected);
-    EXPECT_TRUE(Transition->Selected);
-
-    Machine.ClearSelection();
-    EXPECT_EQ(Machine.PreviousState, A);
-    EXPECT_EQ(Machine.SelectedState, nullptr);
-    EXPECT_FALSE(A->Selected);
-    EXPECT_EQ(Machine.SelectedTransition, Transition) << "the selected transition stays";
-    EXPECT_TRUE(Transition->Selected);
+    EXPECT_FALSE(A->HasFreeSymbols(Machine.Alphabet));
 }
 
 TEST(MachineCompleteTest, Completeness)

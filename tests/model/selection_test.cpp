@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "model/selection.h"
 #include "model_test_support.h"
 
 namespace {
@@ -12,6 +13,10 @@ protected:
     TState* A = PutState(Machine, 0, 0);
     TState* B = PutState(Machine, 200, 0);
     TState* C = PutState(Machine, 0, 200);
+    TSelection Selection;
+
+    bool PickAt(int X, int Y) { return Selection.PickAt(Machine, X, Y, PickRadius); }
+    static constexpr int PickRadius = 15;
 };
 
 TEST_F(SelectionTest, StatesArePickedStrictlyWithin15Pixels)
@@ -19,7 +24,7 @@ TEST_F(SelectionTest, StatesArePickedStrictlyWithin15Pixels)
     const struct { int X, Y; bool Hit; } Cases[] = {
         {14, 0, true}, {15, 0, false}, {0, -14, true}, {9, 11, true}, {9, 12, false}, {-11, -11, false}};
     for (auto Case : Cases)
-        EXPECT_EQ(Machine.StateAt(Case.X, Case.Y) == A, Case.Hit) << Case.X << "," << Case.Y;
+        EXPECT_EQ(Machine.StateAt(Case.X, Case.Y, PickRadius) == A, Case.Hit) << Case.X << "," << Case.Y;
 }
 
 // A file may hold a state at the very corner of the coordinate range; the
@@ -35,7 +40,7 @@ TEST(SelectionFarTest, StatesAtExtremeCoordinatesArePickedOnlyNearby)
         {Min + 14, Min, Corner}, {Min + 9, Min + 12, nullptr}, {Max - 9, Max - 11, Opposite},
         {Max, Max - 15, nullptr}, {-800000000, -800000000, nullptr}};
     for (auto Case : Cases)
-        EXPECT_EQ(Machine.StateAt(Case.X, Case.Y), Case.Hit) << Case.X << "," << Case.Y;
+        EXPECT_EQ(Machine.StateAt(Case.X, Case.Y, 15), Case.Hit) << Case.X << "," << Case.Y;
 }
 
 TEST(SelectionFarTest, TransitionsBetweenExtremeCoordinatesAreHitOnlyOnTheLine)
@@ -60,33 +65,33 @@ TEST_F(SelectionTest, ClickMissingAStateTriesTheTransitions)
 {
     TTransition* Line = PutTransition(Machine, A, B, "a");
     // (14, 0) lies on the state and on the line: the state wins.
-    EXPECT_TRUE(Machine.SelectAt(14, 0));
-    EXPECT_EQ(Machine.SelectedState, A);
-    EXPECT_EQ(Machine.SelectedTransition, nullptr);
-    EXPECT_TRUE(A->Selected);
+    EXPECT_TRUE(PickAt(14, 0));
+    EXPECT_EQ(Selection.State, A);
+    EXPECT_EQ(Selection.Transition, nullptr);
+    EXPECT_TRUE(Selection.Has(A));
 
-    EXPECT_FALSE(Machine.SelectAt(15, 0));
-    EXPECT_EQ(Machine.SelectedState, nullptr);
-    EXPECT_EQ(Machine.PreviousState, A);
-    EXPECT_EQ(Machine.SelectedTransition, Line);
-    EXPECT_TRUE(Line->Selected);
-    EXPECT_FALSE(A->Selected);
+    EXPECT_FALSE(PickAt(15, 0));
+    EXPECT_EQ(Selection.State, nullptr);
+    EXPECT_EQ(Selection.Previous, A);
+    EXPECT_EQ(Selection.Transition, Line);
+    EXPECT_TRUE(Selection.Has(Line));
+    EXPECT_FALSE(Selection.Has(A));
 
-    EXPECT_FALSE(Machine.SelectAt(100, 100));
-    EXPECT_EQ(Machine.SelectedTransition, nullptr);
-    EXPECT_FALSE(Line->Selected);
-    EXPECT_EQ(Machine.PreviousState, nullptr);
+    EXPECT_FALSE(PickAt(100, 100));
+    EXPECT_EQ(Selection.Transition, nullptr);
+    EXPECT_FALSE(Selection.Has(Line));
+    EXPECT_EQ(Selection.Previous, nullptr);
 }
 
 TEST_F(SelectionTest, TwoClicksPrepareANewTransition)
 {
-    Machine.SelectAt(0, 0);
-    Machine.SelectAt(200, 0);
-    EXPECT_EQ(Machine.PreviousState, A);
-    EXPECT_EQ(Machine.SelectedState, B);
-    EXPECT_FALSE(A->Selected);
-    EXPECT_TRUE(B->Selected);
-    EXPECT_TRUE(Machine.CanAddTransition());
+    PickAt(0, 0);
+    PickAt(200, 0);
+    EXPECT_EQ(Selection.Previous, A);
+    EXPECT_EQ(Selection.State, B);
+    EXPECT_FALSE(Selection.Has(A));
+    EXPECT_TRUE(Selection.Has(B));
+    EXPECT_TRUE(Machine.CanAddTransition(Selection.Previous, Selection.State));
 }
 
 TEST_F(SelectionTest, OlderTransitionWinsWhereHitAreasOverlap)
@@ -99,22 +104,21 @@ TEST_F(SelectionTest, OlderTransitionWinsWhereHitAreasOverlap)
 
 TEST_F(SelectionTest, MovingRespectsSpacingAndSnapping)
 {
-    Machine.MoveSelectedState(500, 500, false);  // nothing selected
+    Machine.MoveState(nullptr, 500, 500, false);  // no state
     EXPECT_EQ(A->X, 0);
 
-    Machine.SelectAt(0, 0);
-    Machine.MoveSelectedState(101, 0, false);  // 99 from B
+    Machine.MoveState(A, 101, 0, false);  // 99 from B
     EXPECT_EQ(A->X, 0);
-    Machine.MoveSelectedState(100, -5, false);
+    Machine.MoveState(A, 100, -5, false);
     EXPECT_EQ(A->X, 100);
     EXPECT_EQ(A->Y, -5);
     // The snapped point is what is tested: 111 snaps to 120 (80 from B), 91 to 100 (100 from B).
-    Machine.MoveSelectedState(111, 0, true);
+    Machine.MoveState(A, 111, 0, true);
     EXPECT_EQ(A->X, 100);
-    Machine.MoveSelectedState(91, 9, true);
+    Machine.MoveState(A, 91, 9, true);
     EXPECT_EQ(A->X, 100);
     EXPECT_EQ(A->Y, 0);
-    Machine.MoveSelectedState(-31, -49, true);
+    Machine.MoveState(A, -31, -49, true);
     EXPECT_EQ(A->X, -40);
     EXPECT_EQ(A->Y, -40);
 }
@@ -128,8 +132,7 @@ TEST_F(SelectionTest, MovingUpdatesOnlyTheTransitionsThatTouchTheState)
     TTransition* Elsewhere = PutTransition(Machine, B, D, "a");
     Loop->SetAngle(30);
     Elsewhere->Angle = 7.0;  // stale on purpose: recomputing it would show
-    Machine.SelectAt(0, 0);
-    Machine.MoveSelectedState(300, -100, false);
+    Machine.MoveState(A, 300, -100, false);
     EXPECT_DOUBLE_EQ(Out->Angle, 225.0);
     EXPECT_DOUBLE_EQ(In->Angle, 45.0);
     EXPECT_DOUBLE_EQ(Loop->Angle, 30.0);
@@ -144,14 +147,11 @@ TEST_F(SelectionTest, DeletingAStateTakesEveryTransitionThatTouchesIt)
     PutTransition(Machine, B, A, "a");
     PutTransition(Machine, C, A, "b");
     TTransition* BLoop = PutTransition(Machine, B, B, "bc");
-    Machine.SelectAt(0, 0);
-    Machine.DeleteSelected();
+    Machine.DeleteState(A);
 
     ASSERT_EQ(Machine.States.size(), 2u);
     EXPECT_EQ(Machine.States[0].get(), C) << "the last state fills the first slot";
     EXPECT_EQ(Machine.States[1].get(), B);
-    EXPECT_EQ(Machine.SelectedState, nullptr);
-    EXPECT_EQ(Machine.PreviousState, nullptr);
     ASSERT_EQ(Machine.Transitions.size(), 2u);
     for (TTransition* Transition : {CToB, BLoop})
         EXPECT_NE(std::find(Machine.Transitions.begin(), Machine.Transitions.end(), Transition), Machine.Transitions.end());
@@ -162,20 +162,62 @@ TEST_F(SelectionTest, DeletingAStateTakesEveryTransitionThatTouchesIt)
     EXPECT_FALSE(Machine.IsComplete());
 }
 
-TEST_F(SelectionTest, DeletingATransitionKeepsTheStateSelection)
+TEST_F(SelectionTest, DeletingATransitionTakesItFromBothLists)
 {
     TTransition* Line = PutTransition(Machine, A, B, "a");
     PutTransition(Machine, B, A, "b");
-    Machine.SelectAt(0, 0);
-    Machine.SelectAt(100, 10);  // on A -> B, shifted 10 px to its right
-    ASSERT_EQ(Machine.SelectedTransition, Line);
-    Machine.DeleteSelected();
-    EXPECT_EQ(Machine.SelectedTransition, nullptr);
-    EXPECT_EQ(Machine.PreviousState, A);
+    PickAt(0, 0);
+    PickAt(100, 10);  // on A -> B, shifted 10 px to its right
+    ASSERT_EQ(Selection.Transition, Line);
+    EXPECT_EQ(Selection.Previous, A);
+    Machine.DeleteTransition(Line);
     EXPECT_EQ(Machine.Transitions.size(), 1u);
     EXPECT_TRUE(A->Transitions.empty());
-    Machine.DeleteSelected();  // nothing selected: nothing happens
+    Machine.DeleteTransition(nullptr);  // nothing given: nothing happens
+    Machine.DeleteState(nullptr);
     EXPECT_EQ(Machine.States.size(), 3u);
+}
+
+TEST_F(SelectionTest, SelectingKeepsTheLastStateAsPrevious)
+{
+    TTransition* Line = PutTransition(Machine, A, B, "a");
+    Selection.SelectState(A);
+    Selection.SelectTransition(Line);
+    EXPECT_EQ(Selection.State, nullptr);
+    EXPECT_EQ(Selection.Previous, A);
+    EXPECT_TRUE(Selection.Has(Line));
+
+    Selection.SelectState(B);
+    EXPECT_EQ(Selection.Transition, nullptr) << "a state takes the place of the transition";
+    Selection.ClearState();
+    EXPECT_EQ(Selection.Previous, B);
+    EXPECT_EQ(Selection.State, nullptr);
+
+    Selection.SelectTransition(Line);
+    Selection.ClearState();
+    EXPECT_EQ(Selection.Transition, Line) << "clearing the state leaves the transition";
+    Selection.Clear();
+    EXPECT_TRUE(Selection.IsEmpty());
+    EXPECT_EQ(Selection.Previous, nullptr);
+    EXPECT_FALSE(Selection.Has(static_cast<const TState*>(nullptr)));
+}
+
+// A line's direction is laid out anew as it gains or loses the selection.
+TEST_F(SelectionTest, ATransitionGainingOrLosingTheSelectionTakesItsDirectionAnew)
+{
+    TTransition* Line = PutTransition(Machine, A, B, "a");
+    Line->Angle = 7.0;
+    Selection.SelectTransition(Line);
+    EXPECT_DOUBLE_EQ(Line->Angle, Line->ComputeAngle());
+    Line->Angle = 7.0;
+    Selection.SelectTransition(Line);  // already selected: untouched
+    EXPECT_DOUBLE_EQ(Line->Angle, 7.0);
+    Selection.SelectState(A);
+    EXPECT_DOUBLE_EQ(Line->Angle, Line->ComputeAngle());
+    Selection.SelectTransition(Line);
+    Line->Angle = 7.0;
+    Selection.Forget();  // the objects may be gone: none is touched
+    EXPECT_DOUBLE_EQ(Line->Angle, 7.0);
 }
 
 TEST_F(SelectionTest, RemoveTransitionsTakesEachPresentTransitionOnce)

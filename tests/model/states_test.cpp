@@ -17,7 +17,6 @@ protected:
 TEST_F(StatesTest, NewStateAndTransitionHaveTheirInitialValues)
 {
     EXPECT_EQ(A->Kind, skNormal);
-    EXPECT_FALSE(A->Selected);
     EXPECT_TRUE(A->Transitions.empty());
     int X, Y;
     B->GetPosition(X, Y);
@@ -30,7 +29,6 @@ TEST_F(StatesTest, NewStateAndTransitionHaveTheirInitialValues)
     EXPECT_TRUE(Loop->ShowLabel);
     EXPECT_EQ(Loop->Kind, ekNormal);
     EXPECT_TRUE(Loop->Symbols.IsEmpty());
-    EXPECT_FALSE(Loop->Selected);
 
     // A line gets the direction of its ends at once.
     EXPECT_DOUBLE_EQ(A->AddTransition(B)->Angle, 90.0);
@@ -115,20 +113,17 @@ TEST_F(StatesTest, AngleAndRadiusChangeOnlyOnLoops)
     EXPECT_DOUBLE_EQ(Loop->Angle, 45.0);
 }
 
-// Arrow pictures belong to drawing: adding, loading, selecting and moving
-// transitions ask the picture source for none, however many there are.
+// Arrow pictures belong to drawing: adding, loading and moving transitions
+// ask the picture source for none, however many there are.
 TEST(TransitionArrowTest, TheModelMakesNoArrowPictures)
 {
     TCountingPictures Pictures;
     TState A(0, 0, &Pictures), B(100, 100, &Pictures);
     TTransition* Line = A.AddTransition(&B);
     EXPECT_DOUBLE_EQ(Line->Angle, 135.0);
-    Line->SetSelected(true);
-    EXPECT_TRUE(Line->Selected);
     B.SetPosition(100, -100);
     Line->UpdateGeometry();
     EXPECT_DOUBLE_EQ(Line->Angle, 45.0);
-    Line->SetSelected(false);
 
     struct : TFileReport {
         void ShowError(const std::string&, const std::string&) override {}

@@ -15,6 +15,7 @@
 
 #include "drawing_test_support.h"
 #include "model/machine.h"
+#include "render/animation.h"
 #include "render/renderer.h"
 
 using namespace drawing_test;
@@ -29,27 +30,28 @@ struct TPoint {
 class AnimationTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Pictures.Loaded); }
-    void TearDown() override { Renderer.RemoveJobs(&Machine); }
+    void TearDown() override { Renderer.RemoveJobs(&Animation); }
 
     void Start(const std::string& Sentence)
     {
-        Machine.StartAnimation(
-            Sentence, [this] { ++Finished; }, [this](int X, int Y) { Positions.push_back({X, Y}); }, &Renderer);
+        Animation.Start(
+            Machine, Pictures.Library.get(), Sentence, [this] { ++Finished; },
+            [this](int X, int Y) { Positions.push_back({X, Y}); }, &Renderer);
     }
 
     // Takes the job the chain queued, if any, and runs it as the render
     // thread would: a wrong successor shows as a wrong step. The chain keeps
     // exactly one job queued, and every step asks for a redraw.
-    bool RunNextJob(TMachine& M)
+    bool RunNextJob(TAnimation& A)
     {
-        std::unique_ptr<TPriorityQueueItem> Job = Renderer.TakeJobs(&M);
+        std::unique_ptr<TPriorityQueueItem> Job = Renderer.TakeJobs(&A);
         if (!Job) return false;
         EXPECT_EQ(Job->Next, nullptr) << "more than one job queued";
         EXPECT_TRUE(Job->Execute());
         ++Jobs;
         return true;
     }
-    bool RunNextJob() { return RunNextJob(Machine); }
+    bool RunNextJob() { return RunNextJob(Animation); }
 
     // The first job, then every successor until the chain stops.
     void RunToEnd()
@@ -62,6 +64,7 @@ protected:
     TTestLibrary Pictures;
     TRenderer Renderer{[] {}};  // never started: jobs only queue
     TMachine Machine{TSymbolSet::FromText("ab"), Pictures.Library.get()};
+    TAnimation Animation;
     int Finished = 0;
     int Jobs = 0;
     std::vector<TPoint> Positions;
@@ -73,8 +76,8 @@ TEST_F(AnimationTest, WithoutStatesEndsAtOnceAndSchedulesNothing)
 {
     Start("ab");
     EXPECT_EQ(Finished, 1);
-    EXPECT_FALSE(Machine.Animating);
-    EXPECT_EQ(Renderer.RemoveJobs(&Machine), 0u);
+    EXPECT_FALSE(Animation.IsRunning());
+    EXPECT_EQ(Renderer.RemoveJobs(&Animation), 0u);
 }
 
 TEST_F(AnimationTest, StartWhileRunningEndsOnlyTheNewRequest)
@@ -82,11 +85,11 @@ TEST_F(AnimationTest, StartWhileRunningEndsOnlyTheNewRequest)
     PutState(Machine, 100, 100);
     Start("ab");
     int Second = 0;
-    Machine.StartAnimation("b", [&] { ++Second; }, {}, &Renderer);
+    Animation.Start(Machine, Pictures.Library.get(), "b", [&] { ++Second; }, {}, &Renderer);
     EXPECT_EQ(Second, 1);
     EXPECT_EQ(Finished, 0);
-    EXPECT_TRUE(Machine.Animating);
-    EXPECT_EQ(Machine.AnimSentence(), "ab");
+    EXPECT_TRUE(Animation.IsRunning());
+    EXPECT_EQ(Animation.RemainingSentence(), "ab");
 }
 
 TEST_F(AnimationTest, EmptySentenceIsOneStatePhaseTurningByFramesOfTheMarker)
@@ -96,15 +99,15 @@ TEST_F(AnimationTest, EmptySentenceIsOneStatePhaseTurningByFramesOfTheMarker)
     ASSERT_TRUE(RunNextJob());  // the first state phase starts
     std::vector<int> Angles, Frames;
     while (RunNextJob()) {
-        Angles.push_back(Machine.Anim.StateAngle);
-        Frames.push_back(Machine.Anim.StateFrame);
+        Angles.push_back(Animation.StateAngle());
+        Frames.push_back(Animation.StateFrame());
     }
     // Eight frames: 45 degrees a step, eight steps and one more to end.
     EXPECT_EQ(Angles, (std::vector<int>{45, 90, 135, 180, 225, 270, 315, 0, 45}));
     EXPECT_EQ(Frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
     EXPECT_EQ(Finished, 1);
-    EXPECT_FALSE(Machine.Animating);
-    EXPECT_EQ(Machine.AnimationCurrent.State(), First);
+    EXPECT_FALSE(Animation.IsRunning());
+    EXPECT_EQ(Animation.Current().State(), First);
     EXPECT_EQ(Positions, std::vector<TPoint>(10, TPoint{100, 100}));
 }
 
@@ -116,13 +119,14 @@ TEST_F(AnimationTest, EndStateEndsThePhaseWithTheSentenceUnread)
         TState* First = PutState(M, 100, 100, Kind);
         PutTransition(M, First, First, "ab");
         int Ended = 0;
-        M.StartAnimation("ab", [&] { ++Ended; }, {}, &Renderer);
-        ASSERT_TRUE(RunNextJob(M));
+        TAnimation MAnimation;
+        MAnimation.Start(M, Pictures.Library.get(), "ab", [&] { ++Ended; }, {}, &Renderer);
+        ASSERT_TRUE(RunNextJob(MAnimation));
         int Steps = 0;
-        while (RunNextJob(M)) ++Steps;
+        while (RunNextJob(MAnimation)) ++Steps;
         EXPECT_EQ(Steps, AnimStateFrames + 1);
         EXPECT_EQ(Ended, 1);
-        EXPECT_EQ(M.AnimSentence(), "ab");
+        EXPECT_EQ(MAnimation.RemainingSentence(), "ab");
     }
 }
 
@@ -134,8 +138,8 @@ TEST_F(AnimationTest, NoTransitionForTheNextSymbolEndsWithTheRestAndNoMarker)
     Start("ab");
     RunToEnd();
     EXPECT_EQ(Finished, 1);
-    EXPECT_EQ(Machine.AnimSentence(), "b");
-    EXPECT_TRUE(Machine.AnimationCurrent.IsNone());
+    EXPECT_EQ(Animation.RemainingSentence(), "b");
+    EXPECT_TRUE(Animation.Current().IsNone());
     // State phase (1 + 9 jobs), the 200-pixel line (11 steps to the target
     // and 1 that hands over to the next phase), the phase on S (9 steps).
     EXPECT_EQ(Jobs, 1 + 9 + 12 + 9);
@@ -151,24 +155,24 @@ TEST_F(AnimationTest, HundredPixelLineReachesTheTargetAtStepSix)
     TTransition* Line = PutTransition(Machine, First, Target, "a");
     Start("a");
     ASSERT_TRUE(RunNextJob());  // the first state phase starts
-    while (!Machine.AnimationCurrent.Transition()) ASSERT_TRUE(RunNextJob());
-    ASSERT_EQ(Machine.AnimationCurrent.Transition(), Line);
-    EXPECT_EQ(Machine.AnimSentence(), "");
+    while (!Animation.Current().Transition()) ASSERT_TRUE(RunNextJob());
+    ASSERT_EQ(Animation.Current().Transition(), Line);
+    EXPECT_EQ(Animation.RemainingSentence(), "");
     EXPECT_EQ(Positions.back(), (TPoint{100, 100}));  // the transition phase starts on the source
 
     Positions.clear();
     for (int Step = 1; Step <= 6; ++Step) {
         ASSERT_TRUE(RunNextJob());
-        EXPECT_EQ(Machine.Anim.TransitionStep, Step);
-        EXPECT_EQ(Machine.Anim.TransitionFrame, Step % AnimTransitionFrames);
-        EXPECT_EQ(Machine.AnimationCurrent.Transition(), Line);
+        EXPECT_EQ(Animation.TransitionStep(), Step);
+        EXPECT_EQ(Animation.TransitionFrame(), Step % AnimTransitionFrames);
+        EXPECT_EQ(Animation.Current().Transition(), Line);
     }
     EXPECT_EQ(Positions, (std::vector<TPoint>{{120, 100}, {140, 100}, {160, 100}, {180, 100}, {200, 100},
                                               {200, 100}}));
     // The seventh job hands over to the state phase on the target.
     ASSERT_TRUE(RunNextJob());
-    EXPECT_EQ(Machine.AnimationCurrent.State(), Target);
-    EXPECT_EQ(Machine.Anim.StateTicks, 0);
+    EXPECT_EQ(Animation.Current().State(), Target);
+    EXPECT_EQ(Animation.StateTicks(), 0);
 }
 
 TEST_F(AnimationTest, LoopTakesTwelveStepsThenHandsOver)
@@ -177,14 +181,14 @@ TEST_F(AnimationTest, LoopTakesTwelveStepsThenHandsOver)
     PutTransition(Machine, First, First, "a");
     Start("a");
     ASSERT_TRUE(RunNextJob());  // the first state phase starts
-    while (!Machine.AnimationCurrent.Transition()) ASSERT_TRUE(RunNextJob());
+    while (!Animation.Current().Transition()) ASSERT_TRUE(RunNextJob());
     int TransitionJobs = 0;
-    while (Machine.AnimationCurrent.Transition()) {
+    while (Animation.Current().Transition()) {
         ASSERT_TRUE(RunNextJob());
         ++TransitionJobs;
     }
     EXPECT_EQ(TransitionJobs, 13);
-    EXPECT_EQ(Machine.AnimationCurrent.State(), First);
+    EXPECT_EQ(Animation.Current().State(), First);
 }
 
 TEST_F(AnimationTest, WithoutMarkerPicturesAStatePhaseIsOneStep)
@@ -195,15 +199,16 @@ TEST_F(AnimationTest, WithoutMarkerPicturesAStatePhaseIsOneStep)
     TState* First = PutState(M, 100, 100);
     TState* S = PutState(M, 300, 100);
     PutTransition(M, First, S, "a");
-    M.StartAnimation("a", [this] { ++Finished; }, {}, &Renderer);
-    ASSERT_TRUE(RunNextJob(M));
-    ASSERT_TRUE(RunNextJob(M));
-    ASSERT_EQ(M.AnimationCurrent.Transition(), First->Transitions.front().get());
-    EXPECT_EQ(M.Anim.TransitionFrame, 0);
-    ASSERT_TRUE(RunNextJob(M));
-    EXPECT_EQ(M.Anim.TransitionStep, 1);
-    EXPECT_EQ(M.Anim.TransitionFrame, 0);  // no marker item: the frame stays 0
-    Renderer.RemoveJobs(&M);
+    TAnimation MAnimation;
+    MAnimation.Start(M, Bare.Library.get(), "a", [this] { ++Finished; }, {}, &Renderer);
+    ASSERT_TRUE(RunNextJob(MAnimation));
+    ASSERT_TRUE(RunNextJob(MAnimation));
+    ASSERT_EQ(MAnimation.Current().Transition(), First->Transitions.front().get());
+    EXPECT_EQ(MAnimation.TransitionFrame(), 0);
+    ASSERT_TRUE(RunNextJob(MAnimation));
+    EXPECT_EQ(MAnimation.TransitionStep(), 1);
+    EXPECT_EQ(MAnimation.TransitionFrame(), 0);  // no marker item: the frame stays 0
+    Renderer.RemoveJobs(&MAnimation);
 }
 
 TEST_F(AnimationTest, StopDuringATransitionEndsAtOnceAndTheQueuedStepSchedulesNothing)
@@ -213,17 +218,17 @@ TEST_F(AnimationTest, StopDuringATransitionEndsAtOnceAndTheQueuedStepSchedulesNo
     PutTransition(Machine, First, S, "a");
     Start("a");
     ASSERT_TRUE(RunNextJob());  // the first state phase starts
-    while (!Machine.AnimationCurrent.Transition()) ASSERT_TRUE(RunNextJob());
+    while (!Animation.Current().Transition()) ASSERT_TRUE(RunNextJob());
 
-    Machine.StopAnimation();
+    Animation.Stop();
     EXPECT_EQ(Finished, 1);
-    EXPECT_FALSE(Machine.Animating);
+    EXPECT_FALSE(Animation.IsRunning());
     // The step already queued still runs once, asks for a redraw and ends the chain.
     EXPECT_TRUE(RunNextJob());
     EXPECT_FALSE(RunNextJob());
     EXPECT_EQ(Finished, 1);
 
-    Machine.StopAnimation();  // nothing runs: no second report
+    Animation.Stop();  // nothing runs: no second report
     EXPECT_EQ(Finished, 1);
 }
 
@@ -252,7 +257,7 @@ protected:
     }
     void TearDown() override
     {
-        Renderer.RemoveJobs(&Machine);
+        Renderer.RemoveJobs(&Animation);
         Renderer.Stop();
     }
 
@@ -260,6 +265,7 @@ protected:
     std::atomic<int> Redraws{0};
     TRenderer Renderer{[this] { ++Redraws; }};
     TMachine Machine{TSymbolSet::FromText("ab"), Pictures.Library.get()};
+    TAnimation Animation;
 };
 
 }  // namespace
@@ -274,8 +280,8 @@ TEST_F(LiveAnimationTest, WalksTheSentenceToTheEnd)
     PutTransition(Machine, C, C, "ab");
     std::atomic<int> Finished{0};
     std::atomic<int> LastX{0}, LastY{0};
-    Machine.StartAnimation(
-        "abb", [&] { ++Finished; },
+    Animation.Start(
+        Machine, Pictures.Library.get(), "abb", [&] { ++Finished; },
         [&](int X, int Y) {
             LastX = X;
             LastY = Y;
@@ -283,9 +289,9 @@ TEST_F(LiveAnimationTest, WalksTheSentenceToTheEnd)
         &Renderer);
     ASSERT_TRUE(WaitFor([&] { return Finished > 0; }));
     EXPECT_EQ(Finished, 1);
-    EXPECT_FALSE(Machine.Animating);
-    EXPECT_EQ(Machine.AnimSentence(), "");
-    EXPECT_EQ(Machine.AnimationCurrent.State(), C);
+    EXPECT_FALSE(Animation.IsRunning());
+    EXPECT_EQ(Animation.RemainingSentence(), "");
+    EXPECT_EQ(Animation.Current().State(), C);
     EXPECT_EQ(LastX, 200);
     EXPECT_EQ(LastY, 200);
     EXPECT_GT(Redraws, 10);
@@ -297,18 +303,18 @@ TEST_F(LiveAnimationTest, StopThenRestartRunsOnlyTheNewChain)
     TState* B = PutState(Machine, 400, 100);
     PutTransition(Machine, A, B, "a");
     std::atomic<int> Finished{0};
-    Machine.StartAnimation("a", [&] { ++Finished; }, {}, &Renderer);
-    ASSERT_TRUE(WaitFor([&] { return Machine.AnimationCurrent.Transition() != nullptr; }));
+    Animation.Start(Machine, Pictures.Library.get(), "a", [&] { ++Finished; }, {}, &Renderer);
+    ASSERT_TRUE(WaitFor([&] { return Animation.Current().Transition() != nullptr; }));
 
-    Machine.StopAnimation();
+    Animation.Stop();
     EXPECT_EQ(Finished, 1);  // reported at once, in this thread
-    EXPECT_FALSE(Machine.Animating);
+    EXPECT_FALSE(Animation.IsRunning());
 
     // Restarted at once: the stopped chain's queued step must not drive the
     // new one, which shows every one of its ten positions on the first state.
     std::atomic<int> Positions{0};
     std::atomic<int> Again{0};
-    Machine.StartAnimation("", [&] { ++Again; }, [&](int, int) { ++Positions; }, &Renderer);
+    Animation.Start(Machine, Pictures.Library.get(), "", [&] { ++Again; }, [&](int, int) { ++Positions; }, &Renderer);
     ASSERT_TRUE(WaitFor([&] { return Again > 0; }));
     EXPECT_EQ(Again, 1);
     EXPECT_EQ(Positions, AnimStateFrames + 2);

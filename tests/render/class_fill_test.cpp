@@ -10,7 +10,9 @@
 
 #include "drawing_test_support.h"
 #include "model/machine.h"
+#include "render/display_options.h"
 #include "render/graphic_library.h"
+#include "render/machine_painter.h"
 #include "render/theme.h"
 #include "render/view_mapping.h"
 
@@ -20,12 +22,12 @@ namespace {
 
 constexpr int Size = 400, Origin = Size / 2;
 
-QImage Render(const TMachine& M)
+QImage Render(const TMachine& M, const TDisplayOptions& Display, const TGraphicLibrary& Library)
 {
     QImage Surface(Size, Size, QImage::Format_ARGB32);
-    Surface.fill(ThemeOf(LookFromNumber(M.Look)).Background);
+    Surface.fill(ThemeOf(Display.Look).Background);
     QPainter Canvas(&Surface);
-    M.Draw(Canvas, TViewMapping(Origin, Origin));
+    PaintMachine(Canvas, M, TViewMapping(Origin, Origin), Display, &Library);
     return Surface;
 }
 
@@ -44,17 +46,19 @@ TEST(ClassFill, EquivalentStatesShareAFillAndALoneStateHasNone)
     for (const TLook Look : {TLook::Classic, TLook::Modern, TLook::Dark}) {
         SCOPED_TRACE(static_cast<int>(Look));
         TMachine M(TSymbolSet::FromText("a"), &Library);
-        M.Look = static_cast<std::uint8_t>(Look);
+        TDisplayOptions Display;
+        Display.Look = Look;
+        const auto Render = [&] { return ::Render(M, Display, Library); };
         TState* Lone = PutState(M, -120, 0);
         TState* A = PutState(M, 0, 0, skAccept);
         TState* B = PutState(M, 120, 0, skAccept);
         PutTransition(M, Lone, A, "a");
         PutTransition(M, A, B, "a");
         PutTransition(M, B, A, "a");
-        const QImage Plain = Render(M);
+        const QImage Plain = Render();
 
-        M.StateClassFills = {-1, 0, 0};
-        const QImage Coloured = Render(M);
+        Display.StateClassFills = {-1, 0, 0};
+        const QImage Coloured = Render();
         const QColor Background = ThemeOf(Look).Background;
         EXPECT_EQ(Inside(Coloured, *A), Inside(Coloured, *B));
         EXPECT_NE(Inside(Coloured, *A), Inside(Plain, *A));
@@ -62,7 +66,7 @@ TEST(ClassFill, EquivalentStatesShareAFillAndALoneStateHasNone)
         EXPECT_EQ(Inside(Coloured, *Lone), Inside(Plain, *Lone));
 
         // Made for another machine: the list no longer fits and nothing is coloured.
-        M.StateClassFills = {0, 0};
-        EXPECT_EQ(Render(M), Plain);
+        Display.StateClassFills = {0, 0};
+        EXPECT_EQ(Render(), Plain);
     }
 }

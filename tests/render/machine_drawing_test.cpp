@@ -6,11 +6,17 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "drawing_test_support.h"
 #include "model/machine.h"
+#include "model/selection.h"
+#include "render/animation.h"
+#include "render/display_options.h"
 #include "render/graphic_library.h"
+#include "render/machine_items.h"
+#include "render/machine_painter.h"
 #include "render/primitives.h"
 #include "render/view_mapping.h"
 
@@ -38,11 +44,19 @@ protected:
     }
     QImage RenderMachine(int OffsetX = 0, int OffsetY = 0)
     {
-        return Render([&](QPainter& Canvas) { Machine.Draw(Canvas, TViewMapping(OffsetX, OffsetY)); });
+        return Render([&](QPainter& Canvas) { Draw(Canvas, Machine, TViewMapping(OffsetX, OffsetY)); });
+    }
+    // The machine in the Classic look, with the selection and the marker.
+    void Draw(QPainter& Canvas, const TMachine& M, const TViewMapping& View)
+    {
+        PaintMachine(Canvas, M, View, TDisplayOptions{}, Pictures.Library.get(), &Selection,
+                     Marker ? &*Marker : nullptr);
     }
 
     TTestLibrary Pictures;
     TMachine Machine{TSymbolSet::FromText("abc"), Pictures.Library.get()};
+    TSelection Selection;
+    std::optional<TAnimationMarker> Marker;
 };
 
 QColor At(const QImage& Surface, int X, int Y) { return Surface.pixelColor(X, Y); }
@@ -97,8 +111,8 @@ TEST_F(MachineDrawingTest, StateFrameShowsSelectionThenIncompleteness)
             else
                 PutTransition(M, S, Other, "ab");
         }
-        S->Selected = Case.Selected;
-        const QImage Surface = Render([&](QPainter& Canvas) { M.Draw(Canvas, TViewMapping(7, -5)); });
+        Selection.State = Case.Selected ? S : nullptr;
+        const QImage Surface = Render([&](QPainter& Canvas) { Draw(Canvas, M, TViewMapping(7, -5)); });
         EXPECT_EQ(At(Surface, 107 + 8, 95 - 8), StateColour(Case.Kind, Case.Frame));
     }
 }
@@ -107,7 +121,9 @@ TEST_F(MachineDrawingTest, StateOfUnknownKindDrawsNothing)
 {
     TState* S = PutState(Machine, 100, 100);
     S->Kind = static_cast<TStateKind>(7);
-    const QImage Surface = Render([&](QPainter& Canvas) { S->Draw(Canvas, TViewMapping(0, 0), Machine.Alphabet); });
+    const QImage Surface = Render([&](QPainter& Canvas) {
+        DrawClassicState(Canvas, TViewMapping(0, 0), Pictures.Library.get(), *S, Machine.Alphabet, false);
+    });
     EXPECT_EQ(CountPixels(Surface, White), Surface.width() * Surface.height());
 }
 
@@ -116,9 +132,9 @@ TEST_F(MachineDrawingTest, LayersLineUnderLabelUnderStatesUnderStateMarker)
     TState* A = PutState(Machine, 100, 100);
     TState* B = PutState(Machine, 300, 100);
     TTransition* Line = PutTransition(Machine, A, B, "a");
-    Machine.Animating = true;
-    Machine.AnimationCurrent.Set(Line);
-    Machine.Anim.TransitionStep = 0;  // the transition marker on the source's centre, under the state
+    Marker = TAnimationMarker{};
+    Marker->Transition = Line;
+    Marker->TransitionStep = 0;  // the transition marker on the source's centre, under the state
     QImage Surface = RenderMachine();
 
     // The line runs through both state pictures, which cover it.
@@ -130,18 +146,19 @@ TEST_F(MachineDrawingTest, LayersLineUnderLabelUnderStatesUnderStateMarker)
     // The transition marker at step 0 is hidden under the source state.
     EXPECT_EQ(CountPixels(Surface, AnimTransitionColour(0)), 0);
 
-    Machine.Anim.TransitionStep = 2;
-    Machine.Anim.TransitionFrame = 1;
+    Marker->TransitionStep = 2;
+    Marker->TransitionFrame = 1;
     Surface = RenderMachine();
     EXPECT_EQ(At(Surface, 140, 100), AnimTransitionColour(1));
 
-    Machine.AnimationCurrent.Set(B);
-    Machine.Anim.StateFrame = 3;
+    Marker->Transition = nullptr;
+    Marker->State = B;
+    Marker->StateFrame = 3;
     Surface = RenderMachine();
     EXPECT_EQ(At(Surface, 300, 100), AnimStateColour(3));
     EXPECT_EQ(At(Surface, 300 + 8, 100), StateColour(skNormal, 2));
 
-    Machine.Animating = false;
+    Marker.reset();  // not running
     Surface = RenderMachine();
     EXPECT_EQ(At(Surface, 300, 100), StateColour(skNormal, 2));
 }
@@ -151,8 +168,9 @@ TEST_F(MachineDrawingTest, SelectedElseTransitionIsGreenThreePixelsAndDashed)
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 300, 200);
     TTransition* Else = PutTransition(Machine, A, B, "", ekElse);
-    Else->SetSelected(true);
-    const QImage Surface = Render([&](QPainter& Canvas) { Else->DrawLine(Canvas, TViewMapping(0, 0)); });
+    const QImage Surface = Render([&](QPainter& Canvas) {
+        DrawClassicLine(Canvas, TViewMapping(0, 0), Pictures.Library.get(), *Else, true);
+    });
 
     int Inked = 0, Gaps = 0;
     for (int X = 110; X < 290; ++X) {
@@ -180,7 +198,9 @@ TEST_F(MachineDrawingTest, UnselectedLineIsOnePixelRedWithThreeArrowHeads)
     TState* A = PutState(Machine, 100, 200);
     TState* B = PutState(Machine, 100, 100);  // straight up
     TTransition* Line = PutTransition(Machine, A, B, "a");
-    const QImage Surface = Render([&](QPainter& Canvas) { Line->DrawLine(Canvas, TViewMapping(0, 0)); });
+    const QImage Surface = Render([&](QPainter& Canvas) {
+        DrawClassicLine(Canvas, TViewMapping(0, 0), Pictures.Library.get(), *Line, false);
+    });
     EXPECT_EQ(At(Surface, 100, 120), Red);
     EXPECT_EQ(At(Surface, 99, 120), White);
     EXPECT_EQ(At(Surface, 101, 120), White);
@@ -203,17 +223,17 @@ TEST_F(MachineDrawingTest, ArrowPicturesAreMadeWhenDrawnOnePerAngleAndMark)
     const TArrowCache& Arrows = Pictures.Library->Arrows();
     EXPECT_EQ(Arrows.Size(), 0u);
 
-    Render([&](QPainter& Canvas) { Machine.Draw(Canvas, TViewMapping(0, 0, 2.0)); });
+    Render([&](QPainter& Canvas) { Draw(Canvas, Machine, TViewMapping(0, 0, 2.0)); });
     EXPECT_EQ(Arrows.Size(), 0u);
     const QImage Before = RenderMachine();
     EXPECT_EQ(Arrows.Size(), 2u);
 
-    Machine.SelectTransition(Machine.Transitions[1]);
+    Selection.SelectTransition(Machine.Transitions[1]);
     const QImage Selected = RenderMachine();
     EXPECT_EQ(Arrows.Size(), 3u);
     EXPECT_EQ(At(Selected, 200, 300), ArrowColour(1));
     EXPECT_EQ(At(Selected, 200, 100), ArrowColour(0));
-    Machine.SelectTransition(nullptr);
+    Selection.SelectTransition(nullptr);
     EXPECT_TRUE(RenderMachine() == Before);
     EXPECT_EQ(Arrows.Size(), 3u);
 }
@@ -224,7 +244,9 @@ TEST_F(MachineDrawingTest, LoopIsAnUnfilledCircleWithoutArrowHeads)
     TTransition* Loop = PutTransition(Machine, A, A, "a");
     // There is an arrow for its angle; a loop just does not draw it.
     ASSERT_NE(Pictures.Library->SharedArrow(false, Loop->Angle).Bitmap, nullptr);
-    const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawLine(Canvas, TViewMapping(0, 0)); });
+    const QImage Surface = Render([&](QPainter& Canvas) {
+        DrawClassicLine(Canvas, TViewMapping(0, 0), Pictures.Library.get(), *Loop, false);
+    });
     EXPECT_EQ(CountPixels(Surface, ArrowColour(0)), 0);
     // Circle centre (179, 179), radius 30: inside stays white, the rim is red.
     EXPECT_EQ(At(Surface, 179, 179), White);
@@ -266,8 +288,9 @@ TEST_F(MachineDrawingTest, LabelColoursFollowKindAndSelection)
         TState* B = PutState(M, 300, 200);
         TTransition* Transition = PutTransition(M, A, B, Case.Kind == ekElse ? "" : "ab", Case.Kind);
         if (Case.Kind == ekElse) PutTransition(M, A, A, "ab");
-        Transition->Selected = Case.Selected;
-        const QImage Surface = Render([&](QPainter& Canvas) { Transition->DrawLabel(Canvas, TViewMapping(0, 0), M.Alphabet); });
+        const QImage Surface = Render([&](QPainter& Canvas) {
+            DrawClassicLabel(Canvas, TViewMapping(0, 0), *Transition, M.Alphabet, Case.Selected);
+        });
 
         // Walk left from the anchor (166, 200): text and white box, then the frame.
         int X = 166;
@@ -294,7 +317,9 @@ TEST_F(MachineDrawingTest, ElseLabelShowsTheSymbolsLeftToIt)
 
     // Drawn, it is as wide as a plain label "c" and narrower than "abc".
     auto InkWidth = [&](const TTransition* Transition, bool (*Ink)(const QColor&)) {
-        const QImage Surface = Render([&](QPainter& Canvas) { Transition->DrawLabel(Canvas, TViewMapping(0, 0), Machine.Alphabet); });
+        const QImage Surface = Render([&](QPainter& Canvas) {
+            DrawClassicLabel(Canvas, TViewMapping(0, 0), *Transition, Machine.Alphabet, false);
+        });
         int Left = 400, Right = -1;
         for (int Y = 0; Y < 400; ++Y)
             for (int X = 0; X < 400; ++X)
@@ -319,7 +344,7 @@ TEST_F(MachineDrawingTest, EmptyLabelIsASmallWhiteBoxAndAHiddenLabelNothing)
     TTransition* Transition = PutTransition(Machine, A, B, "");
     auto Draw = [&](QPainter& Canvas) {
         Canvas.fillRect(0, 0, 400, 400, QColor(200, 200, 200));
-        Transition->DrawLabel(Canvas, TViewMapping(0, 0), Machine.Alphabet);
+        DrawClassicLabel(Canvas, TViewMapping(0, 0), *Transition, Machine.Alphabet, false);
     };
     QImage Surface = Render(Draw);
     // 4 x 4 with a one-pixel red frame, centred on (166, 200).
@@ -344,8 +369,7 @@ TEST_F(MachineDrawingTest, FirstStateArrowFollowsTheFirstStateAndItsAngle)
     EXPECT_EQ(At(Surface, 100, 200 - 30), StartColour());
     EXPECT_EQ(At(Surface, 300, 200 - 30), White);
 
-    Machine.SelectedState = B;
-    Machine.MakeSelectedStateFirst();
+    Machine.MakeStateFirst(B);
     Machine.FirstStateArrowAngle = 90;  // now points right
     Surface = RenderMachine(10, 20);
     EXPECT_EQ(At(Surface, 100 + 10, 200 + 20 - 30), White);
@@ -358,7 +382,9 @@ TEST_F(MachineDrawingTest, LoopMarkerTravelsAnticlockwiseAroundTheCircle)
     TState* A = PutState(Machine, 200, 200);
     TTransition* Loop = PutTransition(Machine, A, A, "a");
     // Step 3 of a loop of angle 0: b = 45, the point of the circle up and right of its centre.
-    const QImage Surface = Render([&](QPainter& Canvas) { Loop->DrawAnimationMarker(Canvas, TViewMapping(0, 0), 1, 3); });
+    const QImage Surface = Render([&](QPainter& Canvas) {
+        DrawTransitionMarker(Canvas, TViewMapping(0, 0), Pictures.Library.get(), *Loop, 1, 3);
+    });
     int X = 0, Y = 0;
     Loop->AnimationMarkerPosition(3, X, Y);
     EXPECT_EQ(X, 179 + 21);
@@ -377,7 +403,6 @@ TEST_F(MachineDrawingTest, LabelLooksTheSameAsTheFramedTextBoxAtOddAndEvenAnchor
         for (int OffsetX : {0, 1})
             for (int OffsetY : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << Selected << " " << OffsetX << " " << OffsetY);
-                Transition->Selected = Selected;
                 auto Surface = [] {
                     QImage S(400, 400, QImage::Format_RGB32);
                     S.fill(Qt::white);
@@ -386,7 +411,7 @@ TEST_F(MachineDrawingTest, LabelLooksTheSameAsTheFramedTextBoxAtOddAndEvenAnchor
                 QImage Drawn = Surface(), Expected = Surface();
                 {
                     QPainter Canvas(&Drawn);
-                    Transition->DrawLabel(Canvas, TViewMapping(OffsetX, OffsetY), Machine.Alphabet);
+                    DrawClassicLabel(Canvas, TViewMapping(OffsetX, OffsetY), *Transition, Machine.Alphabet, Selected);
                     QPainter Direct(&Expected);
                     DrawTextLabel("abc", Font, Selected ? Red : Blue, White, Selected ? 3 : 1, Selected ? Green : Red,
                                   166 + OffsetX, 200 + OffsetY, Direct);
@@ -405,7 +430,7 @@ TEST_F(MachineDrawingTest, ExtremeCoordinatesDrawWithoutOverflow)
     TState* Far = PutState(Machine, Max, Min);
     TState* Other = PutState(Machine, Min, Max);
     TTransition* Dashed = PutElse(Machine, Other, Near);
-    Dashed->Selected = true;  // three pixels wide and dashed: the dearest line to stroke
+    Selection.Transition = Dashed;  // three pixels wide and dashed: the dearest line to stroke
     TTransition* Loop = PutTransition(Machine, Far, Far, "b");
     Loop->Radius = Min;
     TTransition* NearLoop = PutTransition(Machine, Near, Near, "c");
@@ -418,7 +443,9 @@ TEST_F(MachineDrawingTest, ExtremeCoordinatesDrawWithoutOverflow)
     }
     for (TTransition* Transition : Machine.Transitions)
         for (int Step : {0, 5, 1000000})
-            Render([&](QPainter& Canvas) { Transition->DrawAnimationMarker(Canvas, TViewMapping(40, -40), 0, Step); });
+            Render([&](QPainter& Canvas) {
+                DrawTransitionMarker(Canvas, TViewMapping(40, -40), Pictures.Library.get(), *Transition, 0, Step);
+            });
 }
 
 namespace {
@@ -433,7 +460,7 @@ TEST_F(MachineDrawingTest, AtAZoomStatesAndLinesAreDrawnAtTheZoomedSize) {
     PutTransition(Machine, A, B, "a");
     for (double Zoom : {1.0, 2.0, 3.0}) {
         const QImage Surface =
-            Render([&](QPainter& Canvas) { Machine.Draw(Canvas, TViewMapping(100, 40, Zoom)); });
+            Render([&](QPainter& Canvas) { Draw(Canvas, Machine, TViewMapping(100, 40, Zoom)); });
         if (Zoom == 1.0) {
             // The library's solid test frame, 21 pixels wide.
             EXPECT_EQ(At(Surface, 100 + StateSize / 2, 40), StateColour(skNormal, 2));  // "b" leads nowhere
@@ -479,13 +506,13 @@ TEST_F(MachineDrawingTest, DrawingOnlyWhatIsInSightChangesNoPixel) {
             Whole.fill(White);
             {
                 QPainter Canvas(&Culled);
-                Machine.Draw(Canvas, TViewMapping(OX, OY, Zoom));
+                Draw(Canvas, Machine, TViewMapping(OX, OY, Zoom));
             }
             {
                 QPainter Canvas(&Whole);
                 // Two pixels, so that labels keep the parity they are laid out by.
                 Canvas.translate(2, 0);
-                Machine.Draw(Canvas, TViewMapping(OX - 2, OY, Zoom));
+                Draw(Canvas, Machine, TViewMapping(OX - 2, OY, Zoom));
             }
             EXPECT_EQ(Culled, Whole) << Zoom << " " << OX << " " << OY;
         }

@@ -146,7 +146,7 @@ protected:
     TPicture Draw(const std::string& Name, int Frame, double Angle) {
         TPicture Canvas = WhiteCanvas(20, 20);
         QPainter Painter(&Canvas);
-        DrawGraphicItem(Painter, static_cast<const TPictureSource*>(Library.get()), Name, Frame, 10, 10, Angle);
+        DrawGraphicItem(Painter, Library.get(), Name, Frame, 10, 10, Angle);
         return Canvas;
     }
 };

@@ -11,7 +11,11 @@
 
 #include "drawing_test_support.h"
 #include "model/machine.h"
+#include "model/selection.h"
+#include "render/animation.h"
+#include "render/display_options.h"
 #include "render/graphic_library.h"
+#include "render/machine_painter.h"
 #include "render/view_mapping.h"
 
 using namespace drawing_test;
@@ -38,7 +42,8 @@ std::unique_ptr<TGraphicLibrary> ShippedPictures()
 
 // Every state kind, a selected and an incomplete state, a pair of opposite
 // lines, loops, an else transition (one of them selected) and a hidden label.
-void BuildSample(TMachine& M)
+// Returns what is selected.
+TSelection BuildSample(TMachine& M)
 {
     TState* Start = PutState(M, -260, -100);
     TState* Accept = PutState(M, 0, -100, skAccept);
@@ -58,23 +63,20 @@ void BuildSample(TMachine& M)
     TTransition* FailLoop = PutTransition(M, Fail, Fail, "", ekElse);
     FailLoop->SetAngle(180);
     FailLoop->SetRadius(36);
-    FailLoop->SetSelected(true);
-    AcceptEnd->SetSelected(true);
+    TSelection Selection;
+    Selection.Transition = FailLoop;
+    Selection.State = AcceptEnd;
+    return Selection;
 }
 
-QImage Render(const TMachine& M)
+QImage Render(const TMachine& M, const TGraphicLibrary& Library, const TSelection* Selection = nullptr,
+              const TAnimationMarker* Marker = nullptr)
 {
     QImage Surface(SurfaceWidth, SurfaceHeight, QImage::Format_ARGB32);
     Surface.fill(Qt::white);
     QPainter Canvas(&Surface);
-    M.Draw(Canvas, TViewMapping(OriginX, OriginY));
+    PaintMachine(Canvas, M, TViewMapping(OriginX, OriginY), TDisplayOptions{}, &Library, Selection, Marker);
     return Surface;
-}
-
-void ClearMarks(TMachine& M)
-{
-    for (auto& State : M.States) State->SetSelected(false);
-    for (TTransition* Transition : M.Transitions) Transition->SetSelected(false);
 }
 
 }  // namespace
@@ -84,32 +86,32 @@ TEST(SampleRender, DrawsTheSampleMachineToPng)
     auto Library = ShippedPictures();
     ASSERT_NE(Library, nullptr);
     TMachine Sample(TSymbolSet::FromText("abc"), Library.get());
-    BuildSample(Sample);
-    const QImage Picture = Render(Sample);
+    const TSelection Selection = BuildSample(Sample);
+    const QImage Picture = Render(Sample, *Library, &Selection);
     EXPECT_TRUE(Picture.save(QStringLiteral(VOSTREL_RUNTIME_DIR "/../sample_machine.png")));
 
     // The same machine during an animation: the marker on a line and on a state.
-    Sample.Animating = true;
-    Sample.AnimationCurrent.Set(Sample.Transitions.front());
-    Sample.Anim.TransitionStep = 5;
-    Sample.Anim.TransitionFrame = 2;
-    QImage Animated = Render(Sample);
-    Sample.AnimationCurrent.Set(Sample.States[1].get());
-    Sample.Anim.StateFrame = 3;
-    Sample.Anim.StateAngle = 135;
+    TAnimationMarker Marker;
+    Marker.Transition = Sample.Transitions.front();
+    Marker.TransitionStep = 5;
+    Marker.TransitionFrame = 2;
+    QImage Animated = Render(Sample, *Library, &Selection, &Marker);
+    Marker.Transition = nullptr;
+    Marker.State = Sample.States[1].get();
+    Marker.StateFrame = 3;
+    Marker.StateAngle = 135;
     {
         QPainter Canvas(&Animated);
-        QImage Second = Render(Sample);
+        QImage Second = Render(Sample, *Library, &Selection, &Marker);
         // Left half shows the line marker, right half the state marker.
         Canvas.drawImage(QRect(SurfaceWidth / 2, 0, SurfaceWidth / 2, SurfaceHeight), Second,
                          QRect(SurfaceWidth / 2, 0, SurfaceWidth / 2, SurfaceHeight));
     }
-    Sample.Animating = false;
     EXPECT_TRUE(Animated.save(QStringLiteral(VOSTREL_RUNTIME_DIR "/../sample_machine_animation.png")));
 
     // Saved for tests/data when the sample changes.
     TNoReport Report;
-    EXPECT_TRUE(Sample.SaveToFile(VOSTREL_RUNTIME_DIR "/../sample_machine.mch", Report)) << Report.Last;
+    EXPECT_TRUE(Sample.SaveToFile(VOSTREL_RUNTIME_DIR "/../sample_machine.mch", Report, &Selection)) << Report.Last;
 }
 
 TEST(SampleRender, KeptSampleFileDrawsLikeTheBuiltOne)
@@ -117,12 +119,10 @@ TEST(SampleRender, KeptSampleFileDrawsLikeTheBuiltOne)
     auto Library = ShippedPictures();
     ASSERT_NE(Library, nullptr);
     TMachine Built(TSymbolSet::FromText("abc"), Library.get());
-    BuildSample(Built);
-    ClearMarks(Built);  // selection is not restored by loading
+    BuildSample(Built);  // its selection is not restored by loading: drawn without
 
     TNoReport Report;
     TMachineFileLoad Loaded = LoadMachineFile(VOSTREL_TEST_DATA "/sample_machine.mch", Library.get(), Report);
     ASSERT_NE(Loaded.Machine, nullptr) << Report.Last;
-    ClearMarks(*Loaded.Machine);
-    EXPECT_TRUE(Render(Built) == Render(*Loaded.Machine));
+    EXPECT_TRUE(Render(Built, *Library) == Render(*Loaded.Machine, *Library));
 }

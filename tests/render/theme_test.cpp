@@ -11,6 +11,9 @@
 
 #include "drawing_test_support.h"
 #include "model/machine.h"
+#include "model/selection.h"
+#include "render/display_options.h"
+#include "render/machine_painter.h"
 #include "render/theme.h"
 #include "render/view_mapping.h"
 
@@ -51,8 +54,8 @@ protected:
         QImage Surface(500, 200, QImage::Format_ARGB32);
         Surface.fill(T.Background);
         QPainter Canvas(&Surface);
-        Machine.Look = static_cast<std::uint8_t>(GetParam());
-        Machine.Draw(Canvas, TViewMapping(0, 0));
+        Display.Look = GetParam();
+        PaintMachine(Canvas, Machine, TViewMapping(0, 0), Display, Pictures.Library.get(), &Selection);
         return Surface;
     }
     // One state of each kind in a row at y = 100, the second selected.
@@ -60,17 +63,20 @@ protected:
     {
         for (int Kind = 0; Kind < 4; ++Kind) {
             Machine.AddState(60 + 120 * Kind, 100, false);
-            Machine.SelectAt(60 + 120 * Kind, 100);
-            Machine.SetSelectedStateKind(static_cast<TStateKind>(Kind));
+            PickAt(60 + 120 * Kind, 100);
+            Selection.State->Kind = static_cast<TStateKind>(Kind);
         }
-        Machine.SelectAt(180, 100);
+        PickAt(180, 100);
     }
+    void PickAt(int X, int Y) { Selection.PickAt(Machine, X, Y, Display.PickRadius); }
     static double Distance(const QColor& A, const QColor& B)
     {
         return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue());
     }
     TTestLibrary Pictures;
     TMachine Machine{TSymbolSet::FromText("a"), Pictures.Library.get()};
+    TSelection Selection;
+    TDisplayOptions Display;
 };
 
 TEST_P(ThemeDrawingTest, KindsAndSelectionAreToldApartByShape)
@@ -102,7 +108,7 @@ TEST_P(ThemeDrawingTest, StateNumbersAreDrawnOnlyWhenAsked)
 {
     AddKinds();
     const QImage Plain = Draw();
-    Machine.StateNumbers = true;
+    Display.StateNumbers = true;
     const QImage Numbered = Draw();
     // q0 sits in the normal state's middle, left of the centre line.
     int Changed = 0;
@@ -119,11 +125,11 @@ TEST_P(ThemeDrawingTest, TransitionsEndInOneHeadInTheVectorLooks)
 {
     Machine.AddState(60, 100, false);
     Machine.AddState(360, 100, false);
-    Machine.SelectAt(60, 100);
-    Machine.SelectAt(360, 100);
-    ASSERT_TRUE(Machine.CanAddTransition());
-    Machine.AddTransition("a", false);
-    Machine.SelectAt(200, 0);
+    PickAt(60, 100);
+    PickAt(360, 100);
+    ASSERT_NE(Machine.AddTransition(Selection.Previous, Selection.State, "a", false), nullptr);
+    Selection.ClearState();
+    PickAt(200, 0);
     const QImage Surface = Draw();
     const TTheme& T = ThemeOf(GetParam());
     if (GetParam() == TLook::Classic) return;  // three heads along the line, as ever

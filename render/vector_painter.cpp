@@ -1,4 +1,6 @@
-#include "render/modern_drawing.h"
+// The Modern and Dark looks: states, transitions, labels and the first-state
+// arrow drawn as vectors in the theme's colours.
+#include "render/machine_painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +16,11 @@
 #include <QPen>
 
 #include "model/machine.h"
+#include "model/selection.h"
 #include "model/state_names.h"
+#include "render/display_options.h"
+#include "render/machine_art.h"
+#include "render/painter_parts.h"
 #include "render/theme.h"
 #include "render/view_mapping.h"
 
@@ -41,11 +47,6 @@ QPointF Unit(QPointF V)
 QPointF Centre(const TViewMapping& View, std::int64_t X, std::int64_t Y)
 {
     return QPointF(View.SurfaceX(X) + 0.5, View.SurfaceY(Y) + 0.5);
-}
-
-bool IsRaster(const QPainter& Canvas)
-{
-    return Canvas.device() && Canvas.device()->devType() == QInternal::Image;
 }
 
 void ArrowHead(QPainter& Canvas, QPointF Tip, QPointF Direction, double Scale, const QColor& Colour)
@@ -146,13 +147,13 @@ QPen LinePen(const QColor& Colour, double Width, bool Dashed)
 // Uncovered: no test's run takes it; grey and dotted (dashes are the else
 // transition's).
 void DrawTransition(const TTransition& Transition, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
-               bool Uncovered)
+               bool Selected, bool Uncovered)
 {
     const double Scale = View.Scale();
     const double R = Theme.StateRadius * Scale;
-    const bool Grey = Uncovered && !Transition.Selected;
-    const QColor Colour = Transition.Selected ? Theme.Accent : Grey ? QColor(150, 150, 150) : Theme.Ink;
-    const double Width = (Transition.Selected ? Theme.SelectedLineWidth : Theme.LineWidth) * Scale;
+    const bool Grey = Uncovered && !Selected;
+    const QColor Colour = Selected ? Theme.Accent : Grey ? QColor(150, 150, 150) : Theme.Ink;
+    const double Width = (Selected ? Theme.SelectedLineWidth : Theme.LineWidth) * Scale;
     QPen Line = LinePen(Colour, Width, Transition.Kind == ekElse);
     if (Grey) Line.setDashPattern({1.5, 2.5});
     Canvas.setPen(Line);
@@ -199,28 +200,28 @@ void DrawTransition(const TTransition& Transition, QPainter& Canvas, const TView
 }
 
 void DrawTransitionLabel(const TTransition& Transition, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
-                    const TTheme& Theme)
+                    const TTheme& Theme, bool Selected, bool Compact)
 {
     if (!Transition.ShowLabel) return;
     int LX, LY;
     Transition.LabelAnchor(LX, LY);
-    DrawText(Canvas, Centre(View, LX, LY), Transition.LabelText(Machine.Alphabet, Machine.CompactLabels),
-             Theme.LabelPixelSize * View.Scale(), Transition.Selected, Transition.Selected ? Theme.Accent : Theme.Label,
+    DrawText(Canvas, Centre(View, LX, LY), Transition.LabelText(Machine.Alphabet, Compact),
+             Theme.LabelPixelSize * View.Scale(), Selected, Selected ? Theme.Accent : Theme.Label,
              Theme.LabelPatch);
 }
 
 void DrawState(const TState& State, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
-               const TTheme& Theme, const QColor* ClassFill)
+               const TTheme& Theme, const QColor* ClassFill, bool Selected, bool StateNumbers)
 {
     const double Scale = View.Scale();
     const double R = Theme.StateRadius * Scale;
     const QPointF C = Centre(View, State.X, State.Y);
-    const bool Warn = !State.Selected && State.HasFreeSymbols(Machine.Alphabet);
-    const QColor& Ring = State.Selected ? Theme.Accent : Warn ? Theme.Warn : Theme.Ink;
-    const double Width = (State.Selected ? 3.0 : Warn ? 2.4 : 1.8) * Scale;
+    const bool Warn = !Selected && State.HasFreeSymbols(Machine.Alphabet);
+    const QColor& Ring = Selected ? Theme.Accent : Warn ? Theme.Warn : Theme.Ink;
+    const double Width = (Selected ? 3.0 : Warn ? 2.4 : 1.8) * Scale;
     QPen Pen(Ring, Width);
     Canvas.setPen(Pen);
-    Canvas.setBrush(State.Selected ? Theme.AccentFill : ClassFill ? *ClassFill : Theme.StateFill);
+    Canvas.setBrush(Selected ? Theme.AccentFill : ClassFill ? *ClassFill : Theme.StateFill);
     Canvas.drawEllipse(C, R, R);
     const double Inner = R - 4.5 * Scale;
     switch (State.Kind) {
@@ -242,7 +243,7 @@ void DrawState(const TState& State, const TMachine& Machine, QPainter& Canvas, c
         // Under a state number the cross is paled so the number stays legible.
         const double A = R * 0.62;
         QColor Cross = Ring;
-        if (Machine.StateNumbers) Cross.setAlphaF(0.4);
+        if (StateNumbers) Cross.setAlphaF(0.4);
         Canvas.setPen(QPen(Cross, 1.8 * Scale, Qt::SolidLine, Qt::RoundCap));
         Canvas.drawLine(C + QPointF(-A, -A), C + QPointF(A, A));
         Canvas.drawLine(C + QPointF(-A, A), C + QPointF(A, -A));
@@ -252,9 +253,7 @@ void DrawState(const TState& State, const TMachine& Machine, QPainter& Canvas, c
     }
 }
 
-}  // namespace
-
-void DrawModernFirstArrow(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme)
+void DrawFirstArrow(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme)
 {
     if (Machine.States.empty()) return;
     const TState& First = *Machine.States.front();
@@ -268,41 +267,60 @@ void DrawModernFirstArrow(const TMachine& Machine, QPainter& Canvas, const TView
     ArrowHead(Canvas, Tip, -Out, Scale, Theme.Ink);
 }
 
-void DrawModernTransitions(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
-                      const TModernCulling& Culling)
+}  // namespace
+
+void TVectorPainter::PaintTransitions(QPainter& Canvas, const TScene& Scene) const
 {
+    const TMachine& Machine = Scene.Machine;
+    const TViewMapping& View = Scene.View;
+    DrawFirstArrow(Machine, Canvas, View, Scene.Theme);
     Canvas.save();
     Canvas.setRenderHint(QPainter::Antialiasing, true);
     const std::vector<std::uint8_t>* Covered =
-        Machine.CoveredTransitions && Machine.CoveredTransitions->size() == Machine.Transitions.size() ? Machine.CoveredTransitions
-                                                                                        : nullptr;
+        Scene.Options.CoveredTransitions && Scene.Options.CoveredTransitions->size() == Machine.Transitions.size()
+            ? Scene.Options.CoveredTransitions
+            : nullptr;
     for (std::size_t Index = 0; Index < Machine.Transitions.size(); ++Index) {
         const TTransition* Transition = Machine.Transitions[Index];
-        if (Transition->Source && Transition->Target && Culling.ShowsTransition(*Transition))
-            DrawTransition(*Transition, Canvas, View, Theme, Covered && !(*Covered)[Index]);
+        if (Transition->Source && Transition->Target && Scene.Area.ShowsTransition(*Transition))
+            DrawTransition(*Transition, Canvas, View, Scene.Theme, Scene.Selection.Has(Transition),
+                           Covered && !(*Covered)[Index]);
     }
     for (const TTransition* Transition : Machine.Transitions)
-        if (Transition->Source && Transition->Target && Culling.ShowsTransition(*Transition))
-            DrawTransitionLabel(*Transition, Machine, Canvas, View, Theme);
+        if (Transition->Source && Transition->Target && Scene.Area.ShowsTransition(*Transition))
+            DrawTransitionLabel(*Transition, Machine, Canvas, View, Scene.Theme, Scene.Selection.Has(Transition),
+                                Scene.Options.CompactLabels);
     Canvas.restore();
 }
 
-void DrawModernStates(const TMachine& Machine, QPainter& Canvas, const TViewMapping& View, const TTheme& Theme,
-                      const TModernCulling& Culling)
+void TVectorPainter::PaintStates(QPainter& Canvas, const TScene& Scene) const
 {
+    const TMachine& Machine = Scene.Machine;
     Canvas.save();
     Canvas.setRenderHint(QPainter::Antialiasing, true);
     for (std::size_t Index = 0; Index < Machine.States.size(); ++Index) {
         const TState& State = *Machine.States[Index];
-        if (!Culling.ShowsState(State)) continue;
-        DrawState(State, Machine, Canvas, View, Theme, StateClassFill(Machine, Index, Theme.Look));
-        if (Machine.StateNumbers) DrawStateNumber(Canvas, View, State, Index, Theme);
+        if (!Scene.Area.ShowsState(State)) continue;
+        const bool Selected = Scene.Selection.Has(&State);
+        DrawState(State, Machine, Canvas, Scene.View, Scene.Theme, StateClassFill(Machine, Scene.Options, Index),
+                  Selected, Scene.Options.StateNumbers);
+        if (Scene.Options.StateNumbers) DrawStateNumber(Canvas, Scene.View, State, Index, Selected, Scene.Theme);
     }
     Canvas.restore();
 }
 
+void TVectorPainter::PaintStateMarker(QPainter& Canvas, const TScene& Scene, const TState& State, int Frame,
+                                      int Angle) const
+{
+    // The comet circles the larger states of the vector looks further out.
+    const double Grow = Scene.Theme.StateRadius / ThemeOf(TLook::Classic).StateRadius;
+    if (const TMachineArt* Art = FindMachineArt("Anim_state"))
+        DrawArt(Canvas, *Art, Frame, Scene.View.SurfaceX(State.X), Scene.View.SurfaceY(State.Y), Angle,
+                Scene.View.Scale() * Grow);
+}
+
 void DrawStateNumber(QPainter& Canvas, const TViewMapping& View, const TState& State, std::size_t Index,
-                     const TTheme& Theme)
+                     bool Selected, const TTheme& Theme)
 {
     const bool Classic = Theme.Look == TLook::Classic;
     const double Size = (Classic ? 11.0 : 12.5) * View.Scale();
@@ -310,13 +328,5 @@ void DrawStateNumber(QPainter& Canvas, const TViewMapping& View, const TState& S
     QColor Patch = Classic ? Theme.StateFill : QColor(Qt::transparent);
     if (Classic) Patch.setAlphaF(0.85);
     DrawText(Canvas, Centre(View, State.X, State.Y), StateNumberName(Index), Size, true,
-             State.Selected ? Theme.Accent : Theme.Label, Patch);
-}
-
-const QColor* StateClassFill(const TMachine& Machine, std::size_t Index, TLook Look)
-{
-    const std::vector<int>& Slots = Machine.StateClassFills;
-    if (Slots.size() != Machine.States.size() || Slots[Index] < 0) return nullptr;
-    const std::vector<QColor>& Fills = ClassFills(Look);
-    return &Fills[static_cast<std::size_t>(Slots[Index]) % Fills.size()];
+             Selected ? Theme.Accent : Theme.Label, Patch);
 }
