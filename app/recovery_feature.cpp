@@ -351,7 +351,7 @@ void TRecoveryFeature::ReportDamaged(const std::string& Path) {
 void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored, const std::string& Name) {
     DropMachine();
     Machine = std::move(Restored);
-    ApplyDisplayChoices(*Machine);
+    ApplyDisplayChoices();
     FileName = Name;
     ResetHistory();
     Recovered = true;
