@@ -133,10 +133,8 @@ public:
     bool IsLoopSelected() const;
     bool IsElseTransitionSelected() const;
     bool GetSelectedLabelVisible() const;
-    void MakeSelectedStateNormal();
-    void MakeSelectedStateAccept();
-    void MakeSelectedStateAcceptAndEnd();
-    void MakeSelectedStateFailAndEnd();
+    // The kind of the selected state, as one step of the history.
+    void SetSelectedStateKind(TStateKind Kind);
     void MakeSelectedStateFirst();
     void SetFirstStateArrowAngle(int Angle);
     void SetSelectedTransitionRotation(int Angle);
@@ -327,7 +325,6 @@ private:
     std::size_t SymbolsAnimated() const;
     bool RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
     const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
-    void SetSelectedKind(TStateKind Kind);
     void AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse);
     void SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols);
     // States lacking a transition, kept across undo and redo; -1 unknown.

@@ -111,6 +111,7 @@ TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std:
     Boxes = std::make_unique<TAnnouncedBoxes>(*this->UserInterface, [this] { EndSplash(); });
     this->UserInterface = Boxes.get();
     PopupMenu = [](QMenu& Menu) { Menu.exec(QCursor::pos()); };
+    MountCommands();
     CreateComponents();
     FormCreate();
 }
@@ -226,7 +227,7 @@ void TApplicationForm::FormShow() {
     }
     LoadIcons();
     AppControl->StartRenderer();
-    TBFitToGrid->setChecked(AppControl->SnapToGrid);
+    Command("snapToGrid")->setChecked(AppControl->SnapToGrid);
     PauseBehindSplash();
     // The window may have been closed while the splash screen was up.
     if (!isVisible()) {
@@ -332,24 +333,8 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
         AppControl->CopySymbolsToClipboard();
     }
     if (Key == Qt::Key_Escape) AppControl->StopAnimation();
-    if (Key == Qt::Key_F2) {
-        TBSelect->setChecked(true);
-        TBSelectClick();
-    }
-    if (Key == Qt::Key_F3) {
-        TBNewState->setChecked(true);
-        TBNewStateClick();
-    }
-    if (Key == Qt::Key_F4) {
-        TBNewTransitionLine->setChecked(true);
-        TBNewTransitionLineClick();
-    }
-    if (Key == Qt::Key_F5) {
-        TBFitToGrid->setChecked(!TBFitToGrid->isChecked());
-        TBFitToGridClick();
-    }
-    if (Key == Qt::Key_F6) TBTestSentenceClick();
-    if (Key == Qt::Key_F7) TBTestSentenceAnimClick();
+    // The tools' keys F2..F7.
+    Commands->TriggerKey(Key);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -361,8 +346,8 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
     if (OfferCanvasMenu(Button, X, Y)) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
-    if (TBNewState->isChecked() && Left) AppControl->AddStateAt(X, Y);
-    if (TBSelect->isChecked() && (Left || Right)) {
+    if (Command("newStateTool")->isChecked() && Left) AppControl->AddStateAt(X, Y);
+    if (Command("selectTool")->isChecked() && (Left || Right)) {
         AppControl->SelectAt(X, Y);
         if (Left && AppControl->IsStateSelected()) {
             StateDragging = true;
@@ -374,7 +359,7 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
             PopupMenu(*TransitionPopupMenu);
         }
     }
-    if (TBNewTransitionLine->isChecked() && Left) {
+    if (Command("newTransitionTool")->isChecked() && Left) {
         AppControl->SelectAt(X, Y);
         AppControl->NewTransition(false);
     }
@@ -385,7 +370,7 @@ void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
     if (MovePan(X, Y)) return;
     ShowPointerPosition(X, Y);
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
-    if (TBSelect->isChecked() && StateDragging) {
+    if (Command("selectTool")->isChecked() && StateDragging) {
         AppControl->DragTo(X, Y);
         AppControl->RequestRedraw();
     }
@@ -394,29 +379,10 @@ void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
 void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
     if (EndPan()) return;
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
-    if (TBSelect->isChecked() && Button == Qt::LeftButton) StateDragging = false;
+    if (Command("selectTool")->isChecked() && Button == Qt::LeftButton) StateDragging = false;
 }
 
-// ---------------------------------------------------------------- tool bar
-
-void TApplicationForm::TBSelectClick() {
-    TBNewState->setChecked(false);
-    TBNewTransitionLine->setChecked(false);
-}
-
-void TApplicationForm::TBNewStateClick() {
-    TBNewTransitionLine->setChecked(false);
-    TBSelect->setChecked(false);
-}
-
-void TApplicationForm::TBNewTransitionLineClick() {
-    TBSelect->setChecked(false);
-    TBNewState->setChecked(false);
-}
-
-void TApplicationForm::TBFitToGridClick() {
-    AppControl->SetSnapToGrid(TBFitToGrid->isChecked());
-}
+// ---------------------------------------------------------------- commands
 
 void TApplicationForm::ShowTestResult(TSentenceResult Result, const std::string& Extra) {
     if (Result == TSentenceResult::NotTested) return;
@@ -426,17 +392,6 @@ void TApplicationForm::ShowTestResult(TSentenceResult Result, const std::string&
     UserInterface->ShowMessage(Text("machine_test_sentence_caption"), Message, TMessageType::Information, mbOK);
 }
 
-void TApplicationForm::TBTestSentenceClick() {
-    if (AppControl->Anim.Running) return;
-    ShowTestResult(AppControl->TestSentence());
-}
-
-void TApplicationForm::TBTestSentenceAnimClick() {
-    if (AppControl->Anim.Running) return;
-    HideVerdictBar();
-    AppControl->AnimateSentence([this] { ShowAnimationResult(); });
-}
-
 void TApplicationForm::ShowAnimationResult() {
     ShowAnimationVerdict();
     // The animation moved the view with its marker; back to the scroll bars.
@@ -444,10 +399,7 @@ void TApplicationForm::ShowAnimationResult() {
     AppControl->RequestRedraw();
 }
 
-// ---------------------------------------------------------------- main menu
-
-void TApplicationForm::MMNewMachineClick() {
-    if (AppControl->Anim.Running) return;
+void TApplicationForm::OfferNewMachine() {
     if (NewMachineForm) {
         NewMachineForm->OfferAlphabet(AssignmentAlphabet());
         NewMachineForm->adjustSize();
@@ -457,30 +409,6 @@ void TApplicationForm::MMNewMachineClick() {
         NewMachineForm->exec();
     }
     ApplyTranslation();
-}
-
-void TApplicationForm::MMCloseMachineClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->CloseMachine(false);
-    UpdateSurface();
-    ApplyTranslation();
-}
-
-void TApplicationForm::MMSaveMachineClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->SaveMachine(MachineSaveDialog);
-    ApplyTranslation();
-}
-
-void TApplicationForm::MMSaveMachineAsClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->SaveMachineAs(MachineSaveDialog);
-    ApplyTranslation();
-}
-
-void TApplicationForm::MMOpenMachineClick() {
-    if (AppControl->Anim.Running) return;
-    ShowOpenedMachine(AppControl->OpenMachine(MachineOpenDialog));
 }
 
 void TApplicationForm::ShowOpenedMachine(bool Opened) {
@@ -493,129 +421,21 @@ void TApplicationForm::ShowOpenedMachine(bool Opened) {
 }
 
 void TApplicationForm::PrepareStateMenu() {
-    StatePUMMakeFirst->setEnabled(!AppControl->IsFirstStateSelected());
+    Commands->Refresh(*StatePopupMenu);
     StatePUMFirstSub->setEnabled(AppControl->IsFirstStateSelected());
     AppControl->Draw();
 }
 
 void TApplicationForm::PrepareTransitionMenu() {
-    TransitionMenuRotate->setEnabled(AppControl->IsLoopSelected());
-    TransitionMenuSetRadius->setEnabled(AppControl->IsLoopSelected());
-    TransitionMenuEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
-    TransitionMenuDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
-    SetTransitionLabelIcon();
+    Commands->Refresh(*TransitionPopupMenu);
+    Command("transitionLabel")->setChecked(AppControl->GetSelectedLabelVisible());
+    Commands->ShowCheckIcon("transitionLabel");
     AppControl->Draw();
-}
-
-void TApplicationForm::MMExitClick() {
-    if (AppControl->Anim.Running) return;
-    close();
-}
-
-void TApplicationForm::MMLangDefaultClick() {
-    AppControl->SetLanguage("default");
-    ApplyTranslation();
-    AppControl->Draw();
-}
-
-void TApplicationForm::MMLangEnglishClick() {
-    AppControl->SetLanguage("en");
-    ApplyTranslation();
-    AppControl->Draw();
-}
-
-void TApplicationForm::MMAboutClick() {
-    if (AboutForm) AboutForm->ShowModalOver(this);
-}
-
-// ---------------------------------------------------------------- state menu
-
-void TApplicationForm::StatePUMNormalStateClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateNormal();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMAcceptStateClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateAccept();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMAcceptAndEndStateClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateAcceptAndEnd();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMFailAndEndStateClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateFailAndEnd();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMMakeFirstClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateFirst();
-    AppControl->RequestRedraw();
 }
 
 bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Answer) {
     Answer.clear();
     return UserInterface->InputQuery(Text(CaptionKey), Text(PromptKey), Answer);
-}
-
-void TApplicationForm::StatePUMFSRotateArrowClick() {
-    if (AppControl->Anim.Running) return;
-    std::string Answer;
-    if (!AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
-    AppControl->SetFirstStateArrowAngle(TApplicationControl::ParseAngle(Answer));
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMDeleteClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->DeleteSelected();
-    AppControl->RequestRedraw();
-}
-
-// ---------------------------------------------------------------- transition menu
-
-void TApplicationForm::TransitionMenuEditSymbolsClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->EditTransitionSymbols();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::TransitionMenuSetRadiusClick() {
-    if (AppControl->Anim.Running) return;
-    std::string Answer;
-    if (!AskNumber("set_state_event_radius_caption", "set_state_event_radius_prompt", Answer)) return;
-    AppControl->SetSelectedTransitionRadius(TApplicationControl::ParseRadius(Answer));
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::TransitionMenuRotateClick() {
-    if (AppControl->Anim.Running) return;
-    std::string Answer;
-    if (!AskNumber("rotate_state_event_caption", "rotate_state_event_prompt", Answer)) return;
-    AppControl->SetSelectedTransitionRotation(TApplicationControl::ParseAngle(Answer));
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::TransitionMenuDisplayLabelClick() {
-    if (AppControl->Anim.Running) return;
-    // The action has already turned its check mark over when triggered.
-    const bool Checked = TransitionMenuDisplayLabel->isChecked();
-    SetTransitionLabelIcon();
-    AppControl->SetSelectedLabelVisible(Checked);
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::TransitionMenuDeleteClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->DeleteSelected();
-    AppControl->RequestRedraw();
 }
 
 // ---------------------------------------------------------------- closing

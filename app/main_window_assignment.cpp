@@ -29,10 +29,10 @@ void TApplicationForm::CreateAssignmentPanel() {
 
     MMOpenAssignment = new QAction(this);
     connect(MMOpenAssignment, &QAction::triggered, this, [this] { AssignmentDock->OpenWithDialog(); });
-    InsertAfter(MMFile, MMOpenMachine, MMOpenAssignment);
+    InsertAfter(MMFile, Command("openMachine"), MMOpenAssignment);
     MMSaveAssignment = new QAction(this);
     connect(MMSaveAssignment, &QAction::triggered, this, [this] { AssignmentDock->SaveAsAssignment(); });
-    InsertAfter(MMFile, MMSaveMachineAs, MMSaveAssignment);
+    InsertAfter(MMFile, Command("saveMachineAs"), MMSaveAssignment);
 
     MMAssignmentPanel = MMView->addAction(QString());
     MMAssignmentPanel->setCheckable(true);

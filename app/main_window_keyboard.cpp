@@ -12,6 +12,7 @@
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
 #include "app/main_window.h"
+#include "app/state_kinds.h"
 #include "app/surface_widget.h"
 #include "app/transitions_panel.h"
 #include "model/machine.h"
@@ -98,7 +99,7 @@ void TApplicationForm::FocusCanvasItem(const TCanvasItem& Item) {
     ApplicationImage->Focus = Item;
     // The new-transition tool picks with Enter; elsewhere the focus selects,
     // so Delete and the menus act on what the ring shows.
-    if (!TBNewTransitionLine->isChecked()) {
+    if (!Command("newTransitionTool")->isChecked()) {
         if (Item.IsState()) AppControl->SelectState(Item.State);
         else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
         AppControl->RequestRedraw();
@@ -124,7 +125,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
     }
 
     // A source picked with the new-transition tool waits only while it is on.
-    if (!TBNewTransitionLine->isChecked()) PendingSource = -1;
+    if (!Command("newTransitionTool")->isChecked()) PendingSource = -1;
 
     if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
         const bool Back = Key == Qt::Key_Backtab || (Keys & Qt::ShiftModifier);
@@ -177,7 +178,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (TBNewTransitionLine->isChecked() && Focus.IsState()) {
+        if (Command("newTransitionTool")->isChecked() && Focus.IsState()) {
             // The first Enter picks the source, the second the target; the
             // pair is joined as two clicks would, whatever was selected
             // before.
@@ -250,11 +251,9 @@ void TApplicationForm::CanvasItemAction(const TCanvasItem& Item, const QString& 
     if (Item.IsState()) AppControl->SelectState(Item.State);
     else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
     else return;
-    if (Action == QLatin1String("normal")) AppControl->MakeSelectedStateNormal();
-    else if (Action == QLatin1String("accepting")) AppControl->MakeSelectedStateAccept();
-    else if (Action == QLatin1String("accepting-end")) AppControl->MakeSelectedStateAcceptAndEnd();
-    else if (Action == QLatin1String("rejecting-end")) AppControl->MakeSelectedStateFailAndEnd();
-    else if (Action == QLatin1String("make-first")) AppControl->MakeSelectedStateFirst();
+    for (const TStateKindName& Kind : StateKinds)
+        if (Action == QLatin1String(Kind.AccessibleAction)) AppControl->SetSelectedStateKind(Kind.Kind);
+    if (Action == QLatin1String("make-first")) AppControl->MakeSelectedStateFirst();
     else if (Action == QLatin1String("delete")) AppControl->DeleteSelected();
     AppControl->RequestRedraw();
 }

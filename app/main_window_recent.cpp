@@ -54,7 +54,7 @@ bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
     if (Machine.StateAt(MX, MY) || Machine.TransitionAt(MX, MY)) return false;
     // As before, a right click on nothing with the select tool clears the
     // selection.
-    if (TBSelect->isChecked()) AppControl->SelectAt(X, Y);
+    if (Command("selectTool")->isChecked()) AppControl->SelectAt(X, Y);
     if (!CanvasPopupMenu) {
         CanvasPopupMenu = new QMenu(this);
         CanvasPopupMenu->setObjectName("CanvasMenu");

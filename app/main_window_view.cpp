@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include <QAction>
-#include <QActionGroup>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -36,43 +35,14 @@ QString Q(const std::string& Text) {
 }  // namespace
 
 void TApplicationForm::CreateViewMenu(QMenuBar* Bar) {
-    const auto Item = [this](QMenu* Menu, void (TApplicationForm::*Handler)()) {
-        QAction* Action = Menu->addAction(QString());
-        connect(Action, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
-        return Action;
-    };
     MMView = Bar->addMenu(QString());
-    MMZoomIn = Item(MMView, &TApplicationForm::MMZoomInClick);
-    // Ctrl+= too: on many keyboards the plus needs Shift.
-    MMZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    MMZoomOut = Item(MMView, &TApplicationForm::MMZoomOutClick);
-    MMZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    MMZoomReset = Item(MMView, &TApplicationForm::MMZoomResetClick);
-    MMZoomReset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    MMView->addSeparator();
-    MMZoomFit = Item(MMView, &TApplicationForm::MMZoomFitClick);
-    MMZoomFit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    MMView->addSeparator();
-    MMStateNumbers = MMView->addAction(QString());
-    MMStateNumbers->setCheckable(true);
-    connect(MMStateNumbers, &QAction::triggered, this, [this](bool On) { AppControl->SetStateNumbers(On); });
+    Commands->Fill(*MMView, {"zoomIn", "zoomOut", "zoomReset", "-", "zoomFit", "-", "stateNumbers"});
 }
 
 void TApplicationForm::CreateViewSettings() {
-    MMCompactLabels = MMSettings->addAction(QString());
-    MMCompactLabels->setCheckable(true);
-    connect(MMCompactLabels, &QAction::triggered, this, [this] { MMCompactLabelsClick(); });
+    Commands->Fill(*MMSettings, {"compactLabels"});
     MMLook = MMSettings->addMenu(QString());
-    auto* Looks = new QActionGroup(MMLook);
-    for (int Index = 0; Index < 3; ++Index) {
-        MMLooks[Index] = MMLook->addAction(QString());
-        MMLooks[Index]->setCheckable(true);
-        Looks->addAction(MMLooks[Index]);
-        connect(MMLooks[Index], &QAction::triggered, this, [this, Index] {
-            AppControl->SetLook(Index);
-            ApplyWindowLook();
-        });
-    }
+    Commands->Fill(*MMLook, {"lookClassic", "lookModern", "lookDark"});
 }
 
 void TApplicationForm::CreateStatusBar() {
@@ -90,20 +60,7 @@ void TApplicationForm::CreateStatusBar() {
 
 void TApplicationForm::ApplyViewTexts() {
     MMView->setTitle(Q(Text("menuview")));
-    MMZoomIn->setText(Q(Text("menuzoomin")));
-    MMZoomOut->setText(Q(Text("menuzoomout")));
-    MMZoomReset->setText(Q(Text("menuzoomreset")));
-    MMZoomFit->setText(Q(Text("menuzoomfit")));
-    MMCompactLabels->setText(Q(Text("menucompactlabels")));
-    MMCompactLabels->setChecked(AppControl->CompactLabels);
-    MMStateNumbers->setText(Q(Text("menustatenumbers")));
-    MMStateNumbers->setChecked(AppControl->StateNumbers);
     MMLook->setTitle(Q(Text("menulook")));
-    static const char* const LookKeys[3] = {"menulookclassic", "menulookmodern", "menulookdark"};
-    for (int Index = 0; Index < 3; ++Index) {
-        MMLooks[Index]->setText(Q(Text(LookKeys[Index])));
-        MMLooks[Index]->setChecked(AppControl->Look == Index);
-    }
     ApplyWindowLook();
     UpdateStatusBar();
 }
@@ -120,28 +77,6 @@ void TApplicationForm::ZoomAbout(double Zoom, int X, int Y) {
     if (AppControl->Anim.Running) return;
     AppControl->SetZoom(Zoom, X, Y);
     ShowViewOffsets();
-}
-
-void TApplicationForm::MMZoomInClick() {
-    ZoomAbout(ZoomStepIn(AppControl->GetZoom()), ApplicationImage->width() / 2, ApplicationImage->height() / 2);
-}
-
-void TApplicationForm::MMZoomOutClick() {
-    ZoomAbout(ZoomStepOut(AppControl->GetZoom()), ApplicationImage->width() / 2, ApplicationImage->height() / 2);
-}
-
-void TApplicationForm::MMZoomResetClick() {
-    ZoomAbout(1.0, ApplicationImage->width() / 2, ApplicationImage->height() / 2);
-}
-
-void TApplicationForm::MMZoomFitClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->FitMachine();
-    ShowViewOffsets();
-}
-
-void TApplicationForm::MMCompactLabelsClick() {
-    AppControl->SetCompactLabels(MMCompactLabels->isChecked());
 }
 
 // The controller moved the view (zoom, fit): the scroll bars follow, reaching

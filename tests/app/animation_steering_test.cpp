@@ -208,7 +208,7 @@ TEST_F(RunTraceTest, StepsAndVerdictAgreeWithTheSentenceTest) {
 
 TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     Press(100, 0);
-    Control->MakeSelectedStateAcceptAndEnd();
+    Control->SetSelectedStateKind(skAcceptAndEnd);
     const TRunTrace Trace = TraceRun(*Control->Machine, "0110");
     EXPECT_EQ(Trace.Read, 2u);
     EXPECT_EQ(Trace.Final, 1u);

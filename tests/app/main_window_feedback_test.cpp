@@ -76,7 +76,7 @@ protected:
             Control().NewTransition(false);
         }
         Press(100);
-        Control().MakeSelectedStateAccept();
+        Control().SetSelectedStateKind(skAccept);
         ASSERT_TRUE(Control().Machine->IsComplete());
         Ui.Asked.clear();
     }
@@ -195,7 +195,7 @@ TEST_F(WindowFeedback, EscStopsTheAnimationFromAnyPanel) {
 TEST_F(WindowFeedback, WithStateNumbersShownTheResultBoxNamesTheFinalState) {
     BuildEndsInOne(150);
     Form->MMAnimSpeeds[2]->trigger();  // fast
-    Form->MMStateNumbers->trigger();
+    Form->Command("stateNumbers")->trigger();
     ASSERT_TRUE(Control().StateNumbers);
     for (auto [Sentence, Verdict, Final] : {std::tuple{"01", "machine_test_sentence_accepted", "q1"},
                                             std::tuple{"10", "machine_test_sentence_refused", "q0"}}) {
@@ -261,7 +261,7 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
 TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) {
     const QString SystemStyle = QApplication::style()->name();
     const QPalette SystemPalette = QApplication::palette();
-    Form->MMLooks[2]->trigger();
+    Form->Command("lookDark")->trigger();
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
     Form->MMTestsPanel->trigger();
     Form->TraceDock->show();
@@ -283,7 +283,7 @@ TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) 
         EXPECT_GE(ContrastRatio(OutcomeColour(Outcome, false), SystemPalette.color(R::Base)), 3.0);
     }
 
-    Form->MMLooks[1]->trigger();
+    Form->Command("lookModern")->trigger();
     EXPECT_EQ(QApplication::style()->name(), SystemStyle);
     EXPECT_EQ(QApplication::palette(), SystemPalette);
 }

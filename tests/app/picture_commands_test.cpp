@@ -219,7 +219,7 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     const std::string Written = ReadAll(File("m.jff"));
 
     Press(100, 0);
-    Control->MakeSelectedStateAcceptAndEnd();
+    Control->SetSelectedStateKind(skAcceptAndEnd);
     Control->SetFirstStateArrowAngle(90);
     Ui.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Control->SaveMachine(Dialog));

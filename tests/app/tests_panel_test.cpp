@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         Dock = Form->TestsDock;
         ASSERT_NE(Dock, nullptr);
-        Form->MMLangEnglishClick();
+        Form->Command("languageEnglish")->trigger();
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
@@ -216,9 +216,9 @@ TEST_F(TestsPanel, RunAllGivesEachRowAWordAndIconAndTheSummary) {
     EXPECT_EQ(Panel().Row(4).Outcome, TRowOutcome::Fail);
     EXPECT_EQ(Panel().Summary(), "2 passed, 3 failed");
 
-    Form->MMLangDefaultClick();
+    Form->Command("languageSlovak")->trigger();
     EXPECT_EQ(Dock->SummaryLabel->text().toStdString(), "Vyhovelo: 2, nevyhovelo: 3");
-    Form->MMLangEnglishClick();
+    Form->Command("languageEnglish")->trigger();
 }
 
 TEST_F(TestsPanel, RunIsRefusedWhileAnimatingAndOnAnIncompleteMachine) {
@@ -291,7 +291,7 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
 
     // A state of another kind changes the runs: the coverage goes.
     Control().SelectState(2);
-    Control().MakeSelectedStateAccept();
+    Control().SetSelectedStateKind(skAccept);
     Redrawn();
     EXPECT_EQ(Machine().CoveredTransitions, nullptr);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());
