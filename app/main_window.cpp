@@ -3,7 +3,6 @@
 // main_window_menus.cpp.
 #include "app/main_window.h"
 #include "app/window_palette.h"
-#include "app/conversion_actions.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,7 +144,13 @@ void TApplicationForm::FormCreate() {
     WatchAnimation();
     CreateKeyboardEditing();
     StackPanels();
-    new TConversionActions(this, *AppControl, MMView, MMTools);
+    // The conversions' items close the View and Tools menus.
+    Commands->Fill(*MMView, {"-", "arrangeStates", "equivalentStates"});
+    Commands->Fill(*MMTools, {"-", "machineFromExpression", "expressionOfMachine", "complement"});
+    CombineMenu = MMTools->addMenu(QString());
+    CombineMenu->setObjectName("combineMenu");
+    Commands->Fill(*CombineMenu, {"combineUnion", "combineIntersection", "combineDifference", "combineSymmetricDifference"});
+    connect(MMView, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*MMView); });
     AppControl->SetOnHistoryChanged([this] {
         ShowHistory();
         AssignmentMachineChanged();

@@ -123,8 +123,7 @@ public:
     // (main_window_animation.cpp); recent files, the canvas menu and the
     // alphabet in the status bar (main_window_recent.cpp).
     QMenu *MMAnimation = nullptr, *MMAnimSpeed = nullptr, *MMRecent = nullptr, *CanvasPopupMenu = nullptr;
-    QAction* MMAnimSpeeds[3] = {};  // slow, normal, fast
-    QAction *MMAnimPause = nullptr, *MMAnimStep = nullptr, *MMAnimTrace = nullptr, *MMAnimVerdictBar = nullptr;
+    QAction* MMAnimTrace = nullptr;
     QAction* CanvasPUMAddState = nullptr;
     // Esc for the whole window while a run is animated, wherever the focus.
     QAction* AnimStopAction = nullptr;
@@ -148,15 +147,12 @@ public:
     bool OfferCanvasMenu(Qt::MouseButton Button, int X, int Y);
     // The Tests panel and the language at a glance (main_window_tests_panel.cpp).
     class TTestsDock* TestsDock = nullptr;
-    QAction *MMTestsPanel = nullptr, *MMLanguageGlance = nullptr;
     void CreateTestsPanel();
     void DetachTestsPanel();
     bool CanCloseTestsPanel();
     void ApplyTestsPanelTexts();
-    void MMLanguageGlanceClick();
     // Assignments (main_window_assignment.cpp).
     class TAssignmentDock* AssignmentDock = nullptr;
-    QAction *MMOpenAssignment = nullptr, *MMSaveAssignment = nullptr, *MMAssignmentPanel = nullptr;
     void CreateAssignmentPanel();
     void DetachAssignmentPanel();
     void ApplyAssignmentTexts();
@@ -169,7 +165,7 @@ public:
     // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
     class TTransitionsPanel* TransitionsPanel = nullptr;
     QMenu* MMHelp = nullptr;
-    QAction *MMTransitionsPanel = nullptr, *MMKeyboardOverview = nullptr;
+    QAction* MMTransitionsPanel = nullptr;
     // How a menu opened by the keyboard is shown at a surface point; tests
     // replace it as they replace PopupMenu.
     std::function<void(QMenu& Menu, QPoint At)> PopupMenuAt;
@@ -181,11 +177,10 @@ public:
     void CanvasItemAction(const TCanvasItem& Item, const QString& Action);
     void FocusCanvasItem(const TCanvasItem& Item);
     void AddStateNearFocus();
-    void MMKeyboardOverviewClick();
     std::uint64_t CanvasShown = 0;
     int PendingSource = -1;  // the state Enter picked as a new transition's source
     // Undo and redo, the caption's mark, compare and minimise (main_window_edit.cpp).
-    QMenu *MMEdit = nullptr, *MMTools = nullptr;
+    QMenu *MMEdit = nullptr, *MMTools = nullptr, *CombineMenu = nullptr;
     TFileDialog CompareDialog;
     void CreateEditMenu(QMenuBar* Bar);
     void CreateToolsMenu(QMenuBar* Bar);

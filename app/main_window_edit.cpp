@@ -35,7 +35,10 @@ void TApplicationForm::CreateEditMenu(QMenuBar* Bar) {
 void TApplicationForm::CreateToolsMenu(QMenuBar* Bar) {
     MMTools = Bar->addMenu(QString());
     Commands->Fill(*MMTools, {"compare", "minimise"});
-    connect(MMTools, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*MMTools); });
+    connect(MMTools, &QMenu::aboutToShow, this, [this] {
+        Commands->Refresh(*MMTools);
+        CombineMenu->setEnabled(AppControl->HasMachine() && !AppControl->Anim.Running);
+    });
 }
 
 // The two actions name the step they would take, and the caption marks a

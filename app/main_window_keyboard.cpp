@@ -50,8 +50,7 @@ void TApplicationForm::CreateKeyboardEditing() {
     MMView->addAction(MMTransitionsPanel);
 
     MMHelp = menuBar()->addMenu(QString());
-    MMKeyboardOverview = MMHelp->addAction(QString());
-    connect(MMKeyboardOverview, &QAction::triggered, this, [this] { MMKeyboardOverviewClick(); });
+    Commands->Fill(*MMHelp, {"keyboardOverview"});
 }
 
 // The surface and the panel outlive the controller, which goes first.
@@ -67,14 +66,8 @@ void TApplicationForm::ApplyKeyboardTexts() {
     TransitionsPanel->ApplyTexts();
     MMTransitionsPanel->setText(Q(Text("transitions_panel_menu")));
     MMHelp->setTitle(Q(Text("keyboard_help_menu")));
-    MMKeyboardOverview->setText(Q(Text("keyboard_overview_menu")));
     // The spoken names changed with the language.
     AnnounceSurfaceChanges(ApplicationImage);
-}
-
-void TApplicationForm::MMKeyboardOverviewClick() {
-    UserInterface->ShowMessage(Text("keyboard_overview_caption"), Text("keyboard_overview_text"),
-                               TMessageType::Information, mbOK);
 }
 
 void TApplicationForm::FollowMachine() {

@@ -131,6 +131,7 @@ void TApplicationForm::ApplyTranslation() {
     Caption(MMEdit, "undo_menu_edit");
     Caption(MMTools, "tools_menu");
     Caption(StatePUMFirstSub, "statepum_first_sub");
+    Caption(CombineMenu, "tools_combine");
     ApplyViewTexts();
     ApplyTestsPanelTexts();
     ApplyAssignmentTexts();

@@ -6,7 +6,9 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include "app/conversion_actions.h"
 #include "app/main_window.h"
+#include "app/window_tables.h"
 #include "app/new_machine_form.h"
 #include "app/state_kinds.h"
 #include "app/surface_widget.h"
@@ -17,69 +19,8 @@ namespace {
 
 constexpr int CopiedMessageMs = 4000;  // how long the status bar says the picture was copied
 
-TCommandIcon Strip(const char* Name, int Frame, int FrameUnchecked = -1) {
-    TCommandIcon Icon;
-    Icon.Strip = Name;
-    Icon.Frame = Frame;
-    Icon.FrameUnchecked = FrameUnchecked;
-    return Icon;
-}
-
-TCommandIcon ThemeIcon(const char* Name, QStyle::StandardPixmap Fallback) {
-    TCommandIcon Icon;
-    Icon.Theme = Name;
-    Icon.Fallback = Fallback;
-    return Icon;
-}
-
-// A plain command refused while a sentence is animated.
-TCommand Idle(std::string Id, std::string TextKey, TCommandIcon Icon, QList<QKeySequence> Keys,
-              std::function<void()> Run) {
-    TCommand Row;
-    Row.Id = std::move(Id);
-    Row.TextKey = std::move(TextKey);
-    Row.Icon = Icon;
-    Row.Shortcuts = std::move(Keys);
-    Row.Idle = true;
-    Row.Run = [Run = std::move(Run)](bool) { Run(); };
-    return Row;
-}
-
-TCommand Plain(std::string Id, std::string TextKey, TCommandIcon Icon, QList<QKeySequence> Keys,
-               std::function<void()> Run) {
-    TCommand Row = Idle(std::move(Id), std::move(TextKey), Icon, std::move(Keys), std::move(Run));
-    Row.Idle = false;
-    return Row;
-}
-
-// A tool of the tool bar with its window key named in the tip.
-TCommand Tool(TCommand Row, TCheck Check) {
-    Row.WindowKey = true;
-    Row.KeyInTip = true;
-    Row.Check = Check;
-    return Row;
-}
-
-// The controller, reached when a command runs: the tables are mounted before
-// the window has made it.
-struct TControl {
-    TApplicationForm& W;
-    TApplicationControl* operator->() const { return W.AppControl.get(); }
-};
-
 }  // namespace
 
-struct TWindowTables {
-    static TCommandTable Files(TApplicationForm& W);
-    static TCommandTable Export(TApplicationForm& W);
-    static TCommandTable Settings(TApplicationForm& W);
-    static TCommandTable Editing(TApplicationForm& W);
-    static TCommandTable StateMenu(TApplicationForm& W);
-    static TCommandTable TransitionMenu(TApplicationForm& W);
-    static TCommandTable Tests(TApplicationForm& W);
-    static TCommandTable Tools(TApplicationForm& W);
-    static TCommandTable View(TApplicationForm& W);
-};
 
 TCommandTable TWindowTables::Files(TApplicationForm& W) {
     const TControl C{W};
@@ -325,8 +266,11 @@ void TApplicationForm::MountCommands() {
     Commands = std::make_unique<TCommandActions>(*this, [this] { return AppControl && AppControl->Anim.Running; });
     for (auto* Table : {&TWindowTables::Files, &TWindowTables::Export, &TWindowTables::Settings,
                         &TWindowTables::Editing, &TWindowTables::StateMenu, &TWindowTables::TransitionMenu,
-                        &TWindowTables::Tests, &TWindowTables::Tools, &TWindowTables::View})
+                        &TWindowTables::Tests, &TWindowTables::Tools, &TWindowTables::View,
+                        &TWindowTables::Animation, &TWindowTables::TestsPanel, &TWindowTables::Assignments,
+                        &TWindowTables::Help})
         Commands->Mount(Table(*this));
+    Commands->Mount(ConversionCommands([this]() -> TApplicationControl& { return *AppControl; }));
 }
 
 QAction* TApplicationForm::Command(const std::string& Id) const {

@@ -293,7 +293,7 @@ TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewT
 }
 
 TEST_F(AccessibleEditing, KeyboardOverviewListsTheKeys) {
-    Form->MMKeyboardOverview->trigger();
+    Form->Command("keyboardOverview")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("keyboard_overview_caption"));
     EXPECT_EQ(Ui.Asked[0].Text, T("keyboard_overview_text"));

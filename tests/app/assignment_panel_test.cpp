@@ -202,7 +202,7 @@ TEST_F(AssignmentPanel, TeacherSavesTheMachineAsAnAssignmentThatReadsBack) {
     Ui.AssignmentAnswers.push_back(Answer);
     const std::string Saved = WorkDir.filePath("saved.task").toStdString();
     Ui.Files.push_back(Saved);
-    Form->MMSaveAssignment->trigger();
+    Form->Command("saveAssignment")->trigger();
     const TTaskRead Read = LoadTaskFile(Saved);
     ASSERT_TRUE(Read.Task) << Read.Problem.Message();
     EXPECT_EQ(Read.Task->Title, "No a at all");
@@ -213,7 +213,7 @@ TEST_F(AssignmentPanel, TeacherSavesTheMachineAsAnAssignmentThatReadsBack) {
 
     // Opened as a task, the machine on screen is its own answer.
     Ui.Files.push_back(Saved);
-    Form->MMOpenAssignment->trigger();
+    Form->Command("openAssignment")->trigger();
     Dock->CheckButton->click();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
 }

@@ -94,10 +94,10 @@ protected:
 
 TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalState) {
     BuildEndsInOne(150);
-    Form->MMAnimSpeeds[2]->trigger();  // fast
-    Form->MMAnimVerdictBar->trigger();
+    Form->Command("speedFast")->trigger();
+    Form->Command("verdictBar")->trigger();
     Key(Qt::Key_F8);
-    ASSERT_TRUE(Form->MMAnimPause->isChecked());
+    ASSERT_TRUE(Form->Command("pauseAnimation")->isChecked());
     Ui.Inputs = {std::string("01")};
     Key(Qt::Key_F7);
     ASSERT_TRUE(Control().Anim.Running);
@@ -130,7 +130,7 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Form->TraceView->toPlainText());
 
     // Without the bar, the box as before; the old bar goes at the next run.
-    Form->MMAnimVerdictBar->trigger();
+    Form->Command("verdictBar")->trigger();
     Key(Qt::Key_F8);
     EXPECT_FALSE(Control().Feedback.Paused);
     Ui.Inputs = {std::string("10")};
@@ -145,7 +145,7 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
 // the verdict only once the run is over.
 TEST_F(WindowFeedback, TheTraceIsWrittenAsTheMarkerMoves) {
     BuildEndsInOne(150);
-    Form->MMAnimSpeeds[2]->trigger();  // fast
+    Form->Command("speedFast")->trigger();
     Form->TraceDock->show();
     Key(Qt::Key_F8);
     Ui.Inputs = {std::string("01")};
@@ -171,9 +171,9 @@ TEST_F(WindowFeedback, TheTraceIsWrittenAsTheMarkerMoves) {
 // between runs it is the focused widget's own key again.
 TEST_F(WindowFeedback, EscStopsTheAnimationFromAnyPanel) {
     BuildEndsInOne(150);
-    Form->MMAnimSpeeds[0]->trigger();  // slow
+    Form->Command("speedSlow")->trigger();
     Form->TraceDock->show();
-    Form->MMTestsPanel->trigger();
+    Form->Command("testsPanel")->trigger();
     QWidget* Table = Form->TestsDock->findChild<QTableView*>();
     ASSERT_NE(Table, nullptr);
     for (QWidget* Focus : {static_cast<QWidget*>(Form->TraceView), Table}) {
@@ -194,7 +194,7 @@ TEST_F(WindowFeedback, EscStopsTheAnimationFromAnyPanel) {
 
 TEST_F(WindowFeedback, WithStateNumbersShownTheResultBoxNamesTheFinalState) {
     BuildEndsInOne(150);
-    Form->MMAnimSpeeds[2]->trigger();  // fast
+    Form->Command("speedFast")->trigger();
     Form->Command("stateNumbers")->trigger();
     ASSERT_TRUE(Control().StateNumbers);
     for (auto [Sentence, Verdict, Final] : {std::tuple{"01", "machine_test_sentence_accepted", "q1"},
@@ -263,7 +263,7 @@ TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) 
     const QPalette SystemPalette = QApplication::palette();
     Form->Command("lookDark")->trigger();
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
-    Form->MMTestsPanel->trigger();
+    Form->Command("testsPanel")->trigger();
     Form->TraceDock->show();
     QCoreApplication::processEvents();  // the palette reaches the widgets by events
     for (QWidget* Part : {static_cast<QWidget*>(Form->menuBar()), static_cast<QWidget*>(Form->statusBar()),
