@@ -145,12 +145,12 @@ void TApplicationForm::FormCreate() {
     CreateKeyboardEditing();
     StackPanels();
     // The conversions' items close the View and Tools menus.
-    Commands->Fill(*MMView, {"-", "arrangeStates", "equivalentStates"});
-    Commands->Fill(*MMTools, {"-", "machineFromExpression", "expressionOfMachine", "complement"});
-    CombineMenu = MMTools->addMenu(QString());
+    Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});
+    Commands->Fill(*ToolsMenu, {"-", "machineFromExpression", "expressionOfMachine", "complement"});
+    CombineMenu = ToolsMenu->addMenu(QString());
     CombineMenu->setObjectName("combineMenu");
     Commands->Fill(*CombineMenu, {"combineUnion", "combineIntersection", "combineDifference", "combineSymmetricDifference"});
-    connect(MMView, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*MMView); });
+    connect(ViewMenu, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*ViewMenu); });
     AppControl->SetOnHistoryChanged([this] {
         ShowHistory();
         AssignmentMachineChanged();
@@ -183,9 +183,9 @@ void TApplicationForm::CreateComponents() {
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     ApplicationImage = new TApplicationImage(Central);
-    SBVertical = new QScrollBar(Qt::Vertical, Central);
-    SBHorizontal = new QScrollBar(Qt::Horizontal, Central);
-    for (QScrollBar* Bar : {SBVertical, SBHorizontal}) {
+    VerticalScrollBar = new QScrollBar(Qt::Vertical, Central);
+    HorizontalScrollBar = new QScrollBar(Qt::Horizontal, Central);
+    for (QScrollBar* Bar : {VerticalScrollBar, HorizontalScrollBar}) {
         Bar->setRange(-ScrollRange, ScrollRange);
         Bar->setPageStep(0);
         Bar->setValue(0);
@@ -193,8 +193,8 @@ void TApplicationForm::CreateComponents() {
         Bar->installEventFilter(this);
     }
     Layout->addWidget(ApplicationImage, 0, 0);
-    Layout->addWidget(SBVertical, 0, 1);
-    Layout->addWidget(SBHorizontal, 1, 0);
+    Layout->addWidget(VerticalScrollBar, 0, 1);
+    Layout->addWidget(HorizontalScrollBar, 1, 0);
     setCentralWidget(Central);
     CreateStatusBar();
     installEventFilter(this);
@@ -205,8 +205,8 @@ void TApplicationForm::CreateComponents() {
     ApplicationImage->OnMouseMove = [this](int X, int Y) { ApplicationImageMouseMove(X, Y); };
     ApplicationImage->OnMouseUp = [this](Qt::MouseButton Button, int, int) { ApplicationImageMouseUp(Button); };
     ApplicationImage->OnResized = [this] { FormResize(); };
-    connect(SBHorizontal, &QScrollBar::valueChanged, this, [this] { SBHorizontalScroll(); });
-    connect(SBVertical, &QScrollBar::valueChanged, this, [this] { SBVerticalScroll(); });
+    connect(HorizontalScrollBar, &QScrollBar::valueChanged, this, [this] { HorizontalScrolled(); });
+    connect(VerticalScrollBar, &QScrollBar::valueChanged, this, [this] { VerticalScrolled(); });
 }
 
 // ---------------------------------------------------------------- start-up
@@ -269,8 +269,8 @@ void TApplicationForm::PauseBehindSplash() {
 // ---------------------------------------------------------------- view
 
 void TApplicationForm::SetViewCurrent() {
-    AppControl->SetView(ApplicationImage->width(), ApplicationImage->height(), -SBHorizontal->value(),
-                        -SBVertical->value());
+    AppControl->SetView(ApplicationImage->width(), ApplicationImage->height(), -HorizontalScrollBar->value(),
+                        -VerticalScrollBar->value());
 }
 
 void TApplicationForm::UpdateSurface() {
@@ -290,12 +290,12 @@ void TApplicationForm::FormResize() {
     UpdateSurface();
 }
 
-void TApplicationForm::SBHorizontalScroll() {
+void TApplicationForm::HorizontalScrolled() {
     SetViewCurrent();
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::SBVerticalScroll() {
+void TApplicationForm::VerticalScrolled() {
     SetViewCurrent();
     AppControl->RequestRedraw();
 }
@@ -303,7 +303,7 @@ void TApplicationForm::SBVerticalScroll() {
 // ---------------------------------------------------------------- keyboard
 
 bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::FocusOut && (Watched == SBVertical || Watched == SBHorizontal))
+    if (Event->type() == QEvent::FocusOut && (Watched == VerticalScrollBar || Watched == HorizontalScrollBar))
         ScrollBarKeyEvent = nullptr;
     // Space held turns a left drag into panning.
     if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) &&
@@ -311,15 +311,15 @@ bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
         SpaceDown = Event->type() == QEvent::KeyPress;
     if (Event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(Watched, Event);
     auto* Key = static_cast<QKeyEvent*>(Event);
-    if (Watched == SBVertical || Watched == SBHorizontal) {
-        // SBVerticalKeyDown, SBHorizontalKeyDown: the bar still gets the key.
+    if (Watched == VerticalScrollBar || Watched == HorizontalScrollBar) {
+        // VerticalScrollBarKeyDown, HorizontalScrollBarKeyDown: the bar still gets the key.
         ScrollBarKeyEvent = Event;
         HandleKey(Key->key(), Key->modifiers());
     } else if (Watched == this) {
         // FormKeyDown. A key the scroll bar left unused travels on to the
         // window; it has been handled already.
         const bool FromScrollBar = Event == ScrollBarKeyEvent &&
-                                   (focusWidget() == SBVertical || focusWidget() == SBHorizontal);
+                                   (focusWidget() == VerticalScrollBar || focusWidget() == HorizontalScrollBar);
         ScrollBarKeyEvent = nullptr;
         if (!FromScrollBar) HandleKey(Key->key(), Key->modifiers());
     }
@@ -358,10 +358,10 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
             StateDragging = true;
         } else if (Right && AppControl->IsStateSelected()) {
             PrepareStateMenu();
-            PopupMenu(*StatePopupMenu);
+            PopupMenu(*StateMenu);
         } else if (Right && AppControl->IsTransitionSelected()) {
             PrepareTransitionMenu();
-            PopupMenu(*TransitionPopupMenu);
+            PopupMenu(*TransitionMenu);
         }
     }
     if (Command("newTransitionTool")->isChecked() && Left) {
@@ -426,13 +426,13 @@ void TApplicationForm::ShowOpenedMachine(bool Opened) {
 }
 
 void TApplicationForm::PrepareStateMenu() {
-    Commands->Refresh(*StatePopupMenu);
-    StatePUMFirstSub->setEnabled(AppControl->IsFirstStateSelected());
+    Commands->Refresh(*StateMenu);
+    FirstStateSubmenu->setEnabled(AppControl->IsFirstStateSelected());
     AppControl->Draw();
 }
 
 void TApplicationForm::PrepareTransitionMenu() {
-    Commands->Refresh(*TransitionPopupMenu);
+    Commands->Refresh(*TransitionMenu);
     Command("transitionLabel")->setChecked(AppControl->GetSelectedLabelVisible());
     Commands->ShowCheckIcon("transitionLabel");
     AppControl->Draw();

@@ -85,8 +85,8 @@ public:
     void FormCreate();
     void FormShow();
     void FormResize();
-    void SBHorizontalScroll();
-    void SBVerticalScroll();
+    void HorizontalScrolled();
+    void VerticalScrolled();
     void ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y);
     void ApplicationImageMouseMove(int X, int Y);
     void ApplicationImageMouseUp(Qt::MouseButton Button);
@@ -106,25 +106,25 @@ public:
     bool StateDragging = false;
 
     // Components.
-    QToolBar* ApplicationToolbar;
+    QToolBar* ToolBar;
     TApplicationImage* ApplicationImage;
-    QScrollBar* SBVertical;
-    QScrollBar* SBHorizontal;
-    QMenu *MMFile, *MMSettings, *MMLanguage;
-    QMenu* MMView;
-    QMenu* MMLook = nullptr;
+    QScrollBar* VerticalScrollBar;
+    QScrollBar* HorizontalScrollBar;
+    QMenu *FileMenu, *SettingsMenu, *LanguageMenu;
+    QMenu* ViewMenu;
+    QMenu* LookMenu = nullptr;
     QLabel *StatusZoom = nullptr, *StatusPosition = nullptr, *StatusCounts = nullptr, *StatusComplete = nullptr;
-    QMenu* StatePopupMenu;
-    QMenu* StatePUMFirstSub;
-    QMenu* TransitionPopupMenu;
+    QMenu* StateMenu;
+    QMenu* FirstStateSubmenu;
+    QMenu* TransitionMenu;
     TFileDialog MachineSaveDialog;
     TFileDialog MachineOpenDialog;
     // The animation's menu, trace panel and verdict bar
     // (main_window_animation.cpp); recent files, the canvas menu and the
     // alphabet in the status bar (main_window_recent.cpp).
-    QMenu *MMAnimation = nullptr, *MMAnimSpeed = nullptr, *MMRecent = nullptr, *CanvasPopupMenu = nullptr;
-    QAction* MMAnimTrace = nullptr;
-    QAction* CanvasPUMAddState = nullptr;
+    QMenu *AnimationMenu = nullptr, *SpeedMenu = nullptr, *RecentMenu = nullptr, *CanvasMenu = nullptr;
+    QAction* TracePanelAction = nullptr;
+    QAction* AddStateHereAction = nullptr;
     // Esc for the whole window while a run is animated, wherever the focus.
     QAction* AnimStopAction = nullptr;
     class QTimer* TraceFollower = nullptr;
@@ -164,8 +164,8 @@ public:
     // Keyboard editing, the accessible drawing, the Transitions panel and the
     // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
     class TTransitionsPanel* TransitionsPanel = nullptr;
-    QMenu* MMHelp = nullptr;
-    QAction* MMTransitionsPanel = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* TransitionsPanelAction = nullptr;
     // How a menu opened by the keyboard is shown at a surface point; tests
     // replace it as they replace PopupMenu.
     std::function<void(QMenu& Menu, QPoint At)> PopupMenuAt;
@@ -180,7 +180,7 @@ public:
     std::uint64_t CanvasShown = 0;
     int PendingSource = -1;  // the state Enter picked as a new transition's source
     // Undo and redo, the caption's mark, compare and minimise (main_window_edit.cpp).
-    QMenu *MMEdit = nullptr, *MMTools = nullptr, *CombineMenu = nullptr;
+    QMenu *EditMenu = nullptr, *ToolsMenu = nullptr, *CombineMenu = nullptr;
     TFileDialog CompareDialog;
     void CreateEditMenu(QMenuBar* Bar);
     void CreateToolsMenu(QMenuBar* Bar);

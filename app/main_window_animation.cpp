@@ -29,11 +29,11 @@ constexpr int TraceFollowMs = 40;  // how often the trace panel looks at the mar
 }  // namespace
 
 void TApplicationForm::CreateAnimationMenu(QMenuBar* Bar) {
-    MMAnimation = Bar->addMenu(QString());
-    MMAnimation->setObjectName("AnimationMenu");
-    MMAnimSpeed = MMAnimation->addMenu(QString());
-    Commands->Fill(*MMAnimSpeed, {"speedSlow", "speedNormal", "speedFast"});
-    Commands->Fill(*MMAnimation, {"pauseAnimation", "stepAnimation", "-"});
+    AnimationMenu = Bar->addMenu(QString());
+    AnimationMenu->setObjectName("AnimationMenu");
+    SpeedMenu = AnimationMenu->addMenu(QString());
+    Commands->Fill(*SpeedMenu, {"speedSlow", "speedNormal", "speedFast"});
+    Commands->Fill(*AnimationMenu, {"pauseAnimation", "stepAnimation", "-"});
 
     TraceDock = new QDockWidget(this);
     TraceDock->setObjectName("AnimationTraceDock");
@@ -44,10 +44,10 @@ void TApplicationForm::CreateAnimationMenu(QMenuBar* Bar) {
     TraceDock->setWidget(TraceView);
     addDockWidget(Qt::RightDockWidgetArea, TraceDock);
     TraceDock->hide();
-    MMAnimTrace = TraceDock->toggleViewAction();
-    MMAnimation->addAction(MMAnimTrace);
+    TracePanelAction = TraceDock->toggleViewAction();
+    AnimationMenu->addAction(TracePanelAction);
 
-    Commands->Fill(*MMAnimation, {"verdictBar"});
+    Commands->Fill(*AnimationMenu, {"verdictBar"});
 }
 
 void TApplicationForm::WatchAnimation() {
@@ -77,10 +77,10 @@ void TApplicationForm::WatchAnimation() {
 }
 
 void TApplicationForm::ApplyAnimationTexts() {
-    MMAnimation->setTitle(Q(Text("anim_menu")));
-    MMAnimSpeed->setTitle(Q(Text("anim_speed")));
+    AnimationMenu->setTitle(Q(Text("anim_menu")));
+    SpeedMenu->setTitle(Q(Text("anim_speed")));
     TraceDock->setWindowTitle(Q(Text("anim_trace_caption")));
-    MMAnimTrace->setText(Q(Text("anim_trace_panel")));
+    TracePanelAction->setText(Q(Text("anim_trace_panel")));
     ShowTrace();
     FillRecentMenu();
     // Every file command and language change ends here: a verdict about

@@ -27,9 +27,9 @@ void TApplicationForm::CreateAssignmentPanel() {
     AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
     addAction(AssignmentDock->CheckAction);
 
-    InsertAfter(MMFile, Command("openMachine"), Command("openAssignment"));
-    InsertAfter(MMFile, Command("saveMachineAs"), Command("saveAssignment"));
-    Commands->Fill(*MMView, {"assignmentPanel"});
+    InsertAfter(FileMenu, Command("openMachine"), Command("openAssignment"));
+    InsertAfter(FileMenu, Command("saveMachineAs"), Command("saveAssignment"));
+    Commands->Fill(*ViewMenu, {"assignmentPanel"});
     connect(AssignmentDock, &QDockWidget::visibilityChanged, this, [this] {
         Command("assignmentPanel")->setChecked(!AssignmentDock->isHidden());
     });

@@ -24,19 +24,19 @@ std::string Named(const std::string& Pattern, const std::string& What) {
 }  // namespace
 
 void TApplicationForm::CreateEditMenu(QMenuBar* Bar) {
-    MMEdit = Bar->addMenu(QString());
-    Commands->Fill(*MMEdit, {"undo", "redo"});
+    EditMenu = Bar->addMenu(QString());
+    Commands->Fill(*EditMenu, {"undo", "redo"});
     // The same two actions on the tool bar, after the edit tools.
-    Commands->Fill(*ApplicationToolbar, {"-", "undo", "redo"});
+    Commands->Fill(*ToolBar, {"-", "undo", "redo"});
     // An animation may have started since the history last moved.
-    connect(MMEdit, &QMenu::aboutToShow, this, [this] { ShowHistory(); });
+    connect(EditMenu, &QMenu::aboutToShow, this, [this] { ShowHistory(); });
 }
 
 void TApplicationForm::CreateToolsMenu(QMenuBar* Bar) {
-    MMTools = Bar->addMenu(QString());
-    Commands->Fill(*MMTools, {"compare", "minimise"});
-    connect(MMTools, &QMenu::aboutToShow, this, [this] {
-        Commands->Refresh(*MMTools);
+    ToolsMenu = Bar->addMenu(QString());
+    Commands->Fill(*ToolsMenu, {"compare", "minimise"});
+    connect(ToolsMenu, &QMenu::aboutToShow, this, [this] {
+        Commands->Refresh(*ToolsMenu);
         CombineMenu->setEnabled(AppControl->HasMachine() && !AppControl->Anim.Running);
     });
 }

@@ -45,12 +45,12 @@ void TApplicationForm::CreateKeyboardEditing() {
     TransitionsPanel->OnEdited = [this] { AppControl->RequestRedraw(); };
     addDockWidget(Qt::RightDockWidgetArea, TransitionsPanel);
     TransitionsPanel->hide();
-    MMTransitionsPanel = TransitionsPanel->toggleViewAction();
-    MMView->addSeparator();
-    MMView->addAction(MMTransitionsPanel);
+    TransitionsPanelAction = TransitionsPanel->toggleViewAction();
+    ViewMenu->addSeparator();
+    ViewMenu->addAction(TransitionsPanelAction);
 
-    MMHelp = menuBar()->addMenu(QString());
-    Commands->Fill(*MMHelp, {"keyboardOverview"});
+    HelpMenu = menuBar()->addMenu(QString());
+    Commands->Fill(*HelpMenu, {"keyboardOverview"});
 }
 
 // The surface and the panel outlive the controller, which goes first.
@@ -64,8 +64,8 @@ void TApplicationForm::DetachKeyboardEditing() {
 void TApplicationForm::ApplyKeyboardTexts() {
     if (!TransitionsPanel) return;
     TransitionsPanel->ApplyTexts();
-    MMTransitionsPanel->setText(Q(Text("transitions_panel_menu")));
-    MMHelp->setTitle(Q(Text("keyboard_help_menu")));
+    TransitionsPanelAction->setText(Q(Text("transitions_panel_menu")));
+    HelpMenu->setTitle(Q(Text("keyboard_help_menu")));
     // The spoken names changed with the language.
     AnnounceSurfaceChanges(ApplicationImage);
 }
@@ -162,11 +162,11 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         if (Focus.IsState()) {
             AppControl->SelectState(Focus.State);
             PrepareStateMenu();
-            PopupMenuAt(*StatePopupMenu, Box.center());
+            PopupMenuAt(*StateMenu, Box.center());
         } else if (Focus.IsTransition()) {
             AppControl->SelectTransition(Focus.State, Focus.Transition);
             PrepareTransitionMenu();
-            PopupMenuAt(*TransitionPopupMenu, Box.center());
+            PopupMenuAt(*TransitionMenu, Box.center());
         }
         return true;
     case Qt::Key_Return:

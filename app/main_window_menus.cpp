@@ -41,32 +41,32 @@ public:
 // ---------------------------------------------------------------- building
 
 void TApplicationForm::CreateToolbar() {
-    ApplicationToolbar = new QToolBar(this);
-    ApplicationToolbar->setObjectName("ApplicationToolbar");
-    ApplicationToolbar->setMovable(false);
-    ApplicationToolbar->setFloatable(false);
-    ApplicationToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ApplicationToolbar->setIconSize(QSize(16, 16));
-    ApplicationToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, ApplicationToolbar);
-    Commands->Fill(*ApplicationToolbar, {"selectTool", "-", "newStateTool", "newTransitionTool", "-", "snapToGrid", "-",
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName("ToolBar");
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+    Commands->Fill(*ToolBar, {"selectTool", "-", "newStateTool", "newTransitionTool", "-", "snapToGrid", "-",
                                          "testSentence", "testSentenceAnimated"});
 }
 
 void TApplicationForm::CreateMainMenu() {
     QMenuBar* Bar = menuBar();
-    MMFile = Bar->addMenu(QString::fromUtf8("&Súbor"));
-    Commands->Fill(*MMFile, {"newMachine", "-", "closeMachine", "-", "saveMachine", "saveMachineAs", "openMachine"});
+    FileMenu = Bar->addMenu(QString::fromUtf8("&Súbor"));
+    Commands->Fill(*FileMenu, {"newMachine", "-", "closeMachine", "-", "saveMachine", "saveMachineAs", "openMachine"});
     CreateRecentMenu();
-    Commands->Fill(*MMFile, {"-", "exportPicture", "copyPicture", "-", "exit"});
+    Commands->Fill(*FileMenu, {"-", "exportPicture", "copyPicture", "-", "exit"});
     CreateEditMenu(Bar);
     CreateViewMenu(Bar);
     CreateAnimationMenu(Bar);
     CreateToolsMenu(Bar);
 
-    MMSettings = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
-    MMLanguage = MMSettings->addMenu(QString::fromUtf8("&Jazyk"));
-    Commands->Fill(*MMLanguage, {"languageSlovak", "languageEnglish"});
+    SettingsMenu = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
+    LanguageMenu = SettingsMenu->addMenu(QString::fromUtf8("&Jazyk"));
+    Commands->Fill(*LanguageMenu, {"languageSlovak", "languageEnglish"});
     CreateViewSettings();
 
     // About sits at the right end of the bar: a second bar in its corner
@@ -78,17 +78,17 @@ void TApplicationForm::CreateMainMenu() {
 }
 
 void TApplicationForm::CreatePopupMenus() {
-    StatePopupMenu = new QMenu(this);
-    StatePopupMenu->setObjectName("stateMenu");
-    Commands->Fill(*StatePopupMenu, {StateKinds[0].CommandId, StateKinds[1].CommandId, StateKinds[2].CommandId,
+    StateMenu = new QMenu(this);
+    StateMenu->setObjectName("stateMenu");
+    Commands->Fill(*StateMenu, {StateKinds[0].CommandId, StateKinds[1].CommandId, StateKinds[2].CommandId,
                                      StateKinds[3].CommandId, "-", "makeFirst"});
-    StatePUMFirstSub = StatePopupMenu->addMenu(QString());
-    Commands->Fill(*StatePUMFirstSub, {"rotateFirstArrow"});
-    Commands->Fill(*StatePopupMenu, {"-", "deleteState"});
+    FirstStateSubmenu = StateMenu->addMenu(QString());
+    Commands->Fill(*FirstStateSubmenu, {"rotateFirstArrow"});
+    Commands->Fill(*StateMenu, {"-", "deleteState"});
 
-    TransitionPopupMenu = new QMenu(this);
-    TransitionPopupMenu->setObjectName("transitionMenu");
-    Commands->Fill(*TransitionPopupMenu,
+    TransitionMenu = new QMenu(this);
+    TransitionMenu->setObjectName("transitionMenu");
+    Commands->Fill(*TransitionMenu,
                    {"editSymbols", "loopRadius", "loopRotation", "transitionLabel", "-", "deleteTransition"});
 }
 
@@ -98,8 +98,8 @@ void TApplicationForm::LoadIcons() {
     const TGraphicLibrary* Library = AppControl->GraphicLibrary.get();
     if (!Library) return;
     Commands->ApplyIcons(*Library);
-    MMLanguage->setIcon(Commands->StripIcon("Mainmenu_icons", 6));
-    StatePUMFirstSub->setIcon(Commands->StripIcon("Statemenu_icons", 5));
+    LanguageMenu->setIcon(Commands->StripIcon("Mainmenu_icons", 6));
+    FirstStateSubmenu->setIcon(Commands->StripIcon("Statemenu_icons", 5));
 }
 
 // ---------------------------------------------------------------- texts
@@ -125,12 +125,12 @@ void TApplicationForm::ApplyTranslation() {
     ApplyQtTranslation();
     Commands->ApplyTexts([this](const std::string& Key) { return Text(Key); });
     const auto Caption = [this](auto* Item, const char* Key) { Item->setTitle(Q(Text(Key))); };
-    Caption(MMFile, "menufile");
-    Caption(MMSettings, "menusettings");
-    Caption(MMLanguage, "menulanguage");
-    Caption(MMEdit, "undo_menu_edit");
-    Caption(MMTools, "tools_menu");
-    Caption(StatePUMFirstSub, "statepum_first_sub");
+    Caption(FileMenu, "menufile");
+    Caption(SettingsMenu, "menusettings");
+    Caption(LanguageMenu, "menulanguage");
+    Caption(EditMenu, "undo_menu_edit");
+    Caption(ToolsMenu, "tools_menu");
+    Caption(FirstStateSubmenu, "statepum_first_sub");
     Caption(CombineMenu, "tools_combine");
     ApplyViewTexts();
     ApplyTestsPanelTexts();

@@ -66,8 +66,8 @@ void TApplicationForm::CreateTestsPanel() {
     };
     ApplicationImage->installEventFilter(new TCanvasHints(Panel, this));
 
-    MMView->addSeparator();
-    Commands->Fill(*MMView, {"testsPanel", "languageGlance"});
+    ViewMenu->addSeparator();
+    Commands->Fill(*ViewMenu, {"testsPanel", "languageGlance"});
     connect(TestsDock, &QDockWidget::visibilityChanged, this, [this] {
         Command("testsPanel")->setChecked(!TestsDock->isHidden());
     });

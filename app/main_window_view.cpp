@@ -35,14 +35,14 @@ QString Q(const std::string& Text) {
 }  // namespace
 
 void TApplicationForm::CreateViewMenu(QMenuBar* Bar) {
-    MMView = Bar->addMenu(QString());
-    Commands->Fill(*MMView, {"zoomIn", "zoomOut", "zoomReset", "-", "zoomFit", "-", "stateNumbers"});
+    ViewMenu = Bar->addMenu(QString());
+    Commands->Fill(*ViewMenu, {"zoomIn", "zoomOut", "zoomReset", "-", "zoomFit", "-", "stateNumbers"});
 }
 
 void TApplicationForm::CreateViewSettings() {
-    Commands->Fill(*MMSettings, {"compactLabels"});
-    MMLook = MMSettings->addMenu(QString());
-    Commands->Fill(*MMLook, {"lookClassic", "lookModern", "lookDark"});
+    Commands->Fill(*SettingsMenu, {"compactLabels"});
+    LookMenu = SettingsMenu->addMenu(QString());
+    Commands->Fill(*LookMenu, {"lookClassic", "lookModern", "lookDark"});
 }
 
 void TApplicationForm::CreateStatusBar() {
@@ -59,8 +59,8 @@ void TApplicationForm::CreateStatusBar() {
 }
 
 void TApplicationForm::ApplyViewTexts() {
-    MMView->setTitle(Q(Text("menuview")));
-    MMLook->setTitle(Q(Text("menulook")));
+    ViewMenu->setTitle(Q(Text("menuview")));
+    LookMenu->setTitle(Q(Text("menulook")));
     ApplyWindowLook();
     UpdateStatusBar();
 }
@@ -84,7 +84,7 @@ void TApplicationForm::ZoomAbout(double Zoom, int X, int Y) {
 void TApplicationForm::ShowViewOffsets() {
     const int Reach = static_cast<int>(std::lround(ScrollReach * AppControl->GetZoom()));
     const int Values[] = {-AppControl->OffsetX.load(), -AppControl->OffsetY.load()};
-    QScrollBar* Bars[] = {SBHorizontal, SBVertical};
+    QScrollBar* Bars[] = {HorizontalScrollBar, VerticalScrollBar};
     for (int i = 0; i < 2; ++i) {
         const QSignalBlocker Quiet(Bars[i]);
         Bars[i]->setRange(std::min(-Reach, Values[i]), std::max(Reach, Values[i]));
@@ -105,7 +105,7 @@ void TApplicationForm::ApplicationImageWheel(int Delta, Qt::Orientation Directio
     }
     // Shift turns the wheel sideways, as in most programs.
     const bool Sideways = Direction == Qt::Horizontal || (Keys & Qt::ShiftModifier);
-    QScrollBar* Bar = Sideways ? SBHorizontal : SBVertical;
+    QScrollBar* Bar = Sideways ? HorizontalScrollBar : VerticalScrollBar;
     Bar->setValue(Bar->value() - Delta * WheelStep / 120);
 }
 
@@ -115,15 +115,15 @@ bool TApplicationForm::StartPan(Qt::MouseButton Button, int X, int Y) {
     const bool Pan = Button == Qt::MiddleButton || (Button == Qt::LeftButton && SpaceDown);
     if (!Pan || AppControl->Anim.Running) return false;
     Panning = true;
-    PanFromX = X + SBHorizontal->value();
-    PanFromY = Y + SBVertical->value();
+    PanFromX = X + HorizontalScrollBar->value();
+    PanFromY = Y + VerticalScrollBar->value();
     return true;
 }
 
 bool TApplicationForm::MovePan(int X, int Y) {
     if (!Panning) return false;
-    SBHorizontal->setValue(PanFromX - X);
-    SBVertical->setValue(PanFromY - Y);
+    HorizontalScrollBar->setValue(PanFromX - X);
+    VerticalScrollBar->setValue(PanFromY - Y);
     return true;
 }
 

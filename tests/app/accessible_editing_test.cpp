@@ -247,12 +247,12 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
 
     // The menu key and Shift+F10 open the focused item's menu.
     Key(Qt::Key_Menu);
-    EXPECT_EQ(Popped, Form->StatePopupMenu);
+    EXPECT_EQ(Popped, Form->StateMenu);
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     Popped = nullptr;
     Key(Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_EQ(Popped, Form->TransitionPopupMenu);
+    EXPECT_EQ(Popped, Form->TransitionMenu);
     EXPECT_TRUE(Form->Command("editSymbols")->isEnabled());  // a loop on 0, not an else
     EXPECT_TRUE(Form->Command("loopRotation")->isEnabled());
 }
@@ -302,7 +302,7 @@ TEST_F(AccessibleEditing, KeyboardOverviewListsTheKeys) {
 class TransitionsPanel : public AccessibleEditing {
 protected:
     void ShowPanel() {
-        Form->MMTransitionsPanel->trigger();
+        Form->TransitionsPanelAction->trigger();
         Panel = Form->TransitionsPanel;
         ASSERT_TRUE(Spin([this] { return Panel->isVisible(); }));
         Settle();

@@ -112,8 +112,8 @@ TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
     Form->Command("undo")->trigger();
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Control().Machine->States[1]->X, 300);
-    EXPECT_TRUE(Form->ApplicationToolbar->actions().contains(Form->Command("undo")));
-    EXPECT_TRUE(Form->ApplicationToolbar->actions().contains(Form->Command("redo")));
+    EXPECT_TRUE(Form->ToolBar->actions().contains(Form->Command("undo")));
+    EXPECT_TRUE(Form->ToolBar->actions().contains(Form->Command("redo")));
 
     // Saving moves the saved point; the question on closing stays.
     Form->Command("saveMachine")->trigger();

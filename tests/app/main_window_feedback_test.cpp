@@ -215,13 +215,13 @@ TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
     for (int ToolKey : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
         Key(ToolKey);
         Click(X, 40, Qt::RightButton);
-        ASSERT_EQ(Popped, Form->CanvasPopupMenu);
-        Form->CanvasPUMAddState->trigger();
+        ASSERT_EQ(Popped, Form->CanvasMenu);
+        Form->AddStateHereAction->trigger();
         const TState* Added = Control().Machine->States.back().get();
         EXPECT_EQ(std::pair(Added->X, Added->Y), std::pair(X, 40));
         // On the new state the canvas menu is not offered.
         Click(X, 40, Qt::RightButton);
-        EXPECT_NE(Popped, Form->CanvasPopupMenu);
+        EXPECT_NE(Popped, Form->CanvasMenu);
         X += 150;
     }
     EXPECT_EQ(Control().Machine->States.size(), 3u);
@@ -238,22 +238,22 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     EXPECT_NE(Form->StatusAlphabet->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
 
     Form->FillRecentMenu();
-    ASSERT_EQ(Form->MMRecent->actions().size(), 1);
-    EXPECT_NE(Form->MMRecent->actions()[0]->text().toStdString().find(Name), std::string::npos);
+    ASSERT_EQ(Form->RecentMenu->actions().size(), 1);
+    EXPECT_NE(Form->RecentMenu->actions()[0]->text().toStdString().find(Name), std::string::npos);
     Ui.Answers = {TModalResult::No};
-    Form->MMRecent->actions()[0]->trigger();
+    Form->RecentMenu->actions()[0]->trigger();
     EXPECT_EQ(Control().FileName, Name);
     EXPECT_NE(Form->windowTitle().toStdString().find(Name), std::string::npos);
 
     ASSERT_TRUE(std::filesystem::remove(Name));
     Form->FillRecentMenu();
     Ui.Asked.clear();
-    Form->MMRecent->actions()[0]->trigger();
+    Form->RecentMenu->actions()[0]->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name));
     Form->FillRecentMenu();
-    ASSERT_EQ(Form->MMRecent->actions().size(), 1);
-    EXPECT_FALSE(Form->MMRecent->actions()[0]->isEnabled());  // the "(none)" line
+    ASSERT_EQ(Form->RecentMenu->actions().size(), 1);
+    EXPECT_FALSE(Form->RecentMenu->actions()[0]->isEnabled());  // the "(none)" line
 }
 
 // Dark darkens the whole window, with every panel's text readable; leaving

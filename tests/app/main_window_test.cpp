@@ -144,7 +144,7 @@ protected:
         }
         Key(Qt::Key_F2);
         Click(100, 0, Qt::RightButton);
-        ASSERT_EQ(Popped, Form->StatePopupMenu);
+        ASSERT_EQ(Popped, Form->StateMenu);
         Form->Command("stateAccepting")->trigger();
         ASSERT_TRUE(Machine().IsComplete());
         Ui.Asked.clear();
@@ -207,9 +207,9 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     // The state menu on B: not first, so "make first" is on and the
     // first-state submenu off.
     Click(100, 100, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StatePopupMenu);
+    ASSERT_EQ(Popped, Form->StateMenu);
     EXPECT_TRUE(Form->Command("makeFirst")->isEnabled());
-    EXPECT_FALSE(Form->StatePUMFirstSub->isEnabled());
+    EXPECT_FALSE(Form->FirstStateSubmenu->isEnabled());
     Form->Command("stateAccepting")->trigger();
     EXPECT_EQ(B->Kind, skAccept);
     EXPECT_TRUE(Machine().IsComplete());
@@ -217,16 +217,16 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     // On A, the first state, the other way round; its arrow turns by the
     // typed angle, kept below a full turn with its sign.
     Click(-100, 0, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StatePopupMenu);
+    ASSERT_EQ(Popped, Form->StateMenu);
     EXPECT_FALSE(Form->Command("makeFirst")->isEnabled());
-    EXPECT_TRUE(Form->StatePUMFirstSub->isEnabled());
+    EXPECT_TRUE(Form->FirstStateSubmenu->isEnabled());
     Ui.Inputs = {std::string("-400")};
     Form->Command("rotateFirstArrow")->trigger();
     EXPECT_EQ(Machine().FirstStateArrowAngle, -40.0);
 
     // A right press on empty ground offers only the canvas menu.
     Click(0, -200, Qt::RightButton);
-    EXPECT_EQ(Popped, Form->CanvasPopupMenu);
+    EXPECT_EQ(Popped, Form->CanvasMenu);
 
     // Plain test: accepted and refused boxes.
     Ui.Inputs = {std::string("0101")};
@@ -300,18 +300,18 @@ TEST_F(MainWindow, ToolButtonsAreExclusiveAndTheDownOneRaisesOnAClick) {
 
 TEST_F(MainWindow, ShortcutsWorkOnceWhenAScrollBarHasTheFocus) {
     Start();
-    Form->SBVertical->setFocus();
-    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->SBVertical; }, 2000));
+    Form->VerticalScrollBar->setFocus();
+    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->VerticalScrollBar; }, 2000));
     const bool Snap = Form->Command("snapToGrid")->isChecked();
     // The bar leaves F5 alone, so it travels on to the window: still one turn.
-    QTest::keyClick(Form->SBVertical, Qt::Key_F5);
+    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_F5);
     EXPECT_NE(Form->Command("snapToGrid")->isChecked(), Snap);
-    QTest::keyClick(Form->SBVertical, Qt::Key_F3);
+    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_F3);
     EXPECT_TRUE(ToolIs(Form->Command("newStateTool")));
     // Keys the bar uses itself still move it.
-    const int Position = Form->SBVertical->value();
-    QTest::keyClick(Form->SBVertical, Qt::Key_Down);
-    EXPECT_NE(Form->SBVertical->value(), Position);
+    const int Position = Form->VerticalScrollBar->value();
+    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_Down);
+    EXPECT_NE(Form->VerticalScrollBar->value(), Position);
 }
 
 TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
@@ -341,7 +341,7 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     // A loop: rotate and radius on, symbols editable.
     TTransition* Loop = TransitionBetween(A, A);
     ClickOn(Loop, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->TransitionPopupMenu);
+    ASSERT_EQ(Popped, Form->TransitionMenu);
     EXPECT_TRUE(Form->Command("loopRotation")->isEnabled());
     EXPECT_TRUE(Form->Command("loopRadius")->isEnabled());
     EXPECT_TRUE(Form->Command("editSymbols")->isEnabled());
@@ -366,7 +366,7 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     // The else transition: no symbols to edit; not a loop: no rotate, no radius.
     TTransition* Else = TransitionBetween(B, A);
     ClickOn(Else, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->TransitionPopupMenu);
+    ASSERT_EQ(Popped, Form->TransitionMenu);
     EXPECT_FALSE(Form->Command("editSymbols")->isEnabled());
     EXPECT_FALSE(Form->Command("loopRotation")->isEnabled());
     EXPECT_FALSE(Form->Command("loopRadius")->isEnabled());
@@ -422,7 +422,7 @@ TEST_F(MainWindow, AboutBoxTextsFollowTheLanguageAndShowAMissingKeyAsItself) {
     Start();
     Form->Command("languageEnglish")->trigger();
     EXPECT_EQ(About.Version, T("aboutform_version") + " " + VostrelVersion);
-    EXPECT_EQ(Form->MMFile->title().toStdString(), T("menufile"));
+    EXPECT_EQ(Form->FileMenu->title().toStdString(), T("menufile"));
     EXPECT_EQ(Form->Command("selectTool")->toolTip().toStdString(), T("toolbarselect") + " (F2)");
     const std::string English = About.Caption;
     Form->Command("languageSlovak")->trigger();
@@ -510,7 +510,7 @@ TEST_F(MainWindow, ABoxOfTheStartupFindsTheMenusInTheChosenLanguage) {
     Form.reset();
 
     std::string MenuWhileAsked;
-    Ui.WhileShown = [&] { MenuWhileAsked = Form->MMFile->title().toStdString(); };
+    Ui.WhileShown = [&] { MenuWhileAsked = Form->FileMenu->title().toStdString(); };
     Start({DamagedFile()});
     Ui.WhileShown = nullptr;
     ASSERT_FALSE(Ui.Asked.empty());
@@ -630,7 +630,7 @@ TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
     Click(100, 0);
     Key(Qt::Key_F2);
     Click(100, 0, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StatePopupMenu);
+    ASSERT_EQ(Popped, Form->StateMenu);
     Form->Command("stateAccepting")->trigger();
 
     Key(Qt::Key_F4);
@@ -681,8 +681,8 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     Form->Command("zoomIn")->trigger();
     Form->Command("zoomIn")->trigger();
     EXPECT_DOUBLE_EQ(Control().GetZoom(), 2.0);
-    EXPECT_EQ(Form->SBHorizontal->value(), -Control().OffsetX.load());
-    EXPECT_EQ(Form->SBVertical->value(), -Control().OffsetY.load());
+    EXPECT_EQ(Form->HorizontalScrollBar->value(), -Control().OffsetX.load());
+    EXPECT_EQ(Form->VerticalScrollBar->value(), -Control().OffsetY.load());
     // A click at 200 % on B's drawn centre selects B.
     Key(Qt::Key_F2);
     QTest::mouseClick(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier,
