@@ -65,7 +65,6 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     StateNumbers = Settings->ReadBool("statenumbers");
     ApplyLookToMessages();
     FileReport = std::make_unique<TDialogFileReport>(*this);
-    CreateHistory();
 }
 
 TApplicationControl::~TApplicationControl() {

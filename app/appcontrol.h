@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
 #include "app/sentence_feedback.h"
 #include "app/user_interface.h"
 #include "model/symbol_set.h"
@@ -249,10 +250,19 @@ public:
     // from a file over it calls OnMachineLoaded alone.
     std::function<void()> OnMachineClosed;
 
+    // The machine, its history, its file and its saved point.
+    TDocument& Document() { return Doc; }
+    const TDocument& Document() const { return Doc; }
+
+private:
+    TDocument Doc;
+
+public:
     // Fields (public as in the rest of the program; the window reads them).
+    // Machine and FileName are the document's.
     QImage* Image;
     std::unique_ptr<TApplicationTranslation> Translation;
-    std::unique_ptr<TMachine> Machine;
+    std::unique_ptr<TMachine>& Machine = Doc.Machine;
     std::unique_ptr<TRenderer> Renderer;
     std::unique_ptr<TGraphicLibrary> GraphicLibrary;
     std::int32_t StateHitCount = 0;
@@ -260,7 +270,7 @@ public:
     bool CompactLabels = true;
     int Look = 0;
     bool StateNumbers = false;
-    std::string FileName;
+    std::string& FileName = Doc.FileName;
     std::unique_ptr<TAppRegistry> Settings;
     std::string ApplicationPath;
     std::function<void()> OnResize;
@@ -309,22 +319,13 @@ private:
     std::function<void()> OnSurfaceDrawn;
     // Undo (undo.cpp).
     void PushEdit(QUndoCommand* Command);
-    void CreateHistory();
     void ResetHistory();
     void ForgetSelection();
-    // Freed without telling anyone: the stack empties itself on the way
-    // out, and the hooks it would call are gone by then.
-    struct TQuietDelete {
-        void operator()(QUndoStack* Stack) const;
-    };
-    std::unique_ptr<QUndoStack, TQuietDelete> History;
-    std::function<void()> OnHistoryChanged;
     // Moves in a row of one state merge while this stays the same.
     int MoveChain = 0;
     // The symbols of the running animation whose step the marker finished.
     std::size_t SymbolsAnimated() const;
     bool RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
-    const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
     void AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse);
     void SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols);
     // States lacking a transition, kept across undo and redo; -1 unknown.

@@ -88,7 +88,7 @@ bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
         }
     }
     if (!SaveMachineTo(FileName)) return false;
-    History->setClean();
+    Doc.MarkSaved();
     return true;
 }
 
@@ -107,7 +107,7 @@ bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
     }
     if (!SaveMachineTo(Name)) return false;
     FileName = Name;
-    History->setClean();
+    Doc.MarkSaved();
     RememberRecentFile(Name);
     return true;
 }
