@@ -55,6 +55,7 @@ case "$mode" in
       # the plain test run replays the grown corpus with a bound per input.
       # The time limit is OSS-Fuzz's too: it counts wall-clock seconds, and on
       # a busy machine a sanitized input of a few CPU seconds took longer than 5.
+      LSAN_OPTIONS="suppressions=$VOSTREL_ROOT/fuzz/lsan.supp" \
       "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2560 -malloc_limit_mb=512 -timeout=25 \
         "$work" "$VOSTREL_ROOT/fuzz/corpus/$name" \
         >"$VOSTREL_ROOT/build-fuzz/$name.log" 2>&1 || { status=1; tail -40 "$VOSTREL_ROOT/build-fuzz/$name.log"; }

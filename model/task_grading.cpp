@@ -1,6 +1,7 @@
 #include "model/task_grading.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <unordered_map>
@@ -311,7 +312,9 @@ double WrongShare(const TRunTable& Submission, const TRunTable& Reference, const
         }
         Share.swap(NextShare);
     }
-    return Sum / static_cast<double>(Length + 1);
+    // The shares are sums of fractions of 1/K, so rounding can carry a machine
+    // that is wrong everywhere a hair past 1.
+    return std::clamp(Sum / static_cast<double>(Length + 1), 0.0, 1.0);
 }
 
 int TaskScore(bool Equivalent, bool WithinLimit, bool HasHint, double Wrong) {
