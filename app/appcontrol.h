@@ -27,6 +27,7 @@
 class QImage;
 class QPainter;
 class TApplicationTranslation;
+class TPictureExport;
 class TAppRegistry;
 class TRenderer;
 class TGraphicLibrary;
@@ -199,12 +200,8 @@ public:
     bool OpenMachineFile(const std::string& Name);
     static std::string StripQuotes(const std::string& Name);
 
-    // Pictures and the automaton XML (.jff) (picture_commands.cpp,
-    // jff_commands.cpp). The export dialog starts with the last choices.
-    bool ExportPicture();
-    bool CopyPictureToClipboard();
-    TExportFormat ExportFormat = TExportFormat::Png2;
-    bool ExportTransparent = false;
+    // The machine's picture, exported or copied (the export feature).
+    TPictureExport& Pictures() { return *PictureExport; }
 
     // Undo and redo (undo.cpp). Every change of the machine is one step of
     // a history that New and Open start clean and Close drops. Both are
@@ -256,6 +253,7 @@ public:
 
 private:
     TDocument Doc;
+    std::unique_ptr<TPictureExport> PictureExport;
 
 public:
     // Fields (public as in the rest of the program; the window reads them).

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/window_tables.h"
 #include "app/new_machine_form.h"
+#include "app/picture_commands.h"
 #include "app/state_kinds.h"
 #include "app/surface_widget.h"
 #include "app/zoom.h"
@@ -52,10 +53,10 @@ TCommandTable TWindowTables::Files(TApplicationForm& W) {
 TCommandTable TWindowTables::Export(TApplicationForm& W) {
     const TControl C{W};
     return {"export",
-            {Idle("exportPicture", "export_menu_picture", {}, {}, [C] { C->ExportPicture(); }),
+            {Idle("exportPicture", "export_menu_picture", {}, {}, [C] { C->Pictures().ExportPicture(); }),
              Idle("copyPicture", "export_menu_copy_picture", {}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
                   [&W, C] {
-                      if (C->CopyPictureToClipboard())
+                      if (C->Pictures().CopyPictureToClipboard())
                           W.statusBar()->showMessage(QString::fromUtf8(W.Text("export_copied").c_str()),
                                                      CopiedMessageMs);
                   })}};
