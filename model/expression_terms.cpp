@@ -112,6 +112,16 @@ TTermId TTerms::UnionOf(std::vector<TTermId> Alternatives)
             if (const TTermId S = PlusStar(T); S >= 0) T = S;
         if (std::any_of(Rest.begin(), Rest.end(), [&](TTermId T) { return Nodes[T].Nullable; })) HasEpsilon = false;
     }
+    std::string Key(1, HasEpsilon ? '1' : '0');
+    Key.append(reinterpret_cast<const char*>(Rest.data()), Rest.size() * sizeof(TTermId));
+    if (const auto Known = Unions.find(Key); Known != Unions.end()) return Known->second;
+    const TTermId Result = Factored(std::move(Rest), HasEpsilon);
+    Unions.emplace(std::move(Key), Result);
+    return Result;
+}
+
+TTermId TTerms::Factored(std::vector<TTermId> Rest, bool HasEpsilon)
+{
     while (Rest.size() > 1 && (Factor(Rest, true) || Factor(Rest, false))) {
     }
     if (HasEpsilon) Rest.push_back(Epsilon());

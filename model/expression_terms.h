@@ -44,9 +44,13 @@ private:
     TSymbolSet Alphabet;
     std::vector<TNode> Nodes;
     std::unordered_map<std::string, TTermId> Index;
+    // Factoring tries many regroupings, and each try asks for the union of
+    // the same smaller groups again: asked once, remembered.
+    std::unordered_map<std::string, TTermId> Unions;
 
     TTermId Make(TKind Kind, std::vector<TTermId> Kids, const TSymbolSet& Set = {});
     TTermId UnionOf(std::vector<TTermId> Alternatives);
+    TTermId Factored(std::vector<TTermId> Rest, bool HasEpsilon);
     TTermId ConcatOf(const std::vector<TTermId>& Parts);
     bool Factor(std::vector<TTermId>& Alternatives, bool Prefix);
     // X*, when T is X X*; else -1.

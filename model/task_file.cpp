@@ -216,7 +216,9 @@ std::string WriteTask(const TTask& Task) {
     for (char& C : Title)
         if (C == '\n' || C == '\r') C = ' ';
     std::string Text = std::string(FirstLine) + "\ntitle: " + Title + "\n";
-    if (!Task.Expression.empty())
+    // An empty expression is a reference too (the empty sentence alone); only
+    // a task made from a machine has machine bytes.
+    if (!Task.Expression.empty() || Task.MachineBytes.empty())
         Text += "regex: " + Task.Expression + "\n";
     else
         Text += "machine: " + EncodeBase64(Task.MachineBytes) + "\n";

@@ -103,6 +103,15 @@ TEST(TaskFile, ExpressionGivesTheMinimalReferenceOverTheAlphabet) {
     EXPECT_EQ(Read.Task->Reference->Alphabet.ToText(), "abc");
     EXPECT_EQ(Read.Task->Expression, ".*ab");
     EXPECT_EQ(ReadTask(WriteTask(*Read.Task)).Task->Expression, ".*ab");
+
+    // An empty expression is the empty sentence's language, and stays an
+    // expression when written.
+    Read = ReadTask("vostrel-task 1\ntitle: Nothing but the empty sentence\nregex: \nalphabet: a\ntext:\n");
+    ASSERT_TRUE(Read.Task) << Read.Problem.Message();
+    const TTaskRead Again = ReadTask(WriteTask(*Read.Task));
+    ASSERT_TRUE(Again.Task) << Again.Problem.Message();
+    EXPECT_EQ(Again.Task->Expression, "");
+    EXPECT_EQ(Again.Task->ReferenceStates(), 2);
 }
 
 TEST(TaskFile, WrittenTaskReadsBackTheSame) {
