@@ -12,6 +12,7 @@
 
 #include "app/message_renderer.h"
 #include "app/picture_commands.h"
+#include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/tests_panel.h"  // MachineShape
 #include "base/number.h"
@@ -49,6 +50,7 @@ constexpr int GridMajor = 200;
 TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationPath, TUserInterface* UserInterface)
     : Image(Image), ApplicationPath(std::move(ApplicationPath)), UserInterface(UserInterface) {
     Settings = std::make_unique<TAppRegistry>();
+    Recent = std::make_unique<TRecentFiles>(*Settings);
     Translation = std::make_unique<TApplicationTranslation>(this->ApplicationPath);
     Translation->LoadLanguage(Settings->ReadString("language"));
     Renderer = std::make_unique<TRenderer>([this] { Draw(); });

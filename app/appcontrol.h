@@ -28,6 +28,7 @@ class QImage;
 class QPainter;
 class TApplicationTranslation;
 class TPictureExport;
+class TRecentFiles;
 class TAppRegistry;
 class TRenderer;
 class TGraphicLibrary;
@@ -181,11 +182,8 @@ public:
     // Shows the error naming the sentence's first foreign symbol; false
     // when it has none.
     bool ReportForeignSymbol(const std::string& Sentence);
-    // The last files opened or saved, newest first, at most MaxRecentFiles.
-    static constexpr int MaxRecentFiles = 8;
-    std::vector<std::string> RecentFiles() const;
-    void RememberRecentFile(const std::string& Name);
-    void ForgetRecentFile(const std::string& Name);
+    // The last files opened or saved.
+    TRecentFiles& RecentFiles() { return *Recent; }
     // Opens a file of the list after asking about the open machine; a file
     // that is gone is reported and dropped from the list.
     bool OpenRecentFile(const std::string& Name);
@@ -254,6 +252,7 @@ public:
 private:
     TDocument Doc;
     std::unique_ptr<TPictureExport> PictureExport;
+    std::unique_ptr<TRecentFiles> Recent;
 
 public:
     // Fields (public as in the rest of the program; the window reads them).

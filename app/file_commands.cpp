@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QUndoStack>
-
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
+#include "app/recent_files.h"
 #include "model/machine.h"
 #include "render/graphic_library.h"
 #include "render/renderer.h"
@@ -108,7 +107,7 @@ bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
     if (!SaveMachineTo(Name)) return false;
     FileName = Name;
     Doc.MarkSaved();
-    RememberRecentFile(Name);
+    Recent->Remember(Name);
     return true;
 }
 
@@ -140,7 +139,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     ApplyDisplayChoices(*Machine);
     FileName = Name;
     ResetHistory();
-    RememberRecentFile(Name);
+    Recent->Remember(Name);
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
     Zoom.store(1.0);

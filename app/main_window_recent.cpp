@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "app/main_window.h"
+#include "app/recent_files.h"
 #include "model/machine.h"
 
 namespace {
@@ -27,7 +28,7 @@ void TApplicationForm::CreateRecentMenu() {
 void TApplicationForm::FillRecentMenu() {
     RecentMenu->setTitle(Q(Text("recent_menu")));
     RecentMenu->clear();
-    const std::vector<std::string> Names = AppControl->RecentFiles();
+    const std::vector<std::string> Names = AppControl->RecentFiles().List();
     if (Names.empty()) {
         RecentMenu->addAction(Q(Text("recent_none")))->setEnabled(false);
         return;
