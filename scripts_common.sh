@@ -10,7 +10,7 @@
 # says so and skips without them, so a new user's first run need not fetch a JDK.)
 # help2man makes the manual pages from --help; bash-completion runs the
 # completion's test; lintian and desktop-file-utils check the Debian package.
-VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin libgraphviz-dev help2man bash-completion lintian desktop-file-utils"
+VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin libgraphviz-dev xdotool help2man bash-completion lintian desktop-file-utils"
 
 vostrel_install_missing() {
   local missing=""

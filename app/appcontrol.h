@@ -201,6 +201,14 @@ public:
     // The machine's picture, exported or copied (the export feature).
     TPictureExport& Pictures() { return *PictureExport; }
 
+    // Recovery copies (recovery_feature.cpp). A machine from a recovery
+    // copy takes the place of the open one, which the caller has closed: it
+    // opens marked unsaved with its history starting there, under Name
+    // (empty: untitled). Recovered stays set until another machine comes,
+    // so an untitled restored machine shows the unsaved mark too.
+    void PutRecoveredMachine(std::unique_ptr<TMachine> Recovered, const std::string& Name);
+    bool Recovered = false;
+
     // Undo and redo (undo.cpp). Every change of the machine is one step of
     // a history that New and Open start clean and Close drops. Both are
     // refused while an animation runs. The texts name the step in the

@@ -57,6 +57,10 @@ void TDocument::MarkSaved() {
     History->setClean();
 }
 
+void TDocument::MarkUnsaved() {
+    History->resetClean();
+}
+
 bool TDocument::IsModified() const {
     return Machine && (!HistoryFitsMachine() || !History->isClean());
 }

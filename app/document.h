@@ -40,6 +40,13 @@ public:
     std::string RedoKey() const;
     // The machine now is the one saved or read last.
     void MarkSaved();
+    // No save holds the machine in place (one from a recovery copy), even
+    // where its history started.
+    void MarkUnsaved();
+    // Tells of a change made beside the history (a machine put in place).
+    void TellChanged() {
+        if (OnChanged) OnChanged();
+    }
     // The machine differs from the last save or load.
     bool IsModified() const;
 

@@ -23,7 +23,9 @@
 
 #include "app/new_machine_form.h"
 #include "app/qt_user_interface.h"
+#include "app/recovery_feature.h"
 #include "app/surface_widget.h"
+#include "app/tests_dock.h"
 #include "base/number.h"
 
 namespace {
@@ -49,6 +51,11 @@ public:
                              unsigned Buttons, TModalResult DefaultButton) override {
         BeforeBox();
         return Inner.ShowMessage(Caption, Text, Type, Buttons, DefaultButton);
+    }
+    int ShowChoice(const std::string& Caption, const std::string& Text, TMessageType Type,
+                   const std::vector<std::string>& Buttons, int DefaultButton) override {
+        BeforeBox();
+        return Inner.ShowChoice(Caption, Text, Type, Buttons, DefaultButton);
     }
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
         BeforeBox();
@@ -118,6 +125,9 @@ TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std:
 TApplicationForm::~TApplicationForm() {
     // FormDestroy: the controller stops its render thread before the surface
     // it draws on goes away with the child widgets.
+    // A clean exit: this window's recovery copy goes (before the panel it
+    // listens to lets go of the controller).
+    Recovery.reset();
     DetachTestsPanel();  // its widgets outlive the controller
     DetachAssignmentPanel();
     DetachKeyboardEditing();
@@ -151,9 +161,15 @@ void TApplicationForm::FormCreate() {
     CombineMenu->setObjectName("combineMenu");
     Commands->Fill(*CombineMenu, {"combineUnion", "combineIntersection", "combineDifference", "combineSymmetricDifference"});
     connect(ViewMenu, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*ViewMenu); });
+    Recovery = std::make_unique<TRecoveryFeature>(*AppControl, *UserInterface, &TestsDock->Panel);
+    Recovery->CreateMenuItem(*SettingsMenu);
+    Recovery->OnTestsRestored = [this] {
+        if (!Command("testsPanel")->isChecked()) Command("testsPanel")->trigger();
+    };
     AppControl->SetOnHistoryChanged([this] {
         ShowHistory();
         AssignmentMachineChanged();
+        if (Recovery) Recovery->Changed();
     });
 }
 
@@ -246,6 +262,8 @@ void TApplicationForm::FormShow() {
             !OpenAssignmentParameter(Parameters[0]))
             if (AppControl->OpenMachineFile(Parameters[0])) ShowViewOffsets();
     }
+    // Work a run that ended without saving left behind.
+    if (Recovery->OfferCopies()) ShowViewOffsets();
     UpdateSurface();
     ApplyTranslation();  // the caption names the file opened
     StartupDone = true;

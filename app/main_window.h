@@ -185,6 +185,10 @@ public:
     void CreateEditMenu(QMenuBar* Bar);
     void CreateToolsMenu(QMenuBar* Bar);
     void ShowHistory();
+    // The caption: the file's name and the unsaved mark.
+    std::string WindowCaption() const;
+    // Recovery copies of the unsaved work (recovery_feature.cpp).
+    std::unique_ptr<class TRecoveryFeature> Recovery;
 
 protected:
     void showEvent(QShowEvent* Event) override;

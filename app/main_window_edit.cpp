@@ -56,8 +56,14 @@ void TApplicationForm::ShowHistory() {
     for (QAction* Action : {Undo, Redo})
         Action->setToolTip(Action->text() + QStringLiteral(" (") +
                            Action->shortcut().toString(QKeySequence::PortableText) + QStringLiteral(")"));
+    setWindowTitle(Q(WindowCaption()));
+}
+
+std::string TApplicationForm::WindowCaption() const {
     std::string Caption = Text("appformcaption");
-    // The mark follows the file's name; a machine never saved has none.
-    if (!AppControl->FileName.empty()) Caption += " - " + AppControl->FileName + (AppControl->IsModified() ? " *" : "");
-    setWindowTitle(Q(Caption));
+    if (!AppControl->FileName.empty()) Caption += " - " + AppControl->FileName;
+    // The mark follows the file's name; a machine never saved has none,
+    // unless it came back from a recovery copy and is still unsaved.
+    if ((!AppControl->FileName.empty() || AppControl->Recovered) && AppControl->IsModified()) Caption += " *";
+    return Caption;
 }

@@ -1,6 +1,7 @@
 // The main window's menus, tool bar and texts: building the actions, giving
 // them their icons from the graphic library and the chosen language's texts.
 #include "app/main_window.h"
+#include "app/recovery_feature.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -138,6 +139,7 @@ void TApplicationForm::ApplyTranslation() {
     ApplyKeyboardTexts();
     ShowHistory();
     ApplyAnimationTexts();
+    if (Recovery) Recovery->ApplyTexts();
     // The corner bar keeps the width of its former text; without a new size
     // a longer caption folds into the bar's overflow arrow.
     if (QWidget* Corner = menuBar()->cornerWidget(Qt::TopRightCorner)) {
@@ -145,10 +147,7 @@ void TApplicationForm::ApplyTranslation() {
         menuBar()->setCornerWidget(Corner, Qt::TopRightCorner);
     }
 
-    std::string WindowCaption = Text("appformcaption");
-    if (!AppControl->FileName.empty()) WindowCaption += " - " + AppControl->FileName;
-    if (!AppControl->FileName.empty() && AppControl->IsModified()) WindowCaption += " *";
-    setWindowTitle(Q(WindowCaption));
+    setWindowTitle(Q(WindowCaption()));
 
     if (NewMachineForm) NewMachineForm->ApplyTexts([this](const std::string& Key) { return Text(Key); });
     if (AboutForm)

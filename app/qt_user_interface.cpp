@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -70,6 +71,32 @@ TModalResult TQtUserInterface::ShowMessage(const std::string& Caption, const std
     // Closing the box by its frame or Esc counts as Cancel where there is one.
     if (Buttons & mbCancel) Box.setEscapeButton(QMessageBox::Cancel);
     return FromQtButton(Box.exec());
+}
+
+int TQtUserInterface::ShowChoice(const std::string& Caption, const std::string& Text, TMessageType Type,
+                                 const std::vector<std::string>& Buttons, int DefaultButton) {
+    if (Buttons.empty()) return -1;
+    EndProgress();
+    QMessageBox Box(Parent);
+    Box.setWindowTitle(FromBytes(Caption));
+    Box.setText(ToQtText(Text));
+    Box.setIcon(Type == TMessageType::Error          ? QMessageBox::Critical
+                : Type == TMessageType::Confirmation ? QMessageBox::Question
+                                                     : QMessageBox::Information);
+    std::vector<QPushButton*> Pressable;
+    for (std::size_t Index = 0; Index < Buttons.size(); ++Index) {
+        // The last button answers Escape and the frame's close button.
+        const bool Last = Index + 1 == Buttons.size();
+        Pressable.push_back(Box.addButton(FromBytes(Buttons[Index]), Last ? QMessageBox::RejectRole
+                                                                            : QMessageBox::AcceptRole));
+    }
+    if (DefaultButton >= 0 && static_cast<std::size_t>(DefaultButton) < Pressable.size())
+        Box.setDefaultButton(Pressable[static_cast<std::size_t>(DefaultButton)]);
+    Box.setEscapeButton(Pressable.back());
+    Box.exec();
+    const auto Found = std::find(Pressable.begin(), Pressable.end(), Box.clickedButton());
+    return Found == Pressable.end() ? static_cast<int>(Pressable.size()) - 1
+                                    : static_cast<int>(Found - Pressable.begin());
 }
 
 TQtUserInterface::TQtUserInterface(QWidget* Parent) : Parent(Parent) {}

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QString>
 
@@ -18,6 +20,8 @@ public:
 
     TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
                              unsigned Buttons, TModalResult DefaultButton = TModalResult::None) override;
+    int ShowChoice(const std::string& Caption, const std::string& Text, TMessageType Type,
+                   const std::vector<std::string>& Buttons, int DefaultButton) override;
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
     bool RunFileDialog(TFileDialog& Dialog, bool Save) override;
     void ClearClipboard() override;

@@ -8,6 +8,7 @@
 void TApplicationControl::ResetHistory() {
     ++MoveChain;
     IncompleteStates = -1;
+    Recovered = false;
     Doc.ResetHistory();
 }
 

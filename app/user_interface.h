@@ -70,6 +70,15 @@ public:
     // A modal message box; Buttons is a combination of TMessageButton.
     virtual TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
                                     unsigned Buttons, TModalResult DefaultButton = TModalResult::None) = 0;
+    // A modal message box whose buttons carry the texts given, in that
+    // order; the index of the button pressed. Escape or closing the box
+    // presses the last one; DefaultButton is the index Enter presses. -1
+    // when no box could be shown.
+    virtual int ShowChoice(const std::string& Caption, const std::string& Text, TMessageType Type,
+                           const std::vector<std::string>& Buttons, int DefaultButton) {
+        (void)Caption, (void)Text, (void)Type, (void)Buttons, (void)DefaultButton;
+        return -1;
+    }
     // A modal input query; Value holds the initial text and receives the
     // answer. False when cancelled.
     virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) = 0;

@@ -299,6 +299,8 @@ struct TMachineFileLoad {
 // touches the machine on screen. Messages go to Report by translation key.
 TMachineFileLoad LoadMachineFile(const std::string& FileName, const TPictureSource* GraphicLibrary,
                                  TFileReport& Report);
+// The same from a file's bytes held in memory (a recovery copy).
+TMachineFileLoad LoadMachineBytes(std::string_view Bytes, const TPictureSource* GraphicLibrary, TFileReport& Report);
 
 // Grid snapping of one coordinate: 20 x round(v / 20), halves to even.
 int SnapCoordinate(int V);

@@ -621,6 +621,25 @@ TMachineFileLoad LoadMachineFile(const std::string& FileName, const TPictureSour
     return Result;
 }
 
+TMachineFileLoad LoadMachineBytes(std::string_view Bytes, const TPictureSource* GraphicLibrary, TFileReport& Report) {
+    TCountingReport Counted(Report);
+    TMachineFileLoad Result;
+    TRegularFileReader Memory;
+    Memory.OpenBytes(Bytes);
+    std::unique_ptr<TMachineRecords> Records = TMachineRecordsReader::Read(Memory, Counted);
+    if (Records) {
+        try {
+            Result.Machine = BuildMachine(*Records, GraphicLibrary);
+        } catch (const std::bad_alloc&) {
+            Counted.ShowError(LoadCaption, "not_enough_memory");
+        } catch (...) {
+            Counted.ShowError(LoadCaption, "machine_load_from_file_error_read");
+        }
+    }
+    Result.Reported = Counted.Count > 0;
+    return Result;
+}
+
 TMachineRecordsLoad LoadMachineRecords(const std::string& FileName, TFileReport& Report) {
     TCountingReport Counted(Report);
     TMachineRecordsLoad Result;

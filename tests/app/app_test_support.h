@@ -22,7 +22,7 @@
 #include "app/message_renderer.h"
 #include "model/machine.h"
 
-enum class TAskKind { Message, Input, FileDialog, Export };
+enum class TAskKind { Message, Input, FileDialog, Export, Choice };
 
 struct TAsked {
     TAskKind Kind;
@@ -33,6 +33,7 @@ struct TAsked {
     std::string Initial;  // the input box's starting value
     TFileDialog Dialog;   // the file dialog's configuration
     bool Save = false;
+    std::vector<std::string> Choices;  // the buttons of a box of choices
 };
 
 class TScriptedUserInterface : public TUserInterface {
@@ -48,7 +49,7 @@ public:
 
     TModalResult ShowMessage(const std::string& Caption, const std::string& Text, TMessageType Type,
                              unsigned Buttons, TModalResult = TModalResult::None) override {
-        Asked.push_back({TAskKind::Message, Caption, Text, Type, Buttons, {}, {}, false});
+        Asked.push_back({TAskKind::Message, Caption, Text, Type, Buttons, {}, {}, false, {}});
         if (WhileShown) WhileShown();
         if (Type == TMessageType::Error || Type == TMessageType::Information) return TModalResult::OK;
         if (Answers.empty()) {
@@ -59,8 +60,22 @@ public:
         Answers.pop_front();
         return Answer;
     }
+    // Boxes of choices: the index of the button pressed.
+    std::deque<int> Choices;
+    int ShowChoice(const std::string& Caption, const std::string& Text, TMessageType Type,
+                   const std::vector<std::string>& Buttons, int) override {
+        Asked.push_back({TAskKind::Choice, Caption, Text, Type, 0, {}, {}, false, Buttons});
+        if (WhileShown) WhileShown();
+        if (Choices.empty()) {
+            ADD_FAILURE() << "unscripted choice: " << Text;
+            return static_cast<int>(Buttons.size()) - 1;
+        }
+        const int Answer = Choices.front();
+        Choices.pop_front();
+        return Answer;
+    }
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
-        Asked.push_back({TAskKind::Input, Caption, Prompt, TMessageType::Information, 0, Value, {}, false});
+        Asked.push_back({TAskKind::Input, Caption, Prompt, TMessageType::Information, 0, Value, {}, false, {}});
         if (Inputs.empty()) {
             ADD_FAILURE() << "unscripted input: " << Prompt;
             return false;
@@ -72,7 +87,7 @@ public:
         return true;
     }
     bool RunFileDialog(TFileDialog& Dialog, bool Save) override {
-        Asked.push_back({TAskKind::FileDialog, {}, Dialog.Title, TMessageType::Information, 0, {}, Dialog, Save});
+        Asked.push_back({TAskKind::FileDialog, {}, Dialog.Title, TMessageType::Information, 0, {}, Dialog, Save, {}});
         if (Files.empty()) {
             ADD_FAILURE() << "unscripted file dialog: " << Dialog.Title;
             return false;
@@ -100,7 +115,7 @@ public:
     std::deque<std::optional<std::pair<TExportFormat, bool>>> Exports;
     TExportDialog LastExport;
     bool RunExportDialog(TExportDialog& Dialog) override {
-        Asked.push_back({TAskKind::Export, {}, Dialog.Title, TMessageType::Information, 0, {}, {}, false});
+        Asked.push_back({TAskKind::Export, {}, Dialog.Title, TMessageType::Information, 0, {}, {}, false, {}});
         LastExport = Dialog;
         if (Exports.empty()) {
             ADD_FAILURE() << "unscripted export dialog";
@@ -116,7 +131,7 @@ public:
     // "Save as assignment": each answer fills the dialog; nullopt cancels.
     std::deque<std::optional<TAssignmentDialog>> AssignmentAnswers;
     bool RunAssignmentDialog(TAssignmentDialog& Dialog) override {
-        Asked.push_back({TAskKind::Input, Dialog.Caption, Dialog.TitleLabel, TMessageType::Information, 0, {}, {}, false});
+        Asked.push_back({TAskKind::Input, Dialog.Caption, Dialog.TitleLabel, TMessageType::Information, 0, {}, {}, false, {}});
         if (AssignmentAnswers.empty()) {
             ADD_FAILURE() << "unscripted assignment dialog";
             return false;

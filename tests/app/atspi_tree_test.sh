@@ -22,7 +22,7 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 VOSTREL_SPLASH_MS=0 VOSTREL_CONFIG_DIR="$work"
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 VOSTREL_SPLASH_MS=0 VOSTREL_CONFIG_DIR="$work" XDG_STATE_HOME="$work"
 "$program" "$machine" >"$work/program.log" 2>&1 &
 vostrel=$!
 /usr/bin/python3 "$here/atspi_tree.py" "$expected"

@@ -147,7 +147,10 @@ const std::vector<std::string> ProgramKeys = {
     "tools_from_expression_no_alphabet", "tools_from_expression_only_named", "tools_from_expression_progress",
     "undo_arrange", "undo_complement", "undo_difference", "undo_intersection", "undo_symmetric_difference",
     "undo_union", "view_arrange", "view_equivalent", "view_equivalent_apart", "view_equivalent_caption",
-    "view_equivalent_choose", "view_equivalent_classes", "view_equivalent_none", "view_equivalent_same"
+    "view_equivalent_choose", "view_equivalent_classes", "view_equivalent_none", "view_equivalent_same",
+    // recovery copies
+    "recovery_menu", "recovery_caption", "recovery_offer", "recovery_untitled", "recovery_tests_only",
+    "recovery_restore", "recovery_discard", "recovery_later", "recovery_damaged", "recovery_damaged_kept"
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";

@@ -1,0 +1,368 @@
+// Recovery copies in the window: when to take one, the thread that writes
+// them, and the offer at start.
+#include "app/recovery_feature.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QAction>
+#include <QDateTime>
+#include <QMenu>
+#include <QUndoStack>
+
+#include "app/appcontrol.h"
+#include "app/message_renderer.h"
+#include "app/settings.h"
+#include "app/tests_panel.h"
+#include "base/file_reading.h"
+#include "base/platform.h"
+#include "model/machine.h"
+#include "model/machine_records.h"
+#include "model/recovery_copy.h"
+#include "model/test_suite.h"
+#include "render/graphic_library.h"
+
+namespace {
+
+// The setting is stored turned off, so that a missing value means on.
+const std::string SettingOff = "recovery_copies_off";
+
+QString Q(const std::string& Text) {
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+std::string Put(std::string Text, const std::string& Placeholder, const std::string& Value) {
+    for (auto At = Text.find(Placeholder); At != std::string::npos; At = Text.find(Placeholder, At + Value.size()))
+        Text.replace(At, Placeholder.size(), Value);
+    return Text;
+}
+
+// A copy's machine is checked before it is offered; what is wrong with it
+// is told by the one message about damaged copies, not the loader's own.
+class TQuietReport final : public TFileReport {
+public:
+    void ShowError(const std::string&, const std::string&) override {}
+};
+
+std::string TimeShown(std::int64_t Seconds) {
+    return QDateTime::fromSecsSinceEpoch(Seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+// The panel's tests in the test-file form; empty when they cannot be
+// written (the panel could not save them either).
+std::string TestsText(const TTestsPanel& Panel) {
+    TTestSuite Suite;
+    for (int Index = 0; Index < Panel.RowCount(); ++Index) Suite.Tests.push_back(Panel.Row(Index).Test);
+    TTestSuiteText Text = FormatTestSuite(Suite);
+    return Text.Ok ? std::move(Text.Bytes) : std::string();
+}
+
+}  // namespace
+
+// One thread that writes copies and removes them, in the order asked. Only
+// the newest request waits: a copy asked for while another is still being
+// written replaces the older request, and a removal replaces a copy not yet
+// written.
+class TRecoveryFeature::TWriter {
+public:
+    TWriter() : Thread([this] { Run(); }) {}
+    ~TWriter() {
+        {
+            std::lock_guard Lock(Mutex);
+            Stopping = true;
+        }
+        Wake.notify_all();
+        Thread.join();
+    }
+    void Write(std::string Path, TRecoveryCopy Copy) { Post({std::move(Path), std::move(Copy)}); }
+    void Remove(std::string Path) { Post({std::move(Path), std::nullopt}); }
+    void Wait() {
+        std::unique_lock Lock(Mutex);
+        Idle.wait(Lock, [this] { return !Pending && !Busy; });
+    }
+
+private:
+    struct TJob {
+        std::string Path;
+        std::optional<TRecoveryCopy> Copy;  // none: remove the file
+    };
+    void Post(TJob Job) {
+        {
+            std::lock_guard Lock(Mutex);
+            Pending = std::move(Job);
+        }
+        Wake.notify_all();
+    }
+    void Run() {
+        std::unique_lock Lock(Mutex);
+        for (;;) {
+            Wake.wait(Lock, [this] { return Pending || Stopping; });
+            // A request made before the end is still carried out.
+            if (!Pending) return;
+            TJob Job = std::move(*Pending);
+            Pending.reset();
+            Busy = true;
+            Lock.unlock();
+            if (Job.Copy) WriteRecoveryCopy(Job.Path, *Job.Copy);
+            else Platform::RemoveFile(Job.Path);
+            Lock.lock();
+            Busy = false;
+            Idle.notify_all();
+        }
+    }
+    std::mutex Mutex;
+    std::condition_variable Wake, Idle;
+    std::optional<TJob> Pending;
+    bool Busy = false;
+    bool Stopping = false;
+    std::thread Thread;  // last: it starts once the rest exists
+};
+
+TRecoveryFeature::TRecoveryFeature(TApplicationControl& Control, TUserInterface& UserInterface, TTestsPanel* Panel)
+    : Folder(RecoveryFolder()),
+      ProcessId(Platform::ProcessId()),
+      Control(Control),
+      UserInterface(UserInterface),
+      Panel(Panel),
+      Writer(std::make_unique<TWriter>()) {
+    Enabled = !Control.Settings->ReadBool(SettingOff);
+    Timer.setSingleShot(true);
+    Timer.setTimerType(Qt::PreciseTimer);  // the longest wait is a promise
+    connect(&Timer, &QTimer::timeout, this, [this] { WriteNow(); });
+    Clock.start();
+    if (Panel) {
+        PanelChanged = std::move(Panel->OnChanged);
+        Panel->OnChanged = [this] {
+            if (PanelChanged) PanelChanged();
+            Changed();
+        };
+    }
+}
+
+TRecoveryFeature::~TRecoveryFeature() {
+    if (Panel) Panel->OnChanged = std::move(PanelChanged);
+    Timer.stop();
+    RemoveCopy();
+    Writer.reset();  // waits for the removal
+}
+
+std::string TRecoveryFeature::Text(const std::string& Key) const {
+    return Control.GetText(Key);
+}
+
+std::string TRecoveryFeature::CopyPath() const {
+    return Folder.empty() ? std::string() : RecoveryCopyPath(Folder, ProcessId);
+}
+
+// ---------------------------------------------------------------- taking copies
+
+bool TRecoveryFeature::MachineUnsaved() const {
+    return Control.Machine && Control.IsModified();
+}
+
+bool TRecoveryFeature::HasUnsavedWork() const {
+    return MachineUnsaved() || (Panel && Panel->IsModified());
+}
+
+void TRecoveryFeature::Changed() {
+    if (!Enabled) return;
+    const bool MachineNow = MachineUnsaved();
+    // A save, or a machine dropped without saving, takes the copy away at
+    // once; unsaved tests still left get a new one below.
+    if (MachineWasUnsaved && !MachineNow) {
+        RemoveCopy();
+        PendingSince = -1;
+    }
+    MachineWasUnsaved = MachineNow;
+    if (!HasUnsavedWork()) {
+        Timer.stop();
+        PendingSince = -1;
+        RemoveCopy();
+        return;
+    }
+    Schedule();
+}
+
+// The timer is set again on every change: for when the editing has rested
+// a while, but no later than the longest wait since the first change the
+// copy does not hold, and never sooner than the spacing after the last copy.
+void TRecoveryFeature::Schedule() {
+    const qint64 Now = Clock.elapsed();
+    if (PendingSince < 0) PendingSince = Now;
+    qint64 Due = std::min(Now + Timing.PauseMs, PendingSince + Timing.LongestMs);
+    if (LastWrite >= 0) Due = std::max(Due, LastWrite + Timing.SpacingMs);
+    Timer.start(static_cast<int>(std::max<qint64>(0, Due - Now)));
+}
+
+void TRecoveryFeature::WriteNow() {
+    Timer.stop();
+    if (!Enabled || Folder.empty() || !HasUnsavedWork()) return;
+    TRecoveryCopy Copy;
+    try {
+        Copy = TakeCopy();
+    } catch (...) {
+        return;  // out of memory for the bytes: the previous copy stays
+    }
+    Writer->Write(CopyPath(), std::move(Copy));
+    CopyWritten = true;
+    LastWrite = Clock.elapsed();
+    PendingSince = -1;
+}
+
+// The bytes are taken here, under the lock the render thread also takes;
+// writing them, the slow part, is the writer's.
+TRecoveryCopy TRecoveryFeature::TakeCopy() const {
+    TRecoveryCopy Copy;
+    Copy.ProcessId = ProcessId;
+    Copy.Time = Platform::SecondsSinceEpoch();
+    if (Control.Machine) {
+        TMachineGuard Guard(MachineLock());
+        Copy.MachineBytes = SerializeMachine(*Control.Machine);
+        Copy.FileName = Control.FileName;
+    }
+    if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
+    return Copy;
+}
+
+void TRecoveryFeature::RemoveCopy() {
+    if (!CopyWritten) return;
+    Writer->Remove(CopyPath());
+    CopyWritten = false;
+}
+
+void TRecoveryFeature::WaitForWriter() {
+    Writer->Wait();
+}
+
+// ---------------------------------------------------------------- the setting
+
+void TRecoveryFeature::SetEnabled(bool Value) {
+    Control.Settings->WriteBool(SettingOff, !Value);
+    if (MenuItem) MenuItem->setChecked(Value);
+    if (Value == Enabled) return;
+    if (!Value) {
+        Timer.stop();
+        PendingSince = -1;
+        RemoveCopy();
+    }
+    Enabled = Value;
+    MachineWasUnsaved = false;
+    if (Enabled) Changed();
+}
+
+void TRecoveryFeature::CreateMenuItem(QMenu& Settings) {
+    MenuItem = Settings.addAction(QString());
+    MenuItem->setCheckable(true);
+    connect(MenuItem, &QAction::triggered, this, [this](bool On) { SetEnabled(On); });
+}
+
+void TRecoveryFeature::ApplyTexts() {
+    if (!MenuItem) return;
+    MenuItem->setText(Q(Text("recovery_menu")));
+    MenuItem->setChecked(Enabled);
+}
+
+// ---------------------------------------------------------------- the offer at start
+
+bool TRecoveryFeature::OfferCopies() {
+    if (Folder.empty()) return false;
+    SetOwnLeftoverApart();
+    bool Restored = false;
+    for (const std::string& Path : OrphanedRecoveryCopies(Folder))
+        if (Path != CopyPath() && OfferCopy(Path)) Restored = true;
+    return Restored;
+}
+
+// A copy under this window's own id before it wrote any was left by an
+// earlier run that had the same process id. It moves to an id above every
+// process id the system hands out, so that it is offered like the others
+// and this window's copies do not write over it.
+void TRecoveryFeature::SetOwnLeftoverApart() {
+    const std::string Own = CopyPath();
+    if (CopyWritten || !NameExists(Own)) return;
+    const std::string Apart = RecoveryCopyPath(Folder, ProcessId | 0x80000000u);
+    if (!NameExists(Apart)) Platform::ReplaceFile(Own, Apart);
+}
+
+// The copy is read and its machine built before the box, so that only a
+// copy that can be restored is offered.
+bool TRecoveryFeature::OfferCopy(const std::string& Path) {
+    std::string Problem;
+    std::optional<TRecoveryCopy> Copy = ReadRecoveryCopy(Path, Problem);
+    std::unique_ptr<TMachine> Machine;
+    bool Sound = Copy && !(Copy->MachineBytes.empty() && Copy->TestsText.empty());
+    if (Sound && !Copy->MachineBytes.empty()) {
+        TQuietReport Quiet;
+        Machine = LoadMachineBytes(Copy->MachineBytes, Control.GraphicLibrary.get(), Quiet).Machine;
+        Sound = Machine != nullptr;
+    }
+    if (Sound && !Copy->TestsText.empty()) Sound = ReadTestSuite(Copy->TestsText).Ok;
+    if (!Sound) {
+        ReportDamaged(Path);
+        return false;
+    }
+    const std::string What = Copy->MachineBytes.empty() ? Text("recovery_tests_only")
+                             : Copy->FileName.empty()   ? Text("recovery_untitled")
+                                                        : Copy->FileName;
+    const std::string Message = Put(Put(Text("recovery_offer"), "#file#", What), "#time#", TimeShown(Copy->Time));
+    const int Answer =
+        UserInterface.ShowChoice(Text("recovery_caption"), Message, TMessageType::Confirmation,
+                                 {Text("recovery_restore"), Text("recovery_discard"), Text("recovery_later")}, 0);
+    if (Answer == 0) {
+        if (!Restore(*Copy, std::move(Machine))) return false;
+        Platform::RemoveFile(Path);
+        return Control.Machine != nullptr;
+    }
+    if (Answer == 1) Platform::RemoveFile(Path);
+    // Later (or a box that could not be shown) keeps the copy for the next start.
+    return false;
+}
+
+bool TRecoveryFeature::Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachine> Machine) {
+    if (Machine) {
+        // A machine already open is asked about as before opening a file;
+        // Cancel keeps the copy.
+        if (!Control.CloseMachine(false)) return false;
+        Control.PutRecoveredMachine(std::move(Machine), Copy.FileName);
+    }
+    if (Panel && !Copy.TestsText.empty()) {
+        Panel->MachineClosed();  // asks about unsaved tests before they go
+        if (Panel->Paste(Copy.TestsText) > 0 && OnTestsRestored) OnTestsRestored();
+    }
+    // This window's own copy holds the work before the old one goes.
+    Changed();
+    WriteNow();
+    WaitForWriter();
+    return true;
+}
+
+void TRecoveryFeature::ReportDamaged(const std::string& Path) {
+    const std::string Aside = SetRecoveryCopyAside(Path);
+    const std::string Message = Aside.empty() ? Put(Text("recovery_damaged_kept"), "#file#", Path)
+                                              : Put(Text("recovery_damaged"), "#file#", Aside);
+    UserInterface.ShowMessage(Text("recovery_caption"), Message, TMessageType::Error, mbOK, TModalResult::OK);
+}
+
+// ---------------------------------------------------------------- the controller's side
+
+void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored, const std::string& Name) {
+    DropMachine();
+    Machine = std::move(Restored);
+    ApplyDisplayChoices(*Machine);
+    FileName = Name;
+    ResetHistory();
+    Recovered = true;
+    // No save holds this machine: undoing back to where it came in still
+    // leaves it unsaved.
+    Doc.MarkUnsaved();
+    NoMachineMessage->SetVisible(false);
+    UpdateIncompleteMessage();
+    Zoom.store(1.0);
+    OffsetX.store(0);
+    OffsetY.store(0);
+    FitMachine(1.0);
+    Doc.TellChanged();
+}

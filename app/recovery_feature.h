@@ -1,0 +1,100 @@
+// Recovery copies in the window: while the machine or the Tests panel holds
+// unsaved work, a copy of it is kept on disk (model/recovery_copy.h), so a
+// crash or a power cut loses at most the last few seconds. The copy is
+// taken on the window's thread under the machine lock, which is cheap, and
+// written by a thread of its own. A clean exit, a save, or a machine
+// dropped without saving removes it. At start, the copies of runs that
+// ended otherwise are offered one by one: Restore, Discard or Later.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class QAction;
+class QMenu;
+class TApplicationControl;
+class TMachine;
+class TTestsPanel;
+class TUserInterface;
+struct TRecoveryCopy;
+
+// When a copy is written, in ms. A change waits Pause for the editing to
+// rest, but never longer than Longest; two copies are at least Spacing
+// apart however the editing goes on.
+struct TRecoveryTiming {
+    int PauseMs = 2000;
+    int LongestMs = 30000;
+    int SpacingMs = 5000;
+};
+
+class TRecoveryFeature final : public QObject {
+public:
+    // Panel: the Tests panel whose unsaved tests ride along (may be null).
+    TRecoveryFeature(TApplicationControl& Control, TUserInterface& UserInterface, TTestsPanel* Panel);
+    // A clean exit: the copy of this window goes, once the writer is done.
+    ~TRecoveryFeature() override;
+    TRecoveryFeature(const TRecoveryFeature&) = delete;
+    TRecoveryFeature& operator=(const TRecoveryFeature&) = delete;
+
+    // Set before the window starts; tests pick their own.
+    TRecoveryTiming Timing;
+    std::string Folder;     // where copies live, with a trailing separator
+    unsigned ProcessId;     // whose copy this window writes
+
+    // The machine, its saved point or the tests changed.
+    void Changed();
+    // Settings ▸ Recovery copies: stored; off stops the timer and removes
+    // this window's copy.
+    bool IsEnabled() const { return Enabled; }
+    void SetEnabled(bool Value);
+    void CreateMenuItem(QMenu& Settings);
+    void ApplyTexts();
+    // At start: each copy left by a run that ended is offered in a box of
+    // its own; a damaged one is reported and set aside. Whether a machine
+    // was restored.
+    bool OfferCopies();
+
+    // Run once tests came back into the panel, so that they are seen.
+    std::function<void()> OnTestsRestored;
+
+    // This window's copy file.
+    std::string CopyPath() const;
+    // Takes the copy now, if there is unsaved work (the timer's end).
+    void WriteNow();
+    // Waits until the writer has done everything asked of it so far.
+    void WaitForWriter();
+    // How long until the next copy is taken, in ms; -1 when none is due.
+    int MsUntilCopy() const { return Timer.isActive() ? Timer.remainingTime() : -1; }
+
+private:
+    class TWriter;
+    bool HasUnsavedWork() const;
+    bool MachineUnsaved() const;
+    void Schedule();
+    void RemoveCopy();
+    TRecoveryCopy TakeCopy() const;
+    void SetOwnLeftoverApart();
+    bool OfferCopy(const std::string& Path);
+    bool Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachine> Machine);
+    void ReportDamaged(const std::string& Path);
+    std::string Text(const std::string& Key) const;
+
+    TApplicationControl& Control;
+    TUserInterface& UserInterface;
+    TTestsPanel* Panel;
+    std::unique_ptr<TWriter> Writer;
+    QTimer Timer;
+    QElapsedTimer Clock;
+    bool Enabled = true;
+    bool CopyWritten = false;       // this window's copy is on disk (or on its way)
+    bool MachineWasUnsaved = false;
+    qint64 PendingSince = -1;       // the first change the copy does not hold yet
+    qint64 LastWrite = -1;
+    QAction* MenuItem = nullptr;
+    std::function<void()> PanelChanged;  // the panel's own hook, called first
+};
