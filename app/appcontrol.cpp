@@ -11,10 +11,13 @@
 #include <QUndoStack>  // the history's steps are freed with the controller
 
 #include "app/message_renderer.h"
+#include "app/picture_commands.h"
+#include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/tests_panel.h"  // MachineShape
 #include "base/number.h"
 #include "base/translation.h"
+#include "interop/picture_export.h"
 #include "model/machine.h"
 #include "render/graphic_library.h"
 #include "render/machine_painter.h"
@@ -48,6 +51,7 @@ constexpr int GridMajor = 200;
 TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationPath, TUserInterface* UserInterface)
     : Image(Image), ApplicationPath(std::move(ApplicationPath)), UserInterface(UserInterface) {
     Settings = std::make_unique<TAppRegistry>();
+    Recent = std::make_unique<TRecentFiles>(*Settings);
     Translation = std::make_unique<TApplicationTranslation>(this->ApplicationPath);
     Translation->LoadLanguage(Settings->ReadString("language"));
     Renderer = std::make_unique<TRenderer>([this] { Draw(); });
@@ -58,6 +62,18 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     IncompleteMessage = std::make_unique<TApplicationMessageRenderer>("msg_error_machine_incomplete", 2, this);
     SentenceMessage = std::make_unique<TApplicationMessageRenderer>("  ", 0, this);
     StateHitCount = 0;
+    PictureExport = std::make_unique<TPictureExport>(
+        TFeatureContext{Doc, *this->UserInterface, [this](const std::string& Key) { return GetText(Key); },
+                        [this] { return Anim.Running; }},
+        [this] { return GraphicLibrary.get(); },
+        [this](TPictureOptions& Options) {
+            Options.CompactLabels = CompactLabels;
+            Options.Look = Look;
+            Options.StateNumbers = StateNumbers;
+        },
+        [this](const std::string& Name, const std::string& Bytes, const std::string& CaptionKey) {
+            return WriteFileReporting(Name, Bytes, CaptionKey);
+        });
     SnapToGrid = Settings->ReadBool("snaptogrid");
     // Stored as the choice against ranges, so a first start shows them.
     CompactLabels = !Settings->ReadBool("plainlabels");
@@ -67,7 +83,6 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     ApplyDisplayChoices();
     ApplyLookToMessages();
     FileReport = std::make_unique<TDialogFileReport>(*this);
-    CreateHistory();
 }
 
 TApplicationControl::~TApplicationControl() {

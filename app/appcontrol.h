@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
 #include "app/sentence_feedback.h"
 #include "app/user_interface.h"
 #include "model/selection.h"
@@ -29,6 +30,8 @@
 class QImage;
 class QPainter;
 class TApplicationTranslation;
+class TPictureExport;
+class TRecentFiles;
 class TAppRegistry;
 class TRenderer;
 class TGraphicLibrary;
@@ -136,10 +139,8 @@ public:
     bool IsLoopSelected() const;
     bool IsElseTransitionSelected() const;
     bool GetSelectedLabelVisible() const;
-    void MakeSelectedStateNormal();
-    void MakeSelectedStateAccept();
-    void MakeSelectedStateAcceptAndEnd();
-    void MakeSelectedStateFailAndEnd();
+    // The kind of the selected state, as one step of the history.
+    void SetSelectedStateKind(TStateKind Kind);
     void MakeSelectedStateFirst();
     void SetFirstStateArrowAngle(int Angle);
     void SetSelectedTransitionRotation(int Angle);
@@ -184,11 +185,8 @@ public:
     // Shows the error naming the sentence's first foreign symbol; false
     // when it has none.
     bool ReportForeignSymbol(const std::string& Sentence);
-    // The last files opened or saved, newest first, at most MaxRecentFiles.
-    static constexpr int MaxRecentFiles = 8;
-    std::vector<std::string> RecentFiles() const;
-    void RememberRecentFile(const std::string& Name);
-    void ForgetRecentFile(const std::string& Name);
+    // The last files opened or saved.
+    TRecentFiles& RecentFiles() { return *Recent; }
     // Opens a file of the list after asking about the open machine; a file
     // that is gone is reported and dropped from the list.
     bool OpenRecentFile(const std::string& Name);
@@ -203,6 +201,9 @@ public:
     bool OpenMachineFile(const std::string& Name);
     static std::string StripQuotes(const std::string& Name);
 
+    // The machine's picture, exported or copied (the export feature).
+    TPictureExport& Pictures() { return *PictureExport; }
+
     // Recovery copies (recovery_feature.cpp). A machine from a recovery
     // copy takes the place of the open one, which the caller has closed: it
     // opens marked unsaved with its history starting there, under Name
@@ -210,13 +211,6 @@ public:
     // so an untitled restored machine shows the unsaved mark too.
     void PutRecoveredMachine(std::unique_ptr<TMachine> Recovered, const std::string& Name);
     bool Recovered = false;
-
-    // Pictures and the automaton XML (.jff) (picture_commands.cpp,
-    // jff_commands.cpp). The export dialog starts with the last choices.
-    bool ExportPicture();
-    bool CopyPictureToClipboard();
-    TExportFormat ExportFormat = TExportFormat::Png2;
-    bool ExportTransparent = false;
 
     // Undo and redo (undo.cpp). Every change of the machine is one step of
     // a history that New and Open start clean and Close drops. Both are
@@ -262,10 +256,21 @@ public:
     // from a file over it calls OnMachineLoaded alone.
     std::function<void()> OnMachineClosed;
 
+    // The machine, its history, its file and its saved point.
+    TDocument& Document() { return Doc; }
+    const TDocument& Document() const { return Doc; }
+
+private:
+    TDocument Doc;
+    std::unique_ptr<TPictureExport> PictureExport;
+    std::unique_ptr<TRecentFiles> Recent;
+
+public:
     // Fields (public as in the rest of the program; the window reads them).
+    // Machine and FileName are the document's.
     QImage* Image;
     std::unique_ptr<TApplicationTranslation> Translation;
-    std::unique_ptr<TMachine> Machine;
+    std::unique_ptr<TMachine>& Machine = Doc.Machine;
     // What is selected on Machine, how it is shown and the marker of an
     // animated test over it; the selection is forgotten with the machine.
     TSelection Selection;
@@ -278,7 +283,7 @@ public:
     bool CompactLabels = true;
     int Look = 0;
     bool StateNumbers = false;
-    std::string FileName;
+    std::string& FileName = Doc.FileName;
     std::unique_ptr<TAppRegistry> Settings;
     std::string ApplicationPath;
     std::function<void()> OnResize;
@@ -329,23 +334,13 @@ private:
     std::function<void()> OnSurfaceDrawn;
     // Undo (undo.cpp).
     void PushEdit(QUndoCommand* Command);
-    void CreateHistory();
     void ResetHistory();
     void ForgetSelection();
-    // Freed without telling anyone: the stack empties itself on the way
-    // out, and the hooks it would call are gone by then.
-    struct TQuietDelete {
-        void operator()(QUndoStack* Stack) const;
-    };
-    std::unique_ptr<QUndoStack, TQuietDelete> History;
-    std::function<void()> OnHistoryChanged;
     // Moves in a row of one state merge while this stays the same.
     int MoveChain = 0;
     // The symbols of the running animation whose step the marker finished.
     std::size_t SymbolsAnimated() const;
     bool RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
-    const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
-    void SetSelectedKind(TStateKind Kind);
     void AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse);
     void SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols);
     // States lacking a transition, kept across undo and redo; -1 unknown.

@@ -1,82 +1,45 @@
 #include "app/conversion_actions.h"
 
-#include <QMenu>
-
 #include "app/appcontrol.h"
 #include "app/machine_conversions.h"
 
 namespace {
 
-QString Q(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
-
-QAction* NamedAction(QMenu* Menu, const char* Name)
-{
-    QAction* Action = Menu->addAction(QString());
-    Action->setObjectName(Name);
-    return Action;
+TCommand Row(const char* Id, const char* TextKey, std::function<void()> Run) {
+    TCommand Command;
+    Command.Id = Id;
+    Command.TextKey = TextKey;
+    Command.Run = [Run = std::move(Run)](bool) { Run(); };
+    return Command;
 }
 
 }  // namespace
 
-TConversionActions::TConversionActions(QObject* Owner, TApplicationControl& Control, QMenu* View, QMenu* Tools)
-    : QObject(Owner), Control(Control)
-{
-    View->addSeparator();
-    Arrange = NamedAction(View, "MMArrangeStates");
-    Equivalent = NamedAction(View, "MMEquivalentStates");
-    Tools->addSeparator();
-    FromExpression = NamedAction(Tools, "MMMachineFromExpression");
-    Expression = NamedAction(Tools, "MMExpressionOfMachine");
-    Complement = NamedAction(Tools, "MMComplement");
-    Combine = Tools->addMenu(QString());
-    Combine->setObjectName("MMCombineWith");
-    Union = NamedAction(Combine, "MMCombineUnion");
-    Intersection = NamedAction(Combine, "MMCombineIntersection");
-    Difference = NamedAction(Combine, "MMCombineDifference");
-    SymmetricDifference = NamedAction(Combine, "MMCombineSymmetricDifference");
-
-    connect(Arrange, &QAction::triggered, this, [this] { TMachineConversions(this->Control).ArrangeStates(); });
-    connect(Equivalent, &QAction::triggered, this,
-            [this] { TMachineConversions(this->Control).ShowEquivalentStates(); });
-    connect(FromExpression, &QAction::triggered, this,
-            [this] { TMachineConversions(this->Control).MachineFromExpression(); });
-    connect(Expression, &QAction::triggered, this, [this] { TMachineConversions(this->Control).ShowExpression(); });
-    connect(Complement, &QAction::triggered, this, [this] { TMachineConversions(this->Control).Complement(); });
-    const std::pair<QAction*, TSetOperation> Operations[] = {{Union, TSetOperation::Union},
-                                                             {Intersection, TSetOperation::Intersection},
-                                                             {Difference, TSetOperation::Difference},
-                                                             {SymmetricDifference, TSetOperation::SymmetricDifference}};
-    for (const auto& [Action, Operation] : Operations)
-        connect(Action, &QAction::triggered, this, [this, Operation = Operation] {
+TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control) {
+    const auto Usable = [Control] { return Control().HasMachine() && !Control().Anim.Running; };
+    TCommandTable Table{"conversions",
+                        {Row("arrangeStates", "view_arrange", [Control] { TMachineConversions(Control()).ArrangeStates(); }),
+                         Row("equivalentStates", "view_equivalent",
+                             [Control] { TMachineConversions(Control()).ShowEquivalentStates(); }),
+                         Row("machineFromExpression", "tools_from_expression",
+                             [Control] { TMachineConversions(Control()).MachineFromExpression(); }),
+                         Row("expressionOfMachine", "tools_expression",
+                             [Control] { TMachineConversions(Control()).ShowExpression(); }),
+                         Row("complement", "tools_complement", [Control] { TMachineConversions(Control()).Complement(); })}};
+    for (TCommand& Command : Table.Rows) Command.Enabled = Usable;
+    Table.Rows[2].Enabled = [Control] { return !Control().Anim.Running; };
+    // One row for the four set operations.
+    static const std::pair<const char*, const char*> Names[] = {
+        {"combineUnion", "tools_combine_union"},
+        {"combineIntersection", "tools_combine_intersection"},
+        {"combineDifference", "tools_combine_difference"},
+        {"combineSymmetricDifference", "tools_combine_symmetric_difference"}};
+    const TSetOperation Operations[] = {TSetOperation::Union, TSetOperation::Intersection, TSetOperation::Difference,
+                                        TSetOperation::SymmetricDifference};
+    for (int Index = 0; Index < 4; ++Index)
+        Table.Rows.push_back(Row(Names[Index].first, Names[Index].second, [Control, Operation = Operations[Index]] {
             TFileDialog Dialog;
-            TMachineConversions(this->Control).CombineWith(Dialog, Operation);
-        });
-    for (QMenu* Menu : {View, Tools})
-        connect(Menu, &QMenu::aboutToShow, this, [this] {
-            ApplyTexts();
-            EnableItems();
-        });
-    ApplyTexts();
-}
-
-void TConversionActions::ApplyTexts()
-{
-    Arrange->setText(Q(Control.GetText("view_arrange")));
-    Equivalent->setText(Q(Control.GetText("view_equivalent")));
-    FromExpression->setText(Q(Control.GetText("tools_from_expression")));
-    Expression->setText(Q(Control.GetText("tools_expression")));
-    Complement->setText(Q(Control.GetText("tools_complement")));
-    Combine->setTitle(Q(Control.GetText("tools_combine")));
-    Union->setText(Q(Control.GetText("tools_combine_union")));
-    Intersection->setText(Q(Control.GetText("tools_combine_intersection")));
-    Difference->setText(Q(Control.GetText("tools_combine_difference")));
-    SymmetricDifference->setText(Q(Control.GetText("tools_combine_symmetric_difference")));
-}
-
-void TConversionActions::EnableItems()
-{
-    const bool Usable = Control.HasMachine() && !Control.Anim.Running;
-    for (QAction* Action : {Arrange, Equivalent, Expression, Complement}) Action->setEnabled(Usable);
-    Combine->setEnabled(Usable);
-    FromExpression->setEnabled(!Control.Anim.Running);
+            TMachineConversions(Control()).CombineWith(Dialog, Operation);
+        }));
+    return Table;
 }

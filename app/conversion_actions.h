@@ -1,23 +1,12 @@
-// The window's side of the conversions: View > Arrange states and the Tools
-// menu's expression, complement and combination items. Made once beside the
-// window's own menus; texts follow the language each time a menu opens.
+// The conversions' commands: View > Arrange states and Equivalent states, and
+// the Tools menu's expression, complement and combination items.
 #pragma once
 
-#include <QObject>
+#include <functional>
 
-class QAction;
-class QMenu;
+#include "app/command_table.h"
+
 class TApplicationControl;
 
-class TConversionActions final : public QObject {
-public:
-    TConversionActions(QObject* Owner, TApplicationControl& Control, QMenu* View, QMenu* Tools);
-
-private:
-    void ApplyTexts();
-    void EnableItems();
-    TApplicationControl& Control;
-    QAction *Arrange, *Equivalent, *FromExpression, *Expression, *Complement;
-    QMenu* Combine;
-    QAction *Union, *Intersection, *Difference, *SymmetricDifference;
-};
+// Control: the controller, asked for when a command runs.
+TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control);

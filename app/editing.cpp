@@ -92,18 +92,10 @@ bool TApplicationControl::GetSelectedLabelVisible() const {
 
 // Each change is one step of the history; a change to the value already
 // there is none.
-void TApplicationControl::SetSelectedKind(TStateKind Kind) {
+void TApplicationControl::SetSelectedStateKind(TStateKind Kind) {
     if (!Editable() || !Selection.State || Selection.State->Kind == Kind) return;
     PushEdit(new TStateKindCommand(*Machine, "undo_state_kind", Selection.State, &TState::Kind, Kind));
 }
-
-void TApplicationControl::MakeSelectedStateNormal() { SetSelectedKind(skNormal); }
-
-void TApplicationControl::MakeSelectedStateAccept() { SetSelectedKind(skAccept); }
-
-void TApplicationControl::MakeSelectedStateAcceptAndEnd() { SetSelectedKind(skAcceptAndEnd); }
-
-void TApplicationControl::MakeSelectedStateFailAndEnd() { SetSelectedKind(skFailAndEnd); }
 
 void TApplicationControl::MakeSelectedStateFirst() {
     if (!Editable() || !Selection.State) return;

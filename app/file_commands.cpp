@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QUndoStack>
-
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
+#include "app/recent_files.h"
 #include "model/machine.h"
 #include "render/graphic_library.h"
 #include "render/renderer.h"
@@ -89,7 +88,7 @@ bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
         }
     }
     if (!SaveMachineTo(FileName)) return false;
-    History->setClean();
+    Doc.MarkSaved();
     return true;
 }
 
@@ -108,8 +107,8 @@ bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
     }
     if (!SaveMachineTo(Name)) return false;
     FileName = Name;
-    History->setClean();
-    RememberRecentFile(Name);
+    Doc.MarkSaved();
+    Recent->Remember(Name);
     return true;
 }
 
@@ -141,7 +140,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     Machine = std::move(Loaded.Machine);
     FileName = Name;
     ResetHistory();
-    RememberRecentFile(Name);
+    Recent->Remember(Name);
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
     Zoom.store(1.0);

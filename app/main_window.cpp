@@ -3,7 +3,6 @@
 // main_window_menus.cpp.
 #include "app/main_window.h"
 #include "app/window_palette.h"
-#include "app/conversion_actions.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +117,7 @@ TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std:
     Boxes = std::make_unique<TAnnouncedBoxes>(*this->UserInterface, [this] { EndSplash(); });
     this->UserInterface = Boxes.get();
     PopupMenu = [](QMenu& Menu) { Menu.exec(QCursor::pos()); };
+    MountCommands();
     CreateComponents();
     FormCreate();
 }
@@ -154,11 +154,17 @@ void TApplicationForm::FormCreate() {
     WatchAnimation();
     CreateKeyboardEditing();
     StackPanels();
-    new TConversionActions(this, *AppControl, MMView, MMTools);
+    // The conversions' items close the View and Tools menus.
+    Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});
+    Commands->Fill(*ToolsMenu, {"-", "machineFromExpression", "expressionOfMachine", "complement"});
+    CombineMenu = ToolsMenu->addMenu(QString());
+    CombineMenu->setObjectName("combineMenu");
+    Commands->Fill(*CombineMenu, {"combineUnion", "combineIntersection", "combineDifference", "combineSymmetricDifference"});
+    connect(ViewMenu, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*ViewMenu); });
     Recovery = std::make_unique<TRecoveryFeature>(*AppControl, *UserInterface, &TestsDock->Panel);
-    Recovery->CreateMenuItem(*MMSettings);
+    Recovery->CreateMenuItem(*SettingsMenu);
     Recovery->OnTestsRestored = [this] {
-        if (!MMTestsPanel->isChecked()) MMTestsPanel->trigger();
+        if (!Command("testsPanel")->isChecked()) Command("testsPanel")->trigger();
     };
     AppControl->SetOnHistoryChanged([this] {
         ShowHistory();
@@ -193,9 +199,9 @@ void TApplicationForm::CreateComponents() {
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     ApplicationImage = new TApplicationImage(Central);
-    SBVertical = new QScrollBar(Qt::Vertical, Central);
-    SBHorizontal = new QScrollBar(Qt::Horizontal, Central);
-    for (QScrollBar* Bar : {SBVertical, SBHorizontal}) {
+    VerticalScrollBar = new QScrollBar(Qt::Vertical, Central);
+    HorizontalScrollBar = new QScrollBar(Qt::Horizontal, Central);
+    for (QScrollBar* Bar : {VerticalScrollBar, HorizontalScrollBar}) {
         Bar->setRange(-ScrollRange, ScrollRange);
         Bar->setPageStep(0);
         Bar->setValue(0);
@@ -203,8 +209,8 @@ void TApplicationForm::CreateComponents() {
         Bar->installEventFilter(this);
     }
     Layout->addWidget(ApplicationImage, 0, 0);
-    Layout->addWidget(SBVertical, 0, 1);
-    Layout->addWidget(SBHorizontal, 1, 0);
+    Layout->addWidget(VerticalScrollBar, 0, 1);
+    Layout->addWidget(HorizontalScrollBar, 1, 0);
     setCentralWidget(Central);
     CreateStatusBar();
     installEventFilter(this);
@@ -215,8 +221,8 @@ void TApplicationForm::CreateComponents() {
     ApplicationImage->OnMouseMove = [this](int X, int Y) { ApplicationImageMouseMove(X, Y); };
     ApplicationImage->OnMouseUp = [this](Qt::MouseButton Button, int, int) { ApplicationImageMouseUp(Button); };
     ApplicationImage->OnResized = [this] { FormResize(); };
-    connect(SBHorizontal, &QScrollBar::valueChanged, this, [this] { SBHorizontalScroll(); });
-    connect(SBVertical, &QScrollBar::valueChanged, this, [this] { SBVerticalScroll(); });
+    connect(HorizontalScrollBar, &QScrollBar::valueChanged, this, [this] { HorizontalScrolled(); });
+    connect(VerticalScrollBar, &QScrollBar::valueChanged, this, [this] { VerticalScrolled(); });
 }
 
 // ---------------------------------------------------------------- start-up
@@ -242,7 +248,7 @@ void TApplicationForm::FormShow() {
     }
     LoadIcons();
     AppControl->StartRenderer();
-    TBFitToGrid->setChecked(AppControl->SnapToGrid);
+    Command("snapToGrid")->setChecked(AppControl->SnapToGrid);
     PauseBehindSplash();
     // The window may have been closed while the splash screen was up.
     if (!isVisible()) {
@@ -281,8 +287,8 @@ void TApplicationForm::PauseBehindSplash() {
 // ---------------------------------------------------------------- view
 
 void TApplicationForm::SetViewCurrent() {
-    AppControl->SetView(ApplicationImage->width(), ApplicationImage->height(), -SBHorizontal->value(),
-                        -SBVertical->value());
+    AppControl->SetView(ApplicationImage->width(), ApplicationImage->height(), -HorizontalScrollBar->value(),
+                        -VerticalScrollBar->value());
 }
 
 void TApplicationForm::UpdateSurface() {
@@ -302,12 +308,12 @@ void TApplicationForm::FormResize() {
     UpdateSurface();
 }
 
-void TApplicationForm::SBHorizontalScroll() {
+void TApplicationForm::HorizontalScrolled() {
     SetViewCurrent();
     AppControl->RequestRedraw();
 }
 
-void TApplicationForm::SBVerticalScroll() {
+void TApplicationForm::VerticalScrolled() {
     SetViewCurrent();
     AppControl->RequestRedraw();
 }
@@ -315,7 +321,7 @@ void TApplicationForm::SBVerticalScroll() {
 // ---------------------------------------------------------------- keyboard
 
 bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::FocusOut && (Watched == SBVertical || Watched == SBHorizontal))
+    if (Event->type() == QEvent::FocusOut && (Watched == VerticalScrollBar || Watched == HorizontalScrollBar))
         ScrollBarKeyEvent = nullptr;
     // Space held turns a left drag into panning.
     if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) &&
@@ -323,15 +329,15 @@ bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
         SpaceDown = Event->type() == QEvent::KeyPress;
     if (Event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(Watched, Event);
     auto* Key = static_cast<QKeyEvent*>(Event);
-    if (Watched == SBVertical || Watched == SBHorizontal) {
-        // SBVerticalKeyDown, SBHorizontalKeyDown: the bar still gets the key.
+    if (Watched == VerticalScrollBar || Watched == HorizontalScrollBar) {
+        // VerticalScrollBarKeyDown, HorizontalScrollBarKeyDown: the bar still gets the key.
         ScrollBarKeyEvent = Event;
         HandleKey(Key->key(), Key->modifiers());
     } else if (Watched == this) {
         // FormKeyDown. A key the scroll bar left unused travels on to the
         // window; it has been handled already.
         const bool FromScrollBar = Event == ScrollBarKeyEvent &&
-                                   (focusWidget() == SBVertical || focusWidget() == SBHorizontal);
+                                   (focusWidget() == VerticalScrollBar || focusWidget() == HorizontalScrollBar);
         ScrollBarKeyEvent = nullptr;
         if (!FromScrollBar) HandleKey(Key->key(), Key->modifiers());
     }
@@ -350,24 +356,8 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
         AppControl->CopySymbolsToClipboard();
     }
     if (Key == Qt::Key_Escape) AppControl->StopAnimation();
-    if (Key == Qt::Key_F2) {
-        TBSelect->setChecked(true);
-        TBSelectClick();
-    }
-    if (Key == Qt::Key_F3) {
-        TBNewState->setChecked(true);
-        TBNewStateClick();
-    }
-    if (Key == Qt::Key_F4) {
-        TBNewTransitionLine->setChecked(true);
-        TBNewTransitionLineClick();
-    }
-    if (Key == Qt::Key_F5) {
-        TBFitToGrid->setChecked(!TBFitToGrid->isChecked());
-        TBFitToGridClick();
-    }
-    if (Key == Qt::Key_F6) TBTestSentenceClick();
-    if (Key == Qt::Key_F7) TBTestSentenceAnimClick();
+    // The tools' keys F2..F7.
+    Commands->TriggerKey(Key);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -379,20 +369,20 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
     if (OfferCanvasMenu(Button, X, Y)) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
-    if (TBNewState->isChecked() && Left) AppControl->AddStateAt(X, Y);
-    if (TBSelect->isChecked() && (Left || Right)) {
+    if (Command("newStateTool")->isChecked() && Left) AppControl->AddStateAt(X, Y);
+    if (Command("selectTool")->isChecked() && (Left || Right)) {
         AppControl->SelectAt(X, Y);
         if (Left && AppControl->IsStateSelected()) {
             StateDragging = true;
         } else if (Right && AppControl->IsStateSelected()) {
             PrepareStateMenu();
-            PopupMenu(*StatePopupMenu);
+            PopupMenu(*StateMenu);
         } else if (Right && AppControl->IsTransitionSelected()) {
             PrepareTransitionMenu();
-            PopupMenu(*TransitionPopupMenu);
+            PopupMenu(*TransitionMenu);
         }
     }
-    if (TBNewTransitionLine->isChecked() && Left) {
+    if (Command("newTransitionTool")->isChecked() && Left) {
         AppControl->SelectAt(X, Y);
         AppControl->NewTransition(false);
     }
@@ -403,7 +393,7 @@ void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
     if (MovePan(X, Y)) return;
     ShowPointerPosition(X, Y);
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
-    if (TBSelect->isChecked() && StateDragging) {
+    if (Command("selectTool")->isChecked() && StateDragging) {
         AppControl->DragTo(X, Y);
         AppControl->RequestRedraw();
     }
@@ -412,29 +402,10 @@ void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
 void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
     if (EndPan()) return;
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
-    if (TBSelect->isChecked() && Button == Qt::LeftButton) StateDragging = false;
+    if (Command("selectTool")->isChecked() && Button == Qt::LeftButton) StateDragging = false;
 }
 
-// ---------------------------------------------------------------- tool bar
-
-void TApplicationForm::TBSelectClick() {
-    TBNewState->setChecked(false);
-    TBNewTransitionLine->setChecked(false);
-}
-
-void TApplicationForm::TBNewStateClick() {
-    TBNewTransitionLine->setChecked(false);
-    TBSelect->setChecked(false);
-}
-
-void TApplicationForm::TBNewTransitionLineClick() {
-    TBSelect->setChecked(false);
-    TBNewState->setChecked(false);
-}
-
-void TApplicationForm::TBFitToGridClick() {
-    AppControl->SetSnapToGrid(TBFitToGrid->isChecked());
-}
+// ---------------------------------------------------------------- commands
 
 void TApplicationForm::ShowTestResult(TSentenceResult Result, const std::string& Extra) {
     if (Result == TSentenceResult::NotTested) return;
@@ -444,17 +415,6 @@ void TApplicationForm::ShowTestResult(TSentenceResult Result, const std::string&
     UserInterface->ShowMessage(Text("machine_test_sentence_caption"), Message, TMessageType::Information, mbOK);
 }
 
-void TApplicationForm::TBTestSentenceClick() {
-    if (AppControl->Anim.Running) return;
-    ShowTestResult(AppControl->TestSentence());
-}
-
-void TApplicationForm::TBTestSentenceAnimClick() {
-    if (AppControl->Anim.Running) return;
-    HideVerdictBar();
-    AppControl->AnimateSentence([this] { ShowAnimationResult(); });
-}
-
 void TApplicationForm::ShowAnimationResult() {
     ShowAnimationVerdict();
     // The animation moved the view with its marker; back to the scroll bars.
@@ -462,10 +422,7 @@ void TApplicationForm::ShowAnimationResult() {
     AppControl->RequestRedraw();
 }
 
-// ---------------------------------------------------------------- main menu
-
-void TApplicationForm::MMNewMachineClick() {
-    if (AppControl->Anim.Running) return;
+void TApplicationForm::OfferNewMachine() {
     if (NewMachineForm) {
         NewMachineForm->OfferAlphabet(AssignmentAlphabet());
         NewMachineForm->adjustSize();
@@ -475,30 +432,6 @@ void TApplicationForm::MMNewMachineClick() {
         NewMachineForm->exec();
     }
     ApplyTranslation();
-}
-
-void TApplicationForm::MMCloseMachineClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->CloseMachine(false);
-    UpdateSurface();
-    ApplyTranslation();
-}
-
-void TApplicationForm::MMSaveMachineClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->SaveMachine(MachineSaveDialog);
-    ApplyTranslation();
-}
-
-void TApplicationForm::MMSaveMachineAsClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->SaveMachineAs(MachineSaveDialog);
-    ApplyTranslation();
-}
-
-void TApplicationForm::MMOpenMachineClick() {
-    if (AppControl->Anim.Running) return;
-    ShowOpenedMachine(AppControl->OpenMachine(MachineOpenDialog));
 }
 
 void TApplicationForm::ShowOpenedMachine(bool Opened) {
@@ -511,129 +444,21 @@ void TApplicationForm::ShowOpenedMachine(bool Opened) {
 }
 
 void TApplicationForm::PrepareStateMenu() {
-    StatePUMMakeFirst->setEnabled(!AppControl->IsFirstStateSelected());
-    StatePUMFirstSub->setEnabled(AppControl->IsFirstStateSelected());
+    Commands->Refresh(*StateMenu);
+    FirstStateSubmenu->setEnabled(AppControl->IsFirstStateSelected());
     AppControl->Draw();
 }
 
 void TApplicationForm::PrepareTransitionMenu() {
-    TransitionMenuRotate->setEnabled(AppControl->IsLoopSelected());
-    TransitionMenuSetRadius->setEnabled(AppControl->IsLoopSelected());
-    TransitionMenuEditSymbols->setEnabled(!AppControl->IsElseTransitionSelected());
-    TransitionMenuDisplayLabel->setChecked(AppControl->GetSelectedLabelVisible());
-    SetTransitionLabelIcon();
+    Commands->Refresh(*TransitionMenu);
+    Command("transitionLabel")->setChecked(AppControl->GetSelectedLabelVisible());
+    Commands->ShowCheckIcon("transitionLabel");
     AppControl->Draw();
-}
-
-void TApplicationForm::MMExitClick() {
-    if (AppControl->Anim.Running) return;
-    close();
-}
-
-void TApplicationForm::MMLangDefaultClick() {
-    AppControl->SetLanguage("default");
-    ApplyTranslation();
-    AppControl->Draw();
-}
-
-void TApplicationForm::MMLangEnglishClick() {
-    AppControl->SetLanguage("en");
-    ApplyTranslation();
-    AppControl->Draw();
-}
-
-void TApplicationForm::MMAboutClick() {
-    if (AboutForm) AboutForm->ShowModalOver(this);
-}
-
-// ---------------------------------------------------------------- state menu
-
-void TApplicationForm::StatePUMNormalStateClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateNormal();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMAcceptStateClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateAccept();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMAcceptAndEndStateClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateAcceptAndEnd();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMFailAndEndStateClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateFailAndEnd();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMMakeFirstClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MakeSelectedStateFirst();
-    AppControl->RequestRedraw();
 }
 
 bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Answer) {
     Answer.clear();
     return UserInterface->InputQuery(Text(CaptionKey), Text(PromptKey), Answer);
-}
-
-void TApplicationForm::StatePUMFSRotateArrowClick() {
-    if (AppControl->Anim.Running) return;
-    std::string Answer;
-    if (!AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
-    AppControl->SetFirstStateArrowAngle(TApplicationControl::ParseAngle(Answer));
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::StatePUMDeleteClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->DeleteSelected();
-    AppControl->RequestRedraw();
-}
-
-// ---------------------------------------------------------------- transition menu
-
-void TApplicationForm::TransitionMenuEditSymbolsClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->EditTransitionSymbols();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::TransitionMenuSetRadiusClick() {
-    if (AppControl->Anim.Running) return;
-    std::string Answer;
-    if (!AskNumber("set_state_event_radius_caption", "set_state_event_radius_prompt", Answer)) return;
-    AppControl->SetSelectedTransitionRadius(TApplicationControl::ParseRadius(Answer));
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::TransitionMenuRotateClick() {
-    if (AppControl->Anim.Running) return;
-    std::string Answer;
-    if (!AskNumber("rotate_state_event_caption", "rotate_state_event_prompt", Answer)) return;
-    AppControl->SetSelectedTransitionRotation(TApplicationControl::ParseAngle(Answer));
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::TransitionMenuDisplayLabelClick() {
-    if (AppControl->Anim.Running) return;
-    // The action has already turned its check mark over when triggered.
-    const bool Checked = TransitionMenuDisplayLabel->isChecked();
-    SetTransitionLabelIcon();
-    AppControl->SetSelectedLabelVisible(Checked);
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::TransitionMenuDeleteClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->DeleteSelected();
-    AppControl->RequestRedraw();
 }
 
 // ---------------------------------------------------------------- closing

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 
 #include "app/appcontrol.h"
+#include "app/command_table.h"
 #include "app/user_interface.h"
 
 class QAction;
@@ -66,6 +67,11 @@ public:
     void SetMaximized(int Left, int Top) override;
     void SetNormal(int Left, int Top, int Width, int Height) override;
 
+    // The action of a command of any feature's table (null for an unknown
+    // id), and the tables themselves.
+    QAction* Command(const std::string& Id) const;
+    const std::vector<std::unique_ptr<TCommandTable>>& CommandTables() const;
+
     // Operations of the window that are not event handlers.
     void LoadIcons();
     void UpdateSurface();
@@ -79,22 +85,13 @@ public:
     void FormCreate();
     void FormShow();
     void FormResize();
-    void SBHorizontalScroll();
-    void SBVerticalScroll();
+    void HorizontalScrolled();
+    void VerticalScrolled();
     void ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y);
     void ApplicationImageMouseMove(int X, int Y);
     void ApplicationImageMouseUp(Qt::MouseButton Button);
-    void TBSelectClick();
-    void TBNewStateClick();
-    void TBNewTransitionLineClick();
-    void TBFitToGridClick();
-    void TBTestSentenceClick();
-    void TBTestSentenceAnimClick();
-    void MMNewMachineClick();
-    void MMCloseMachineClick();
-    void MMSaveMachineClick();
-    void MMSaveMachineAsClick();
-    void MMOpenMachineClick();
+    // File ▸ New machine: the new machine form, offering an assignment's alphabet.
+    void OfferNewMachine();
     // After File ▸ Open or a recent file: the scroll bars follow the view
     // the controller fitted to the new machine; the caption and the surface
     // follow every outcome.
@@ -103,65 +100,31 @@ public:
     // the menu opens by mouse or keyboard.
     void PrepareStateMenu();
     void PrepareTransitionMenu();
-    void MMExitClick();
-    void MMLangDefaultClick();
-    void MMLangEnglishClick();
-    void MMAboutClick();
-    void MMZoomInClick();
-    void MMZoomOutClick();
-    void MMZoomResetClick();
-    void MMZoomFitClick();
-    void MMCompactLabelsClick();
     void ApplicationImageWheel(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys);
-    void StatePUMNormalStateClick();
-    void StatePUMAcceptStateClick();
-    void StatePUMAcceptAndEndStateClick();
-    void StatePUMFailAndEndStateClick();
-    void StatePUMMakeFirstClick();
-    void StatePUMFSRotateArrowClick();
-    void StatePUMDeleteClick();
-    void TransitionMenuEditSymbolsClick();
-    void TransitionMenuSetRadiusClick();
-    void TransitionMenuRotateClick();
-    void TransitionMenuDisplayLabelClick();
-    void TransitionMenuDeleteClick();
 
     std::unique_ptr<TApplicationControl> AppControl;
     bool StateDragging = false;
 
     // Components.
-    QToolBar* ApplicationToolbar;
+    QToolBar* ToolBar;
     TApplicationImage* ApplicationImage;
-    QScrollBar* SBVertical;
-    QScrollBar* SBHorizontal;
-    QList<QIcon> ApplicationToolbarImages, ApplicationMenubarImages, ApplicationStatemenuImages,
-        ApplicationTransitionmenuImages;
-    QAction *TBSelect, *TBNewState, *TBNewTransitionLine, *TBFitToGrid, *TBTestSentence, *TBTestSentenceAnim;
-    QMenu *MMFile, *MMSettings, *MMLanguage;
-    QAction *MMNewMachine, *MMCloseMachine, *MMSaveMachine, *MMSaveMachineAs, *MMOpenMachine, *MMExit;
-    QAction *MMLangDefault, *MMLangEnglish, *MMAbout;
-    QMenu* MMView;
-    QAction *MMZoomIn, *MMZoomOut, *MMZoomReset, *MMZoomFit, *MMCompactLabels;
-    // The look and the state numbers (main_window_view.cpp).
-    QAction* MMStateNumbers = nullptr;
-    QMenu* MMLook = nullptr;
-    QAction* MMLooks[3] = {};
+    QScrollBar* VerticalScrollBar;
+    QScrollBar* HorizontalScrollBar;
+    QMenu *FileMenu, *SettingsMenu, *LanguageMenu;
+    QMenu* ViewMenu;
+    QMenu* LookMenu = nullptr;
     QLabel *StatusZoom = nullptr, *StatusPosition = nullptr, *StatusCounts = nullptr, *StatusComplete = nullptr;
-    QMenu* StatePopupMenu;
-    QAction *StatePUMNormalState, *StatePUMAcceptState, *StatePUMAcceptAndEndState, *StatePUMFailAndEndState;
-    QAction *StatePUMMakeFirst, *StatePUMFSRotateArrow, *StatePUMDelete;
-    QMenu* StatePUMFirstSub;
-    QMenu* TransitionPopupMenu;
-    QAction *TransitionMenuEditSymbols, *TransitionMenuSetRadius, *TransitionMenuRotate, *TransitionMenuDisplayLabel, *TransitionMenuDelete;
+    QMenu* StateMenu;
+    QMenu* FirstStateSubmenu;
+    QMenu* TransitionMenu;
     TFileDialog MachineSaveDialog;
     TFileDialog MachineOpenDialog;
     // The animation's menu, trace panel and verdict bar
     // (main_window_animation.cpp); recent files, the canvas menu and the
     // alphabet in the status bar (main_window_recent.cpp).
-    QMenu *MMAnimation = nullptr, *MMAnimSpeed = nullptr, *MMRecent = nullptr, *CanvasPopupMenu = nullptr;
-    QAction* MMAnimSpeeds[3] = {};  // slow, normal, fast
-    QAction *MMAnimPause = nullptr, *MMAnimStep = nullptr, *MMAnimTrace = nullptr, *MMAnimVerdictBar = nullptr;
-    QAction* CanvasPUMAddState = nullptr;
+    QMenu *AnimationMenu = nullptr, *SpeedMenu = nullptr, *RecentMenu = nullptr, *CanvasMenu = nullptr;
+    QAction* TracePanelAction = nullptr;
+    QAction* AddStateHereAction = nullptr;
     // Esc for the whole window while a run is animated, wherever the focus.
     QAction* AnimStopAction = nullptr;
     class QTimer* TraceFollower = nullptr;
@@ -182,23 +145,14 @@ public:
     void FillRecentMenu();
     void OpenRecentClick(const std::string& Name);
     bool OfferCanvasMenu(Qt::MouseButton Button, int X, int Y);
-    // Picture export (main_window_export.cpp).
-    QAction *MMExportPicture = nullptr, *MMCopyPicture = nullptr;
-    void MMExportPictureClick();
-    void MMCopyPictureClick();
-    void CreateExportMenu();
-    void ApplyExportTexts();
     // The Tests panel and the language at a glance (main_window_tests_panel.cpp).
     class TTestsDock* TestsDock = nullptr;
-    QAction *MMTestsPanel = nullptr, *MMLanguageGlance = nullptr;
     void CreateTestsPanel();
     void DetachTestsPanel();
     bool CanCloseTestsPanel();
     void ApplyTestsPanelTexts();
-    void MMLanguageGlanceClick();
     // Assignments (main_window_assignment.cpp).
     class TAssignmentDock* AssignmentDock = nullptr;
-    QAction *MMOpenAssignment = nullptr, *MMSaveAssignment = nullptr, *MMAssignmentPanel = nullptr;
     void CreateAssignmentPanel();
     void DetachAssignmentPanel();
     void ApplyAssignmentTexts();
@@ -210,8 +164,8 @@ public:
     // Keyboard editing, the accessible drawing, the Transitions panel and the
     // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
     class TTransitionsPanel* TransitionsPanel = nullptr;
-    QMenu* MMHelp = nullptr;
-    QAction *MMTransitionsPanel = nullptr, *MMKeyboardOverview = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* TransitionsPanelAction = nullptr;
     // How a menu opened by the keyboard is shown at a surface point; tests
     // replace it as they replace PopupMenu.
     std::function<void(QMenu& Menu, QPoint At)> PopupMenuAt;
@@ -223,25 +177,18 @@ public:
     void CanvasItemAction(const TCanvasItem& Item, const QString& Action);
     void FocusCanvasItem(const TCanvasItem& Item);
     void AddStateNearFocus();
-    void MMKeyboardOverviewClick();
     std::uint64_t CanvasShown = 0;
     int PendingSource = -1;  // the state Enter picked as a new transition's source
     // Undo and redo, the caption's mark, compare and minimise (main_window_edit.cpp).
-    QMenu *MMEdit = nullptr, *MMTools = nullptr;
-    QAction *MMUndo = nullptr, *MMRedo = nullptr, *MMCompare = nullptr, *MMMinimise = nullptr;
+    QMenu *EditMenu = nullptr, *ToolsMenu = nullptr, *CombineMenu = nullptr;
     TFileDialog CompareDialog;
     void CreateEditMenu(QMenuBar* Bar);
     void CreateToolsMenu(QMenuBar* Bar);
-    void ApplyEditTexts();
     void ShowHistory();
     // The caption: the file's name and the unsaved mark.
     std::string WindowCaption() const;
     // Recovery copies of the unsaved work (recovery_feature.cpp).
     std::unique_ptr<class TRecoveryFeature> Recovery;
-    void MMUndoClick();
-    void MMRedoClick();
-    void MMCompareClick();
-    void MMMinimiseClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -249,12 +196,13 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    friend struct TWindowTables;
+    std::unique_ptr<TCommandActions> Commands;
+    void MountCommands();
     void CreateComponents();
     void CreateToolbar();
     void CreateMainMenu();
     void CreatePopupMenus();
-    void ApplyIcons();
-    void SetTransitionLabelIcon();
     void SetViewCurrent();
     // The view (main_window_view.cpp).
     void CreateViewMenu(QMenuBar* Bar);

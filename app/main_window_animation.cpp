@@ -2,7 +2,6 @@
 // trace panel that shows the last run's path, and the verdict shown in a bar
 // over the canvas instead of a box when the user prefers it.
 #include <QAction>
-#include <QActionGroup>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
@@ -30,28 +29,11 @@ constexpr int TraceFollowMs = 40;  // how often the trace panel looks at the mar
 }  // namespace
 
 void TApplicationForm::CreateAnimationMenu(QMenuBar* Bar) {
-    MMAnimation = Bar->addMenu(QString());
-    MMAnimation->setObjectName("AnimationMenu");
-    MMAnimSpeed = MMAnimation->addMenu(QString());
-    auto* Speeds = new QActionGroup(MMAnimSpeed);
-    for (int Index = 0; Index < 3; ++Index) {
-        MMAnimSpeeds[Index] = MMAnimSpeed->addAction(QString());
-        MMAnimSpeeds[Index]->setCheckable(true);
-        Speeds->addAction(MMAnimSpeeds[Index]);
-        connect(MMAnimSpeeds[Index], &QAction::triggered, this,
-                [this, Index] { AppControl->SetAnimationSpeed(static_cast<TAnimationSpeed>(Index)); });
-    }
-    MMAnimPause = MMAnimation->addAction(QString());
-    MMAnimPause->setCheckable(true);
-    MMAnimPause->setShortcut(QKeySequence(Qt::Key_F8));
-    connect(MMAnimPause, &QAction::triggered, this, [this](bool On) { AppControl->SetAnimationPaused(On); });
-    MMAnimStep = MMAnimation->addAction(QString());
-    MMAnimStep->setShortcut(QKeySequence(Qt::Key_F9));
-    connect(MMAnimStep, &QAction::triggered, this, [this] {
-        // A step from a running animation pauses it; the check mark says so.
-        if (AppControl->StepAnimation()) MMAnimPause->setChecked(true);
-    });
-    MMAnimation->addSeparator();
+    AnimationMenu = Bar->addMenu(QString());
+    AnimationMenu->setObjectName("AnimationMenu");
+    SpeedMenu = AnimationMenu->addMenu(QString());
+    Commands->Fill(*SpeedMenu, {"speedSlow", "speedNormal", "speedFast"});
+    Commands->Fill(*AnimationMenu, {"pauseAnimation", "stepAnimation", "-"});
 
     TraceDock = new QDockWidget(this);
     TraceDock->setObjectName("AnimationTraceDock");
@@ -62,12 +44,10 @@ void TApplicationForm::CreateAnimationMenu(QMenuBar* Bar) {
     TraceDock->setWidget(TraceView);
     addDockWidget(Qt::RightDockWidgetArea, TraceDock);
     TraceDock->hide();
-    MMAnimTrace = TraceDock->toggleViewAction();
-    MMAnimation->addAction(MMAnimTrace);
+    TracePanelAction = TraceDock->toggleViewAction();
+    AnimationMenu->addAction(TracePanelAction);
 
-    MMAnimVerdictBar = MMAnimation->addAction(QString());
-    MMAnimVerdictBar->setCheckable(true);
-    connect(MMAnimVerdictBar, &QAction::triggered, this, [this](bool On) { AppControl->SetVerdictBar(On); });
+    Commands->Fill(*AnimationMenu, {"verdictBar"});
 }
 
 void TApplicationForm::WatchAnimation() {
@@ -97,20 +77,10 @@ void TApplicationForm::WatchAnimation() {
 }
 
 void TApplicationForm::ApplyAnimationTexts() {
-    MMAnimation->setTitle(Q(Text("anim_menu")));
-    MMAnimSpeed->setTitle(Q(Text("anim_speed")));
-    static const char* const SpeedKeys[3] = {"anim_speed_slow", "anim_speed_normal", "anim_speed_fast"};
-    for (int Index = 0; Index < 3; ++Index) {
-        MMAnimSpeeds[Index]->setText(Q(Text(SpeedKeys[Index])));
-        MMAnimSpeeds[Index]->setChecked(static_cast<int>(AppControl->Feedback.Speed) == Index);
-    }
-    MMAnimPause->setText(Q(Text("anim_pause")));
-    MMAnimPause->setChecked(AppControl->Feedback.Paused);
-    MMAnimStep->setText(Q(Text("anim_step")));
+    AnimationMenu->setTitle(Q(Text("anim_menu")));
+    SpeedMenu->setTitle(Q(Text("anim_speed")));
     TraceDock->setWindowTitle(Q(Text("anim_trace_caption")));
-    MMAnimTrace->setText(Q(Text("anim_trace_panel")));
-    MMAnimVerdictBar->setText(Q(Text("anim_verdict_bar")));
-    MMAnimVerdictBar->setChecked(AppControl->Feedback.VerdictBar);
+    TracePanelAction->setText(Q(Text("anim_trace_panel")));
     ShowTrace();
     FillRecentMenu();
     // Every file command and language change ends here: a verdict about

@@ -27,20 +27,11 @@ void TApplicationForm::CreateAssignmentPanel() {
     AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
     addAction(AssignmentDock->CheckAction);
 
-    MMOpenAssignment = new QAction(this);
-    connect(MMOpenAssignment, &QAction::triggered, this, [this] { AssignmentDock->OpenWithDialog(); });
-    InsertAfter(MMFile, MMOpenMachine, MMOpenAssignment);
-    MMSaveAssignment = new QAction(this);
-    connect(MMSaveAssignment, &QAction::triggered, this, [this] { AssignmentDock->SaveAsAssignment(); });
-    InsertAfter(MMFile, MMSaveMachineAs, MMSaveAssignment);
-
-    MMAssignmentPanel = MMView->addAction(QString());
-    MMAssignmentPanel->setCheckable(true);
-    connect(MMAssignmentPanel, &QAction::triggered, this, [this](bool Checked) {
-        AssignmentDock->setVisible(Checked);
-    });
+    InsertAfter(FileMenu, Command("openMachine"), Command("openAssignment"));
+    InsertAfter(FileMenu, Command("saveMachineAs"), Command("saveAssignment"));
+    Commands->Fill(*ViewMenu, {"assignmentPanel"});
     connect(AssignmentDock, &QDockWidget::visibilityChanged, this, [this] {
-        MMAssignmentPanel->setChecked(!AssignmentDock->isHidden());
+        Command("assignmentPanel")->setChecked(!AssignmentDock->isHidden());
     });
 }
 
@@ -67,8 +58,5 @@ bool TApplicationForm::OpenAssignmentParameter(const std::string& FileName) {
 
 void TApplicationForm::ApplyAssignmentTexts() {
     if (!AssignmentDock) return;
-    MMOpenAssignment->setText(Q(Text("assignment_open_menu")));
-    MMSaveAssignment->setText(Q(Text("assignment_save_menu")));
-    MMAssignmentPanel->setText(Q(Text("assignment_panel_menu")));
     AssignmentDock->ApplyTexts();
 }

@@ -1,9 +1,9 @@
 // The Edit menu (undo and redo, with two tool buttons), the caption's mark
-// of unsaved changes, and the Tools menu (compare, minimise).
+// of unsaved changes, and the Tools menu (compare, minimise); their commands
+// are rows of the editing and tools tables (window_commands.cpp).
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 
 #include "app/main_window.h"
@@ -24,56 +24,38 @@ std::string Named(const std::string& Pattern, const std::string& What) {
 }  // namespace
 
 void TApplicationForm::CreateEditMenu(QMenuBar* Bar) {
-    MMEdit = Bar->addMenu(QString());
-    MMUndo = MMEdit->addAction(QString());
-    MMUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    MMRedo = MMEdit->addAction(QString());
-    MMRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    MMUndo->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
-    MMRedo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"), style()->standardIcon(QStyle::SP_ArrowForward)));
-    connect(MMUndo, &QAction::triggered, this, [this] { MMUndoClick(); });
-    connect(MMRedo, &QAction::triggered, this, [this] { MMRedoClick(); });
+    EditMenu = Bar->addMenu(QString());
+    Commands->Fill(*EditMenu, {"undo", "redo"});
     // The same two actions on the tool bar, after the edit tools.
-    ApplicationToolbar->addSeparator();
-    ApplicationToolbar->addAction(MMUndo);
-    ApplicationToolbar->addAction(MMRedo);
+    Commands->Fill(*ToolBar, {"-", "undo", "redo"});
     // An animation may have started since the history last moved.
-    connect(MMEdit, &QMenu::aboutToShow, this, [this] { ShowHistory(); });
+    connect(EditMenu, &QMenu::aboutToShow, this, [this] { ShowHistory(); });
 }
 
 void TApplicationForm::CreateToolsMenu(QMenuBar* Bar) {
-    MMTools = Bar->addMenu(QString());
-    MMCompare = MMTools->addAction(QString());
-    MMMinimise = MMTools->addAction(QString());
-    connect(MMCompare, &QAction::triggered, this, [this] { MMCompareClick(); });
-    connect(MMMinimise, &QAction::triggered, this, [this] { MMMinimiseClick(); });
-    connect(MMTools, &QMenu::aboutToShow, this, [this] {
-        const bool Usable = AppControl->HasMachine() && !AppControl->Anim.Running;
-        MMCompare->setEnabled(Usable);
-        MMMinimise->setEnabled(Usable);
+    ToolsMenu = Bar->addMenu(QString());
+    Commands->Fill(*ToolsMenu, {"compare", "minimise"});
+    connect(ToolsMenu, &QMenu::aboutToShow, this, [this] {
+        Commands->Refresh(*ToolsMenu);
+        CombineMenu->setEnabled(AppControl->HasMachine() && !AppControl->Anim.Running);
     });
-}
-
-void TApplicationForm::ApplyEditTexts() {
-    MMEdit->setTitle(Q(Text("undo_menu_edit")));
-    MMTools->setTitle(Q(Text("tools_menu")));
-    MMCompare->setText(Q(Text("tools_compare")));
-    MMMinimise->setText(Q(Text("tools_minimise")));
-    ShowHistory();
 }
 
 // The two actions name the step they would take, and the caption marks a
 // machine that differs from its file.
 void TApplicationForm::ShowHistory() {
     // The controller's history says it changed once more while it is freed.
-    if (!MMUndo || !AppControl) return;
+    QAction* Undo = Command("undo");
+    QAction* Redo = Command("redo");
+    if (!Undo || !AppControl) return;
     const std::string UndoWhat = AppControl->UndoText(), RedoWhat = AppControl->RedoText();
-    MMUndo->setEnabled(AppControl->CanUndo());
-    MMRedo->setEnabled(AppControl->CanRedo());
-    MMUndo->setText(Q(UndoWhat.empty() ? Text("undo_undo") : Named(Text("undo_undo_named"), UndoWhat)));
-    MMRedo->setText(Q(RedoWhat.empty() ? Text("undo_redo") : Named(Text("undo_redo_named"), RedoWhat)));
-    MMUndo->setToolTip(MMUndo->text() + QStringLiteral(" (Ctrl+Z)"));
-    MMRedo->setToolTip(MMRedo->text() + QStringLiteral(" (Ctrl+Shift+Z)"));
+    Undo->setEnabled(AppControl->CanUndo());
+    Redo->setEnabled(AppControl->CanRedo());
+    Undo->setText(Q(UndoWhat.empty() ? Text("undo_undo") : Named(Text("undo_undo_named"), UndoWhat)));
+    Redo->setText(Q(RedoWhat.empty() ? Text("undo_redo") : Named(Text("undo_redo_named"), RedoWhat)));
+    for (QAction* Action : {Undo, Redo})
+        Action->setToolTip(Action->text() + QStringLiteral(" (") +
+                           Action->shortcut().toString(QKeySequence::PortableText) + QStringLiteral(")"));
     setWindowTitle(Q(WindowCaption()));
 }
 
@@ -84,28 +66,4 @@ std::string TApplicationForm::WindowCaption() const {
     // unless it came back from a recovery copy and is still unsaved.
     if ((!AppControl->FileName.empty() || AppControl->Recovered) && AppControl->IsModified()) Caption += " *";
     return Caption;
-}
-
-void TApplicationForm::MMUndoClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->Undo();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::MMRedoClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->Redo();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::MMCompareClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->CompareWith(CompareDialog, [this] { ShowAnimationResult(); });
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::MMMinimiseClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->MinimiseMachine();
-    AppControl->RequestRedraw();
 }

@@ -12,6 +12,7 @@
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
 #include "app/main_window.h"
+#include "app/state_kinds.h"
 #include "app/surface_widget.h"
 #include "app/transitions_panel.h"
 #include "model/machine.h"
@@ -44,13 +45,12 @@ void TApplicationForm::CreateKeyboardEditing() {
     TransitionsPanel->OnEdited = [this] { AppControl->RequestRedraw(); };
     addDockWidget(Qt::RightDockWidgetArea, TransitionsPanel);
     TransitionsPanel->hide();
-    MMTransitionsPanel = TransitionsPanel->toggleViewAction();
-    MMView->addSeparator();
-    MMView->addAction(MMTransitionsPanel);
+    TransitionsPanelAction = TransitionsPanel->toggleViewAction();
+    ViewMenu->addSeparator();
+    ViewMenu->addAction(TransitionsPanelAction);
 
-    MMHelp = menuBar()->addMenu(QString());
-    MMKeyboardOverview = MMHelp->addAction(QString());
-    connect(MMKeyboardOverview, &QAction::triggered, this, [this] { MMKeyboardOverviewClick(); });
+    HelpMenu = menuBar()->addMenu(QString());
+    Commands->Fill(*HelpMenu, {"keyboardOverview"});
 }
 
 // The surface and the panel outlive the controller, which goes first.
@@ -64,16 +64,10 @@ void TApplicationForm::DetachKeyboardEditing() {
 void TApplicationForm::ApplyKeyboardTexts() {
     if (!TransitionsPanel) return;
     TransitionsPanel->ApplyTexts();
-    MMTransitionsPanel->setText(Q(Text("transitions_panel_menu")));
-    MMHelp->setTitle(Q(Text("keyboard_help_menu")));
-    MMKeyboardOverview->setText(Q(Text("keyboard_overview_menu")));
+    TransitionsPanelAction->setText(Q(Text("transitions_panel_menu")));
+    HelpMenu->setTitle(Q(Text("keyboard_help_menu")));
     // The spoken names changed with the language.
     AnnounceSurfaceChanges(ApplicationImage);
-}
-
-void TApplicationForm::MMKeyboardOverviewClick() {
-    UserInterface->ShowMessage(Text("keyboard_overview_caption"), Text("keyboard_overview_text"),
-                               TMessageType::Information, mbOK);
 }
 
 void TApplicationForm::FollowMachine() {
@@ -98,7 +92,7 @@ void TApplicationForm::FocusCanvasItem(const TCanvasItem& Item) {
     ApplicationImage->Focus = Item;
     // The new-transition tool picks with Enter; elsewhere the focus selects,
     // so Delete and the menus act on what the ring shows.
-    if (!TBNewTransitionLine->isChecked()) {
+    if (!Command("newTransitionTool")->isChecked()) {
         if (Item.IsState()) AppControl->SelectState(Item.State);
         else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
         AppControl->RequestRedraw();
@@ -124,7 +118,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
     }
 
     // A source picked with the new-transition tool waits only while it is on.
-    if (!TBNewTransitionLine->isChecked()) PendingSource = -1;
+    if (!Command("newTransitionTool")->isChecked()) PendingSource = -1;
 
     if (Key == Qt::Key_Tab || Key == Qt::Key_Backtab) {
         const bool Back = Key == Qt::Key_Backtab || (Keys & Qt::ShiftModifier);
@@ -168,16 +162,16 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         if (Focus.IsState()) {
             AppControl->SelectState(Focus.State);
             PrepareStateMenu();
-            PopupMenuAt(*StatePopupMenu, Box.center());
+            PopupMenuAt(*StateMenu, Box.center());
         } else if (Focus.IsTransition()) {
             AppControl->SelectTransition(Focus.State, Focus.Transition);
             PrepareTransitionMenu();
-            PopupMenuAt(*TransitionPopupMenu, Box.center());
+            PopupMenuAt(*TransitionMenu, Box.center());
         }
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (TBNewTransitionLine->isChecked() && Focus.IsState()) {
+        if (Command("newTransitionTool")->isChecked() && Focus.IsState()) {
             // The first Enter picks the source, the second the target; the
             // pair is joined as two clicks would, whatever was selected
             // before.
@@ -250,11 +244,9 @@ void TApplicationForm::CanvasItemAction(const TCanvasItem& Item, const QString& 
     if (Item.IsState()) AppControl->SelectState(Item.State);
     else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
     else return;
-    if (Action == QLatin1String("normal")) AppControl->MakeSelectedStateNormal();
-    else if (Action == QLatin1String("accepting")) AppControl->MakeSelectedStateAccept();
-    else if (Action == QLatin1String("accepting-end")) AppControl->MakeSelectedStateAcceptAndEnd();
-    else if (Action == QLatin1String("rejecting-end")) AppControl->MakeSelectedStateFailAndEnd();
-    else if (Action == QLatin1String("make-first")) AppControl->MakeSelectedStateFirst();
+    for (const TStateKindName& Kind : StateKinds)
+        if (Action == QLatin1String(Kind.AccessibleAction)) AppControl->SetSelectedStateKind(Kind.Kind);
+    if (Action == QLatin1String("make-first")) AppControl->MakeSelectedStateFirst();
     else if (Action == QLatin1String("delete")) AppControl->DeleteSelected();
     AppControl->RequestRedraw();
 }

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "app/main_window.h"
+#include "app/recent_files.h"
 #include "model/machine.h"
 
 namespace {
@@ -17,26 +18,26 @@ QString Q(const std::string& Text) {
 }  // namespace
 
 void TApplicationForm::CreateRecentMenu() {
-    MMRecent = MMFile->addMenu(QString());
-    MMRecent->setObjectName("RecentMenu");
+    RecentMenu = FileMenu->addMenu(QString());
+    RecentMenu->setObjectName("RecentMenu");
     // Built when opened: the list follows every open and save, and the texts
     // the language.
-    connect(MMRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
 }
 
 void TApplicationForm::FillRecentMenu() {
-    MMRecent->setTitle(Q(Text("recent_menu")));
-    MMRecent->clear();
-    const std::vector<std::string> Names = AppControl->RecentFiles();
+    RecentMenu->setTitle(Q(Text("recent_menu")));
+    RecentMenu->clear();
+    const std::vector<std::string> Names = AppControl->RecentFiles().List();
     if (Names.empty()) {
-        MMRecent->addAction(Q(Text("recent_none")))->setEnabled(false);
+        RecentMenu->addAction(Q(Text("recent_none")))->setEnabled(false);
         return;
     }
     int Number = 0;
     for (const std::string& Name : Names) {
         QString Shown = QDir::toNativeSeparators(Q(Name));
         Shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* Action = MMRecent->addAction(QStringLiteral("&%1 %2").arg(++Number).arg(Shown));
+        QAction* Action = RecentMenu->addAction(QStringLiteral("&%1 %2").arg(++Number).arg(Shown));
         connect(Action, &QAction::triggered, this, [this, Name] { OpenRecentClick(Name); });
     }
 }
@@ -54,21 +55,21 @@ bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
     if (Machine.StateAt(MX, MY, AppControl->Display.PickRadius) || Machine.TransitionAt(MX, MY)) return false;
     // As before, a right click on nothing with the select tool clears the
     // selection.
-    if (TBSelect->isChecked()) AppControl->SelectAt(X, Y);
-    if (!CanvasPopupMenu) {
-        CanvasPopupMenu = new QMenu(this);
-        CanvasPopupMenu->setObjectName("CanvasMenu");
-        CanvasPUMAddState = CanvasPopupMenu->addAction(QString());
-        connect(CanvasPUMAddState, &QAction::triggered, this, [this] {
+    if (Command("selectTool")->isChecked()) AppControl->SelectAt(X, Y);
+    if (!CanvasMenu) {
+        CanvasMenu = new QMenu(this);
+        CanvasMenu->setObjectName("CanvasMenu");
+        AddStateHereAction = CanvasMenu->addAction(QString());
+        connect(AddStateHereAction, &QAction::triggered, this, [this] {
             if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
-            const QPoint At = CanvasPUMAddState->data().toPoint();
+            const QPoint At = AddStateHereAction->data().toPoint();
             AppControl->AddStateAt(At.x(), At.y());
             AppControl->RequestRedraw();
         });
     }
-    CanvasPUMAddState->setText(Q(Text("feedback_add_state_here")));
-    CanvasPUMAddState->setData(QPoint(X, Y));
+    AddStateHereAction->setText(Q(Text("feedback_add_state_here")));
+    AddStateHereAction->setData(QPoint(X, Y));
     AppControl->Draw();
-    PopupMenu(*CanvasPopupMenu);
+    PopupMenu(*CanvasMenu);
     return true;
 }

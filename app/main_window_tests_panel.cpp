@@ -50,7 +50,7 @@ void TApplicationForm::CreateTestsPanel() {
     addDockWidget(Qt::RightDockWidgetArea, TestsDock);
     TestsDock->hide();
     TestsDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
-    TestsDock->OnLanguageGlance = [this] { MMLanguageGlanceClick(); };
+    TestsDock->OnLanguageGlance = [this] { Command("languageGlance")->trigger(); };
     // Ctrl+R runs the tests wherever the focus is, the panel shown or not.
     addAction(TestsDock->RunAction);
     TTestsPanel& Panel = TestsDock->Panel;
@@ -66,22 +66,11 @@ void TApplicationForm::CreateTestsPanel() {
     };
     ApplicationImage->installEventFilter(new TCanvasHints(Panel, this));
 
-    MMView->addSeparator();
-    MMTestsPanel = MMView->addAction(QString());
-    MMTestsPanel->setCheckable(true);
-    MMTestsPanel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
-    connect(MMTestsPanel, &QAction::triggered, this, [this](bool Checked) {
-        TestsDock->setVisible(Checked);
-        if (Checked) TestsDock->raise();
-        // A third of the window, whatever its buttons would ask for.
-        if (Checked) resizeDocks({TestsDock}, {std::max(320, width() / 3)}, Qt::Horizontal);
-    });
+    ViewMenu->addSeparator();
+    Commands->Fill(*ViewMenu, {"testsPanel", "languageGlance"});
     connect(TestsDock, &QDockWidget::visibilityChanged, this, [this] {
-        MMTestsPanel->setChecked(!TestsDock->isHidden());
+        Command("testsPanel")->setChecked(!TestsDock->isHidden());
     });
-    MMLanguageGlance = MMView->addAction(QString());
-    MMLanguageGlance->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
-    connect(MMLanguageGlance, &QAction::triggered, this, [this] { MMLanguageGlanceClick(); });
 }
 
 // The panels share the right side as tabs, each at full height rather than
@@ -111,12 +100,5 @@ bool TApplicationForm::CanCloseTestsPanel() {
 
 void TApplicationForm::ApplyTestsPanelTexts() {
     if (!TestsDock) return;
-    MMTestsPanel->setText(Q(Text("tests_panel_menu")));
-    MMLanguageGlance->setText(Q(Text("language_panel_menu")));
     TestsDock->ApplyTexts();
-}
-
-void TApplicationForm::MMLanguageGlanceClick() {
-    if (AppControl->Anim.Running) return;
-    TestsDock->Panel.ShowGlance();
 }

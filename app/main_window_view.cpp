@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include <QAction>
-#include <QActionGroup>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -36,43 +35,14 @@ QString Q(const std::string& Text) {
 }  // namespace
 
 void TApplicationForm::CreateViewMenu(QMenuBar* Bar) {
-    const auto Item = [this](QMenu* Menu, void (TApplicationForm::*Handler)()) {
-        QAction* Action = Menu->addAction(QString());
-        connect(Action, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
-        return Action;
-    };
-    MMView = Bar->addMenu(QString());
-    MMZoomIn = Item(MMView, &TApplicationForm::MMZoomInClick);
-    // Ctrl+= too: on many keyboards the plus needs Shift.
-    MMZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    MMZoomOut = Item(MMView, &TApplicationForm::MMZoomOutClick);
-    MMZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    MMZoomReset = Item(MMView, &TApplicationForm::MMZoomResetClick);
-    MMZoomReset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    MMView->addSeparator();
-    MMZoomFit = Item(MMView, &TApplicationForm::MMZoomFitClick);
-    MMZoomFit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    MMView->addSeparator();
-    MMStateNumbers = MMView->addAction(QString());
-    MMStateNumbers->setCheckable(true);
-    connect(MMStateNumbers, &QAction::triggered, this, [this](bool On) { AppControl->SetStateNumbers(On); });
+    ViewMenu = Bar->addMenu(QString());
+    Commands->Fill(*ViewMenu, {"zoomIn", "zoomOut", "zoomReset", "-", "zoomFit", "-", "stateNumbers"});
 }
 
 void TApplicationForm::CreateViewSettings() {
-    MMCompactLabels = MMSettings->addAction(QString());
-    MMCompactLabels->setCheckable(true);
-    connect(MMCompactLabels, &QAction::triggered, this, [this] { MMCompactLabelsClick(); });
-    MMLook = MMSettings->addMenu(QString());
-    auto* Looks = new QActionGroup(MMLook);
-    for (int Index = 0; Index < 3; ++Index) {
-        MMLooks[Index] = MMLook->addAction(QString());
-        MMLooks[Index]->setCheckable(true);
-        Looks->addAction(MMLooks[Index]);
-        connect(MMLooks[Index], &QAction::triggered, this, [this, Index] {
-            AppControl->SetLook(Index);
-            ApplyWindowLook();
-        });
-    }
+    Commands->Fill(*SettingsMenu, {"compactLabels"});
+    LookMenu = SettingsMenu->addMenu(QString());
+    Commands->Fill(*LookMenu, {"lookClassic", "lookModern", "lookDark"});
 }
 
 void TApplicationForm::CreateStatusBar() {
@@ -89,21 +59,8 @@ void TApplicationForm::CreateStatusBar() {
 }
 
 void TApplicationForm::ApplyViewTexts() {
-    MMView->setTitle(Q(Text("menuview")));
-    MMZoomIn->setText(Q(Text("menuzoomin")));
-    MMZoomOut->setText(Q(Text("menuzoomout")));
-    MMZoomReset->setText(Q(Text("menuzoomreset")));
-    MMZoomFit->setText(Q(Text("menuzoomfit")));
-    MMCompactLabels->setText(Q(Text("menucompactlabels")));
-    MMCompactLabels->setChecked(AppControl->CompactLabels);
-    MMStateNumbers->setText(Q(Text("menustatenumbers")));
-    MMStateNumbers->setChecked(AppControl->StateNumbers);
-    MMLook->setTitle(Q(Text("menulook")));
-    static const char* const LookKeys[3] = {"menulookclassic", "menulookmodern", "menulookdark"};
-    for (int Index = 0; Index < 3; ++Index) {
-        MMLooks[Index]->setText(Q(Text(LookKeys[Index])));
-        MMLooks[Index]->setChecked(AppControl->Look == Index);
-    }
+    ViewMenu->setTitle(Q(Text("menuview")));
+    LookMenu->setTitle(Q(Text("menulook")));
     ApplyWindowLook();
     UpdateStatusBar();
 }
@@ -122,34 +79,12 @@ void TApplicationForm::ZoomAbout(double Zoom, int X, int Y) {
     ShowViewOffsets();
 }
 
-void TApplicationForm::MMZoomInClick() {
-    ZoomAbout(ZoomStepIn(AppControl->GetZoom()), ApplicationImage->width() / 2, ApplicationImage->height() / 2);
-}
-
-void TApplicationForm::MMZoomOutClick() {
-    ZoomAbout(ZoomStepOut(AppControl->GetZoom()), ApplicationImage->width() / 2, ApplicationImage->height() / 2);
-}
-
-void TApplicationForm::MMZoomResetClick() {
-    ZoomAbout(1.0, ApplicationImage->width() / 2, ApplicationImage->height() / 2);
-}
-
-void TApplicationForm::MMZoomFitClick() {
-    if (AppControl->Anim.Running) return;
-    AppControl->FitMachine();
-    ShowViewOffsets();
-}
-
-void TApplicationForm::MMCompactLabelsClick() {
-    AppControl->SetCompactLabels(MMCompactLabels->isChecked());
-}
-
 // The controller moved the view (zoom, fit): the scroll bars follow, reaching
 // as far in model units as at 100 %, and always as far as the view is.
 void TApplicationForm::ShowViewOffsets() {
     const int Reach = static_cast<int>(std::lround(ScrollReach * AppControl->GetZoom()));
     const int Values[] = {-AppControl->OffsetX.load(), -AppControl->OffsetY.load()};
-    QScrollBar* Bars[] = {SBHorizontal, SBVertical};
+    QScrollBar* Bars[] = {HorizontalScrollBar, VerticalScrollBar};
     for (int i = 0; i < 2; ++i) {
         const QSignalBlocker Quiet(Bars[i]);
         Bars[i]->setRange(std::min(-Reach, Values[i]), std::max(Reach, Values[i]));
@@ -170,7 +105,7 @@ void TApplicationForm::ApplicationImageWheel(int Delta, Qt::Orientation Directio
     }
     // Shift turns the wheel sideways, as in most programs.
     const bool Sideways = Direction == Qt::Horizontal || (Keys & Qt::ShiftModifier);
-    QScrollBar* Bar = Sideways ? SBHorizontal : SBVertical;
+    QScrollBar* Bar = Sideways ? HorizontalScrollBar : VerticalScrollBar;
     Bar->setValue(Bar->value() - Delta * WheelStep / 120);
 }
 
@@ -180,15 +115,15 @@ bool TApplicationForm::StartPan(Qt::MouseButton Button, int X, int Y) {
     const bool Pan = Button == Qt::MiddleButton || (Button == Qt::LeftButton && SpaceDown);
     if (!Pan || AppControl->Anim.Running) return false;
     Panning = true;
-    PanFromX = X + SBHorizontal->value();
-    PanFromY = Y + SBVertical->value();
+    PanFromX = X + HorizontalScrollBar->value();
+    PanFromY = Y + VerticalScrollBar->value();
     return true;
 }
 
 bool TApplicationForm::MovePan(int X, int Y) {
     if (!Panning) return false;
-    SBHorizontal->setValue(PanFromX - X);
-    SBVertical->setValue(PanFromY - Y);
+    HorizontalScrollBar->setValue(PanFromX - X);
+    VerticalScrollBar->setValue(PanFromY - Y);
     return true;
 }
 

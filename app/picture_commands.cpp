@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/appcontrol.h"
+#include "app/picture_commands.h"
+
+#include "app/document.h"
 #include "interop/picture_export.h"
 #include "interop/tikz_writer.h"
 #include "model/machine.h"
@@ -33,8 +35,26 @@ constexpr int ClipboardScale = 2;
 
 }  // namespace
 
-bool TApplicationControl::ExportPicture() {
-    if (Anim.Running || !Machine || !GraphicLibrary) return false;
+TPictureExport::TPictureExport(TFeatureContext Context, std::function<const TGraphicLibrary*()> Library,
+                               std::function<void(TPictureOptions&)> Looks, TWrite Write)
+    : Context(std::move(Context)), Library(std::move(Library)), Looks(std::move(Looks)), Write(std::move(Write)) {}
+
+bool TPictureExport::Usable() const {
+    return !Context.Busy() && Context.Document.Machine && Library();
+}
+
+// One picture of the machine as the screen shows it; a failure is told.
+bool TPictureExport::Draw(const TPictureOptions& Options, std::string& Bytes) {
+    std::string Error;
+    if (ExportMachinePicture(*Context.Document.Machine, *Library(), Options, Bytes, Error)) return true;
+    Context.UserInterface.ShowMessage(Context.Text("export_dialog_title"),
+                                      Context.Text("export_error_picture") + "\r\r" + Error, TMessageType::Error, mbOK);
+    return false;
+}
+
+bool TPictureExport::ExportPicture() {
+    if (!Usable()) return false;
+    const auto& GetText = Context.Text;
     TExportDialog Choice;
     Choice.Title = GetText("export_dialog_title");
     Choice.FormatLabel = GetText("export_dialog_format");
@@ -42,13 +62,13 @@ bool TApplicationControl::ExportPicture() {
     Choice.WhiteText = GetText("export_dialog_white");
     Choice.TransparentText = GetText("export_dialog_transparent");
     for (const TExportKind& Kind : ExportKinds) Choice.FormatNames.push_back(GetText(Kind.NameKey) + Kind.Scale);
-    Choice.Format = ExportFormat;
-    Choice.Transparent = ExportTransparent;
-    if (!UserInterface->RunExportDialog(Choice)) return false;
+    Choice.Format = Format;
+    Choice.Transparent = Transparent;
+    if (!Context.UserInterface.RunExportDialog(Choice)) return false;
     const auto Index = static_cast<std::size_t>(Choice.Format);
     if (Index >= std::size(ExportKinds)) return false;
-    ExportFormat = Choice.Format;
-    ExportTransparent = Choice.Transparent;
+    Format = Choice.Format;
+    Transparent = Choice.Transparent;
     const TExportKind& Kind = ExportKinds[Index];
 
     TFileDialog Dialog;
@@ -57,53 +77,43 @@ bool TApplicationControl::ExportPicture() {
     Dialog.Filter = GetText(Kind.FilterKey) + "|*." + Kind.Ending + "|" +
                     GetText("files_filter_all_files_ext_description") + "|*.*";
     // The machine's own name with the picture's ending, beside it.
+    const std::string& FileName = Context.Document.FileName;
     if (!FileName.empty()) Dialog.FileName = std::filesystem::path(FileName).replace_extension(Kind.Ending).string();
-    if (!UserInterface->RunFileDialog(Dialog, true)) return false;
+    if (!Context.UserInterface.RunFileDialog(Dialog, true)) return false;
     const std::string Name = Dialog.FileName;
     std::error_code Exists;
     if (std::filesystem::exists(Name, Exists) &&
-        AskYesNo("export_dialog_title", "files_replace_file_prompt") != TModalResult::Yes)
+        Context.UserInterface.ShowMessage(GetText("export_dialog_title"), GetText("files_replace_file_prompt"),
+                                          TMessageType::Confirmation, mbYes | mbNo, TModalResult::None) !=
+            TModalResult::Yes)
         return false;
 
+    TPictureOptions Options;
+    Looks(Options);
     std::string Bytes;
-    if (ExportFormat == TExportFormat::Tikz) {
-        Bytes = MachineToTikz(*Machine, CompactLabels);
+    if (Format == TExportFormat::Tikz) {
+        Bytes = MachineToTikz(*Context.Document.Machine, Options.CompactLabels);
     } else {
-        TPictureOptions Options;
-        Options.Format = ExportFormat == TExportFormat::Svg   ? TPictureFormat::Svg
-                         : ExportFormat == TExportFormat::Pdf ? TPictureFormat::Pdf
-                                                              : TPictureFormat::Png;
-        Options.Scale = ExportFormat == TExportFormat::Png4 ? 4 : ExportFormat == TExportFormat::Png2 ? 2 : 1;
-        Options.Transparent = ExportTransparent;
-        Options.CompactLabels = CompactLabels;
-        Options.Look = Look;
-        Options.StateNumbers = StateNumbers;
-        std::string Error;
-        if (!ExportMachinePicture(*Machine, *GraphicLibrary, Options, Bytes, Error)) {
-            UserInterface->ShowMessage(GetText("export_dialog_title"),
-                                       GetText("export_error_picture") + "\r\r" + Error, TMessageType::Error, mbOK);
-            return false;
-        }
+        Options.Format = Format == TExportFormat::Svg   ? TPictureFormat::Svg
+                         : Format == TExportFormat::Pdf ? TPictureFormat::Pdf
+                                                        : TPictureFormat::Png;
+        Options.Scale = Format == TExportFormat::Png4 ? 4 : Format == TExportFormat::Png2 ? 2 : 1;
+        Options.Transparent = Transparent;
+        if (!Draw(Options, Bytes)) return false;
     }
-    return WriteFileReporting(Name, Bytes, "export_dialog_title");
+    return Write(Name, Bytes, "export_dialog_title");
 }
 
-bool TApplicationControl::CopyPictureToClipboard() {
-    if (Anim.Running || !Machine || !GraphicLibrary) return false;
+bool TPictureExport::CopyPictureToClipboard() {
+    if (!Usable()) return false;
     TPictureOptions Options;
+    Looks(Options);
     Options.Scale = ClipboardScale;
-    Options.CompactLabels = CompactLabels;
-    Options.Look = Look;
-    Options.StateNumbers = StateNumbers;
     std::string Png, Svg, Error;
-    if (!ExportMachinePicture(*Machine, *GraphicLibrary, Options, Png, Error)) {
-        UserInterface->ShowMessage(GetText("export_dialog_title"), GetText("export_error_picture") + "\r\r" + Error,
-                                   TMessageType::Error, mbOK);
-        return false;
-    }
+    if (!Draw(Options, Png)) return false;
     Options.Format = TPictureFormat::Svg;
     // The image alone still pastes where a drawing is not taken.
-    if (!ExportMachinePicture(*Machine, *GraphicLibrary, Options, Svg, Error)) Svg.clear();
-    UserInterface->SetClipboardPicture(Png, Svg);
+    if (!ExportMachinePicture(*Context.Document.Machine, *Library(), Options, Svg, Error)) Svg.clear();
+    Context.UserInterface.SetClipboardPicture(Png, Svg);
     return true;
 }

@@ -1,5 +1,5 @@
-// The recent files: the last machines opened or saved, newest first, kept in
-// the settings store as recent_file_0 (the newest) to recent_file_7.
+#include "app/recent_files.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -21,46 +21,42 @@ std::string AbsoluteName(const std::string& Name) {
 
 }  // namespace
 
-std::vector<std::string> TApplicationControl::RecentFiles() const {
+std::vector<std::string> TRecentFiles::List() const {
     std::vector<std::string> Names;
-    for (int I = 0; I < MaxRecentFiles; ++I) {
-        std::string Name = Settings->ReadString(SlotName(I));
+    for (int I = 0; I < Most; ++I) {
+        std::string Name = Settings.ReadString(SlotName(I));
         if (!Name.empty() && std::find(Names.begin(), Names.end(), Name) == Names.end())
             Names.push_back(std::move(Name));
     }
     return Names;
 }
 
-namespace {
-
-void WriteRecentFiles(TAppRegistry& Settings, const std::vector<std::string>& Names) {
-    for (int I = 0; I < TApplicationControl::MaxRecentFiles; ++I)
+void TRecentFiles::Write(const std::vector<std::string>& Names) {
+    for (int I = 0; I < Most; ++I)
         Settings.WriteString(SlotName(I), I < static_cast<int>(Names.size()) ? Names[I] : std::string());
 }
 
-}  // namespace
-
-void TApplicationControl::RememberRecentFile(const std::string& Name) {
+void TRecentFiles::Remember(const std::string& Name) {
     if (Name.empty()) return;
     const std::string Absolute = AbsoluteName(Name);
-    std::vector<std::string> Names = RecentFiles();
+    std::vector<std::string> Names = List();
     Names.erase(std::remove(Names.begin(), Names.end(), Absolute), Names.end());
     Names.insert(Names.begin(), Absolute);
-    if (Names.size() > static_cast<std::size_t>(MaxRecentFiles)) Names.resize(MaxRecentFiles);
-    WriteRecentFiles(*Settings, Names);
+    if (Names.size() > static_cast<std::size_t>(Most)) Names.resize(Most);
+    Write(Names);
 }
 
-void TApplicationControl::ForgetRecentFile(const std::string& Name) {
-    std::vector<std::string> Names = RecentFiles();
+void TRecentFiles::Forget(const std::string& Name) {
+    std::vector<std::string> Names = List();
     Names.erase(std::remove(Names.begin(), Names.end(), Name), Names.end());
-    WriteRecentFiles(*Settings, Names);
+    Write(Names);
 }
 
 bool TApplicationControl::OpenRecentFile(const std::string& Name) {
     if (Anim.Running) return false;
     std::error_code Error;
     if (!std::filesystem::is_regular_file(Name, Error)) {
-        ForgetRecentFile(Name);
+        Recent->Forget(Name);
         UserInterface->ShowMessage(GetText("machine_load_from_file_caption"),
                                    ReplacePlaceholder(GetText("recent_missing"), "#file#", Name), TMessageType::Error,
                                    mbOK, TModalResult::OK);

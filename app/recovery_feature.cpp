@@ -357,12 +357,12 @@ void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored
     Recovered = true;
     // No save holds this machine: undoing back to where it came in still
     // leaves it unsaved.
-    History->resetClean();
+    Doc.MarkUnsaved();
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
     Zoom.store(1.0);
     OffsetX.store(0);
     OffsetY.store(0);
     FitMachine(1.0);
-    if (OnHistoryChanged) OnHistoryChanged();
+    Doc.TellChanged();
 }

@@ -1,46 +1,28 @@
 // The controller's editing history: undo, redo, the saved point, and the
 // edits by index that panels and keys use.
-#include <QUndoStack>
-
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
 #include "app/undo_commands.h"
 #include "model/machine.h"
 
-void TApplicationControl::TQuietDelete::operator()(QUndoStack* Stack) const {
-    Stack->blockSignals(true);
-    delete Stack;
-}
-
-void TApplicationControl::CreateHistory() {
-    History.reset(new QUndoStack);
-    const auto Changed = [this] {
-        if (OnHistoryChanged) OnHistoryChanged();
-    };
-    QObject::connect(History.get(), &QUndoStack::indexChanged, Changed);
-    QObject::connect(History.get(), &QUndoStack::cleanChanged, Changed);
-}
-
 void TApplicationControl::ResetHistory() {
     ++MoveChain;
     IncompleteStates = -1;
-    History->clear();
-    HistoryMachine = Machine.get();
     Recovered = false;
-    if (OnHistoryChanged) OnHistoryChanged();
+    Doc.ResetHistory();
 }
 
 void TApplicationControl::SetOnHistoryChanged(std::function<void()> Handler) {
-    OnHistoryChanged = std::move(Handler);
+    Doc.SetOnChanged(std::move(Handler));
 }
 
 void TApplicationControl::PushEdit(QUndoCommand* Command) {
     // A machine put in place without a fresh history must not meet steps
     // made for another one.
-    if (HistoryMachine != Machine.get()) ResetHistory();
+    if (!Doc.HistoryFitsMachine()) ResetHistory();
     // The stack may merge the step into the previous one and free it.
     const bool Check = static_cast<TEditCommand*>(Command)->ChangesCompleteness();
-    History->push(Command);
+    Doc.Push(Command);
     if (Check) CountIncompleteStates();
 }
 
@@ -57,16 +39,12 @@ void TApplicationControl::CountIncompleteStates() {
 // Takes one step of the history back (Back) or forward, keeping the count
 // of incomplete states.
 void TApplicationControl::Step(bool Back) {
-    const auto* Command =
-        static_cast<const TEditCommand*>(History->command(Back ? History->index() - 1 : History->index()));
+    const auto* Command = static_cast<const TEditCommand*>(Doc.NextStep(Back));
     const bool Check = Command->ChangesCompleteness();
     const int Before = Check && IncompleteStates >= 0 ? Command->IncompleteTouched() : 0;
     ForgetSelection();
     ++MoveChain;
-    if (Back)
-        History->undo();
-    else
-        History->redo();
+    Doc.Step(Back);
     if (!Check) return;
     if (IncompleteStates < 0) {
         CountIncompleteStates();
@@ -84,11 +62,11 @@ void TApplicationControl::ForgetSelection() {
 }
 
 bool TApplicationControl::CanUndo() const {
-    return Editable() && HistoryMachine == Machine.get() && History->canUndo();
+    return Editable() && Doc.NextStep(true);
 }
 
 bool TApplicationControl::CanRedo() const {
-    return Editable() && HistoryMachine == Machine.get() && History->canRedo();
+    return Editable() && Doc.NextStep(false);
 }
 
 void TApplicationControl::Undo() {
@@ -100,15 +78,15 @@ void TApplicationControl::Redo() {
 }
 
 std::string TApplicationControl::UndoText() const {
-    return CanUndo() ? GetText(History->undoText().toStdString()) : std::string();
+    return CanUndo() ? GetText(Doc.UndoKey()) : std::string();
 }
 
 std::string TApplicationControl::RedoText() const {
-    return CanRedo() ? GetText(History->redoText().toStdString()) : std::string();
+    return CanRedo() ? GetText(Doc.RedoKey()) : std::string();
 }
 
 bool TApplicationControl::IsModified() const {
-    return Machine && (HistoryMachine != Machine.get() || !History->isClean());
+    return Doc.IsModified();
 }
 
 // ---------------------------------------------------------------- by index

@@ -102,8 +102,8 @@ void BM_UndoRedoMove(benchmark::State& State) {
 void BM_UndoRedoStateKind(benchmark::State& State) {
     UndoRedo(State, [](TApplicationControl& C) {
         C.SelectState(StateCount / 2);
-        C.MakeSelectedStateFailAndEnd();
-        if (!C.CanUndo()) C.MakeSelectedStateNormal();
+        C.SetSelectedStateKind(skFailAndEnd);
+        if (!C.CanUndo()) C.SetSelectedStateKind(skNormal);
     });
 }
 
@@ -169,8 +169,8 @@ void BM_HistoryMemory(benchmark::State& State) {
             }
             case 1:
                 Control.SelectState(I);
-                Control.Selection.State->Kind == skFailAndEnd ? Control.MakeSelectedStateNormal()
-                                                                     : Control.MakeSelectedStateFailAndEnd();
+                Control.Selection.State->Kind == skFailAndEnd ? Control.SetSelectedStateKind(skNormal)
+                                                                : Control.SetSelectedStateKind(skFailAndEnd);
                 break;
             case 2:
                 Control.SelectTransition(I, 0);

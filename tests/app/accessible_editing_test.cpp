@@ -45,7 +45,7 @@ protected:
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_TRUE(Spin([this] { return Form->StartupDone; }));
-        Form->MMLangEnglishClick();
+        Form->Command("languageEnglish")->trigger();
         Surface = Form->ApplicationImage;
     }
     void TearDown() override {
@@ -77,7 +77,7 @@ protected:
         Control().AddTransition(1, 1, "1");
         Control().AddTransition(1, 0, "");
         Control().SelectState(1);
-        Control().MakeSelectedStateAccept();
+        Control().SetSelectedStateKind(skAccept);
         ASSERT_EQ(Machine().Transitions.size(), 4u);
         Ui.Asked.clear();
         Settle();
@@ -169,7 +169,7 @@ TEST_F(AccessibleEditing, ActionsEditThroughTheControllerAndNamesFollowTheLangua
     Control().Undo();
     EXPECT_EQ(Machine().Transitions.size(), 4u);
 
-    Form->MMLangDefaultClick();
+    Form->Command("languageSlovak")->trigger();
     EXPECT_EQ(Names()[0], "q0, za\u010Diato\u010Dn\u00FD, akceptuj\u00FAci");
     EXPECT_EQ(Names()[3], "q0 \u2192 q1: inak");
     EXPECT_EQ(Canvas()->child(0)->actionInterface()->localizedActionName("select").toStdString(),
@@ -248,14 +248,14 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
 
     // The menu key and Shift+F10 open the focused item's menu.
     Key(Qt::Key_Menu);
-    EXPECT_EQ(Popped, Form->StatePopupMenu);
+    EXPECT_EQ(Popped, Form->StateMenu);
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     Popped = nullptr;
     Key(Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_EQ(Popped, Form->TransitionPopupMenu);
-    EXPECT_TRUE(Form->TransitionMenuEditSymbols->isEnabled());  // a loop on 0, not an else
-    EXPECT_TRUE(Form->TransitionMenuRotate->isEnabled());
+    EXPECT_EQ(Popped, Form->TransitionMenu);
+    EXPECT_TRUE(Form->Command("editSymbols")->isEnabled());  // a loop on 0, not an else
+    EXPECT_TRUE(Form->Command("loopRotation")->isEnabled());
 }
 
 TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewTransitionTool) {
@@ -294,7 +294,7 @@ TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewT
 }
 
 TEST_F(AccessibleEditing, KeyboardOverviewListsTheKeys) {
-    Form->MMKeyboardOverview->trigger();
+    Form->Command("keyboardOverview")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("keyboard_overview_caption"));
     EXPECT_EQ(Ui.Asked[0].Text, T("keyboard_overview_text"));
@@ -303,7 +303,7 @@ TEST_F(AccessibleEditing, KeyboardOverviewListsTheKeys) {
 class TransitionsPanel : public AccessibleEditing {
 protected:
     void ShowPanel() {
-        Form->MMTransitionsPanel->trigger();
+        Form->TransitionsPanelAction->trigger();
         Panel = Form->TransitionsPanel;
         ASSERT_TRUE(Spin([this] { return Panel->isVisible(); }));
         Settle();

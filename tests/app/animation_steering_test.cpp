@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/recent_files.h"
 #include "app/settings.h"
 #include "app_test_support.h"
 #include "model/run_trace.h"
@@ -210,7 +211,7 @@ TEST_F(RunTraceTest, StepsAndVerdictAgreeWithTheSentenceTest) {
 
 TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     Press(100, 0);
-    Control->MakeSelectedStateAcceptAndEnd();
+    Control->SetSelectedStateKind(skAcceptAndEnd);
     const TRunTrace Trace = TraceRun(*Control->Machine, "0110");
     EXPECT_EQ(Trace.Read, 2u);
     EXPECT_EQ(Trace.Final, 1u);
@@ -314,7 +315,7 @@ TEST_F(RecentFiles, KeepTheLastEightNewestFirstWithoutRepeats) {
     for (int I = 0; I < 10; ++I) SaveAs(Name(I));
     std::vector<std::string> Expected;
     for (int I = 9; I >= 2; --I) Expected.push_back(Name(I));
-    EXPECT_EQ(Control->RecentFiles(), Expected);
+    EXPECT_EQ(Control->RecentFiles().List(), Expected);
 
     // Opening one again moves it to the front.
     Ui.Answers = {TModalResult::No};  // the open machine is not saved
@@ -322,10 +323,10 @@ TEST_F(RecentFiles, KeepTheLastEightNewestFirstWithoutRepeats) {
     EXPECT_EQ(Control->FileName, Name(5));
     Expected.erase(std::find(Expected.begin(), Expected.end(), Name(5)));
     Expected.insert(Expected.begin(), Name(5));
-    EXPECT_EQ(Control->RecentFiles(), Expected);
+    EXPECT_EQ(Control->RecentFiles().List(), Expected);
     // And the list outlives the program.
     TApplicationControl Again(&Surface, RuntimePath(), &Ui);
-    EXPECT_EQ(Again.RecentFiles(), Expected);
+    EXPECT_EQ(Again.RecentFiles().List(), Expected);
 }
 
 TEST_F(RecentFiles, AFileThatIsGoneIsReportedAndDroppedAndTheOpenMachineStays) {
@@ -337,7 +338,7 @@ TEST_F(RecentFiles, AFileThatIsGoneIsReportedAndDroppedAndTheOpenMachineStays) {
     ASSERT_EQ(Ui.Asked.size(), 1u);  // no question about the open machine first
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
     EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name(1)));
-    EXPECT_EQ(Control->RecentFiles(), std::vector<std::string>{Name(2)});
+    EXPECT_EQ(Control->RecentFiles().List(), std::vector<std::string>{Name(2)});
     EXPECT_TRUE(Control->HasMachine());
     EXPECT_EQ(Control->FileName, Name(2));
 }

@@ -274,7 +274,7 @@ protected:
         Join(100, 0, 100, 0);
         Join(100, 0, -100, 0);
         Press(100, 0);
-        Control->MakeSelectedStateAccept();
+        Control->SetSelectedStateKind(skAccept);
         ASSERT_TRUE(Control->Machine->IsComplete());
         ASSERT_EQ(Control->Machine->Transitions.size(), 4u);
         Ui.Asked.clear();

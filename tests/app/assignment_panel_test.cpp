@@ -75,7 +75,7 @@ protected:
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_TRUE(Spin([this] { return Form->StartupDone; }));
-        Form->MMLangEnglishClick();
+        Form->Command("languageEnglish")->trigger();
         Dock = Form->AssignmentDock;
         ASSERT_NE(Dock, nullptr);
     }
@@ -117,7 +117,7 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
 
     // Any change of the machine takes the result away: it was about the old one.
     Form->AppControl->SelectState(1);
-    Form->StatePUMAcceptStateClick();
+    Form->Command("stateAccepting")->trigger();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "");
     EXPECT_FALSE(Dock->ShowButton->isVisible());
     Dock->CheckButton->click();
@@ -129,7 +129,7 @@ TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
     NewForm = std::make_unique<TNewMachineForm>(
         [this](const TSymbolSet& Alphabet) { return Form->AppControl->NewMachine(Alphabet); });
     Form->SetNewMachineForm(NewForm.get());
-    Form->MMLangEnglishClick();
+    Form->Command("languageEnglish")->trigger();
     // File > New with the task open: its alphabet is offered, ticked, and
     // Create alone makes a machine over exactly that alphabet.
     bool Offered = false, Ticked = false;
@@ -141,7 +141,7 @@ TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
         NewForm->BtnCreateClick();
         if (NewForm->isVisible()) NewForm->BtnCancelClick();
     });
-    Form->MMNewMachine->trigger();
+    Form->Command("newMachine")->trigger();
     EXPECT_TRUE(Offered);
     EXPECT_TRUE(Ticked);
     EXPECT_EQ(Label, "The assignment's alphabet: ab");
@@ -157,7 +157,7 @@ TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
         NewForm->BtnCreateClick();
         if (NewForm->isVisible()) NewForm->BtnCancelClick();
     });
-    Form->MMNewMachine->trigger();
+    Form->Command("newMachine")->trigger();
     EXPECT_FALSE(Offered);
     ASSERT_TRUE(Form->AppControl->HasMachine());
     EXPECT_EQ(Form->AppControl->Machine->Alphabet.ToText(), "01");
@@ -202,7 +202,7 @@ TEST_F(AssignmentPanel, TeacherSavesTheMachineAsAnAssignmentThatReadsBack) {
     Ui.AssignmentAnswers.push_back(Answer);
     const std::string Saved = WorkDir.filePath("saved.task").toStdString();
     Ui.Files.push_back(Saved);
-    Form->MMSaveAssignment->trigger();
+    Form->Command("saveAssignment")->trigger();
     const TTaskRead Read = LoadTaskFile(Saved);
     ASSERT_TRUE(Read.Task) << Read.Problem.Message();
     EXPECT_EQ(Read.Task->Title, "No a at all");
@@ -213,7 +213,7 @@ TEST_F(AssignmentPanel, TeacherSavesTheMachineAsAnAssignmentThatReadsBack) {
 
     // Opened as a task, the machine on screen is its own answer.
     Ui.Files.push_back(Saved);
-    Form->MMOpenAssignment->trigger();
+    Form->Command("openAssignment")->trigger();
     Dock->CheckButton->click();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
 }

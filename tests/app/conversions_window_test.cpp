@@ -117,7 +117,7 @@ protected:
 TEST_F(ConversionsWindow, ArrangeStatesIsOneStepThatUndoesExactly) {
     ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
     Machine().Transitions[0]->Angle = 12.5;  // a loop turned by hand, not to a whole degree
-    Trigger("MMArrangeStates");
+    Trigger("arrangeStatesAction");
     ExpectLaidOut(Machine());
     EXPECT_TRUE(Ui.Asked.empty());
     EXPECT_EQ(Control().UndoText(), T("undo_arrange"));
@@ -141,7 +141,7 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
     auto Second = LoadMachineFile(Other, nullptr, Report).Machine;
     ASSERT_TRUE(Original && Second);
 
-    Trigger("MMComplement");
+    Trigger("complementAction");
     EXPECT_EQ(Control().UndoText(), T("undo_complement"));
     EachSentence("01", 6, [&](const std::string& S) { EXPECT_NE(Accepts(Machine(), S), Accepts(*Original, S)) << S; });
     ExpectLaidOut(Machine());
@@ -149,10 +149,10 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
     EXPECT_FALSE(Control().CanUndo());
 
     const std::map<std::string, std::function<bool(bool, bool)>> Operations{
-        {"MMCombineUnion", [](bool A, bool B) { return A || B; }},
-        {"MMCombineIntersection", [](bool A, bool B) { return A && B; }},
-        {"MMCombineDifference", [](bool A, bool B) { return A && !B; }},
-        {"MMCombineSymmetricDifference", [](bool A, bool B) { return A != B; }},
+        {"combineUnionAction", [](bool A, bool B) { return A || B; }},
+        {"combineIntersectionAction", [](bool A, bool B) { return A && B; }},
+        {"combineDifferenceAction", [](bool A, bool B) { return A && !B; }},
+        {"combineSymmetricDifferenceAction", [](bool A, bool B) { return A != B; }},
     };
     for (const auto& [Name, Expected] : Operations) {
         Ui.Files = {Other};
@@ -171,12 +171,12 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
 
     // An incomplete machine, open or in the file, is refused and nothing changes.
     Ui.Files = {Incomplete()};
-    Trigger("MMCombineUnion");
+    Trigger("combineUnionAction");
     EXPECT_EQ(Ui.Asked.back().Text, T("machine_determine_sentence_error_incomplete"));
     EXPECT_FALSE(Control().CanUndo());
     ASSERT_TRUE(Control().OpenMachineFile(Incomplete()));
     Ui.Asked.clear();
-    Trigger("MMComplement");
+    Trigger("complementAction");
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_incomplete"));
     EXPECT_FALSE(Control().CanUndo());
@@ -184,7 +184,7 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
 
 TEST_F(ConversionsWindow, TheMachinesExpressionReadsBackToItsLanguageInBothNotations) {
     ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
-    Trigger("MMExpressionOfMachine");
+    Trigger("expressionOfMachineAction");
     ASSERT_EQ(Ui.ExpressionBoxes.size(), 1u);
     const TExpressionBox& Box = Ui.ExpressionBoxes[0];
     EXPECT_EQ(Box.Caption, T("tools_expression_caption"));
@@ -207,7 +207,7 @@ TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistak
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b", false, true, ""},
                             TScriptedUserInterface::TExpressionAnswer{"a+b", true, false, "abc"}};
     Ui.Answers = {TModalResult::Yes, TModalResult::No};  // close the open machine, do not save it
-    Trigger("MMMachineFromExpression");
+    Trigger("machineFromExpressionAction");
     ASSERT_EQ(Ui.ExpressionRefusals.size(), 1u);
     EXPECT_NE(Ui.ExpressionRefusals[0].find("5"), std::string::npos) << Ui.ExpressionRefusals[0];
     EXPECT_NE(Ui.ExpressionRefusals[0].find(T("regex_error_expected_close")), std::string::npos);
@@ -221,10 +221,10 @@ TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistak
     // Cancelled in the dialog, or the question answered No: nothing changes.
     const std::size_t States = Machine().States.size();
     Ui.ExpressionAnswers = {std::nullopt};
-    Trigger("MMMachineFromExpression");
+    Trigger("machineFromExpressionAction");
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"ab*", false, true, ""}};
     Ui.Answers = {TModalResult::No};
-    Trigger("MMMachineFromExpression");
+    Trigger("machineFromExpressionAction");
     EXPECT_EQ(Machine().States.size(), States);
     EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("abc"));
 }
@@ -232,7 +232,7 @@ TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistak
 TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedAndCancelStopsTheConstruction) {
     // 2^17 states are more than the window's limit: a clear message.
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""}};
-    Trigger("MMMachineFromExpression");
+    Trigger("machineFromExpressionAction");
     EXPECT_FALSE(Control().HasMachine());
     ASSERT_FALSE(Ui.Asked.empty());
     EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
@@ -244,7 +244,7 @@ TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedAndCancelStopsTheConstruct
     Ui.CancellableShown = 0;
     Ui.CancelAt = 1;
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""}};
-    Trigger("MMMachineFromExpression");
+    Trigger("machineFromExpressionAction");
     EXPECT_FALSE(Control().HasMachine());
     EXPECT_GE(Ui.CancellableShown, 1);
     EXPECT_TRUE(Ui.Asked.empty());
@@ -257,7 +257,7 @@ TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesAp
         return At == std::string::npos ? Text : Text.replace(At, Key.size(), Value);
     };
     const std::string Classes = T("view_equivalent_classes") + "\r\rq1 ≡ q2\r\r";
-    Trigger("MMEquivalentStates");
+    Trigger("equivalentStatesAction");
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, Classes + T("view_equivalent_choose"));
     const std::pair<int, int> Chosen[] = {{1, 2}, {0, 1}, {1, 0}};
@@ -273,13 +273,13 @@ TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesAp
     for (int I = 0; I < 3; ++I) {
         Control().SelectState(Chosen[I].first);
         Control().SelectState(Chosen[I].second);
-        Trigger("MMEquivalentStates");
+        Trigger("equivalentStatesAction");
         EXPECT_EQ(Ui.Asked.back().Text, Classes + Expected[I]) << I;
     }
     // Once minimised, no two states are alike: no class to name.
     Control().MinimiseMachine();
     Ui.Asked.clear();
-    Trigger("MMEquivalentStates");
+    Trigger("equivalentStatesAction");
     ASSERT_FALSE(Ui.Asked.empty());
     EXPECT_EQ(Ui.Asked.back().Text.rfind(T("view_equivalent_none"), 0), 0u);
 }

@@ -89,38 +89,38 @@ protected:
 TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
     ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
     Form->ApplyTranslation();
-    EXPECT_FALSE(Form->MMUndo->isEnabled());
-    EXPECT_FALSE(Form->MMRedo->isEnabled());
-    EXPECT_EQ(Form->MMUndo->text().toStdString(), T("undo_undo"));
+    EXPECT_FALSE(Form->Command("undo")->isEnabled());
+    EXPECT_FALSE(Form->Command("redo")->isEnabled());
+    EXPECT_EQ(Form->Command("undo")->text().toStdString(), T("undo_undo"));
     EXPECT_EQ(Caption().back(), 'h');  // the file name, no mark
 
     Control().MoveStateTo(1, 300, 100);
-    EXPECT_TRUE(Form->MMUndo->isEnabled());
-    EXPECT_EQ(Form->MMUndo->text().toStdString(), Replaced(T("undo_undo_named"), "#what#", T("undo_move_state")));
+    EXPECT_TRUE(Form->Command("undo")->isEnabled());
+    EXPECT_EQ(Form->Command("undo")->text().toStdString(), Replaced(T("undo_undo_named"), "#what#", T("undo_move_state")));
     EXPECT_EQ(Caption().substr(Caption().size() - 2), " *");
 
     // The key and the tool button are the same action.
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Control().Machine->States[1]->X, 200);
-    EXPECT_FALSE(Form->MMUndo->isEnabled());
-    EXPECT_EQ(Form->MMRedo->text().toStdString(), Replaced(T("undo_redo_named"), "#what#", T("undo_move_state")));
+    EXPECT_FALSE(Form->Command("undo")->isEnabled());
+    EXPECT_EQ(Form->Command("redo")->text().toStdString(), Replaced(T("undo_redo_named"), "#what#", T("undo_move_state")));
     EXPECT_EQ(Caption().back(), 'h');
     QTest::keyClick(Form.get(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Control().Machine->States[1]->X, 300);
-    Form->MMUndo->trigger();
+    Form->Command("undo")->trigger();
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Control().Machine->States[1]->X, 300);
-    EXPECT_TRUE(Form->ApplicationToolbar->actions().contains(Form->MMUndo));
-    EXPECT_TRUE(Form->ApplicationToolbar->actions().contains(Form->MMRedo));
+    EXPECT_TRUE(Form->ToolBar->actions().contains(Form->Command("undo")));
+    EXPECT_TRUE(Form->ToolBar->actions().contains(Form->Command("redo")));
 
     // Saving moves the saved point; the question on closing stays.
-    Form->MMSaveMachine->trigger();
+    Form->Command("saveMachine")->trigger();
     EXPECT_EQ(Caption().back(), 'h');
     Ui.Answers = {TModalResult::No};
     ASSERT_TRUE(Control().CloseMachine(false));
     Form->ApplyTranslation();
     EXPECT_EQ(Caption(), T("appformcaption"));
-    EXPECT_FALSE(Form->MMUndo->isEnabled());
+    EXPECT_FALSE(Form->Command("undo")->isEnabled());
     ASSERT_TRUE(Control().OpenMachineFile(WorkDir.path().toStdString() + "/ends.mch"));
     EXPECT_EQ(Control().Machine->States[1]->X, 300);
     EXPECT_FALSE(Control().IsModified());
@@ -128,22 +128,22 @@ TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
 
 TEST_F(EditToolsWindow, MinimiseIsOneStepAndSaysHowManyStatesAreLeft) {
     ASSERT_TRUE(Control().OpenMachineFile(EndsInOneTwice()));
-    Form->MMMinimise->trigger();
+    Form->Command("minimise")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("tools_minimise_caption"));
     EXPECT_EQ(Ui.Asked[0].Text, Replaced(Replaced(T("tools_minimise_result"), "#before#", "3"), "#after#", "2"));
     EXPECT_EQ(Control().Machine->States.size(), 2u);
-    EXPECT_EQ(Form->MMUndo->text().toStdString(), Replaced(T("undo_undo_named"), "#what#", T("undo_minimise")));
+    EXPECT_EQ(Form->Command("undo")->text().toStdString(), Replaced(T("undo_undo_named"), "#what#", T("undo_minimise")));
 
-    Form->MMMinimise->trigger();
+    Form->Command("minimise")->trigger();
     EXPECT_EQ(Ui.Asked.back().Text, T("tools_minimise_minimal"));
-    Form->MMUndo->trigger();
+    Form->Command("undo")->trigger();
     EXPECT_EQ(Control().Machine->States.size(), 3u);
     EXPECT_FALSE(Control().CanUndo());
 
     Ui.Asked.clear();
     ASSERT_TRUE(Control().OpenMachineFile(Incomplete()));
-    Form->MMMinimise->trigger();
+    Form->Command("minimise")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_incomplete"));
     EXPECT_FALSE(Control().CanUndo());
@@ -154,7 +154,7 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
 
     Ui.Files = {Same};
-    Form->MMCompare->trigger();
+    Form->Command("compare")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::FileDialog);
     EXPECT_EQ(Ui.Asked[1].Text, T("tools_compare_equivalent"));
@@ -169,13 +169,13 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
     Ui.Asked.clear();
     Ui.Files = {Jff};
-    Form->MMCompare->trigger();
+    Form->Command("compare")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Text, T("tools_compare_equivalent"));
 
     Ui.Asked.clear();
     Ui.Files = {Part};
-    Form->MMCompare->trigger();
+    Form->Command("compare")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Text, T("machine_determine_sentence_error_incomplete"));
 
@@ -183,7 +183,7 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     Ui.Asked.clear();
     Ui.Files = {Other};
     Ui.Answers = {TModalResult::No};
-    Form->MMCompare->trigger();
+    Form->Command("compare")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Text, Replaced(T("tools_compare_accepted_by_other"), "#sentence#", "\"10\"") + "\n\n" +
                                     T("tools_compare_animate_prompt"));
@@ -192,7 +192,7 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
 
     Ui.Files = {Other};
     Ui.Answers = {TModalResult::Yes};
-    Form->MMCompare->trigger();
+    Form->Command("compare")->trigger();
     EXPECT_EQ(Control().Anim.Sentence, "10");
     EXPECT_EQ(Control().Anim.TestResult, TSentenceResult::Rejected);
     ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }, 30000));
@@ -201,7 +201,7 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     Ui.Asked.clear();
     Ui.Files = {Write("wide.mch", "012", {skNormal, skAccept, skAccept},
                       {{0, 0, "0"}, {0, 1, "1"}, {0, 2, "2"}, {1, 1, "1"}, {1, 0, ""}, {2, 2, ""}})};
-    Form->MMCompare->trigger();
+    Form->Command("compare")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Text, Replaced(T("tools_compare_accepted_by_other"), "#sentence#", "\"2\""));
     EXPECT_EQ(Ui.Asked[1].Type, TMessageType::Information);
@@ -209,7 +209,7 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     // An incomplete open machine is refused before any file is asked for.
     Ui.Asked.clear();
     ASSERT_TRUE(Control().OpenMachineFile(Part));
-    Form->MMCompare->trigger();
+    Form->Command("compare")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_incomplete"));
 }

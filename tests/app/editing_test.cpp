@@ -101,7 +101,7 @@ TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
     EXPECT_FALSE(Control->IsStateSelected());
     AddState(-300, 0);
     Press(200, 0);
-    Control->MakeSelectedStateAccept();
+    Control->SetSelectedStateKind(skAccept);
     Control->DeleteSelected();
     Control->Anim.Running = false;
     EXPECT_EQ(Control->Machine->States.size(), 2u);
@@ -115,7 +115,7 @@ TEST_F(AppEditing, StateAndTransitionSettersReachTheModel) {
     Press(200, 0);
     EXPECT_TRUE(Control->IsStateSelected());
     EXPECT_FALSE(Control->IsFirstStateSelected());
-    Control->MakeSelectedStateFailAndEnd();
+    Control->SetSelectedStateKind(skFailAndEnd);
     EXPECT_EQ(Control->Machine->States[1]->Kind, skFailAndEnd);
     Control->MakeSelectedStateFirst();
     EXPECT_TRUE(Control->IsFirstStateSelected());

@@ -76,7 +76,7 @@ protected:
             Control().NewTransition(false);
         }
         Press(100);
-        Control().MakeSelectedStateAccept();
+        Control().SetSelectedStateKind(skAccept);
         ASSERT_TRUE(Control().Machine->IsComplete());
         Ui.Asked.clear();
     }
@@ -94,10 +94,10 @@ protected:
 
 TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalState) {
     BuildEndsInOne(150);
-    Form->MMAnimSpeeds[2]->trigger();  // fast
-    Form->MMAnimVerdictBar->trigger();
+    Form->Command("speedFast")->trigger();
+    Form->Command("verdictBar")->trigger();
     Key(Qt::Key_F8);
-    ASSERT_TRUE(Form->MMAnimPause->isChecked());
+    ASSERT_TRUE(Form->Command("pauseAnimation")->isChecked());
     Ui.Inputs = {std::string("01")};
     Key(Qt::Key_F7);
     ASSERT_TRUE(Control().Anim.Running);
@@ -130,7 +130,7 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Form->TraceView->toPlainText());
 
     // Without the bar, the box as before; the old bar goes at the next run.
-    Form->MMAnimVerdictBar->trigger();
+    Form->Command("verdictBar")->trigger();
     Key(Qt::Key_F8);
     EXPECT_FALSE(Control().Feedback.Paused);
     Ui.Inputs = {std::string("10")};
@@ -145,7 +145,7 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
 // the verdict only once the run is over.
 TEST_F(WindowFeedback, TheTraceIsWrittenAsTheMarkerMoves) {
     BuildEndsInOne(150);
-    Form->MMAnimSpeeds[2]->trigger();  // fast
+    Form->Command("speedFast")->trigger();
     Form->TraceDock->show();
     Key(Qt::Key_F8);
     Ui.Inputs = {std::string("01")};
@@ -171,9 +171,9 @@ TEST_F(WindowFeedback, TheTraceIsWrittenAsTheMarkerMoves) {
 // between runs it is the focused widget's own key again.
 TEST_F(WindowFeedback, EscStopsTheAnimationFromAnyPanel) {
     BuildEndsInOne(150);
-    Form->MMAnimSpeeds[0]->trigger();  // slow
+    Form->Command("speedSlow")->trigger();
     Form->TraceDock->show();
-    Form->MMTestsPanel->trigger();
+    Form->Command("testsPanel")->trigger();
     QWidget* Table = Form->TestsDock->findChild<QTableView*>();
     ASSERT_NE(Table, nullptr);
     for (QWidget* Focus : {static_cast<QWidget*>(Form->TraceView), Table}) {
@@ -194,8 +194,8 @@ TEST_F(WindowFeedback, EscStopsTheAnimationFromAnyPanel) {
 
 TEST_F(WindowFeedback, WithStateNumbersShownTheResultBoxNamesTheFinalState) {
     BuildEndsInOne(150);
-    Form->MMAnimSpeeds[2]->trigger();  // fast
-    Form->MMStateNumbers->trigger();
+    Form->Command("speedFast")->trigger();
+    Form->Command("stateNumbers")->trigger();
     ASSERT_TRUE(Control().StateNumbers);
     for (auto [Sentence, Verdict, Final] : {std::tuple{"01", "machine_test_sentence_accepted", "q1"},
                                             std::tuple{"10", "machine_test_sentence_refused", "q0"}}) {
@@ -215,13 +215,13 @@ TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
     for (int ToolKey : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
         Key(ToolKey);
         Click(X, 40, Qt::RightButton);
-        ASSERT_EQ(Popped, Form->CanvasPopupMenu);
-        Form->CanvasPUMAddState->trigger();
+        ASSERT_EQ(Popped, Form->CanvasMenu);
+        Form->AddStateHereAction->trigger();
         const TState* Added = Control().Machine->States.back().get();
         EXPECT_EQ(std::pair(Added->X, Added->Y), std::pair(X, 40));
         // On the new state the canvas menu is not offered.
         Click(X, 40, Qt::RightButton);
-        EXPECT_NE(Popped, Form->CanvasPopupMenu);
+        EXPECT_NE(Popped, Form->CanvasMenu);
         X += 150;
     }
     EXPECT_EQ(Control().Machine->States.size(), 3u);
@@ -238,22 +238,22 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     EXPECT_NE(Form->StatusAlphabet->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
 
     Form->FillRecentMenu();
-    ASSERT_EQ(Form->MMRecent->actions().size(), 1);
-    EXPECT_NE(Form->MMRecent->actions()[0]->text().toStdString().find(Name), std::string::npos);
+    ASSERT_EQ(Form->RecentMenu->actions().size(), 1);
+    EXPECT_NE(Form->RecentMenu->actions()[0]->text().toStdString().find(Name), std::string::npos);
     Ui.Answers = {TModalResult::No};
-    Form->MMRecent->actions()[0]->trigger();
+    Form->RecentMenu->actions()[0]->trigger();
     EXPECT_EQ(Control().FileName, Name);
     EXPECT_NE(Form->windowTitle().toStdString().find(Name), std::string::npos);
 
     ASSERT_TRUE(std::filesystem::remove(Name));
     Form->FillRecentMenu();
     Ui.Asked.clear();
-    Form->MMRecent->actions()[0]->trigger();
+    Form->RecentMenu->actions()[0]->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name));
     Form->FillRecentMenu();
-    ASSERT_EQ(Form->MMRecent->actions().size(), 1);
-    EXPECT_FALSE(Form->MMRecent->actions()[0]->isEnabled());  // the "(none)" line
+    ASSERT_EQ(Form->RecentMenu->actions().size(), 1);
+    EXPECT_FALSE(Form->RecentMenu->actions()[0]->isEnabled());  // the "(none)" line
 }
 
 // Dark darkens the whole window, with every panel's text readable; leaving
@@ -261,9 +261,9 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
 TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) {
     const QString SystemStyle = QApplication::style()->name();
     const QPalette SystemPalette = QApplication::palette();
-    Form->MMLooks[2]->trigger();
+    Form->Command("lookDark")->trigger();
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
-    Form->MMTestsPanel->trigger();
+    Form->Command("testsPanel")->trigger();
     Form->TraceDock->show();
     QCoreApplication::processEvents();  // the palette reaches the widgets by events
     for (QWidget* Part : {static_cast<QWidget*>(Form->menuBar()), static_cast<QWidget*>(Form->statusBar()),
@@ -283,7 +283,7 @@ TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) 
         EXPECT_GE(ContrastRatio(OutcomeColour(Outcome, false), SystemPalette.color(R::Base)), 3.0);
     }
 
-    Form->MMLooks[1]->trigger();
+    Form->Command("lookModern")->trigger();
     EXPECT_EQ(QApplication::style()->name(), SystemStyle);
     EXPECT_EQ(QApplication::palette(), SystemPalette);
 }

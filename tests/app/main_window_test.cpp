@@ -115,7 +115,7 @@ protected:
     }
     bool ToolIs(QAction* Tool) {
         int Down = 0;
-        for (QAction* A : {Form->TBSelect, Form->TBNewState, Form->TBNewTransitionLine}) Down += A->isChecked();
+        for (QAction* A : {Form->Command("selectTool"), Form->Command("newStateTool"), Form->Command("newTransitionTool")}) Down += A->isChecked();
         return Tool ? (Tool->isChecked() && Down == 1) : Down == 0;
     }
 
@@ -145,8 +145,8 @@ protected:
         }
         Key(Qt::Key_F2);
         Click(100, 0, Qt::RightButton);
-        ASSERT_EQ(Popped, Form->StatePopupMenu);
-        Form->StatePUMAcceptState->trigger();
+        ASSERT_EQ(Popped, Form->StateMenu);
+        Form->Command("stateAccepting")->trigger();
         ASSERT_TRUE(Machine().IsComplete());
         Ui.Asked.clear();
     }
@@ -169,11 +169,11 @@ protected:
 TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     Start();
     EXPECT_EQ(Caption(), T("appformcaption"));
-    EXPECT_FALSE(Form->ApplicationToolbarImages.isEmpty());
+    EXPECT_FALSE(Form->Command("selectTool")->icon().isNull());
 
     NewBinaryMachine();
     Key(Qt::Key_F3);
-    EXPECT_TRUE(ToolIs(Form->TBNewState));
+    EXPECT_TRUE(ToolIs(Form->Command("newStateTool")));
     Click(-100, 0);
     Click(100, 0);
     Click(110, 10);  // too near B: nothing placed
@@ -208,26 +208,26 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     // The state menu on B: not first, so "make first" is on and the
     // first-state submenu off.
     Click(100, 100, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StatePopupMenu);
-    EXPECT_TRUE(Form->StatePUMMakeFirst->isEnabled());
-    EXPECT_FALSE(Form->StatePUMFirstSub->isEnabled());
-    Form->StatePUMAcceptState->trigger();
+    ASSERT_EQ(Popped, Form->StateMenu);
+    EXPECT_TRUE(Form->Command("makeFirst")->isEnabled());
+    EXPECT_FALSE(Form->FirstStateSubmenu->isEnabled());
+    Form->Command("stateAccepting")->trigger();
     EXPECT_EQ(B->Kind, skAccept);
     EXPECT_TRUE(Machine().IsComplete());
 
     // On A, the first state, the other way round; its arrow turns by the
     // typed angle, kept below a full turn with its sign.
     Click(-100, 0, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StatePopupMenu);
-    EXPECT_FALSE(Form->StatePUMMakeFirst->isEnabled());
-    EXPECT_TRUE(Form->StatePUMFirstSub->isEnabled());
+    ASSERT_EQ(Popped, Form->StateMenu);
+    EXPECT_FALSE(Form->Command("makeFirst")->isEnabled());
+    EXPECT_TRUE(Form->FirstStateSubmenu->isEnabled());
     Ui.Inputs = {std::string("-400")};
-    Form->StatePUMFSRotateArrow->trigger();
+    Form->Command("rotateFirstArrow")->trigger();
     EXPECT_EQ(Machine().FirstStateArrowAngle, -40.0);
 
     // A right press on empty ground offers only the canvas menu.
     Click(0, -200, Qt::RightButton);
-    EXPECT_EQ(Popped, Form->CanvasPopupMenu);
+    EXPECT_EQ(Popped, Form->CanvasMenu);
 
     // Plain test: accepted and refused boxes.
     Ui.Inputs = {std::string("0101")};
@@ -284,35 +284,35 @@ TEST_F(MainWindow, ToolButtonsAreExclusiveAndTheDownOneRaisesOnAClick) {
     EXPECT_TRUE(ToolIs(nullptr));
     Key(Qt::Key_F2);
     Key(Qt::Key_F2);
-    EXPECT_TRUE(ToolIs(Form->TBSelect));
+    EXPECT_TRUE(ToolIs(Form->Command("selectTool")));
     Key(Qt::Key_F4);
-    EXPECT_TRUE(ToolIs(Form->TBNewTransitionLine));
-    Form->TBNewState->trigger();
-    EXPECT_TRUE(ToolIs(Form->TBNewState));
-    Form->TBNewState->trigger();
+    EXPECT_TRUE(ToolIs(Form->Command("newTransitionTool")));
+    Form->Command("newStateTool")->trigger();
+    EXPECT_TRUE(ToolIs(Form->Command("newStateTool")));
+    Form->Command("newStateTool")->trigger();
     EXPECT_TRUE(ToolIs(nullptr));
 
     // F5 turns the snap button and the stored switch over.
-    const bool Snap = Form->TBFitToGrid->isChecked();
+    const bool Snap = Form->Command("snapToGrid")->isChecked();
     Key(Qt::Key_F5);
-    EXPECT_NE(Form->TBFitToGrid->isChecked(), Snap);
+    EXPECT_NE(Form->Command("snapToGrid")->isChecked(), Snap);
     EXPECT_NE(Control().SnapToGrid, Snap);
 }
 
 TEST_F(MainWindow, ShortcutsWorkOnceWhenAScrollBarHasTheFocus) {
     Start();
-    Form->SBVertical->setFocus();
-    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->SBVertical; }, 2000));
-    const bool Snap = Form->TBFitToGrid->isChecked();
+    Form->VerticalScrollBar->setFocus();
+    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->VerticalScrollBar; }, 2000));
+    const bool Snap = Form->Command("snapToGrid")->isChecked();
     // The bar leaves F5 alone, so it travels on to the window: still one turn.
-    QTest::keyClick(Form->SBVertical, Qt::Key_F5);
-    EXPECT_NE(Form->TBFitToGrid->isChecked(), Snap);
-    QTest::keyClick(Form->SBVertical, Qt::Key_F3);
-    EXPECT_TRUE(ToolIs(Form->TBNewState));
+    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_F5);
+    EXPECT_NE(Form->Command("snapToGrid")->isChecked(), Snap);
+    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_F3);
+    EXPECT_TRUE(ToolIs(Form->Command("newStateTool")));
     // Keys the bar uses itself still move it.
-    const int Position = Form->SBVertical->value();
-    QTest::keyClick(Form->SBVertical, Qt::Key_Down);
-    EXPECT_NE(Form->SBVertical->value(), Position);
+    const int Position = Form->VerticalScrollBar->value();
+    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_Down);
+    EXPECT_NE(Form->VerticalScrollBar->value(), Position);
 }
 
 TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
@@ -342,11 +342,11 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     // A loop: rotate and radius on, symbols editable.
     TTransition* Loop = TransitionBetween(A, A);
     ClickOn(Loop, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->TransitionPopupMenu);
-    EXPECT_TRUE(Form->TransitionMenuRotate->isEnabled());
-    EXPECT_TRUE(Form->TransitionMenuSetRadius->isEnabled());
-    EXPECT_TRUE(Form->TransitionMenuEditSymbols->isEnabled());
-    EXPECT_TRUE(Form->TransitionMenuDisplayLabel->isChecked());
+    ASSERT_EQ(Popped, Form->TransitionMenu);
+    EXPECT_TRUE(Form->Command("loopRotation")->isEnabled());
+    EXPECT_TRUE(Form->Command("loopRadius")->isEnabled());
+    EXPECT_TRUE(Form->Command("editSymbols")->isEnabled());
+    EXPECT_TRUE(Form->Command("transitionLabel")->isChecked());
 
     const struct {
         const char* Typed;
@@ -354,28 +354,28 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     } Radii[] = {{"10", 30}, {"999", 150}, {"abc", 30}, {"75", 75}, {" 90 ", 90}};
     for (const auto& Case : Radii) {
         Ui.Inputs = {std::string(Case.Typed)};
-        Form->TransitionMenuSetRadius->trigger();
+        Form->Command("loopRadius")->trigger();
         EXPECT_EQ(Loop->Radius, Case.Radius) << Case.Typed;
     }
     Ui.Inputs = {std::nullopt};  // Cancel changes nothing
-    Form->TransitionMenuSetRadius->trigger();
+    Form->Command("loopRadius")->trigger();
     EXPECT_EQ(Loop->Radius, 90);
 
-    Form->TransitionMenuDisplayLabel->trigger();
+    Form->Command("transitionLabel")->trigger();
     EXPECT_FALSE(Loop->ShowLabel);
 
     // The else transition: no symbols to edit; not a loop: no rotate, no radius.
     TTransition* Else = TransitionBetween(B, A);
     ClickOn(Else, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->TransitionPopupMenu);
-    EXPECT_FALSE(Form->TransitionMenuEditSymbols->isEnabled());
-    EXPECT_FALSE(Form->TransitionMenuRotate->isEnabled());
-    EXPECT_FALSE(Form->TransitionMenuSetRadius->isEnabled());
-    EXPECT_TRUE(Form->TransitionMenuDisplayLabel->isChecked());
+    ASSERT_EQ(Popped, Form->TransitionMenu);
+    EXPECT_FALSE(Form->Command("editSymbols")->isEnabled());
+    EXPECT_FALSE(Form->Command("loopRotation")->isEnabled());
+    EXPECT_FALSE(Form->Command("loopRadius")->isEnabled());
+    EXPECT_TRUE(Form->Command("transitionLabel")->isChecked());
 
     // Delete from the menu, after the question.
     Ui.Answers = {TModalResult::Yes};
-    Form->TransitionMenuDelete->trigger();
+    Form->Command("deleteTransition")->trigger();
     EXPECT_EQ(Machine().Transitions.size(), 3u);
     EXPECT_FALSE(Machine().IsComplete());
 }
@@ -400,7 +400,7 @@ TEST_F(MainWindow, OnlyASingleExistingFileOnTheCommandLineIsOpened) {
 
     // Closing the machine from the menu (not saving it) brings the caption back.
     Ui.Answers = {TModalResult::No};
-    Form->MMCloseMachine->trigger();
+    Form->Command("closeMachine")->trigger();
     EXPECT_FALSE(Control().HasMachine());
     EXPECT_EQ(Caption(), T("appformcaption"));
 }
@@ -415,26 +415,26 @@ TEST_F(MainWindow, AboutBoxTextsFollowTheLanguageAndShowAMissingKeyAsItself) {
     EXPECT_EQ(About.Version, std::string("aboutform_version ") + VostrelVersion);
     EXPECT_EQ(About.Caption, "aboutform_caption");
     EXPECT_EQ(Caption(), "Vostrel");
-    Form->MMAbout->trigger();
-    Form->MMAbout->trigger();
+    Form->Command("about")->trigger();
+    Form->Command("about")->trigger();
     EXPECT_EQ(About.Shown, 2);
     Form.reset();
 
     Start();
-    Form->MMLangEnglish->trigger();
+    Form->Command("languageEnglish")->trigger();
     EXPECT_EQ(About.Version, T("aboutform_version") + " " + VostrelVersion);
-    EXPECT_EQ(Form->MMFile->title().toStdString(), T("menufile"));
-    EXPECT_EQ(Form->TBSelect->toolTip().toStdString(), T("toolbarselect") + " (F2)");
+    EXPECT_EQ(Form->FileMenu->title().toStdString(), T("menufile"));
+    EXPECT_EQ(Form->Command("selectTool")->toolTip().toStdString(), T("toolbarselect") + " (F2)");
     const std::string English = About.Caption;
-    Form->MMLangDefault->trigger();
+    Form->Command("languageSlovak")->trigger();
     EXPECT_NE(About.Caption, English);
     EXPECT_EQ(About.Caption, T("aboutform_caption"));
 }
 
 TEST_F(MainWindow, AboutItemAndStandardButtonsFollowALanguageChange) {
     Start();
-    Form->MMLangEnglish->trigger();
-    Form->MMLangDefault->trigger();
+    Form->Command("languageEnglish")->trigger();
+    Form->Command("languageSlovak")->trigger();
     // The longer Slovak caption must not fold into the corner bar's overflow arrow.
     QWidget* Corner = Form->menuBar()->cornerWidget(Qt::TopRightCorner);
     ASSERT_NE(Corner, nullptr);
@@ -445,7 +445,7 @@ TEST_F(MainWindow, AboutItemAndStandardButtonsFollowALanguageChange) {
     const auto Button = [](const char* Text) { return QCoreApplication::translate("QPlatformTheme", Text).toStdString(); };
     EXPECT_EQ(Button("&Yes"), "Án&o");
     EXPECT_EQ(Button("Cancel"), "Zrušiť");
-    Form->MMLangEnglish->trigger();
+    Form->Command("languageEnglish")->trigger();
     EXPECT_EQ(Button("&Yes"), "&Yes");
 }
 
@@ -506,12 +506,12 @@ TEST_F(MainWindow, TheSplashScreenIsGoneBeforeAnyStartupBox) {
 // Texts are the chosen language's before a box of the start-up asks anything.
 TEST_F(MainWindow, ABoxOfTheStartupFindsTheMenusInTheChosenLanguage) {
     Start();
-    Form->MMLangEnglish->trigger();
+    Form->Command("languageEnglish")->trigger();
     const std::string English = T("menufile");
     Form.reset();
 
     std::string MenuWhileAsked;
-    Ui.WhileShown = [&] { MenuWhileAsked = Form->MMFile->title().toStdString(); };
+    Ui.WhileShown = [&] { MenuWhileAsked = Form->FileMenu->title().toStdString(); };
     Start({DamagedFile()});
     Ui.WhileShown = nullptr;
     ASSERT_FALSE(Ui.Asked.empty());
@@ -524,13 +524,13 @@ TEST_F(MainWindow, AFailedOpenKeepsTheMachineAndItsCaption) {
     NewBinaryMachine();
     const std::string Saved = WorkDir.filePath("saved.mch").toStdString();
     Ui.Files = {Saved};
-    Form->MMSaveMachine->trigger();
+    Form->Command("saveMachine")->trigger();
     ASSERT_EQ(Caption(), T("appformcaption") + " - " + Saved);
 
     Ui.Asked.clear();
     Ui.Files = {DamagedFile()};
     Ui.Answers = {TModalResult::No};  // the open machine is not saved
-    Form->MMOpenMachine->trigger();
+    Form->Command("openMachine")->trigger();
     ASSERT_FALSE(Ui.Asked.empty());
     EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
     EXPECT_TRUE(Control().HasMachine());
@@ -550,7 +550,7 @@ TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
         std::vector<TModalResult> Answers;
         std::function<void()> Command;
     } Cases[] = {
-        {"close machine", {TModalResult::Yes}, [this] { Form->MMCloseMachine->trigger(); }},
+        {"close machine", {TModalResult::Yes}, [this] { Form->Command("closeMachine")->trigger(); }},
         {"new machine",
          {TModalResult::Yes, TModalResult::Yes},
          [this] {
@@ -560,7 +560,7 @@ TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
                  NewMachineForm->BtnCreateClick();
                  if (NewMachineForm->isVisible()) NewMachineForm->BtnCancelClick();
              });
-             Form->MMNewMachine->trigger();
+             Form->Command("newMachine")->trigger();
          }},
         {"close window", {TModalResult::Yes}, [this] { EXPECT_FALSE(Form->close()); }},
     };
@@ -593,8 +593,8 @@ TEST_F(MainWindow, FileMenuCommandsAreRefusedWhileAnAnimationRuns) {
     Ui.Asked.clear();
     // A regression would open the new-machine dialog; it must not block the test.
     QTimer::singleShot(0, NewMachineForm.get(), [this] { NewMachineForm->BtnCancelClick(); });
-    for (QAction* Command : {Form->MMNewMachine, Form->MMCloseMachine, Form->MMSaveMachine, Form->MMSaveMachineAs,
-                             Form->MMOpenMachine, Form->MMExit}) {
+    for (QAction* Command : {Form->Command("newMachine"), Form->Command("closeMachine"), Form->Command("saveMachine"), Form->Command("saveMachineAs"),
+                             Form->Command("openMachine"), Form->Command("exit")}) {
         Command->trigger();
         EXPECT_TRUE(Ui.Asked.empty()) << Command->text().toStdString();
         EXPECT_EQ(Control().Machine.get(), Old);
@@ -631,8 +631,8 @@ TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
     Click(100, 0);
     Key(Qt::Key_F2);
     Click(100, 0, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StatePopupMenu);
-    Form->StatePUMAcceptState->trigger();
+    ASSERT_EQ(Popped, Form->StateMenu);
+    Form->Command("stateAccepting")->trigger();
 
     Key(Qt::Key_F4);
     TState* Left = Machine().States[0].get();
@@ -679,11 +679,11 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     EXPECT_NEAR(Control().View().SurfaceX(100), B.x(), 1);
     EXPECT_NEAR(Control().View().SurfaceY(0), B.y(), 1);
     // The View menu's steps and 100 %; the scroll bars show the offsets.
-    Form->MMZoomIn->trigger();
-    Form->MMZoomIn->trigger();
+    Form->Command("zoomIn")->trigger();
+    Form->Command("zoomIn")->trigger();
     EXPECT_DOUBLE_EQ(Control().GetZoom(), 2.0);
-    EXPECT_EQ(Form->SBHorizontal->value(), -Control().OffsetX.load());
-    EXPECT_EQ(Form->SBVertical->value(), -Control().OffsetY.load());
+    EXPECT_EQ(Form->HorizontalScrollBar->value(), -Control().OffsetX.load());
+    EXPECT_EQ(Form->VerticalScrollBar->value(), -Control().OffsetY.load());
     // A click at 200 % on B's drawn centre selects B.
     Key(Qt::Key_F2);
     QTest::mouseClick(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier,
@@ -703,7 +703,7 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     EXPECT_EQ(Control().View().SurfaceX(0), Before + 40);
     EXPECT_EQ(Machine().States.size(), 2u);  // nothing added or moved
     // Fit, and the status bar's counts and completeness.
-    Form->MMZoomFit->trigger();
+    Form->Command("zoomFit")->trigger();
     EXPECT_DOUBLE_EQ(Control().GetZoom(), 2.0);  // a small machine is enlarged, up to 200 %
     Form->UpdateStatusBar();
     EXPECT_EQ(Form->StatusCounts->text().toStdString(),

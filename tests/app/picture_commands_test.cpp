@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include "app/picture_commands.h"
 #include "app_test_support.h"
 #include "interop/jff_file.h"
 
@@ -30,7 +31,7 @@ protected:
     bool Export(TExportFormat Format, bool Transparent, const std::string& Name) {
         Ui.Exports = {std::make_pair(Format, Transparent)};
         Ui.Files = {Name};
-        return Control->ExportPicture();
+        return Control->Pictures().ExportPicture();
     }
     QTemporaryDir Folder;
 };
@@ -72,7 +73,7 @@ TEST_F(AppPictureCommands, ExportWritesTheChosenFormat) {
     // The next dialog starts with the last choice.
     Ui.Files = {std::nullopt};
     Ui.Exports = {std::make_pair(TExportFormat::Svg, false)};
-    EXPECT_FALSE(Control->ExportPicture());
+    EXPECT_FALSE(Control->Pictures().ExportPicture());
     EXPECT_EQ(Ui.LastExport.Format, TExportFormat::Png1);
     EXPECT_TRUE(Ui.LastExport.Transparent);
 }
@@ -83,7 +84,7 @@ TEST_F(AppPictureCommands, NothingIsWrittenWhenRefusedOrFailing) {
     WriteAll(Name, "old");
 
     Ui.Exports = {std::nullopt};
-    EXPECT_FALSE(Control->ExportPicture());
+    EXPECT_FALSE(Control->Pictures().ExportPicture());
     EXPECT_EQ(Ui.Asked.size(), 1u);  // no file dialog after a cancelled choice
 
     Ui.Answers = {TModalResult::No};
@@ -102,14 +103,14 @@ TEST_F(AppPictureCommands, NothingIsWrittenWhenRefusedOrFailing) {
     // Without a machine nothing is asked.
     ASSERT_TRUE(Control->CloseMachine(true));
     Ui.Asked.clear();
-    EXPECT_FALSE(Control->ExportPicture());
-    EXPECT_FALSE(Control->CopyPictureToClipboard());
+    EXPECT_FALSE(Control->Pictures().ExportPicture());
+    EXPECT_FALSE(Control->Pictures().CopyPictureToClipboard());
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
 TEST_F(AppPictureCommands, CopyPutsThePictureOnTheClipboard) {
     BuildEndsInOne();
-    ASSERT_TRUE(Control->CopyPictureToClipboard());
+    ASSERT_TRUE(Control->Pictures().CopyPictureToClipboard());
     const QImage Image = ImageOf(Ui.ClipboardPng);
     ASSERT_FALSE(Image.isNull());
     // Both states (200 units apart) and their loops fit, at twice the size.
@@ -219,7 +220,7 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     const std::string Written = ReadAll(File("m.jff"));
 
     Press(100, 0);
-    Control->MakeSelectedStateAcceptAndEnd();
+    Control->SetSelectedStateKind(skAcceptAndEnd);
     Control->SetFirstStateArrowAngle(90);
     Ui.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Control->SaveMachine(Dialog));

@@ -60,7 +60,7 @@ TEST_F(PictureWindow, OpensJffAndExportsItsPicture) {
 
     Ui.Exports = {std::make_pair(TExportFormat::Pdf, false)};
     Ui.Files = {File("two.pdf")};
-    Form->MMExportPicture->trigger();
+    Form->Command("exportPicture")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 2u);
     // The file dialog proposes the machine's name with the picture's ending.
     EXPECT_EQ(Ui.Asked[1].Dialog.FileName, File("two.pdf"));

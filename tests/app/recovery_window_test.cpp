@@ -148,7 +148,7 @@ TEST_F(RecoveryWindow, ACopyFollowsTheUnsavedWorkAndGoesWithASaveADontSaveAndACl
     // names the file now.
     const std::string Saved = Work("saved.mch");
     Ui.Files = {Saved};
-    Form->MMSaveMachineAs->trigger();
+    Form->Command("saveMachineAs")->trigger();
     EXPECT_TRUE(CopyGone());
     ASSERT_TRUE(CopyAppears());
     EXPECT_EQ(ReadCopy(Own()).FileName, Saved);
@@ -162,7 +162,7 @@ TEST_F(RecoveryWindow, ACopyFollowsTheUnsavedWorkAndGoesWithASaveADontSaveAndACl
     Edit();
     ASSERT_TRUE(CopyAppears());
     Ui.Answers = {TModalResult::No};
-    Form->MMCloseMachine->trigger();
+    Form->Command("closeMachine")->trigger();
     EXPECT_FALSE(Control().HasMachine());
     EXPECT_TRUE(CopyGone());
 
@@ -232,12 +232,12 @@ TEST_F(RecoveryWindow, ARestoredMachineOpensUnsavedWithItsTestsAndSavesWhereItBe
 
         // An edit undone is still unsaved: no save holds the restored machine.
         Edit();
-        Form->MMUndo->trigger();
+        Form->Command("undo")->trigger();
         EXPECT_TRUE(Control().IsModified());
 
         // Saving writes to the original's name (asking for one when it had none).
         if (FileName.empty()) Ui.Files = {Work("named.mch")};
-        Form->MMSaveMachine->trigger();
+        Form->Command("saveMachine")->trigger();
         const std::string Written = FileName.empty() ? Work("named.mch") : Named;
         EXPECT_EQ(ReadAll(Written), SampleBytes());
         EXPECT_EQ(Caption(), T("appformcaption") + " - " + Written);
@@ -312,7 +312,7 @@ TEST_F(RecoveryWindow, ADamagedOrForeignCopyIsReportedAndSetAsideAndTheRealFileI
 TEST_F(RecoveryWindow, TurnedOffInTheSettingsNothingIsWrittenAndTheChoiceIsKept) {
     Start();
     QAction* Item = nullptr;
-    for (QAction* Action : Form->MMSettings->actions())
+    for (QAction* Action : Form->SettingsMenu->actions())
         if (Action->text().toStdString() == T("recovery_menu")) Item = Action;
     ASSERT_TRUE(Item);
     EXPECT_TRUE(Item->isChecked());

@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         Dock = Form->TestsDock;
         ASSERT_NE(Dock, nullptr);
-        Form->MMLangEnglishClick();
+        Form->Command("languageEnglish")->trigger();
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
@@ -147,7 +147,7 @@ const std::string Suite = "# from the teacher\n+ a\n- b\n+ b\n+ c\n";
 
 TEST_F(TestsPanel, PasteAddEditReorderAndDeleteRowsWithoutTouchingTheMachine) {
     Start({MachineFile});
-    Form->MMTestsPanel->trigger();
+    Form->Command("testsPanel")->trigger();
     EXPECT_TRUE(Dock->isVisible());
 
     // Lines of a test file keep their verdicts; other lines are sentences
@@ -216,9 +216,9 @@ TEST_F(TestsPanel, RunAllGivesEachRowAWordAndIconAndTheSummary) {
     EXPECT_EQ(Panel().Row(4).Outcome, TRowOutcome::Fail);
     EXPECT_EQ(Panel().Summary(), "2 passed, 3 failed");
 
-    Form->MMLangDefaultClick();
+    Form->Command("languageSlovak")->trigger();
     EXPECT_EQ(Dock->SummaryLabel->text().toStdString(), "Vyhovelo: 2, nevyhovelo: 3");
-    Form->MMLangEnglishClick();
+    Form->Command("languageEnglish")->trigger();
 }
 
 TEST_F(TestsPanel, RunIsRefusedWhileAnimatingAndOnAnIncompleteMachine) {
@@ -291,7 +291,7 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
 
     // A state of another kind changes the runs: the coverage goes.
     Control().SelectState(2);
-    Control().MakeSelectedStateAccept();
+    Control().SetSelectedStateKind(skAccept);
     Redrawn();
     EXPECT_EQ(Control().Display.CoveredTransitions, nullptr);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());
@@ -502,7 +502,7 @@ TEST_F(TestsPanel, LanguageAtAGlance) {
     DeleteTransition(1, 1);
     DeleteTransition(0, 1);
     Ui.Asked.clear();
-    Form->MMLanguageGlance->trigger();
+    Form->Command("languageGlance")->trigger();
     ASSERT_TRUE(Spin([this] { return !Ui.Asked.empty(); }));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_NE(Ui.Asked[0].Text.find(T("language_panel_finite") + " 1"), std::string::npos) << Ui.Asked[0].Text;
@@ -512,7 +512,7 @@ TEST_F(TestsPanel, LanguageAtAGlance) {
 // indication; a result for a machine changed meanwhile is never shown.
 TEST_F(TestsPanel, TheGlanceRunsAsideAndNeverShowsAStaleResult) {
     Start({MachineFile});
-    Form->MMLanguageGlance->trigger();
+    Form->Command("languageGlance")->trigger();
     // Nothing is shown before the worker is done, and the window still edits.
     EXPECT_TRUE(Ui.Asked.empty());
     EXPECT_TRUE(Panel().IsGlanceRunning());
@@ -520,14 +520,14 @@ TEST_F(TestsPanel, TheGlanceRunsAsideAndNeverShowsAStaleResult) {
     DeleteTransition(1, 1);
     DeleteTransition(0, 1);
     Ui.Asked.clear();
-    Form->MMLanguageGlance->trigger();  // one at a time: ignored meanwhile
+    Form->Command("languageGlance")->trigger();  // one at a time: ignored meanwhile
     ASSERT_TRUE(Spin([this] { return !Panel().IsGlanceRunning(); }));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_NE(Ui.Asked[0].Text.find(T("language_panel_finite") + " 1"), std::string::npos) << Ui.Asked[0].Text;
     EXPECT_EQ(Ui.ProgressEnded, Ui.ProgressShown);
 
     // Closed meanwhile: nothing to tell.
-    Form->MMLanguageGlance->trigger();
+    Form->Command("languageGlance")->trigger();
     ASSERT_TRUE(Control().CloseMachine(true));
     Ui.Asked.clear();
     ASSERT_TRUE(Spin([this] { return !Panel().IsGlanceRunning(); }));

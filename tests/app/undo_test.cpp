@@ -97,8 +97,8 @@ protected:
         case 6: {
             PressState(Pick(States));
             const std::function<void()> Kinds[] = {
-                [&] { Control->MakeSelectedStateNormal(); }, [&] { Control->MakeSelectedStateAccept(); },
-                [&] { Control->MakeSelectedStateAcceptAndEnd(); }, [&] { Control->MakeSelectedStateFailAndEnd(); }};
+                [&] { Control->SetSelectedStateKind(skNormal); }, [&] { Control->SetSelectedStateKind(skAccept); },
+                [&] { Control->SetSelectedStateKind(skAcceptAndEnd); }, [&] { Control->SetSelectedStateKind(skFailAndEnd); }};
             Kinds[Pick(4)]();
             break;
         }
@@ -232,7 +232,7 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
              Control->SetSnapToGrid(false);
          }},
         {"undo_move_state", [] {}, [&] { Control->MoveStateTo(1, 150, 40); Control->MoveStateTo(1, 160, 40); }},
-        {"undo_state_kind", [] {}, [&] { Press(100, 0); Control->MakeSelectedStateFailAndEnd(); }},
+        {"undo_state_kind", [] {}, [&] { Press(100, 0); Control->SetSelectedStateKind(skFailAndEnd); }},
         {"undo_make_first", [] {}, [&] { Press(100, 0); Control->MakeSelectedStateFirst(); }},
         {"undo_first_arrow", [] {}, [&] { Control->SetFirstStateArrowAngle(135); }},
         {"undo_add_transition", [&] { AddState(0, 200); }, [&] { Yes(); Join(0, 200, 0, 200); }},
@@ -256,7 +256,7 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
              Control->AddTransition(2, 2, "1");
              Control->AddTransition(2, 0, "");
              Press(100, 200);
-             Control->MakeSelectedStateAccept();
+             Control->SetSelectedStateKind(skAccept);
              DeleteTransition(0, 1);
              Control->AddTransition(0, 2, "1");
              ASSERT_TRUE(Control->Machine->IsComplete());

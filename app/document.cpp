@@ -1,0 +1,66 @@
+#include "app/document.h"
+
+#include <QUndoStack>
+
+#include "model/machine.h"
+
+void TDocument::TQuietDelete::operator()(QUndoStack* Stack) const {
+    Stack->blockSignals(true);
+    delete Stack;
+}
+
+TDocument::TDocument() : History(new QUndoStack) {
+    const auto Changed = [this] {
+        if (OnChanged) OnChanged();
+    };
+    QObject::connect(History.get(), &QUndoStack::indexChanged, Changed);
+    QObject::connect(History.get(), &QUndoStack::cleanChanged, Changed);
+}
+
+// The history goes first: its steps point into the machine.
+TDocument::~TDocument() {
+    History.reset();
+}
+
+void TDocument::ResetHistory() {
+    History->clear();
+    HistoryMachine = Machine.get();
+    if (OnChanged) OnChanged();
+}
+
+void TDocument::Push(QUndoCommand* Command) {
+    // A machine put in place without a fresh history must not meet steps
+    // made for another one.
+    if (!HistoryFitsMachine()) ResetHistory();
+    History->push(Command);
+}
+
+const QUndoCommand* TDocument::NextStep(bool Back) const {
+    if (!HistoryFitsMachine() || !(Back ? History->canUndo() : History->canRedo())) return nullptr;
+    return History->command(Back ? History->index() - 1 : History->index());
+}
+
+void TDocument::Step(bool Back) {
+    if (Back) History->undo();
+    else History->redo();
+}
+
+std::string TDocument::UndoKey() const {
+    return NextStep(true) ? History->undoText().toStdString() : std::string();
+}
+
+std::string TDocument::RedoKey() const {
+    return NextStep(false) ? History->redoText().toStdString() : std::string();
+}
+
+void TDocument::MarkSaved() {
+    History->setClean();
+}
+
+void TDocument::MarkUnsaved() {
+    History->resetClean();
+}
+
+bool TDocument::IsModified() const {
+    return Machine && (!HistoryFitsMachine() || !History->isClean());
+}
