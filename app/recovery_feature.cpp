@@ -352,6 +352,7 @@ void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored
     DropMachine();
     ForgetMachineMarks();
     Machine = std::move(Restored);
+    ApplyDisplayChoices();
     FileName = Name;
     ResetHistory();
     Recovered = true;

@@ -25,8 +25,6 @@ std::string ClassText(const TSymbolSet& Set, bool Negated) {
     return Out;
 }
 
-constexpr std::uint64_t Huge = std::uint64_t{1} << 62;
-std::uint64_t Add(std::uint64_t A, std::uint64_t B) { return std::min(A + B, Huge); }
 
 }  // namespace
 
@@ -68,8 +66,8 @@ bool TTerms::NeedsParensAsAtom(TTermId T) const
     return Nodes[T].Kind == kConcat || NeedsParensInConcat(T);
 }
 
-std::uint64_t TTerms::ItemLength(TTermId T) const { return Add(Length(T), NeedsParensInConcat(T) ? 2 : 0); }
-std::uint64_t TTerms::AtomLength(TTermId T) const { return Add(Length(T), NeedsParensAsAtom(T) ? 2 : 0); }
+std::uint64_t TTerms::ItemLength(TTermId T) const { return AddLengths(Length(T), NeedsParensInConcat(T) ? 2 : 0); }
+std::uint64_t TTerms::AtomLength(TTermId T) const { return AddLengths(Length(T), NeedsParensAsAtom(T) ? 2 : 0); }
 
 std::uint64_t TTerms::Measure(const TNode& Node) const
 {
@@ -77,13 +75,13 @@ std::uint64_t TTerms::Measure(const TNode& Node) const
     case kNothing:
     case kEpsilon: return 2;
     case kSet: return SetLength(Node.Set);
-    case kStar: return Add(AtomLength(Node.Kids[0]), 1);
+    case kStar: return AddLengths(AtomLength(Node.Kids[0]), 1);
     case kUnion: {
         std::uint64_t Sum = Node.Kids.size() - 1;
         const bool Optional = !Plain && Node.Kids[0] == Epsilon();
-        if (Optional && Node.Kids.size() == 2) return Add(AtomLength(Node.Kids[1]), 1);
-        for (std::size_t i = Optional ? 1 : 0; i < Node.Kids.size(); ++i) Sum = Add(Sum, Length(Node.Kids[i]));
-        return Optional ? Add(Sum, 2) : Sum;  // "(X|Y)?": one bar fewer, two parentheses and "?"
+        if (Optional && Node.Kids.size() == 2) return AddLengths(AtomLength(Node.Kids[1]), 1);
+        for (std::size_t i = Optional ? 1 : 0; i < Node.Kids.size(); ++i) Sum = AddLengths(Sum, Length(Node.Kids[i]));
+        return Optional ? AddLengths(Sum, 2) : Sum;  // "(X|Y)?": one bar fewer, two parentheses and "?"
     }
     case kConcat: {
         std::uint64_t Sum = 0;
@@ -91,10 +89,10 @@ std::uint64_t TTerms::Measure(const TNode& Node) const
         for (std::size_t i = 0; i < Parts.size();) {
             if (const std::size_t Span = PlusAt(Parts, i)) {
                 const TTermId X = Nodes[Parts[i + Span - 1]].Kids[0];
-                Sum = Add(Sum, AtomLength(X) + 1);
+                Sum = AddLengths(Sum, AtomLength(X) + 1);
                 i += Span;
             } else {
-                Sum = Add(Sum, ItemLength(Parts[i]));
+                Sum = AddLengths(Sum, ItemLength(Parts[i]));
                 ++i;
             }
         }

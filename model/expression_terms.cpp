@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-
-namespace {
-
-constexpr std::uint64_t Huge = std::uint64_t{1} << 62;
-std::uint64_t Add(std::uint64_t A, std::uint64_t B) { return std::min(A + B, Huge); }
-
-}  // namespace
-
 TTerms::TTerms(bool Plain, bool PlusUnion, const TSymbolSet& Alphabet)
     : Plain(Plain), PlusUnion(PlusUnion), Alphabet(Alphabet)
 {
@@ -151,7 +143,7 @@ bool TTerms::Factor(std::vector<TTermId>& Alternatives, bool Prefix)
         std::vector<TTermId> Others;
         std::uint64_t Before = Group.size() - 1;
         for (std::size_t j : Group) {
-            Before = Add(Before, Length(Alternatives[j]));
+            Before = AddLengths(Before, Length(Alternatives[j]));
             auto Parts = PartsOf(Alternatives[j]);
             if (Prefix) Parts.erase(Parts.begin());
             else Parts.pop_back();

@@ -13,6 +13,10 @@
 
 using TTermId = std::int32_t;
 
+// Text lengths add up without overflow: past 2^62 a length only says "too long".
+constexpr std::uint64_t HugeLength = std::uint64_t{1} << 62;
+inline std::uint64_t AddLengths(std::uint64_t A, std::uint64_t B) { return A + B < HugeLength ? A + B : HugeLength; }
+
 class TTerms {
 public:
     TTerms(bool Plain, bool PlusUnion, const TSymbolSet& Alphabet);

@@ -8,6 +8,7 @@
 #include "model/machine_records.h"
 #include "model/minimization.h"
 #include "model/task_reference.h"
+#include "model/quiet_report.h"
 
 namespace {
 
@@ -55,12 +56,6 @@ bool ParseNumber(std::string_view Text, int Lowest, int Highest, int& Value) {
     Value = static_cast<int>(V);
     return true;
 }
-
-// Ignores what a reader reports; the outcome alone decides.
-class TQuietReport : public TFileReport {
-public:
-    void ShowError(const std::string&, const std::string&) override {}
-};
 
 std::shared_ptr<const TMachineRecords> LoadBytes(std::string_view Bytes) {
     TQuietReport Quiet;

@@ -5,16 +5,8 @@
 #include "model/dfa.h"
 #include "model/machine.h"
 #include "model/machine_records.h"
+#include "model/quiet_report.h"
 #include "model/regular_expression.h"
-
-namespace {
-
-class TQuietReport : public TFileReport {
-public:
-    void ShowError(const std::string&, const std::string&) override {}
-};
-
-}  // namespace
 
 TExpressionReference ReferenceFromExpression(const std::string& Expression, const TSymbolSet& Alphabet) {
     TExpressionReference Result;

@@ -152,7 +152,7 @@ TEST_F(SmallMachineTest, CompiledFormReadsInChunks)
 // A random machine: overlapping symbol transitions, several or no else
 // transitions, every state kind, transitions of unknown kind, and states that
 // are missing from the machine's list are all fair game.
-std::unique_ptr<TMachine> RandomMachine(std::mt19937& Random, int StateCount, const std::string& Symbols)
+std::unique_ptr<TMachine> RandomMachineOver(std::mt19937& Random, int StateCount, const std::string& Symbols)
 {
     auto Machine = std::make_unique<TMachine>(TSymbolSet::FromText(Symbols), nullptr);
     auto Pick = [&](int N) { return static_cast<int>(Random() % N); };
@@ -178,7 +178,7 @@ TEST(CompiledMachineTest, AgreesWithThePlainWalkOnRandomMachines)
     const std::string Symbols = "abcdxyz01";
     const std::string SentenceSymbols = Symbols + "~\x80";
     for (int Round = 0; Round < 400; ++Round) {
-        auto Machine = RandomMachine(Random, 1 + static_cast<int>(Random() % 12), Symbols);
+        auto Machine = RandomMachineOver(Random, 1 + static_cast<int>(Random() % 12), Symbols);
         const TState& First = *Machine->States.front();
         TCompiledMachine Compiled(*Machine);
         TCompiledMachine Walked(&First, 0);  // no table fits: it walks instead
