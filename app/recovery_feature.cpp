@@ -220,7 +220,7 @@ TRecoveryCopy TRecoveryFeature::TakeCopy() const {
     Copy.Time = Platform::SecondsSinceEpoch();
     if (Control.Machine) {
         TMachineGuard Guard(MachineLock());
-        Copy.MachineBytes = SerializeMachine(*Control.Machine);
+        Copy.MachineBytes = SerializeMachine(*Control.Machine, &Control.Selection);
         Copy.FileName = Control.FileName;
     }
     if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
@@ -350,6 +350,7 @@ void TRecoveryFeature::ReportDamaged(const std::string& Path) {
 
 void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored, const std::string& Name) {
     DropMachine();
+    ForgetMachineMarks();
     Machine = std::move(Restored);
     ApplyDisplayChoices();
     FileName = Name;

@@ -79,7 +79,7 @@ protected:
     }
     std::string MachineBytes() {
         TMachineGuard Guard(MachineLock());
-        return SerializeMachine(*Control().Machine);
+        return SerializeMachine(*Control().Machine, &Control().Selection);
     }
     TRecoveryCopy ReadCopy(const std::string& Path) {
         std::string Problem;
