@@ -318,6 +318,7 @@ private:
                     std::string& Value);
     void ConfigureFileDialog(TFileDialog& Dialog, bool Save) const;
     bool LoadMachine(const std::string& Name);
+    void ShowNewMachine(std::unique_ptr<TMachine> Replacement, const std::string& Name);
     // Asks to save the open machine, only when it differs from its saved
     // point; false when the user cancelled or the save failed.
     bool MayDiscardMachine(const std::string& CaptionKey, const std::string& PromptKey);

@@ -135,20 +135,26 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
         IsJffName(Name) ? LoadJffMachine(Name) : LoadMachineFile(Name, GraphicLibrary.get(), *FileReport);
     UserInterface->EndProgress();
     if (!Loaded.Machine) return false;
+    ShowNewMachine(std::move(Loaded.Machine), Name);
+    Recent->Remember(Name);
+    if (OnMachineLoaded) OnMachineLoaded(Name);
+    return true;
+}
+
+// The machine on screen gives way to Replacement: a history of its own, the
+// messages for it, and the view fitted to it.
+void TApplicationControl::ShowNewMachine(std::unique_ptr<TMachine> Replacement, const std::string& Name) {
     DropMachine();
     ForgetMachineMarks();
-    Machine = std::move(Loaded.Machine);
+    Machine = std::move(Replacement);
     FileName = Name;
     ResetHistory();
-    Recent->Remember(Name);
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
     Zoom.store(1.0);
     OffsetX.store(0);
     OffsetY.store(0);
     FitMachine(1.0);
-    if (OnMachineLoaded) OnMachineLoaded(Name);
-    return true;
 }
 
 void TApplicationControl::ConfigureFileDialog(TFileDialog& Dialog, bool Save) const {

@@ -349,21 +349,11 @@ void TRecoveryFeature::ReportDamaged(const std::string& Path) {
 // ---------------------------------------------------------------- the controller's side
 
 void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored, const std::string& Name) {
-    DropMachine();
-    ForgetMachineMarks();
-    Machine = std::move(Restored);
+    ShowNewMachine(std::move(Restored), Name);
     ApplyDisplayChoices();
-    FileName = Name;
-    ResetHistory();
     Recovered = true;
     // No save holds this machine: undoing back to where it came in still
     // leaves it unsaved.
     Doc.MarkUnsaved();
-    NoMachineMessage->SetVisible(false);
-    UpdateIncompleteMessage();
-    Zoom.store(1.0);
-    OffsetX.store(0);
-    OffsetY.store(0);
-    FitMachine(1.0);
     Doc.TellChanged();
 }
