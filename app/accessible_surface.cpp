@@ -105,7 +105,7 @@ public:
         const TApplicationControl* Control = Surface->Control;
         return Q(CanvasItemName(*Machine, ItemAt(*Machine, Index),
                                 [Control](const std::string& Key) { return Control->GetText(Key); },
-                                Control->Display.CompactLabels));
+                                Control->ViewFeature().Display().CompactLabels));
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -114,8 +114,8 @@ public:
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = MachineOf(Surface);
         if (!Machine) return {};
-        const QRect Box = CanvasItemRect(*Machine, ItemAt(*Machine, Index), Surface->Control->View(),
-                                        Surface->Control->Display.PickRadius);
+        const QRect Box = CanvasItemRect(*Machine, ItemAt(*Machine, Index), Surface->Control->ViewFeature().Mapping(),
+                                        Surface->Control->ViewFeature().Display().PickRadius);
         return QRect(Surface->mapToGlobal(Box.topLeft()), Box.size());
     }
 
@@ -233,7 +233,7 @@ public:
             const TApplicationControl* Control = Surface()->Control;
             const TTextLookup Text = [Control](const std::string& Key) { return Control->GetText(Key); };
             const std::vector<TCanvasItem> Items = Machine ? CanvasItems(*Machine) : std::vector<TCanvasItem>();
-            const std::vector<std::string> Spoken = Machine ? CanvasItemNames(*Machine, Text, Control->Display.CompactLabels) : std::vector<std::string>();
+            const std::vector<std::string> Spoken = Machine ? CanvasItemNames(*Machine, Text, Control->ViewFeature().Display().CompactLabels) : std::vector<std::string>();
             for (int I = 0; I < Count && I < static_cast<int>(Items.size()); ++I) {
                 NewNames[I] = Q(Spoken[I]);
                 NewSelected[I] = CanvasItemSelected(*Machine, Control->Selection, Items[I]);

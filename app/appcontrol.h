@@ -1,16 +1,16 @@
 // The one controller between the main window and everything else: it owns
 // the settings, the translation, the render thread, the graphic library, the
-// three message overlays and the open machine.
+// document and the features working on it.
 //
 // Order of use by the main window:
 //   construction (with the surface bitmap, the program's directory and the
-//   user-interface seam); on first showing: SetOnResize, SetOnSurfaceDrawn,
-//   SetView, LoadGraphics (stop on False), StartRenderer,
-//   RestoreWindowPlacement, OpenMachineFile (command line), RequestResize,
-//   RequestRedraw. On close: CanCloseApplication; then destroy the controller.
+//   user-interface seam); on first showing: the view's SetOnResize,
+//   SetOnSurfaceDrawn and SetView, LoadGraphics (stop on False),
+//   StartRenderer, RestoreWindowPlacement, OpenMachineFile (command line),
+//   the view's RequestResize and RequestRedraw. On close:
+//   CanCloseApplication; then destroy the controller.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,14 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/animation_feature.h"
 #include "app/document.h"
-#include "app/sentence_feedback.h"
 #include "app/user_interface.h"
+#include "app/view_feature.h"
 #include "model/selection.h"
 #include "model/symbol_set.h"
-#include "render/animation.h"
-#include "render/display_options.h"
-#include "render/view_mapping.h"
 
 class QImage;
 class QPainter;
@@ -36,7 +34,6 @@ class TAppRegistry;
 class TRenderer;
 class TGraphicLibrary;
 class TMachine;
-class TApplicationMessageRenderer;
 class TFileReport;
 class QUndoCommand;
 class TState;
@@ -44,17 +41,6 @@ class TTransition;
 enum TStateKind : std::int32_t;
 class QUndoStack;
 struct TMachineFileLoad;
-
-// The answer of a sentence test; NotTested when nothing was evaluated (no
-// machine, an incomplete one, a foreign symbol, a cancelled box).
-enum class TSentenceResult { Accepted, Rejected, NotTested };
-
-struct TAppAnimRecord {
-    std::function<void()> OnFinished;
-    bool Running = false;
-    TSentenceResult TestResult = TSentenceResult::NotTested;
-    std::string Sentence;
-};
 
 // The placement of the main window, read and written by the close query and
 // the start-up.
@@ -88,38 +74,23 @@ public:
     void SetLanguage(const std::string& LanguageName);
     bool LoadGraphics();
     void StartRenderer();
-    void SetOnResize(std::function<void()> Handler);
-    void RequestResize();
-    void RequestRedraw();
-    void Draw();
-    void SetView(int Width, int Height, int OffsetX, int OffsetY);
-    // The view's scale (1 is 100 %). SetZoom keeps the model point under the
-    // surface pixel (AnchorX, AnchorY) in place by moving the offsets, which
-    // the window then shows on its scroll bars. FitMachine picks the zoom and
-    // offsets that show every state with a margin, at most MaxZoom: View ▸
-    // Fit may enlarge a small machine; a machine just read from a file is
-    // fitted at most at 100 %, so one that fits is only centred.
-    double GetZoom() const { return Zoom.load(); }
-    void SetZoom(double NewZoom, int AnchorX, int AnchorY);
-    void FitMachine(double MaxZoom = 2.0);
     bool HasMachine() const;
-    void SetSnapToGrid(bool Value);
-    // Labels with symbol ranges ("b–z"); remembered, on unless turned off.
-    void SetCompactLabels(bool Value);
-    // The look (0 Classic, 1 Modern, 2 Dark) and q0, q1, ... inside the
-    // states; both remembered.
-    void SetLook(int Value);
-    void SetStateNumbers(bool Value);
     bool CanCloseApplication(const TWindowPlacementTarget& Form);
     void RestoreWindowPlacement(TWindowPlacementTarget& Form);
-    // The mapping between the model and the surface as the view stands now.
-    TViewMapping View() const;
     static int CountSymbols(const TSymbolSet& Symbols);
-    // Called after every Draw so the window can show the new surface.
-    void SetOnSurfaceDrawn(std::function<void()> Handler);
-    // The surface bitmap may be replaced by the window (for instance in its
-    // resize handler).
-    void SetImage(QImage* Value) { Image = Value; }
+    // What the controller holds for the rest of the program: the settings
+    // store, the render thread, the graphic library (none before
+    // LoadGraphics), the user-interface seam and the program's directory.
+    TAppRegistry& Registry() { return *Settings; }
+    TRenderer& RenderThread() { return *Renderer; }
+    const TGraphicLibrary* Graphics() const { return GraphicLibrary.get(); }
+    TUserInterface& Seam() { return *UserInterface; }
+    const std::string& ProgramDirectory() const { return ApplicationPath; }
+    // How the machine is shown, and the sentence tests with their animation.
+    TViewFeature& ViewFeature() { return *Viewer; }
+    const TViewFeature& ViewFeature() const { return *Viewer; }
+    TAnimationFeature& AnimationFeature() { return *Animator; }
+    const TAnimationFeature& AnimationFeature() const { return *Animator; }
 
     // Numbers typed into the window's input boxes: text that is not a whole
     // number reads as 0; angles keep the sign of the typed value modulo 360;
@@ -153,44 +124,11 @@ public:
     void NewTransition(bool Retry);
     void EditTransitionSymbols();
 
-    // Sentence tests.
-    TSentenceResult TestSentence();
-    void AnimateSentence(std::function<void()> OnFinished);
-    void StopAnimation();
-    void AnimationFinished();
-    void AnimationPosition(int X, int Y);
-
-    // Steering the animation, its trace, the sentence offered again
-    // (sentence_feedback.cpp) and the recent files (recent_files.cpp).
-    // Speed, verdict bar, last sentence and recent files are remembered.
-    void LoadFeedbackSettings();
-    void SetAnimationSpeed(TAnimationSpeed Speed);
-    // A pause holds the marker where it is; it stays set for the next run,
-    // which then starts held on the first state.
-    void SetAnimationPaused(bool Value);
-    // Moves a running animation on to the next state, then holds it
-    // (pausing it if it ran); false when none runs.
-    bool StepAnimation();
-    void SetVerdictBar(bool Value);
-    // The last animated run as lines of text, or a note that none ran yet;
-    // while it runs, only the symbols the marker has taken, no verdict.
-    std::string AnimationTraceText() const;
-    // Told when an animated run starts (true) and when it ends (false).
-    std::function<void(bool)> OnAnimationRunning;
-    void RememberSentence(const std::string& Sentence);
-    void PrepareAnimationRun();
-    // Runs the marker over Anim.Sentence, whose verdict is already in
-    // Anim.TestResult; every animated test starts here.
-    void StartAnimationRun(std::function<void()> OnFinished);
-    // Shows the error naming the sentence's first foreign symbol; false
-    // when it has none.
-    bool ReportForeignSymbol(const std::string& Sentence);
-    // The last files opened or saved.
+    // The last files opened or saved (recent_files.cpp).
     TRecentFiles& RecentFiles() { return *Recent; }
     // Opens a file of the list after asking about the open machine; a file
     // that is gone is reported and dropped from the list.
     bool OpenRecentFile(const std::string& Name);
-    TSentenceFeedback Feedback;
 
     // Machine files.
     bool NewMachine(const TSymbolSet& Alphabet);
@@ -245,17 +183,6 @@ public:
     void CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished);
     void MinimiseMachine();
 
-    // The Tests panel (tests_panel.cpp, given_sentence.cpp): the animated
-    // test of a sentence already known, with AnimateSentence's checks and
-    // messages; a hook run before each drawing (the panel hands the machine
-    // its coverage) and one run after a machine was read from a file.
-    void AnimateGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
-    std::function<void()> OnBeforeDraw;
-    std::function<void(const std::string&)> OnMachineLoaded;
-    // Run once the open machine was closed (also by New); a machine read
-    // from a file over it calls OnMachineLoaded alone.
-    std::function<void()> OnMachineClosed;
-
     // The machine, its history, its file and its saved point.
     TDocument& Document() { return Doc; }
     const TDocument& Document() const { return Doc; }
@@ -268,49 +195,31 @@ private:
 public:
     // Fields (public as in the rest of the program; the window reads them).
     // Machine and FileName are the document's.
-    QImage* Image;
-    std::unique_ptr<TApplicationTranslation> Translation;
     std::unique_ptr<TMachine>& Machine = Doc.Machine;
-    // What is selected on Machine, how it is shown and the marker of an
-    // animated test over it; the selection is forgotten with the machine.
+    // What is selected on Machine; forgotten with the machine.
     TSelection Selection;
-    TDisplayOptions Display;
-    TAnimation Animation;
-    std::unique_ptr<TRenderer> Renderer;
-    std::unique_ptr<TGraphicLibrary> GraphicLibrary;
     std::int32_t StateHitCount = 0;
-    bool SnapToGrid = false;
-    bool CompactLabels = true;
-    int Look = 0;
-    bool StateNumbers = false;
     std::string& FileName = Doc.FileName;
-    std::unique_ptr<TAppRegistry> Settings;
-    std::string ApplicationPath;
-    std::function<void()> OnResize;
-    std::unique_ptr<TApplicationMessageRenderer> NoMachineMessage;
-    std::unique_ptr<TApplicationMessageRenderer> IncompleteMessage;
-    std::unique_ptr<TApplicationMessageRenderer> SentenceMessage;
-    std::int32_t ViewWidth = 0;
-    std::int32_t ViewHeight = 0;
-    // Written by the animation on the render thread while it runs.
-    std::atomic<std::int32_t> OffsetX{0};
-    std::atomic<std::int32_t> OffsetY{0};
-    // Read by the animation on the render thread, written by the main one.
-    std::atomic<double> Zoom{1.0};
-    TAppAnimRecord Anim;
-    TUserInterface* UserInterface;  // not owned
 
 private:
+    std::unique_ptr<TApplicationTranslation> Translation;
+    std::unique_ptr<TAppRegistry> Settings;
+    std::string ApplicationPath;
+    TUserInterface* UserInterface;  // not owned
+    std::unique_ptr<TRenderer> Renderer;
+    std::unique_ptr<TGraphicLibrary> GraphicLibrary;
+    std::unique_ptr<TViewFeature> Viewer;
+    std::unique_ptr<TAnimationFeature> Animator;
+
     // The conversions (machine_conversions.cpp) replace and lay out the
     // machine through the history like the commands above.
     friend class TMachineConversions;
-    void DrawGrid(QPainter& Canvas) const;
-    void ApplyLookToMessages();
-    void ApplyDisplayChoices();
+    TFeatureContext Context();
     // Forgets the selection and the display marks of the machine going.
     void ForgetMachineMarks();
     void UpdateIncompleteMessage();
-    bool Editable() const { return Machine && !Anim.Running; }
+    bool Animating() const { return Animator->IsRunning(); }
+    bool Editable() const { return Machine && !Animating(); }
     void ShowError(const std::string& CaptionKey, const std::string& TextKey);
     TModalResult AskYesNo(const std::string& CaptionKey, const std::string& TextKey,
                           TModalResult DefaultButton = TModalResult::None);
@@ -332,16 +241,12 @@ private:
     // Frees the machine and everything told about it, without a question.
     void DropMachine();
     std::unique_ptr<TFileReport> FileReport;
-    std::function<void()> OnSurfaceDrawn;
     // Undo (undo.cpp).
     void PushEdit(QUndoCommand* Command);
     void ResetHistory();
     void ForgetSelection();
     // Moves in a row of one state merge while this stays the same.
     int MoveChain = 0;
-    // The symbols of the running animation whose step the marker finished.
-    std::size_t SymbolsAnimated() const;
-    bool RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
     void AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse);
     void SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols);
     // States lacking a transition, kept across undo and redo; -1 unknown.

@@ -145,7 +145,7 @@ void TAssignmentDock::Check() {
 
 void TAssignmentDock::Show() {
     if (!Assignment.CanShowSentence()) return;
-    Control.AnimateGivenSentence(Assignment.Result()->Counterexample, [this] {
+    Control.AnimationFeature().AnimateGivenSentence(Assignment.Result()->Counterexample, [this] {
         if (OnAnimationFinished) OnAnimationFinished();
     });
 }

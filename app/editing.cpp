@@ -1,16 +1,15 @@
 // Editing commands called from the surface's mouse events, the keyboard and
 // the two context menus. None redraws by itself: the window asks for that.
 #include "app/appcontrol.h"
-#include "app/message_renderer.h"
 #include "app/undo_commands.h"
 #include "model/machine.h"
 #include "render/view_mapping.h"
 
 void TApplicationControl::AddStateAt(int X, int Y) {
     if (!Editable()) return;
-    const TViewMapping Mapping = View();
+    const TViewMapping Mapping = Viewer->Mapping();
     int MX = Mapping.ModelX(X), MY = Mapping.ModelY(Y);
-    if (SnapToGrid) {
+    if (Viewer->SnapToGrid()) {
         MX = SnapCoordinate(MX);
         MY = SnapCoordinate(MY);
     }
@@ -20,13 +19,13 @@ void TApplicationControl::AddStateAt(int X, int Y) {
 
 void TApplicationControl::SelectAt(int X, int Y) {
     if (!Editable()) return;
-    const TViewMapping Mapping = View();
+    const TViewMapping Mapping = Viewer->Mapping();
     // Two state hits in a row let the new-transition tool join them; a hit
     // pairs only with a state still selected, whatever cleared the selection.
     if (!Selection.State) StateHitCount = 0;
     // A press starts a new drag: its moves are one step of their own.
     ++MoveChain;
-    if (Selection.PickAt(*Machine, Mapping.ModelX(X), Mapping.ModelY(Y), Display.PickRadius))
+    if (Selection.PickAt(*Machine, Mapping.ModelX(X), Mapping.ModelY(Y), Viewer->Display().PickRadius))
         ++StateHitCount;
     else
         StateHitCount = 0;
@@ -36,9 +35,9 @@ void TApplicationControl::DragTo(int X, int Y) {
     if (!Editable()) return;
     TState* State = Selection.State;
     if (!State) return;
-    const TViewMapping Mapping = View();
+    const TViewMapping Mapping = Viewer->Mapping();
     int MX = Mapping.ModelX(X), MY = Mapping.ModelY(Y);
-    if (SnapToGrid) {
+    if (Viewer->SnapToGrid()) {
         MX = SnapCoordinate(MX);
         MY = SnapCoordinate(MY);
     }
@@ -60,7 +59,7 @@ void TApplicationControl::DeleteSelected() {
 }
 
 void TApplicationControl::CopySymbolsToClipboard() {
-    if (Anim.Running) return;
+    if (Animating()) return;
     UserInterface->ClearClipboard();
     if (!Machine) return;
     UserInterface->SetClipboardText(Selection.Transition ? Selection.Transition->Symbols.ToText() : std::string());

@@ -5,14 +5,13 @@
 #include <system_error>
 
 #include "app/appcontrol.h"
-#include "app/message_renderer.h"
 #include "app/recent_files.h"
 #include "model/machine.h"
 #include "render/graphic_library.h"
 #include "render/renderer.h"
 
 bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
-    if (Anim.Running) return false;
+    if (Animating()) return false;
     if (Alphabet.IsEmpty()) {
         ShowError("newmachine_error_caption", "newmachine_error_message");
         return false;
@@ -27,10 +26,10 @@ bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
     ForgetMachineMarks();
     Machine = std::make_unique<TMachine>(Alphabet, GraphicLibrary.get());
     ResetHistory();
-    NoMachineMessage->SetVisible(false);
+    Viewer->ShowNoMachine(false);
     // A machine without states is never complete.
-    IncompleteMessage->SetVisible(true);
-    RequestRedraw();
+    Viewer->ShowIncomplete(true);
+    Viewer->RequestRedraw();
     return true;
 }
 
@@ -48,36 +47,34 @@ bool TApplicationControl::MayDiscardMachine(const std::string& CaptionKey, const
 }
 
 bool TApplicationControl::CloseMachine(bool Silent) {
-    if (Anim.Running) return false;
+    if (Animating()) return false;
     if (!Machine) return true;
     if (!Silent && !MayDiscardMachine("machine_close_caption", "machine_close_prompt")) return false;
     DropMachine();
-    if (OnMachineClosed) OnMachineClosed();
+    Doc.TellClosed();
     return true;
 }
 
 void TApplicationControl::DropMachine() {
     FreeMachine();
-    NoMachineMessage->SetVisible(true);
-    IncompleteMessage->SetVisible(false);
+    Viewer->ShowNoMachine(true);
+    Viewer->ShowIncomplete(false);
     FileName.clear();
     StateHitCount = 0;
     // The last run's trace told of the machine that is gone.
-    Feedback.HasTrace = false;
-    Feedback.Trace = {};
-    Feedback.TraceSentence.clear();
+    Animator->ForgetTrace();
 }
 
 void TApplicationControl::FreeMachine() {
     // A stopped animation may still have one step queued for the machine.
-    if (Machine) Renderer->RemoveJobs(&Animation);
+    if (Machine) Renderer->RemoveJobs(&Animator->Marker());
     ForgetMachineMarks();
     Machine.reset();
     ResetHistory();
 }
 
 bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
-    if (Anim.Running || !Machine) return false;
+    if (Animating() || !Machine) return false;
     if (FileName.empty()) return SaveMachineAs(Dialog);
     if (IsJffName(FileName)) {
         const TModalResult Keep = AskKeepJffForm();
@@ -93,7 +90,7 @@ bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
 }
 
 bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
-    if (Anim.Running || !Machine) return false;
+    if (Animating() || !Machine) return false;
     ConfigureFileDialog(Dialog, true);
     std::string Name;
     // No to replacing a file goes back to the dialog for another name.
@@ -113,7 +110,7 @@ bool TApplicationControl::SaveMachineAs(TFileDialog& Dialog) {
 }
 
 bool TApplicationControl::OpenMachine(TFileDialog& Dialog) {
-    if (Anim.Running) return false;
+    if (Animating()) return false;
     ConfigureFileDialog(Dialog, false);
     if (!UserInterface->RunFileDialog(Dialog, false)) return false;
     // The old machine is asked about (and kept on Cancel) before anything loads.
@@ -122,7 +119,7 @@ bool TApplicationControl::OpenMachine(TFileDialog& Dialog) {
 }
 
 bool TApplicationControl::OpenMachineFile(const std::string& Name) {
-    if (Anim.Running) return false;
+    if (Animating()) return false;
     return LoadMachine(StripQuotes(Name));
 }
 
@@ -137,7 +134,7 @@ bool TApplicationControl::LoadMachine(const std::string& Name) {
     if (!Loaded.Machine) return false;
     ShowNewMachine(std::move(Loaded.Machine), Name);
     Recent->Remember(Name);
-    if (OnMachineLoaded) OnMachineLoaded(Name);
+    Doc.TellLoaded(Name);
     return true;
 }
 
@@ -149,12 +146,10 @@ void TApplicationControl::ShowNewMachine(std::unique_ptr<TMachine> Replacement, 
     Machine = std::move(Replacement);
     FileName = Name;
     ResetHistory();
-    NoMachineMessage->SetVisible(false);
+    Viewer->ShowNoMachine(false);
     UpdateIncompleteMessage();
-    Zoom.store(1.0);
-    OffsetX.store(0);
-    OffsetY.store(0);
-    FitMachine(1.0);
+    Viewer->Reset();
+    Viewer->FitMachine(1.0);
 }
 
 void TApplicationControl::ConfigureFileDialog(TFileDialog& Dialog, bool Save) const {

@@ -11,7 +11,6 @@
 
 #include "app/appcontrol.h"
 #include "app/conversion_steps.h"
-#include "app/message_renderer.h"
 #include "app/tests_panel.h"  // MachineShape
 #include "layout/machine_layout.h"
 #include "model/machine.h"
@@ -117,7 +116,7 @@ void TMachineConversions::ArrangeStates()
     }
     Control.ForgetSelection();
     Control.PushEdit(new TArrangeCommand(*Control.Machine, *Result.Layout));
-    Control.RequestRedraw();
+    Control.ViewFeature().RequestRedraw();
 }
 
 void TMachineConversions::ReplaceOpenMachine(const TDfa& Result, const char* UndoKey, const std::string& CaptionKey)
@@ -126,7 +125,7 @@ void TMachineConversions::ReplaceOpenMachine(const TDfa& Result, const char* Und
     LayOut(*Made, CaptionKey);  // a failed layout leaves the grid MachineOfDfa placed
     Control.ForgetSelection();
     Control.PushEdit(new TReplaceWithAlphabetCommand(*Control.Machine, std::move(Made), UndoKey));
-    Control.RequestRedraw();
+    Control.ViewFeature().RequestRedraw();
 }
 
 void TMachineConversions::Complement()
@@ -183,7 +182,7 @@ void TMachineConversions::ShowExpression()
 
 bool TMachineConversions::MachineFromExpression()
 {
-    if (Control.Anim.Running) return false;
+    if (Control.AnimationFeature().IsRunning()) return false;
     const std::string Caption = "tools_from_expression_caption";
     auto Message = [this](const TExpressionError& Error) {
         std::string Reason = ReplacePlaceholder(Control.GetText(Error.What), "#max#", std::to_string(Error.Limit));
@@ -234,10 +233,10 @@ bool TMachineConversions::MachineFromExpression()
     Control.ForgetMachineMarks();
     Control.Machine = std::move(Made);
     Control.ResetHistory();
-    Control.NoMachineMessage->SetVisible(false);
+    Control.ViewFeature().ShowNoMachine(false);
     Control.UpdateIncompleteMessage();
-    Control.FitMachine();
-    Control.RequestRedraw();
+    Control.ViewFeature().FitMachine();
+    Control.ViewFeature().RequestRedraw();
     return true;
 }
 
@@ -263,9 +262,8 @@ void TMachineConversions::ShowEquivalentStates()
         for (int S : States) Line += (Line.empty() ? "" : " ≡ ") + StateNumberName(S);
         Text += "\r" + Line;
     }
-    Control.Display.StateClassFills = std::move(Fills);
-    Control.Display.ClassShape = MachineShape(Machine);
-    Control.RequestRedraw();
+    Control.ViewFeature().SetStateClasses(std::move(Fills), MachineShape(Machine));
+    Control.ViewFeature().RequestRedraw();
     Text = Text.empty() ? Control.GetText("view_equivalent_none")
                         : Control.GetText("view_equivalent_classes") + "\r" + Text;
     const int A = Machine.IndexOfState(Control.Selection.Previous), B = Machine.IndexOfState(Control.Selection.State);

@@ -1,7 +1,6 @@
 // The Tools menu's commands: comparing the open machine with a machine
 // file, and replacing the open machine by its minimal machine.
 #include "app/appcontrol.h"
-#include "app/message_renderer.h"
 #include "app/undo_commands.h"
 #include "model/equivalence.h"
 #include "model/machine.h"
@@ -18,18 +17,6 @@ bool InAlphabet(const std::string& Sentence, const TSymbolSet& Alphabet) {
 }
 
 }  // namespace
-
-bool TApplicationControl::RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished) {
-    if (!Editable() || !Machine->IsComplete() || !InAlphabet(Sentence, Machine->Alphabet)) return false;
-    Anim.Sentence = Sentence;
-    // A test clears the selected state, and with it the first click of a new
-    // transition.
-    Selection.ClearState();
-    StateHitCount = 0;
-    Anim.TestResult = Machine->TestSentence(Sentence) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
-    StartAnimationRun(std::move(OnFinished));
-    return true;
-}
 
 void TApplicationControl::CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished) {
     if (!Editable()) return;
@@ -70,7 +57,7 @@ void TApplicationControl::CompareWith(TFileDialog& Dialog, std::function<void()>
     const TModalResult Answer =
         UserInterface->ShowMessage(GetText(Caption), Text + "\n\n" + GetText("tools_compare_animate_prompt"),
                                    TMessageType::Confirmation, mbYes | mbNo, TModalResult::Yes);
-    if (Answer == TModalResult::Yes) RunGivenSentence(Result.Counterexample, std::move(OnAnimationFinished));
+    if (Answer == TModalResult::Yes) Animator->RunSentence(Result.Counterexample, std::move(OnAnimationFinished));
 }
 
 void TApplicationControl::MinimiseMachine() {

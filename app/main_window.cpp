@@ -128,6 +128,7 @@ TApplicationForm::~TApplicationForm() {
     // A clean exit: this window's recovery copy goes (before the panel it
     // listens to lets go of the controller).
     Recovery.reset();
+    Animations->Detach();
     DetachTestsPanel();  // its widgets outlive the controller
     DetachAssignmentPanel();
     DetachKeyboardEditing();
@@ -138,7 +139,7 @@ TApplicationForm::~TApplicationForm() {
 
 void TApplicationForm::FormCreate() {
     AppControl = std::make_unique<TApplicationControl>(&ApplicationImage->Surface, ApplicationPath, UserInterface);
-    AppControl->SetOnSurfaceDrawn([this] {
+    AppControl->ViewFeature().SetOnSurfaceDrawn([this] {
         ApplicationImage->update();
         // Counts and completeness once per burst of redraws, not per frame.
         if (StatusPending) return;
@@ -151,7 +152,7 @@ void TApplicationForm::FormCreate() {
     });
     CreateTestsPanel();
     CreateAssignmentPanel();
-    WatchAnimation();
+    Animations->Watch(*AppControl, *ApplicationImage);
     CreateKeyboardEditing();
     StackPanels();
     // The conversions' items close the View and Tools menus.
@@ -239,7 +240,7 @@ void TApplicationForm::FormShow() {
     // The chosen language first: a box of the start-up (missing graphics, a
     // damaged file) finds the menus speaking it, as the surface already does.
     ApplyTranslation();
-    AppControl->SetOnResize([this] { AdjustSurface(); });
+    AppControl->ViewFeature().SetOnResize([this] { AdjustSurface(); });
     SetViewCurrent();
     if (!AppControl->LoadGraphics()) {
         EndSplash();
@@ -248,7 +249,7 @@ void TApplicationForm::FormShow() {
     }
     LoadIcons();
     AppControl->StartRenderer();
-    Command("snapToGrid")->setChecked(AppControl->SnapToGrid);
+    Command("snapToGrid")->setChecked(AppControl->ViewFeature().SnapToGrid());
     PauseBehindSplash();
     // The window may have been closed while the splash screen was up.
     if (!isVisible()) {
@@ -287,13 +288,13 @@ void TApplicationForm::PauseBehindSplash() {
 // ---------------------------------------------------------------- view
 
 void TApplicationForm::SetViewCurrent() {
-    AppControl->SetView(ApplicationImage->width(), ApplicationImage->height(), -HorizontalScrollBar->value(),
+    AppControl->ViewFeature().SetView(ApplicationImage->width(), ApplicationImage->height(), -HorizontalScrollBar->value(),
                         -VerticalScrollBar->value());
 }
 
 void TApplicationForm::UpdateSurface() {
-    AppControl->RequestResize();
-    AppControl->RequestRedraw();
+    AppControl->ViewFeature().RequestResize();
+    AppControl->ViewFeature().RequestRedraw();
 }
 
 void TApplicationForm::AdjustSurface() {
@@ -310,12 +311,12 @@ void TApplicationForm::FormResize() {
 
 void TApplicationForm::HorizontalScrolled() {
     SetViewCurrent();
-    AppControl->RequestRedraw();
+    AppControl->ViewFeature().RequestRedraw();
 }
 
 void TApplicationForm::VerticalScrolled() {
     SetViewCurrent();
-    AppControl->RequestRedraw();
+    AppControl->ViewFeature().RequestRedraw();
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -346,16 +347,16 @@ bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
     if (Key == Qt::Key_Delete) {
-        if (AppControl->Anim.Running) return;
+        if (AppControl->AnimationFeature().IsRunning()) return;
         AppControl->DeleteSelected();
-        AppControl->RequestRedraw();
+        AppControl->ViewFeature().RequestRedraw();
     }
     // Ctrl+Shift+C is the picture's shortcut.
     if (Key == Qt::Key_C && (Shift & Qt::ControlModifier) && !(Shift & Qt::ShiftModifier)) {
-        if (AppControl->Anim.Running) return;
+        if (AppControl->AnimationFeature().IsRunning()) return;
         AppControl->CopySymbolsToClipboard();
     }
-    if (Key == Qt::Key_Escape) AppControl->StopAnimation();
+    if (Key == Qt::Key_Escape) AppControl->AnimationFeature().Stop();
     // The tools' keys F2..F7.
     Commands->TriggerKey(Key);
 }
@@ -364,8 +365,8 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
 
 void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y) {
     if (StartPan(Button, X, Y)) return;
-    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
-    HideVerdictBar();
+    if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
+    Animations->HideVerdictBar();
     if (OfferCanvasMenu(Button, X, Y)) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
@@ -386,40 +387,32 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
         AppControl->SelectAt(X, Y);
         AppControl->NewTransition(false);
     }
-    AppControl->Draw();
+    AppControl->ViewFeature().Draw();
 }
 
 void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
     if (MovePan(X, Y)) return;
     ShowPointerPosition(X, Y);
-    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     if (Command("selectTool")->isChecked() && StateDragging) {
         AppControl->DragTo(X, Y);
-        AppControl->RequestRedraw();
+        AppControl->ViewFeature().RequestRedraw();
     }
 }
 
 void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
     if (EndPan()) return;
-    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     if (Command("selectTool")->isChecked() && Button == Qt::LeftButton) StateDragging = false;
 }
 
 // ---------------------------------------------------------------- commands
 
-void TApplicationForm::ShowTestResult(TSentenceResult Result, const std::string& Extra) {
-    if (Result == TSentenceResult::NotTested) return;
-    const char* TextKey = Result == TSentenceResult::Accepted ? "machine_test_sentence_accepted"
-                                                              : "machine_test_sentence_refused";
-    const std::string Message = Extra.empty() ? Text(TextKey) : Text(TextKey) + "\n" + Extra;
-    UserInterface->ShowMessage(Text("machine_test_sentence_caption"), Message, TMessageType::Information, mbOK);
-}
-
 void TApplicationForm::ShowAnimationResult() {
-    ShowAnimationVerdict();
+    Animations->ShowVerdict();
     // The animation moved the view with its marker; back to the scroll bars.
     SetViewCurrent();
-    AppControl->RequestRedraw();
+    AppControl->ViewFeature().RequestRedraw();
 }
 
 void TApplicationForm::OfferNewMachine() {
@@ -440,20 +433,20 @@ void TApplicationForm::ShowOpenedMachine(bool Opened) {
     // The caption and the surface follow every outcome.
     UpdateSurface();
     ApplyTranslation();
-    AppControl->RequestRedraw();
+    AppControl->ViewFeature().RequestRedraw();
 }
 
 void TApplicationForm::PrepareStateMenu() {
     Commands->Refresh(*StateMenu);
     FirstStateSubmenu->setEnabled(AppControl->IsFirstStateSelected());
-    AppControl->Draw();
+    AppControl->ViewFeature().Draw();
 }
 
 void TApplicationForm::PrepareTransitionMenu() {
     Commands->Refresh(*TransitionMenu);
     Command("transitionLabel")->setChecked(AppControl->GetSelectedLabelVisible());
     Commands->ShowCheckIcon("transitionLabel");
-    AppControl->Draw();
+    AppControl->ViewFeature().Draw();
 }
 
 bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Answer) {

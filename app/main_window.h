@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "app/animation_controls.h"
 #include "app/appcontrol.h"
 #include "app/command_table.h"
 #include "app/user_interface.h"
@@ -119,28 +120,15 @@ public:
     QMenu* TransitionMenu;
     TFileDialog MachineSaveDialog;
     TFileDialog MachineOpenDialog;
-    // The animation's menu, trace panel and verdict bar
-    // (main_window_animation.cpp); recent files, the canvas menu and the
-    // alphabet in the status bar (main_window_recent.cpp).
-    QMenu *AnimationMenu = nullptr, *SpeedMenu = nullptr, *RecentMenu = nullptr, *CanvasMenu = nullptr;
-    QAction* TracePanelAction = nullptr;
+    // Recent files, the canvas menu and the alphabet in the status bar
+    // (main_window_recent.cpp).
+    QMenu *RecentMenu = nullptr, *CanvasMenu = nullptr;
     QAction* AddStateHereAction = nullptr;
-    // Esc for the whole window while a run is animated, wherever the focus.
-    QAction* AnimStopAction = nullptr;
-    class QTimer* TraceFollower = nullptr;
-    void WatchAnimation();
     void StackPanels();
     void ApplyWindowLook();
-    void RestyleVerdictBar();
-    class QDockWidget* TraceDock = nullptr;
-    class QPlainTextEdit* TraceView = nullptr;
-    QLabel *VerdictBar = nullptr, *StatusAlphabet = nullptr;
-    void CreateAnimationMenu(QMenuBar* Bar);
-    void ApplyAnimationTexts();
-    void ShowAnimationVerdict();
-    // The last run's trace in its panel, or the note that none ran.
-    void ShowTrace();
-    void HideVerdictBar();
+    QLabel* StatusAlphabet = nullptr;
+    // The Animation menu, the trace panel and the verdict.
+    TAnimationControls& AnimationControls() { return *Animations; }
     void CreateRecentMenu();
     void FillRecentMenu();
     void OpenRecentClick(const std::string& Name);
@@ -198,6 +186,7 @@ protected:
 private:
     friend struct TWindowTables;
     std::unique_ptr<TCommandActions> Commands;
+    std::unique_ptr<TAnimationControls> Animations;
     void MountCommands();
     void CreateComponents();
     void CreateToolbar();
@@ -219,8 +208,6 @@ private:
     bool SpaceDown = false;
     int PanFromX = 0, PanFromY = 0;
     bool StatusPending = false;
-    // Extra: a further line under the verdict (empty: the verdict alone).
-    void ShowTestResult(TSentenceResult Result, const std::string& Extra = {});
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
     void PauseBehindSplash();
     std::string Text(const std::string& Key) const;

@@ -37,7 +37,7 @@ void TApplicationForm::CreateToolsMenu(QMenuBar* Bar) {
     Commands->Fill(*ToolsMenu, {"compare", "minimise"});
     connect(ToolsMenu, &QMenu::aboutToShow, this, [this] {
         Commands->Refresh(*ToolsMenu);
-        CombineMenu->setEnabled(AppControl->HasMachine() && !AppControl->Anim.Running);
+        CombineMenu->setEnabled(AppControl->HasMachine() && !AppControl->AnimationFeature().IsRunning());
     });
 }
 

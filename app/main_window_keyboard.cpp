@@ -42,7 +42,7 @@ void TApplicationForm::CreateKeyboardEditing() {
     PopupMenuAt = [this](QMenu& Menu, QPoint At) { Menu.exec(ApplicationImage->mapToGlobal(At)); };
 
     TransitionsPanel = new TTransitionsPanel(*AppControl, this);
-    TransitionsPanel->OnEdited = [this] { AppControl->RequestRedraw(); };
+    TransitionsPanel->OnEdited = [this] { AppControl->ViewFeature().RequestRedraw(); };
     addDockWidget(Qt::RightDockWidgetArea, TransitionsPanel);
     TransitionsPanel->hide();
     TransitionsPanelAction = TransitionsPanel->toggleViewAction();
@@ -74,7 +74,7 @@ void TApplicationForm::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = AppControl->Machine.get();
-        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, AppControl->Selection, AppControl->Display.CompactLabels) | 1 : 0;
+        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, AppControl->Selection, AppControl->ViewFeature().Display().CompactLabels) | 1 : 0;
         if (Digest == CanvasShown) return;
         CanvasShown = Digest;
         // The keyboard's place follows a new selection made by the mouse or
@@ -95,14 +95,14 @@ void TApplicationForm::FocusCanvasItem(const TCanvasItem& Item) {
     if (!Command("newTransitionTool")->isChecked()) {
         if (Item.IsState()) AppControl->SelectState(Item.State);
         else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
-        AppControl->RequestRedraw();
+        AppControl->ViewFeature().RequestRedraw();
     }
     ApplicationImage->update();
     AnnounceSurfaceFocus(ApplicationImage);
 }
 
 bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
-    if (!AppControl->HasMachine() || AppControl->Anim.Running) return false;
+    if (!AppControl->HasMachine() || AppControl->AnimationFeature().IsRunning()) return false;
     const bool Plain = !(Keys & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     TCanvasItem Focus = ApplicationImage->Focus;
     std::vector<TCanvasItem> Items;
@@ -114,7 +114,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         if (!CanvasItemExists(Machine, Focus)) Focus = {};
         Items = CanvasItems(Machine);
         if (Focus.IsState()) At = {Machine.States[Focus.State]->X, Machine.States[Focus.State]->Y};
-        Box = CanvasItemRect(Machine, Focus, AppControl->View(), AppControl->Display.PickRadius);
+        Box = CanvasItemRect(Machine, Focus, AppControl->ViewFeature().Mapping(), AppControl->ViewFeature().Display().PickRadius);
     }
 
     // A source picked with the new-transition tool waits only while it is on.
@@ -146,7 +146,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         const int DX = Key == Qt::Key_Left ? -GridStep : Key == Qt::Key_Right ? GridStep : 0;
         const int DY = Key == Qt::Key_Up ? -GridStep : Key == Qt::Key_Down ? GridStep : 0;
         AppControl->MoveStateTo(Focus.State, At.X + DX, At.Y + DY);
-        AppControl->RequestRedraw();
+        AppControl->ViewFeature().RequestRedraw();
         return true;
     }
     case Qt::Key_Escape:
@@ -191,7 +191,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         } else if (Focus.IsTransition()) {
             AppControl->SelectTransition(Focus.State, Focus.Transition);
         }
-        AppControl->RequestRedraw();
+        AppControl->ViewFeature().RequestRedraw();
         return true;
     default:
         return false;
@@ -199,8 +199,8 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
 }
 
 void TApplicationForm::AddStateNearFocus() {
-    const TViewMapping View = AppControl->View();
-    TModelPoint Anchor{View.ModelX(AppControl->ViewWidth / 2), View.ModelY(AppControl->ViewHeight / 2)};
+    const TViewMapping View = AppControl->ViewFeature().Mapping();
+    TModelPoint Anchor{View.ModelX(AppControl->ViewFeature().Width() / 2), View.ModelY(AppControl->ViewFeature().Height() / 2)};
     std::size_t Before;
     {
         TMachineGuard Guard(MachineLock());
@@ -231,7 +231,7 @@ void TApplicationForm::AddStateNearFocus() {
             }
             if (After > Before) {
                 FocusCanvasItem({static_cast<int>(After) - 1, -1});
-                AppControl->RequestRedraw();
+                AppControl->ViewFeature().RequestRedraw();
                 return;
             }
             if (Ring == 0) break;
@@ -240,7 +240,7 @@ void TApplicationForm::AddStateNearFocus() {
 }
 
 void TApplicationForm::CanvasItemAction(const TCanvasItem& Item, const QString& Action) {
-    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     if (Item.IsState()) AppControl->SelectState(Item.State);
     else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
     else return;
@@ -248,5 +248,5 @@ void TApplicationForm::CanvasItemAction(const TCanvasItem& Item, const QString& 
         if (Action == QLatin1String(Kind.AccessibleAction)) AppControl->SetSelectedStateKind(Kind.Kind);
     if (Action == QLatin1String("make-first")) AppControl->MakeSelectedStateFirst();
     else if (Action == QLatin1String("delete")) AppControl->DeleteSelected();
-    AppControl->RequestRedraw();
+    AppControl->ViewFeature().RequestRedraw();
 }

@@ -62,7 +62,7 @@ void TApplicationForm::CreateMainMenu() {
     Commands->Fill(*FileMenu, {"-", "exportPicture", "copyPicture", "-", "exit"});
     CreateEditMenu(Bar);
     CreateViewMenu(Bar);
-    CreateAnimationMenu(Bar);
+    Animations->CreateMenu(*Bar);
     CreateToolsMenu(Bar);
 
     SettingsMenu = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
@@ -96,7 +96,7 @@ void TApplicationForm::CreatePopupMenus() {
 // ---------------------------------------------------------------- icons
 
 void TApplicationForm::LoadIcons() {
-    const TGraphicLibrary* Library = AppControl->GraphicLibrary.get();
+    const TGraphicLibrary* Library = AppControl->Graphics();
     if (!Library) return;
     Commands->ApplyIcons(*Library);
     LanguageMenu->setIcon(Commands->StripIcon("Mainmenu_icons", 6));
@@ -138,7 +138,8 @@ void TApplicationForm::ApplyTranslation() {
     ApplyAssignmentTexts();
     ApplyKeyboardTexts();
     ShowHistory();
-    ApplyAnimationTexts();
+    Animations->ApplyTexts();
+    FillRecentMenu();
     if (Recovery) Recovery->ApplyTexts();
     // The corner bar keeps the width of its former text; without a new size
     // a longer caption folds into the bar's overflow arrow.

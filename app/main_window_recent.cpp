@@ -43,16 +43,16 @@ void TApplicationForm::FillRecentMenu() {
 }
 
 void TApplicationForm::OpenRecentClick(const std::string& Name) {
-    if (AppControl->Anim.Running) return;
+    if (AppControl->AnimationFeature().IsRunning()) return;
     ShowOpenedMachine(AppControl->OpenRecentFile(Name));
 }
 
 bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
     if (Button != Qt::RightButton) return false;
-    const TViewMapping View = AppControl->View();
+    const TViewMapping View = AppControl->ViewFeature().Mapping();
     const TMachine& Machine = *AppControl->Machine;
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
-    if (Machine.StateAt(MX, MY, AppControl->Display.PickRadius) || Machine.TransitionAt(MX, MY)) return false;
+    if (Machine.StateAt(MX, MY, AppControl->ViewFeature().Display().PickRadius) || Machine.TransitionAt(MX, MY)) return false;
     // As before, a right click on nothing with the select tool clears the
     // selection.
     if (Command("selectTool")->isChecked()) AppControl->SelectAt(X, Y);
@@ -61,15 +61,15 @@ bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
         CanvasMenu->setObjectName("CanvasMenu");
         AddStateHereAction = CanvasMenu->addAction(QString());
         connect(AddStateHereAction, &QAction::triggered, this, [this] {
-            if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+            if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
             const QPoint At = AddStateHereAction->data().toPoint();
             AppControl->AddStateAt(At.x(), At.y());
-            AppControl->RequestRedraw();
+            AppControl->ViewFeature().RequestRedraw();
         });
     }
     AddStateHereAction->setText(Q(Text("feedback_add_state_here")));
     AddStateHereAction->setData(QPoint(X, Y));
-    AppControl->Draw();
+    AppControl->ViewFeature().Draw();
     PopupMenu(*CanvasMenu);
     return true;
 }

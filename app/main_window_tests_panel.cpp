@@ -53,18 +53,7 @@ void TApplicationForm::CreateTestsPanel() {
     TestsDock->OnLanguageGlance = [this] { Command("languageGlance")->trigger(); };
     // Ctrl+R runs the tests wherever the focus is, the panel shown or not.
     addAction(TestsDock->RunAction);
-    TTestsPanel& Panel = TestsDock->Panel;
-    AppControl->OnBeforeDraw = [&Panel] { Panel.PrepareDrawing(); };
-    // Both panels tell of the machine on screen, not of the one before it.
-    AppControl->OnMachineLoaded = [this, &Panel](const std::string& Name) {
-        Panel.MachineLoaded(Name);
-        ShowTrace();
-    };
-    AppControl->OnMachineClosed = [this, &Panel] {
-        Panel.MachineClosed();
-        ShowTrace();
-    };
-    ApplicationImage->installEventFilter(new TCanvasHints(Panel, this));
+    ApplicationImage->installEventFilter(new TCanvasHints(TestsDock->Panel, this));
 
     ViewMenu->addSeparator();
     Commands->Fill(*ViewMenu, {"testsPanel", "languageGlance"});
@@ -76,9 +65,10 @@ void TApplicationForm::CreateTestsPanel() {
 // The panels share the right side as tabs, each at full height rather than
 // a third of one column; a panel the user shows comes to the front.
 void TApplicationForm::StackPanels() {
+    QDockWidget* TraceDock = Animations->TraceDock();
     tabifyDockWidget(TestsDock, TraceDock);
     tabifyDockWidget(TraceDock, TransitionsPanel);
-    for (QDockWidget* Panel : {static_cast<QDockWidget*>(TraceDock), static_cast<QDockWidget*>(TransitionsPanel)})
+    for (QDockWidget* Panel : {TraceDock, static_cast<QDockWidget*>(TransitionsPanel)})
         connect(Panel->toggleViewAction(), &QAction::triggered, Panel, [Panel](bool On) {
             if (On) Panel->raise();
         });
@@ -95,7 +85,7 @@ void TApplicationForm::DetachTestsPanel() {
 // Unsaved tests are asked about before the window closes; not while an
 // animation runs, when the window stays open anyway.
 bool TApplicationForm::CanCloseTestsPanel() {
-    return !TestsDock || AppControl->Anim.Running || TestsDock->Panel.CanDiscard();
+    return !TestsDock || AppControl->AnimationFeature().IsRunning() || TestsDock->Panel.CanDiscard();
 }
 
 void TApplicationForm::ApplyTestsPanelTexts() {

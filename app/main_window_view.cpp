@@ -67,23 +67,23 @@ void TApplicationForm::ApplyViewTexts() {
 
 // Dark darkens the whole window, not only the drawing.
 void TApplicationForm::ApplyWindowLook() {
-    ApplyWindowPalette(AppControl->Look == 2);
-    RestyleVerdictBar();
+    ApplyWindowPalette(AppControl->ViewFeature().Look() == 2);
+    Animations->RestyleVerdictBar();
 }
 
 // ---------------------------------------------------------------- zoom
 
 void TApplicationForm::ZoomAbout(double Zoom, int X, int Y) {
-    if (AppControl->Anim.Running) return;
-    AppControl->SetZoom(Zoom, X, Y);
+    if (AppControl->AnimationFeature().IsRunning()) return;
+    AppControl->ViewFeature().SetZoom(Zoom, X, Y);
     ShowViewOffsets();
 }
 
 // The controller moved the view (zoom, fit): the scroll bars follow, reaching
 // as far in model units as at 100 %, and always as far as the view is.
 void TApplicationForm::ShowViewOffsets() {
-    const int Reach = static_cast<int>(std::lround(ScrollReach * AppControl->GetZoom()));
-    const int Values[] = {-AppControl->OffsetX.load(), -AppControl->OffsetY.load()};
+    const int Reach = static_cast<int>(std::lround(ScrollReach * AppControl->ViewFeature().Zoom()));
+    const int Values[] = {-AppControl->ViewFeature().OffsetX(), -AppControl->ViewFeature().OffsetY()};
     QScrollBar* Bars[] = {HorizontalScrollBar, VerticalScrollBar};
     for (int i = 0; i < 2; ++i) {
         const QSignalBlocker Quiet(Bars[i]);
@@ -91,7 +91,7 @@ void TApplicationForm::ShowViewOffsets() {
         Bars[i]->setValue(Values[i]);
     }
     SetViewCurrent();
-    AppControl->RequestRedraw();
+    AppControl->ViewFeature().RequestRedraw();
     UpdateStatusBar();
 }
 
@@ -99,7 +99,7 @@ void TApplicationForm::ApplicationImageWheel(int Delta, Qt::Orientation Directio
                                              Qt::KeyboardModifiers Keys) {
     if (Delta == 0) return;
     if (Keys & Qt::ControlModifier) {
-        const double Zoom = AppControl->GetZoom();
+        const double Zoom = AppControl->ViewFeature().Zoom();
         ZoomAbout(Delta > 0 ? ZoomStepIn(Zoom) : ZoomStepOut(Zoom), X, Y);
         return;
     }
@@ -113,7 +113,7 @@ void TApplicationForm::ApplicationImageWheel(int Delta, Qt::Orientation Directio
 
 bool TApplicationForm::StartPan(Qt::MouseButton Button, int X, int Y) {
     const bool Pan = Button == Qt::MiddleButton || (Button == Qt::LeftButton && SpaceDown);
-    if (!Pan || AppControl->Anim.Running) return false;
+    if (!Pan || AppControl->AnimationFeature().IsRunning()) return false;
     Panning = true;
     PanFromX = X + HorizontalScrollBar->value();
     PanFromY = Y + VerticalScrollBar->value();
@@ -138,7 +138,7 @@ bool TApplicationForm::EndPan() {
 void TApplicationForm::UpdateStatusBar() {
     if (!StatusZoom || !AppControl) return;
     StatusZoom->setText(Q(ReplacePlaceholder(Text("status_zoom"), "#zoom#",
-                                             std::to_string(ZoomPercent(AppControl->GetZoom())))));
+                                             std::to_string(ZoomPercent(AppControl->ViewFeature().Zoom())))));
     const TMachine* Machine = AppControl->Machine.get();
     if (!Machine) {
         StatusCounts->setText(Q(Text("status_nomachine")));
@@ -157,7 +157,7 @@ void TApplicationForm::UpdateStatusBar() {
 
 void TApplicationForm::ShowPointerPosition(int X, int Y) {
     if (!StatusPosition || !AppControl || !AppControl->HasMachine()) return;
-    const TViewMapping View = AppControl->View();
+    const TViewMapping View = AppControl->ViewFeature().Mapping();
     std::string Position = ReplacePlaceholder(Text("status_position"), "#x#", std::to_string(View.ModelX(X)));
     StatusPosition->setText(Q(ReplacePlaceholder(Position, "#y#", std::to_string(View.ModelY(Y)))));
 }

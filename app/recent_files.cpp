@@ -53,7 +53,7 @@ void TRecentFiles::Forget(const std::string& Name) {
 }
 
 bool TApplicationControl::OpenRecentFile(const std::string& Name) {
-    if (Anim.Running) return false;
+    if (Animating()) return false;
     std::error_code Error;
     if (!std::filesystem::is_regular_file(Name, Error)) {
         Recent->Forget(Name);

@@ -128,7 +128,7 @@ TRecoveryFeature::TRecoveryFeature(TApplicationControl& Control, TUserInterface&
       UserInterface(UserInterface),
       Panel(Panel),
       Writer(std::make_unique<TWriter>()) {
-    Enabled = !Control.Settings->ReadBool(SettingOff);
+    Enabled = !Control.Registry().ReadBool(SettingOff);
     Timer.setSingleShot(true);
     Timer.setTimerType(Qt::PreciseTimer);  // the longest wait is a promise
     connect(&Timer, &QTimer::timeout, this, [this] { WriteNow(); });
@@ -240,7 +240,7 @@ void TRecoveryFeature::WaitForWriter() {
 // ---------------------------------------------------------------- the setting
 
 void TRecoveryFeature::SetEnabled(bool Value) {
-    Control.Settings->WriteBool(SettingOff, !Value);
+    Control.Registry().WriteBool(SettingOff, !Value);
     if (MenuItem) MenuItem->setChecked(Value);
     if (Value == Enabled) return;
     if (!Value) {
@@ -296,7 +296,7 @@ bool TRecoveryFeature::OfferCopy(const std::string& Path) {
     bool Sound = Copy && !(Copy->MachineBytes.empty() && Copy->TestsText.empty());
     if (Sound && !Copy->MachineBytes.empty()) {
         TQuietReport Quiet;
-        Machine = LoadMachineBytes(Copy->MachineBytes, Control.GraphicLibrary.get(), Quiet).Machine;
+        Machine = LoadMachineBytes(Copy->MachineBytes, Control.Graphics(), Quiet).Machine;
         Sound = Machine != nullptr;
     }
     if (Sound && !Copy->TestsText.empty()) Sound = ReadTestSuite(Copy->TestsText).Ok;
@@ -350,7 +350,6 @@ void TRecoveryFeature::ReportDamaged(const std::string& Path) {
 
 void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored, const std::string& Name) {
     ShowNewMachine(std::move(Restored), Name);
-    ApplyDisplayChoices();
     Recovered = true;
     // No save holds this machine: undoing back to where it came in still
     // leaves it unsaved.

@@ -69,7 +69,7 @@ QRect TApplicationImage::FocusRect() const {
     if (!Control || !hasFocus()) return {};
     TMachineGuard Guard(MachineLock());
     if (!Control->Machine || !CanvasItemExists(*Control->Machine, Focus)) return {};
-    return CanvasItemRect(*Control->Machine, Focus, Control->View(), Control->Display.PickRadius).adjusted(-3, -3, 3, 3);
+    return CanvasItemRect(*Control->Machine, Focus, Control->ViewFeature().Mapping(), Control->ViewFeature().Display().PickRadius).adjusted(-3, -3, 3, 3);
 }
 
 bool TApplicationImage::event(QEvent* Event) {

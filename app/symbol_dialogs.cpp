@@ -4,7 +4,6 @@
 // state's else transition always keeps at least one symbol. A fault of the
 // typed answer asks again; a fault of the situation ends.
 #include "app/appcontrol.h"
-#include "app/message_renderer.h"
 #include "app/undo_commands.h"
 #include "model/machine.h"
 
@@ -108,7 +107,7 @@ void TApplicationControl::NewTransition(bool Retry) {
         AddTransitionStep(From, To, TSymbolSet::FromText(Symbols), IsElse);
         Selection.ClearState();
         StateHitCount = 0;
-        RequestRedraw();
+        Viewer->RequestRedraw();
     };
     const TNewChoice Choice = NewChoice(*Machine, *From);
     if (const char* Fault = NewSituationFault(Choice, *From, *To)) {

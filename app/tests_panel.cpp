@@ -83,11 +83,8 @@ void TTestsPanel::Detach() {
     if (Detached) return;
     Detached = true;
     StopGlance();
-    Control.OnBeforeDraw = nullptr;
-    Control.OnMachineLoaded = nullptr;
-    Control.OnMachineClosed = nullptr;
-    Control.Display.CoveredTransitions = nullptr;
-    Control.Display.CoveredStates = nullptr;
+    Control.Document().RemoveListener(*this);
+    Control.ViewFeature().SetCoverage(nullptr, nullptr);
 }
 
 std::string TTestsPanel::Text(const std::string& Key) const {
@@ -224,7 +221,7 @@ void TTestsPanel::ShowError(const std::string& CaptionKey, const std::string& Te
 }
 
 bool TTestsPanel::RunAll() {
-    if (Control.Anim.Running) return false;
+    if (Control.AnimationFeature().IsRunning()) return false;
     const std::string Caption = "machine_determine_sentence_caption";
     if (!Control.Machine) {
         ShowError(Caption, "machine_determine_sentence_error_no_machine");
@@ -253,7 +250,7 @@ bool TTestsPanel::RunAll() {
     Visited = std::move(Run.StateVisited);
     CoverageValid = true;
     Changed(false);
-    Control.RequestRedraw();
+    Control.ViewFeature().RequestRedraw();
     return true;
 }
 
@@ -273,9 +270,9 @@ std::string TTestsPanel::Summary() const {
 }
 
 bool TTestsPanel::AnimateRow(int Index, std::function<void()> OnFinished) {
-    if (Index < 0 || Index >= RowCount() || Control.Anim.Running) return false;
-    Control.AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
-    return Control.Anim.Running || Control.Anim.TestResult != TSentenceResult::NotTested;
+    if (Index < 0 || Index >= RowCount() || Control.AnimationFeature().IsRunning()) return false;
+    Control.AnimationFeature().AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
+    return Control.AnimationFeature().IsRunning() || Control.AnimationFeature().TestResult() != TSentenceResult::NotTested;
 }
 
 // ---------------------------------------------------------------- files
@@ -327,7 +324,7 @@ bool TTestsPanel::LoadTestsFile(const std::string& Name) {
     ClearResults();
     Modified = false;
     Changed(false);
-    Control.RequestRedraw();
+    Control.ViewFeature().RequestRedraw();
     return true;
 }
 
@@ -390,11 +387,11 @@ bool TTestsPanel::HasCoverage() const {
 void TTestsPanel::SetCoverageShown(bool Value) {
     if (ShowCoverage == Value) return;
     ShowCoverage = Value;
-    Control.RequestRedraw();
+    Control.ViewFeature().RequestRedraw();
     if (OnChanged) OnChanged();
 }
 
-void TTestsPanel::PrepareDrawing() {
+void TTestsPanel::BeforeDraw() {
     if (!Control.Machine) return;
     bool Show = false;
     // The fingerprint is only taken for a coverage to be drawn; the panel
@@ -408,8 +405,7 @@ void TTestsPanel::PrepareDrawing() {
             if (OnChanged) OnChanged();
         }
     }
-    Control.Display.CoveredTransitions = Show ? &Taken : nullptr;
-    Control.Display.CoveredStates = Show ? &Visited : nullptr;
+    Control.ViewFeature().SetCoverage(Show ? &Taken : nullptr, Show ? &Visited : nullptr);
 }
 
 std::vector<std::uint8_t> TTestsPanel::TransitionsTaken() const {
@@ -450,12 +446,12 @@ int TTestsPanel::SuggestTests() {
 
 std::string TTestsPanel::ToolTipAt(int X, int Y) const {
     if (!Control.Machine) return std::string();
-    const TViewMapping View = Control.View();
+    const TViewMapping View = Control.ViewFeature().Mapping();
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
     const bool Covered = HasCoverage();
     TMachineGuard Guard(MachineLock());
     const TMachine& Machine = *Control.Machine;
-    if (const TState* State = Machine.StateAt(MX, MY, Control.Display.PickRadius)) {
+    if (const TState* State = Machine.StateAt(MX, MY, Control.ViewFeature().Display().PickRadius)) {
         if (!Covered) return std::string();
         const int Index = Machine.IndexOfState(State);
         if (Index < 0) return std::string();

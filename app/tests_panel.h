@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
 #include "app/user_interface.h"
 #include "model/language_words.h"
 #include "model/test_coverage.h"
@@ -41,11 +42,13 @@ struct TLanguageGlance {
     TLanguageSize Size;
 };
 
-class TTestsPanel {
+// Follows the document: a machine read from a file brings its tests along,
+// and each drawing gets the coverage of the last run.
+class TTestsPanel final : public TDocumentListener {
 public:
     TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface);
-    // Takes its coverage and its hooks back from the controller.
-    ~TTestsPanel();
+    // Takes its coverage back from the view and stops following the document.
+    ~TTestsPanel() override;
     // The same before the controller goes while the panel stays: from then
     // on it only answers texts, with nothing.
     void Detach();
@@ -93,8 +96,8 @@ public:
     // loaded too, when it exists.
     // Otherwise the panel is emptied, as when the machine was closed; unsaved
     // tests are asked about first, and kept on No.
-    void MachineLoaded(const std::string& MachineFile);
-    void MachineClosed();
+    void MachineLoaded(const std::string& MachineFile) override;
+    void MachineClosed() override;
     const std::string& FileName() const { return TestsFileName; }
     bool IsModified() const { return Modified; }
     // Whether unsaved tests may be replaced: asks when there are any.
@@ -105,9 +108,9 @@ public:
     bool HasCoverage() const;
     bool IsCoverageShown() const { return ShowCoverage; }
     void SetCoverageShown(bool Value);
-    // Hands the coverage to the machine before each drawing, or takes it
-    // away once it no longer fits the machine.
-    void PrepareDrawing();
+    // Hands the coverage to the view before each drawing, or takes it away
+    // once it no longer fits the machine.
+    void BeforeDraw() override;
     // Per transition in the machine's list, and per state; empty without
     // coverage.
     std::vector<std::uint8_t> TransitionsTaken() const;

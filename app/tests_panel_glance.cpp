@@ -33,7 +33,9 @@ struct TTestsPanel::TGlanceWorker {
 };
 
 TTestsPanel::TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface)
-    : Control(Control), UserInterface(UserInterface) {}
+    : Control(Control), UserInterface(UserInterface) {
+    Control.Document().AddListener(*this);
+}
 
 TTestsPanel::~TTestsPanel() {
     Detach();

@@ -149,8 +149,8 @@ void TTransitionsPanel::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         if (Control->Machine) {
-            Names = CanvasDigest(*Control->Machine, Control->Selection, Control->Display.CompactLabels, cdNames) | 1;
-            Places = CanvasDigest(*Control->Machine, Control->Selection, Control->Display.CompactLabels, cdPlaces) | 1;
+            Names = CanvasDigest(*Control->Machine, Control->Selection, Control->ViewFeature().Display().CompactLabels, cdNames) | 1;
+            Places = CanvasDigest(*Control->Machine, Control->Selection, Control->ViewFeature().Display().CompactLabels, cdPlaces) | 1;
         }
     }
     // A state dragged about changes only the positions: the transitions stay.
@@ -294,13 +294,13 @@ int TTransitionsPanel::TypedState(const QLineEdit* Box) {
         std::string Message = Text("transitions_panel_unknown_state");
         const std::string Mark = "#name#";
         if (const auto At = Message.find(Mark); At != std::string::npos) Message.replace(At, Mark.size(), Typed);
-        Control->UserInterface->ShowMessage(Text("new_state_event_caption"), Message, TMessageType::Error, mbOK);
+        Control->Seam().ShowMessage(Text("new_state_event_caption"), Message, TMessageType::Error, mbOK);
     }
     return Index;
 }
 
 void TTransitionsPanel::AddTyped() {
-    if (!Control || !Control->Machine || Control->Anim.Running) return;
+    if (!Control || !Control->Machine || Control->AnimationFeature().IsRunning()) return;
     const int From = TypedState(NewSource);
     if (From < 0) return;
     const int To = TypedState(NewTarget);
@@ -327,7 +327,7 @@ void TTransitionsPanel::AddTyped() {
 }
 
 void TTransitionsPanel::DeleteCurrent() {
-    if (!Control || !Control->Machine || Control->Anim.Running) return;
+    if (!Control || !Control->Machine || Control->AnimationFeature().IsRunning()) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
     Control->SelectTransition(Item.State, Item.Transition);

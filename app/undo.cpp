@@ -1,7 +1,6 @@
 // The controller's editing history: undo, redo, the saved point, and the
 // edits by index that panels and keys use.
 #include "app/appcontrol.h"
-#include "app/message_renderer.h"
 #include "app/undo_commands.h"
 #include "model/machine.h"
 
@@ -33,7 +32,7 @@ void TApplicationControl::CountIncompleteStates() {
     IncompleteStates = 0;
     for (const auto& State : Machine->States)
         if (!IsStateComplete(*State, Machine->Alphabet)) ++IncompleteStates;
-    IncompleteMessage->SetVisible(Machine->States.empty() || IncompleteStates > 0);
+    Viewer->ShowIncomplete(Machine->States.empty() || IncompleteStates > 0);
 }
 
 // Takes one step of the history back (Back) or forward, keeping the count
@@ -51,7 +50,7 @@ void TApplicationControl::Step(bool Back) {
         return;
     }
     IncompleteStates += Command->IncompleteTouched() - Before;
-    IncompleteMessage->SetVisible(Machine->States.empty() || IncompleteStates > 0);
+    Viewer->ShowIncomplete(Machine->States.empty() || IncompleteStates > 0);
 }
 
 void TApplicationControl::ForgetSelection() {

@@ -65,8 +65,8 @@ struct TProgram {
 
     bool Start()
     {
-        Control.SetView(Width, Height, 0, 0);
-        Control.SetOnSurfaceDrawn([this] { ++Draws; });
+        Control.ViewFeature().SetView(Width, Height, 0, 0);
+        Control.ViewFeature().SetOnSurfaceDrawn([this] { ++Draws; });
         if (!Control.LoadGraphics()) return false;
         Control.StartRenderer();
         return true;
@@ -108,14 +108,14 @@ void BM_AnimatedMillionSymbolSentence(benchmark::State& State)
             return;
         }
         bool Finished = false;
-        Control.AnimateSentence([&] { Finished = true; });
-        if (!Control.Anim.Running) {
+        Control.AnimationFeature().AnimateSentence([&] { Finished = true; });
+        if (!Control.AnimationFeature().IsRunning()) {
             State.SkipWithError("the animation did not start");
             return;
         }
         Serve(PulseMs, [&] { return Finished; });
         State.counters["draws"] = Program.Draws;
-        Control.StopAnimation();
+        Control.AnimationFeature().Stop();
     }
     State.counters["peak_MiB"] = PeakMiB();
 }

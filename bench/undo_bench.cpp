@@ -53,7 +53,7 @@ struct TSession {
         SaveRandomCompleteMachine(Name, StateCount, SymbolCount);
         const std::size_t Before = HeapInUse();
         Control = std::make_unique<TApplicationControl>(&Surface, std::string(VOSTREL_PROGRAM_DIR) + "/", &Ui);
-        Control->SetView(800, 600, 0, 0);
+        Control->ViewFeature().SetView(800, 600, 0, 0);
         if (!Control->OpenMachineFile(Name)) std::abort();
         MachineBytes = HeapInUse() - Before;
     }
@@ -125,7 +125,7 @@ void BM_UndoRedoAddState(benchmark::State& State) {
     UndoRedo(State, [](TApplicationControl& C) {
         // Beside the grid. The new state lacks transitions: undoing it looks
         // at every state for the incomplete overlay.
-        const TViewMapping View = C.View();
+        const TViewMapping View = C.ViewFeature().Mapping();
         C.AddStateAt(View.SurfaceX(-1000), View.SurfaceY(0));
     });
 }

@@ -22,7 +22,7 @@ protected:
         TControlFixture::SetUp();
         BuildEndsInOne();
         M = Control->Machine.get();
-        A = &Control->Animation;
+        A = &Control->AnimationFeature().Marker();
     }
     void TearDown() override {
         if (A) Clocked.RemoveJobs(A);
@@ -30,7 +30,7 @@ protected:
     }
 
     void Start(const std::string& Sentence) {
-        A->Start(*M, Control->GraphicLibrary.get(), Sentence, [this] { ++Finished; }, {}, &Clocked);
+        A->Start(*M, Control->Graphics(), Sentence, [this] { ++Finished; }, {}, &Clocked);
     }
     // Moves the clock on by Ms and runs every job of the chain that falls
     // due on the way, as the render thread would. The chain keeps exactly one
@@ -65,7 +65,7 @@ protected:
 TEST_F(AnimationSteering, EverySpeedStretchesTheSameStepsByItsDelay) {
     std::vector<std::int64_t> StepsAtSpeed;
     for (TAnimationSpeed Speed : {TAnimationSpeed::Slow, TAnimationSpeed::Normal, TAnimationSpeed::Fast}) {
-        Control->SetAnimationSpeed(Speed);
+        Control->AnimationFeature().SetSpeed(Speed);
         Finished = 0;
         const std::int64_t Begin = Now;
         Start("0110");
@@ -86,7 +86,7 @@ TEST_F(AnimationSteering, APauseHoldsTheMarkerWithoutRedrawsUntilResumed) {
     Start("0101");
     Advance(700);
     ASSERT_EQ(Finished, 0);
-    Control->SetAnimationPaused(true);
+    Control->AnimationFeature().SetPaused(true);
     const auto Position = [this] {
         return std::tuple(MarkerState(), A->Current().Transition(), A->SentencePosition(),
                           A->StateTicks(), A->TransitionStep());
@@ -98,7 +98,7 @@ TEST_F(AnimationSteering, APauseHoldsTheMarkerWithoutRedrawsUntilResumed) {
     EXPECT_EQ(Redraws, RedrawsHeld);
     EXPECT_EQ(Finished, 0);
 
-    Control->SetAnimationPaused(false);
+    Control->AnimationFeature().SetPaused(false);
     Advance(60000);
     EXPECT_EQ(Finished, 1);
     EXPECT_EQ(MarkerState(), 1);  // "0101" ends in B
@@ -132,34 +132,34 @@ TEST_F(AnimationSteering, StepsWhilePausedFollowTheTraceOneSymbolAtATime) {
 }
 
 TEST_F(AnimationSteering, TheControllerStartsARunWithItsSpeedAndPauseAndStepsIt) {
-    Control->SetAnimationSpeed(TAnimationSpeed::Slow);
-    Control->SetAnimationPaused(true);
-    EXPECT_FALSE(Control->StepAnimation());  // nothing runs
+    Control->AnimationFeature().SetSpeed(TAnimationSpeed::Slow);
+    Control->AnimationFeature().SetPaused(true);
+    EXPECT_FALSE(Control->AnimationFeature().Step());  // nothing runs
     bool Done = false;
     Ui.Inputs = {std::string("01")};
-    Control->AnimateSentence([&] { Done = true; });
-    ASSERT_TRUE(Control->Anim.Running);
+    Control->AnimationFeature().AnimateSentence([&] { Done = true; });
+    ASSERT_TRUE(Control->AnimationFeature().IsRunning());
     EXPECT_EQ(A->StepDelay(), StepDelayFor(TAnimationSpeed::Slow));
     EXPECT_TRUE(A->IsPaused());
-    EXPECT_TRUE(Control->StepAnimation());
+    EXPECT_TRUE(Control->AnimationFeature().Step());
     EXPECT_TRUE(A->IsStepping());
-    Control->SetAnimationPaused(false);  // resuming ends the step too
+    Control->AnimationFeature().SetPaused(false);  // resuming ends the step too
     EXPECT_FALSE(A->IsStepping());
-    Control->StopAnimation();
+    Control->AnimationFeature().Stop();
     EXPECT_TRUE(Done);
     // Stopped before the marker left the first state: no step in the trace.
     const auto Text = [this](const std::string& Key) { return T(Key); };
     const std::string Stopped = ReplacePlaceholder(T("anim_trace_stopped"), "#count#", "0");
-    EXPECT_EQ(Control->AnimationTraceText(), RunTraceText(TraceRun(*M, "01"), "01", Text, 5000, 0));
-    EXPECT_NE(Control->AnimationTraceText().find(Stopped), std::string::npos);
-    EXPECT_EQ(Control->AnimationTraceText().find("-->"), std::string::npos);
+    EXPECT_EQ(Control->AnimationFeature().TraceText(), RunTraceText(TraceRun(*M, "01"), "01", Text, 5000, 0));
+    EXPECT_NE(Control->AnimationFeature().TraceText().find(Stopped), std::string::npos);
+    EXPECT_EQ(Control->AnimationFeature().TraceText().find("-->"), std::string::npos);
 
     // Speed and the verdict bar are remembered; the pause is not.
-    Control->SetVerdictBar(true);
+    Control->AnimationFeature().SetVerdictBar(true);
     TApplicationControl Again(&Surface, RuntimePath(), &Ui);
-    EXPECT_EQ(Again.Feedback.Speed, TAnimationSpeed::Slow);
-    EXPECT_TRUE(Again.Feedback.VerdictBar);
-    EXPECT_FALSE(Again.Feedback.Paused);
+    EXPECT_EQ(Again.AnimationFeature().Feedback().Speed, TAnimationSpeed::Slow);
+    EXPECT_TRUE(Again.AnimationFeature().Feedback().VerdictBar);
+    EXPECT_FALSE(Again.AnimationFeature().Feedback().Paused);
 }
 
 // ---------------------------------------------------------------- trace
@@ -276,9 +276,9 @@ protected:
 
 TEST_F(SentenceFeedback, TheBoxOffersTheLastSentenceAndTheErrorNamesTheForeignSymbol) {
     Ui.Inputs = {std::string("0110"), std::string("01x1"), std::string("01")};
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::Rejected);
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::NotTested);
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::Accepted);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::Rejected);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::NotTested);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::Accepted);
     ASSERT_EQ(Ui.Asked.size(), 4u);
     EXPECT_EQ(Ui.Asked[0].Initial, "");
     EXPECT_EQ(Ui.Asked[1].Initial, "0110");
@@ -291,7 +291,7 @@ TEST_F(SentenceFeedback, TheBoxOffersTheLastSentenceAndTheErrorNamesTheForeignSy
 
     // Remembered for the next start as well.
     TApplicationControl Again(&Surface, RuntimePath(), &Ui);
-    EXPECT_EQ(Again.Feedback.LastSentence, "01");
+    EXPECT_EQ(Again.AnimationFeature().Feedback().LastSentence, "01");
 }
 
 class RecentFiles : public TControlFixture {

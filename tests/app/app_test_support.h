@@ -226,7 +226,7 @@ protected:
         // alpha channel makes Qt convert it on its own pooled threads.
         Surface = QImage(Width, Height, QImage::Format_RGB32);
         Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
-        Control->SetView(Width, Height, 0, 0);
+        Control->ViewFeature().SetView(Width, Height, 0, 0);
     }
     void TearDown() override { Control.reset(); }
 
@@ -237,8 +237,14 @@ protected:
     static int SY(int MY) { return Height / 2 + MY; }
     // A click at a model point as the view stands (an opened machine is
     // fitted or centred).
-    void AddState(int MX, int MY) { Control->AddStateAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
-    void Press(int MX, int MY) { Control->SelectAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
+    void AddState(int MX, int MY) {
+        const TViewMapping View = Control->ViewFeature().Mapping();
+        Control->AddStateAt(View.SurfaceX(MX), View.SurfaceY(MY));
+    }
+    void Press(int MX, int MY) {
+        const TViewMapping View = Control->ViewFeature().Mapping();
+        Control->SelectAt(View.SurfaceX(MX), View.SurfaceY(MY));
+    }
 
     // Joins the states at the two model points with the new-transition tool.
     void Join(int AX, int AY, int BX, int BY) {

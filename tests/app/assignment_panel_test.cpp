@@ -65,8 +65,8 @@ protected:
         Save(*ContainsA(skNormal), WrongFile);
     }
     void TearDown() override {
-        if (Form) Form->AppControl->StopAnimation();
-        Spin([this] { return !Form || !Form->AppControl->Anim.Running; });
+        if (Form) Form->AppControl->AnimationFeature().Stop();
+        Spin([this] { return !Form || !Form->AppControl->AnimationFeature().IsRunning(); });
         Form.reset();
     }
     void Start(std::vector<std::string> Parameters) {
@@ -111,9 +111,9 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
 
     ASSERT_TRUE(Dock->ShowButton->isVisible());
     Dock->ShowButton->click();
-    EXPECT_TRUE(Form->AppControl->Anim.Running);
-    Form->AppControl->StopAnimation();
-    ASSERT_TRUE(Spin([this] { return !Form->AppControl->Anim.Running; }));
+    EXPECT_TRUE(Form->AppControl->AnimationFeature().IsRunning());
+    Form->AppControl->AnimationFeature().Stop();
+    ASSERT_TRUE(Spin([this] { return !Form->AppControl->AnimationFeature().IsRunning(); }));
 
     // Any change of the machine takes the result away: it was about the old one.
     Form->AppControl->SelectState(1);

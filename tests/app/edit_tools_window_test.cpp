@@ -40,8 +40,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     }
     void TearDown() override {
-        Form->AppControl->StopAnimation();
-        Spin([this] { return !Form->AppControl->Anim.Running; });
+        Form->AppControl->AnimationFeature().Stop();
+        Spin([this] { return !Form->AppControl->AnimationFeature().IsRunning(); });
         Form.reset();
     }
 
@@ -188,14 +188,14 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     EXPECT_EQ(Ui.Asked[1].Text, Replaced(T("tools_compare_accepted_by_other"), "#sentence#", "\"10\"") + "\n\n" +
                                     T("tools_compare_animate_prompt"));
     EXPECT_EQ(Ui.Asked[1].Buttons, unsigned(mbYes | mbNo));
-    EXPECT_FALSE(Control().Anim.Running);
+    EXPECT_FALSE(Control().AnimationFeature().IsRunning());
 
     Ui.Files = {Other};
     Ui.Answers = {TModalResult::Yes};
     Form->Command("compare")->trigger();
-    EXPECT_EQ(Control().Anim.Sentence, "10");
-    EXPECT_EQ(Control().Anim.TestResult, TSentenceResult::Rejected);
-    ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }, 30000));
+    EXPECT_EQ(Control().AnimationFeature().Sentence(), "10");
+    EXPECT_EQ(Control().AnimationFeature().TestResult(), TSentenceResult::Rejected);
+    ASSERT_TRUE(Spin([this] { return !Control().AnimationFeature().IsRunning(); }, 30000));
 
     // A sentence with a symbol the open machine lacks is only told.
     Ui.Asked.clear();

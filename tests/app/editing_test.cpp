@@ -20,16 +20,16 @@ protected:
 
 TEST_F(AppEditing, PlacingStatesReevaluatesTheIncompleteOverlay) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("0")));
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
-    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     AddState(0, 0);
     AddState(50, 0);  // too near: the model places nothing
     EXPECT_EQ(Control->Machine->States.size(), 1u);
     Ui.Answers = {TModalResult::Yes};
     Join(0, 0, 0, 0);  // an else loop covers the alphabet
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     AddState(200, 0);
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
@@ -63,7 +63,7 @@ TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     Control->DeleteSelected();
     EXPECT_TRUE(Control->HasMachine());
     EXPECT_TRUE(Control->Machine->States.empty());
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppEditing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
@@ -80,10 +80,10 @@ TEST_F(AppEditing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
     Control->CopySymbolsToClipboard();
     EXPECT_EQ(Ui.Clipboard, std::optional<std::string>(""));
 
-    Control->Anim.Running = true;  // refused while an animation runs
+    Control->AnimationFeature().HoldForTest(true);  // refused while an animation runs
     Control->CopySymbolsToClipboard();
     EXPECT_EQ(Ui.ClipboardClears, 3);
-    Control->Anim.Running = false;
+    Control->AnimationFeature().HoldForTest(false);
 }
 
 TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
@@ -97,13 +97,13 @@ TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
 
     TwoStatesJoined();
     Press(0, 0);
-    Control->Anim.Running = true;
+    Control->AnimationFeature().HoldForTest(true);
     EXPECT_FALSE(Control->IsStateSelected());
     AddState(-300, 0);
     Press(200, 0);
     Control->SetSelectedStateKind(skAccept);
     Control->DeleteSelected();
-    Control->Anim.Running = false;
+    Control->AnimationFeature().HoldForTest(false);
     EXPECT_EQ(Control->Machine->States.size(), 2u);
     EXPECT_EQ(Control->Selection.State, Control->Machine->States[0].get());
     EXPECT_EQ(Control->Machine->States[0]->Kind, skNormal);
@@ -159,7 +159,7 @@ TEST_F(AppEditing, ASentenceTestClearsTheSelectedStateOnlyWhenItRuns) {
     TState* A = Control->Machine->States[0].get();
     ASSERT_EQ(Control->Selection.State, A);
     Ui.Inputs = {std::string("1")};
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::Accepted);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::Accepted);
     EXPECT_EQ(Control->Selection.State, nullptr);
     EXPECT_EQ(Control->Selection.Previous, A);
 
@@ -167,6 +167,6 @@ TEST_F(AppEditing, ASentenceTestClearsTheSelectedStateOnlyWhenItRuns) {
     Press(100, 0);
     TState* B = Control->Machine->States[1].get();
     ASSERT_EQ(Control->Selection.State, B);
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::NotTested);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::NotTested);
     EXPECT_EQ(Control->Selection.State, B);
 }

@@ -51,8 +51,8 @@ TEST_F(AppFileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
     EXPECT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
     EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("ab"));
     EXPECT_TRUE(Control->Machine->States.empty());
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
-    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
 }
 
 TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
@@ -83,8 +83,8 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     EXPECT_TRUE(Control->CloseMachine(false));
     EXPECT_EQ(Ui.Asked.size(), 1u);
     EXPECT_TRUE(Control->FileName.empty());
-    EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().NoMachineMessage().IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoGoesBackToTheDialog) {
@@ -133,12 +133,12 @@ TEST_F(AppFileCommands, SavingNeedsAMachineAndNoAnimation) {
     EXPECT_FALSE(Control->SaveMachine(Dialog));
     EXPECT_FALSE(Control->SaveMachineAs(Dialog));
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
-    Control->Anim.Running = true;
+    Control->AnimationFeature().HoldForTest(true);
     EXPECT_FALSE(Control->SaveMachine(Dialog));
     EXPECT_FALSE(Control->NewMachine(TSymbolSet::FromText("01")));
     EXPECT_FALSE(Control->CloseMachine(true));
     EXPECT_FALSE(Control->OpenMachine(Dialog));
-    Control->Anim.Running = false;
+    Control->AnimationFeature().HoldForTest(false);
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
@@ -170,8 +170,8 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     EXPECT_TRUE(Control->OpenMachine(Open));
     EXPECT_EQ(Control->FileName, File("old.mch"));
     EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("01"));
-    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
@@ -185,8 +185,8 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
         EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
         EXPECT_FALSE(Control->HasMachine());
         EXPECT_TRUE(Control->FileName.empty());
-        EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
-        EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+        EXPECT_TRUE(Control->ViewFeature().NoMachineMessage().IsVisible());
+        EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     }
     Ui.Asked.clear();
     EXPECT_FALSE(Control->OpenMachineFile(File("missing.mch")));
@@ -208,7 +208,7 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
     // A redraw while the error box is up still finds the machine whole.
     std::size_t StatesDuringBox = 0;
     Ui.WhileShown = [&] {
-        Control->Draw();
+        Control->ViewFeature().Draw();
         StatesDuringBox = Control->HasMachine() ? Control->Machine->States.size() : 0;
     };
     const std::function<bool()> Opens[] = {
@@ -235,7 +235,7 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
         EXPECT_EQ(Control->FileName, File("mine.mch"));
         EXPECT_TRUE(Control->IsModified());
         EXPECT_TRUE(Control->CanUndo());
-        EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+        EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     }
     Control->Undo();
     EXPECT_EQ(Control->Machine->States.size(), 1u);
@@ -249,7 +249,7 @@ TEST_F(AppFileCommands, TheSaveQuestionComesOnlyForUnsavedChanges) {
     const std::string Saved = File("saved.mch");
     Ui.Files = {Saved};
     ASSERT_TRUE(Control->SaveMachineAs(Dialog));
-    Control->SetZoom(2.0, 0, 0);
+    Control->ViewFeature().SetZoom(2.0, 0, 0);
     AddState(0, 0);
     Control->Undo();
     ASSERT_FALSE(Control->IsModified());
@@ -304,30 +304,30 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
                      {"0110111", Accepted}, {"1110", Rejected}, {"000", Rejected}};
     const auto TestAll = [&] {
         // Each box offers the sentence typed before.
-        std::string Previous = Control->Feedback.LastSentence;
+        std::string Previous = Control->AnimationFeature().Feedback().LastSentence;
         for (const auto& S : Sentences) {
             Ui.Asked.clear();
             Ui.Inputs = {std::string(S.Sentence)};
-            EXPECT_EQ(Control->TestSentence(), S.Result) << '"' << S.Sentence << '"';
+            EXPECT_EQ(Control->AnimationFeature().TestSentence(), S.Result) << '"' << S.Sentence << '"';
             ASSERT_EQ(Ui.Asked.size(), 1u);
             EXPECT_EQ(Ui.Asked[0].Caption, T("machine_determine_sentence_caption"));
             EXPECT_EQ(Ui.Asked[0].Text, Prompt("machine_determine_sentence_prompt", "01"));
             EXPECT_EQ(Ui.Asked[0].Initial, Previous);
             Previous = S.Sentence;
-            EXPECT_EQ(Control->Anim.Sentence, S.Sentence);
+            EXPECT_EQ(Control->AnimationFeature().Sentence(), S.Sentence);
         }
         // A foreign symbol: one error box, no second question, nothing evaluated.
         Ui.Asked.clear();
         Ui.Inputs = {std::string("012")};
-        EXPECT_EQ(Control->TestSentence(), NotTested);
+        EXPECT_EQ(Control->AnimationFeature().TestSentence(), NotTested);
         const std::string Detail = ReplacePlaceholder(
             ReplacePlaceholder(T("feedback_foreign_symbol"), "#symbol#", "2"), "#position#", "3");
         EXPECT_EQ(AskedTexts(),
                   (std::vector<std::string>{Prompt("machine_determine_sentence_prompt", "01"),
                                             T("machine_determine_sentence_error_invalid_chars") + "\r" + Detail}));
-        EXPECT_EQ(Control->Anim.Sentence, "000");
+        EXPECT_EQ(Control->AnimationFeature().Sentence(), "000");
         Ui.Inputs = {std::nullopt};
-        EXPECT_EQ(Control->TestSentence(), NotTested);
+        EXPECT_EQ(Control->AnimationFeature().TestSentence(), NotTested);
     };
     TestAll();
 
@@ -335,7 +335,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     Press(100, 0);
     ASSERT_TRUE(Control->IsStateSelected());
     Ui.Inputs = {std::string("1")};
-    Control->TestSentence();
+    Control->AnimationFeature().TestSentence();
     EXPECT_FALSE(Control->IsStateSelected());
 
     TFileDialog Dialog;
@@ -346,13 +346,13 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
 
     Ui.Asked.clear();
     Ui.Inputs = {std::string("1")};
-    EXPECT_EQ(Control->TestSentence(), NotTested);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), NotTested);
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_no_machine")});
     Ui.Inputs.clear();
 
     ASSERT_TRUE(Control->OpenMachineFile("\"" + File("ends-in-one.mch") + "\""));
     EXPECT_EQ(Control->FileName, File("ends-in-one.mch"));
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     EXPECT_EQ(Control->Machine->States.size(), 2u);
     EXPECT_EQ(Control->Machine->Transitions.size(), 4u);
     TestAll();
@@ -360,9 +360,9 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     // An incomplete machine is not tested.
     AddState(0, 200);
     Ui.Asked.clear();
-    EXPECT_EQ(Control->TestSentence(), NotTested);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), NotTested);
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_incomplete")});
-    Control->Draw();  // the whole surface with a machine on it
+    Control->ViewFeature().Draw();  // the whole surface with a machine on it
 }
 
 

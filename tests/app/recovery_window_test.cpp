@@ -63,8 +63,8 @@ protected:
         // The first free place on a grid wide enough apart.
         const std::size_t Before = Control().Machine->States.size();
         for (int Place = 0; Place < 100 && Control().Machine->States.size() == Before; ++Place)
-            Control().AddStateAt(Control().View().SurfaceX(-600 + 120 * (Place % 10)),
-                                 Control().View().SurfaceY(-600 + 120 * (Place / 10)));
+            Control().AddStateAt(Control().ViewFeature().Mapping().SurfaceX(-600 + 120 * (Place % 10)),
+                                 Control().ViewFeature().Mapping().SurfaceY(-600 + 120 * (Place / 10)));
         ASSERT_GT(Control().Machine->States.size(), Before);
     }
     bool CopyAppears() {

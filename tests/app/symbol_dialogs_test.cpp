@@ -177,7 +177,7 @@ TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncom
     Join(-200, 0, -200, 0);
     Join(200, 0, 200, 0);
     ASSERT_TRUE(Control->Machine->IsComplete());
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
 
     Press(100, 0);
     ASSERT_TRUE(Control->IsTransitionSelected());
@@ -190,7 +190,7 @@ TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncom
         Prompt("edit_state_event_prompt", "01")};
     EXPECT_EQ(AskedTexts(), Expected);
     EXPECT_EQ(TransitionBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppSymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {

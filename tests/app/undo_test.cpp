@@ -24,7 +24,7 @@ protected:
     // The incomplete overlay is checked on the way: undo and redo keep it
     // by the states their step touches.
     std::string Snapshot() {
-        EXPECT_EQ(Control->IncompleteMessage->IsVisible(), !Control->Machine->IsComplete());
+        EXPECT_EQ(Control->ViewFeature().IncompleteMessage().IsVisible(), !Control->Machine->IsComplete());
         Press(-5000, -5000);
         const std::string Name = Folder.path().toStdString() + "/m.mch";
         TRecordingReport Report;
@@ -74,10 +74,10 @@ protected:
             AddState(Coordinate(), Coordinate());
             break;
         case 2: {  // a drag over a few points, snapped or not
-            Control->SetSnapToGrid(Pick(2) == 0);
+            Control->ViewFeature().SetSnapToGrid(Pick(2) == 0);
             PressState(Pick(States));
             for (int Step = Pick(4); Step >= 0; --Step) Control->DragTo(SX(Coordinate() + 7), SY(Coordinate() - 3));
-            Control->SetSnapToGrid(false);
+            Control->ViewFeature().SetSnapToGrid(false);
             break;
         }
         case 3:
@@ -226,10 +226,10 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
         {"undo_delete_transition", [] {}, [&] { DeleteTransition(0, 1); }},
         {"undo_move_state", [] {},
          [&] {
-             Control->SetSnapToGrid(true);
+             Control->ViewFeature().SetSnapToGrid(true);
              Press(100, 0);
              for (int X = 110; X <= 300; X += 15) Control->DragTo(SX(X), SY(X / 3));
-             Control->SetSnapToGrid(false);
+             Control->ViewFeature().SetSnapToGrid(false);
          }},
         {"undo_move_state", [] {}, [&] { Control->MoveStateTo(1, 150, 40); Control->MoveStateTo(1, 160, 40); }},
         {"undo_state_kind", [] {}, [&] { Press(100, 0); Control->SetSelectedStateKind(skFailAndEnd); }},
@@ -347,13 +347,13 @@ TEST_F(AppUndo, RefusedWhileAnAnimationRuns) {
     AddState(0, 0);
     AddState(200, 0);
     Control->Undo();
-    Control->Anim.Running = true;
+    Control->AnimationFeature().HoldForTest(true);
     EXPECT_FALSE(Control->CanUndo());
     EXPECT_FALSE(Control->CanRedo());
     Control->Undo();
     Control->Redo();
     EXPECT_EQ(StateCount(), 1);
-    Control->Anim.Running = false;
+    Control->AnimationFeature().HoldForTest(false);
     Control->Redo();
     EXPECT_EQ(StateCount(), 2);
 }
@@ -403,7 +403,7 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
         Control->DeleteSelected();
         TSelection CopySelection;
         CopySelection.PickAt(*Copy.Machine, Copy.Machine->States[Victim]->X, Copy.Machine->States[Victim]->Y,
-                             Control->Display.PickRadius);
+                             Control->ViewFeature().Display().PickRadius);
         Copy.Machine->DeleteState(CopySelection.State);
         std::swap(Control->Machine, Copy.Machine);
         const std::string ByModel = Snapshot();

@@ -52,11 +52,11 @@ TEST_F(ZoomControl, ZoomingAboutThePointerKeepsItsModelPointUnderIt) {
     const int AX = 123, AY = 457;
     for (double Zoom : ZoomSteps) {
         for (double From : {1.0, 0.25, 4.0}) {
-            Control->Zoom.store(From);
-            Control->SetView(Width, Height, 31, -17);
-            const TViewMapping Before = Control->View();
-            Control->SetZoom(Zoom, AX, AY);
-            const TViewMapping After = Control->View();
+            Control->ViewFeature().SetZoom(From, 0, 0);
+            Control->ViewFeature().SetView(Width, Height, 31, -17);
+            const TViewMapping Before = Control->ViewFeature().Mapping();
+            Control->ViewFeature().SetZoom(Zoom, AX, AY);
+            const TViewMapping After = Control->ViewFeature().Mapping();
             EXPECT_DOUBLE_EQ(After.Scale(), Zoom);
             // Within a pixel's worth of model units at the coarser zoom.
             const double Slack = 1.0 / std::min(From, Zoom) + 1;
@@ -70,8 +70,8 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     AddState(100, 60);
     AddState(-200, 0);
-    Control->SetZoom(3.0, Width / 2, Height / 2);
-    const TViewMapping View = Control->View();
+    Control->ViewFeature().SetZoom(3.0, Width / 2, Height / 2);
+    const TViewMapping View = Control->ViewFeature().Mapping();
     const int X = View.SurfaceX(100), Y = View.SurfaceY(60);
     const struct {
         int DX;
@@ -93,16 +93,16 @@ TEST_F(ZoomControl, FitShowsEveryStateAndEnlargesASmallMachineUpToTwice) {
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(60, 40);
-    Control->Zoom.store(3.0);
-    Control->FitMachine();
-    EXPECT_DOUBLE_EQ(Control->GetZoom(), 2.0);
+    Control->ViewFeature().SetZoom(3.0, 0, 0);
+    Control->ViewFeature().FitMachine();
+    EXPECT_DOUBLE_EQ(Control->ViewFeature().Zoom(), 2.0);
 
     // Far apart: every state on the surface, with room around it.
-    Control->SetView(Width, Height, 0, 0);
+    Control->ViewFeature().SetView(Width, Height, 0, 0);
     for (auto [X, Y] : {std::pair{-1000, 600}, std::pair{1500, -500}, std::pair{300, 900}}) AddState(X, Y);
-    Control->FitMachine();
-    EXPECT_LT(Control->GetZoom(), 1.0);
-    const TViewMapping View = Control->View();
+    Control->ViewFeature().FitMachine();
+    EXPECT_LT(Control->ViewFeature().Zoom(), 1.0);
+    const TViewMapping View = Control->ViewFeature().Mapping();
     for (const auto& State : Control->Machine->States) {
         EXPECT_GE(View.SurfaceX(State->X), 10);
         EXPECT_LT(View.SurfaceX(State->X), Width - 10);
@@ -128,17 +128,16 @@ TEST_F(ZoomControl, OpenShowsTheMachineInTheView) {
         TFileDialog Dialog;
         Ui.Files = {Name};
         ASSERT_TRUE(Control->SaveMachineAs(Dialog));
-        Control->Zoom.store(3.0);
-        Control->OffsetX.store(0);
-        Control->OffsetY.store(0);
+        Control->ViewFeature().SetZoom(3.0, 0, 0);
+        Control->ViewFeature().SetView(Width, Height, 0, 0);
         ASSERT_TRUE(Control->OpenMachineFile(Name));
-        const TViewMapping View = Control->View();
+        const TViewMapping View = Control->ViewFeature().Mapping();
         if (Case.Fits) {
-            EXPECT_DOUBLE_EQ(Control->GetZoom(), 1.0);
+            EXPECT_DOUBLE_EQ(Control->ViewFeature().Zoom(), 1.0);
             EXPECT_NEAR(View.SurfaceX(3050), Width / 2, 1);
             EXPECT_NEAR(View.SurfaceY(3025), Height / 2, 1);
         } else {
-            EXPECT_LT(Control->GetZoom(), 1.0);
+            EXPECT_LT(Control->ViewFeature().Zoom(), 1.0);
         }
         for (const auto& State : Control->Machine->States) {
             EXPECT_GE(View.SurfaceX(State->X), 10);
@@ -156,16 +155,16 @@ namespace {
 class LabelControl : public TControlFixture {};
 
 TEST_F(LabelControl, CompactLabelsAreOnAtFirstAndTheChoiceIsRemembered) {
-    EXPECT_TRUE(Control->CompactLabels);
+    EXPECT_TRUE(Control->ViewFeature().CompactLabels());
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_TRUE(Control->Display.CompactLabels);
-    Control->SetCompactLabels(false);
-    EXPECT_FALSE(Control->Display.CompactLabels);
+    EXPECT_TRUE(Control->ViewFeature().Display().CompactLabels);
+    Control->ViewFeature().SetCompactLabels(false);
+    EXPECT_FALSE(Control->ViewFeature().Display().CompactLabels);
     // A new controller reads the choice back, and gives it to new machines.
     Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
-    EXPECT_FALSE(Control->CompactLabels);
+    EXPECT_FALSE(Control->ViewFeature().CompactLabels());
     ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_FALSE(Control->Display.CompactLabels);
+    EXPECT_FALSE(Control->ViewFeature().Display().CompactLabels);
 }
 
 }  // namespace
