@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int ScrollRange = 10000;
 constexpr int DefaultPauseMs = 2000;
 
 int PauseFromEnvironment() {
@@ -129,6 +128,7 @@ TApplicationForm::~TApplicationForm() {
     // listens to lets go of the controller).
     Recovery.reset();
     Animations->Detach();
+    Views->Attach(nullptr);
     DetachTestsPanel();  // its widgets outlive the controller
     DetachAssignmentPanel();
     DetachKeyboardEditing();
@@ -139,6 +139,7 @@ TApplicationForm::~TApplicationForm() {
 
 void TApplicationForm::FormCreate() {
     AppControl = std::make_unique<TApplicationControl>(&ApplicationImage->Surface, ApplicationPath, UserInterface);
+    Views->Attach(AppControl.get());
     AppControl->ViewFeature().SetOnSurfaceDrawn([this] {
         ApplicationImage->update();
         // Counts and completeness once per burst of redraws, not per frame.
@@ -146,7 +147,7 @@ void TApplicationForm::FormCreate() {
         StatusPending = true;
         QTimer::singleShot(0, this, [this] {
             StatusPending = false;
-            UpdateStatusBar();
+            Views->UpdateStatusBar();
             FollowMachine();
         });
     });
@@ -200,20 +201,13 @@ void TApplicationForm::CreateComponents() {
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     ApplicationImage = new TApplicationImage(Central);
-    VerticalScrollBar = new QScrollBar(Qt::Vertical, Central);
-    HorizontalScrollBar = new QScrollBar(Qt::Horizontal, Central);
-    for (QScrollBar* Bar : {VerticalScrollBar, HorizontalScrollBar}) {
-        Bar->setRange(-ScrollRange, ScrollRange);
-        Bar->setPageStep(0);
-        Bar->setValue(0);
-        Bar->setFocusPolicy(Qt::ClickFocus);
-        Bar->installEventFilter(this);
-    }
+    Views->CreateScrollBars(*Central);
+    for (QScrollBar* Bar : {Views->VerticalBar(), Views->HorizontalBar()}) Bar->installEventFilter(this);
     Layout->addWidget(ApplicationImage, 0, 0);
-    Layout->addWidget(VerticalScrollBar, 0, 1);
-    Layout->addWidget(HorizontalScrollBar, 1, 0);
+    Layout->addWidget(Views->VerticalBar(), 0, 1);
+    Layout->addWidget(Views->HorizontalBar(), 1, 0);
     setCentralWidget(Central);
-    CreateStatusBar();
+    Views->CreateStatusBar(*ApplicationImage);
     installEventFilter(this);
 
     ApplicationImage->OnMouseDown = [this](Qt::MouseButton Button, int X, int Y) {
@@ -221,9 +215,12 @@ void TApplicationForm::CreateComponents() {
     };
     ApplicationImage->OnMouseMove = [this](int X, int Y) { ApplicationImageMouseMove(X, Y); };
     ApplicationImage->OnMouseUp = [this](Qt::MouseButton Button, int, int) { ApplicationImageMouseUp(Button); };
-    ApplicationImage->OnResized = [this] { FormResize(); };
-    connect(HorizontalScrollBar, &QScrollBar::valueChanged, this, [this] { HorizontalScrolled(); });
-    connect(VerticalScrollBar, &QScrollBar::valueChanged, this, [this] { VerticalScrolled(); });
+    ApplicationImage->OnResized = [this] {
+        // The surface may be laid out before the controller exists.
+        if (!AppControl) return;
+        Views->SyncView();
+        Views->UpdateSurface();
+    };
 }
 
 // ---------------------------------------------------------------- start-up
@@ -240,8 +237,8 @@ void TApplicationForm::FormShow() {
     // The chosen language first: a box of the start-up (missing graphics, a
     // damaged file) finds the menus speaking it, as the surface already does.
     ApplyTranslation();
-    AppControl->ViewFeature().SetOnResize([this] { AdjustSurface(); });
-    SetViewCurrent();
+    AppControl->ViewFeature().SetOnResize([this] { Views->FitSurface(); });
+    Views->SyncView();
     if (!AppControl->LoadGraphics()) {
         EndSplash();
         close();
@@ -261,11 +258,11 @@ void TApplicationForm::FormShow() {
         std::error_code Error;
         if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error) &&
             !OpenAssignmentParameter(Parameters[0]))
-            if (AppControl->OpenMachineFile(Parameters[0])) ShowViewOffsets();
+            if (AppControl->OpenMachineFile(Parameters[0])) Views->ShowOffsets();
     }
     // Work a run that ended without saving left behind.
-    if (Recovery->OfferCopies()) ShowViewOffsets();
-    UpdateSurface();
+    if (Recovery->OfferCopies()) Views->ShowOffsets();
+    Views->UpdateSurface();
     ApplyTranslation();  // the caption names the file opened
     StartupDone = true;
     EndSplash();
@@ -285,60 +282,24 @@ void TApplicationForm::PauseBehindSplash() {
     Loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-// ---------------------------------------------------------------- view
-
-void TApplicationForm::SetViewCurrent() {
-    AppControl->ViewFeature().SetView(ApplicationImage->width(), ApplicationImage->height(), -HorizontalScrollBar->value(),
-                        -VerticalScrollBar->value());
-}
-
-void TApplicationForm::UpdateSurface() {
-    AppControl->ViewFeature().RequestResize();
-    AppControl->ViewFeature().RequestRedraw();
-}
-
-void TApplicationForm::AdjustSurface() {
-    ApplicationImage->FitSurface();
-    SetViewCurrent();
-}
-
-void TApplicationForm::FormResize() {
-    // The surface may be laid out before the controller exists.
-    if (!AppControl) return;
-    SetViewCurrent();
-    UpdateSurface();
-}
-
-void TApplicationForm::HorizontalScrolled() {
-    SetViewCurrent();
-    AppControl->ViewFeature().RequestRedraw();
-}
-
-void TApplicationForm::VerticalScrolled() {
-    SetViewCurrent();
-    AppControl->ViewFeature().RequestRedraw();
-}
-
 // ---------------------------------------------------------------- keyboard
 
 bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::FocusOut && (Watched == VerticalScrollBar || Watched == HorizontalScrollBar))
-        ScrollBarKeyEvent = nullptr;
+    if (Event->type() == QEvent::FocusOut && Views->IsScrollBar(Watched)) ScrollBarKeyEvent = nullptr;
     // Space held turns a left drag into panning.
     if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) &&
         static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space && !static_cast<QKeyEvent*>(Event)->isAutoRepeat())
-        SpaceDown = Event->type() == QEvent::KeyPress;
+        Views->SetSpaceDown(Event->type() == QEvent::KeyPress);
     if (Event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(Watched, Event);
     auto* Key = static_cast<QKeyEvent*>(Event);
-    if (Watched == VerticalScrollBar || Watched == HorizontalScrollBar) {
+    if (Views->IsScrollBar(Watched)) {
         // VerticalScrollBarKeyDown, HorizontalScrollBarKeyDown: the bar still gets the key.
         ScrollBarKeyEvent = Event;
         HandleKey(Key->key(), Key->modifiers());
     } else if (Watched == this) {
         // FormKeyDown. A key the scroll bar left unused travels on to the
         // window; it has been handled already.
-        const bool FromScrollBar = Event == ScrollBarKeyEvent &&
-                                   (focusWidget() == VerticalScrollBar || focusWidget() == HorizontalScrollBar);
+        const bool FromScrollBar = Event == ScrollBarKeyEvent && Views->IsScrollBar(focusWidget());
         ScrollBarKeyEvent = nullptr;
         if (!FromScrollBar) HandleKey(Key->key(), Key->modifiers());
     }
@@ -364,7 +325,7 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
 // ---------------------------------------------------------------- mouse
 
 void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y) {
-    if (StartPan(Button, X, Y)) return;
+    if (Views->MouseDown(Button, X, Y)) return;
     if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     Animations->HideVerdictBar();
     if (OfferCanvasMenu(Button, X, Y)) return;
@@ -391,8 +352,7 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
 }
 
 void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
-    if (MovePan(X, Y)) return;
-    ShowPointerPosition(X, Y);
+    if (Views->MouseMove(X, Y)) return;
     if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     if (Command("selectTool")->isChecked() && StateDragging) {
         AppControl->DragTo(X, Y);
@@ -401,7 +361,7 @@ void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
 }
 
 void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
-    if (EndPan()) return;
+    if (Views->MouseUp()) return;
     if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     if (Command("selectTool")->isChecked() && Button == Qt::LeftButton) StateDragging = false;
 }
@@ -411,7 +371,7 @@ void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
 void TApplicationForm::ShowAnimationResult() {
     Animations->ShowVerdict();
     // The animation moved the view with its marker; back to the scroll bars.
-    SetViewCurrent();
+    Views->SyncView();
     AppControl->ViewFeature().RequestRedraw();
 }
 
@@ -429,9 +389,9 @@ void TApplicationForm::OfferNewMachine() {
 
 void TApplicationForm::ShowOpenedMachine(bool Opened) {
     // The controller has fitted the machine into the view; the scroll bars follow.
-    if (Opened) ShowViewOffsets();
+    if (Opened) Views->ShowOffsets();
     // The caption and the surface follow every outcome.
-    UpdateSurface();
+    Views->UpdateSurface();
     ApplyTranslation();
     AppControl->ViewFeature().RequestRedraw();
 }

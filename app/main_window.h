@@ -14,6 +14,7 @@
 
 #include "app/animation_controls.h"
 #include "app/appcontrol.h"
+#include "app/view_controls.h"
 #include "app/command_table.h"
 #include "app/user_interface.h"
 
@@ -75,19 +76,13 @@ public:
 
     // Operations of the window that are not event handlers.
     void LoadIcons();
-    void UpdateSurface();
     void ApplyTranslation();
     void HandleKey(int Key, Qt::KeyboardModifiers Shift);
-    void AdjustSurface();
     void ShowAnimationResult();
-    void UpdateStatusBar();
 
     // Event handlers.
     void FormCreate();
     void FormShow();
-    void FormResize();
-    void HorizontalScrolled();
-    void VerticalScrolled();
     void ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y);
     void ApplicationImageMouseMove(int X, int Y);
     void ApplicationImageMouseUp(Qt::MouseButton Button);
@@ -101,7 +96,6 @@ public:
     // the menu opens by mouse or keyboard.
     void PrepareStateMenu();
     void PrepareTransitionMenu();
-    void ApplicationImageWheel(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys);
 
     std::unique_ptr<TApplicationControl> AppControl;
     bool StateDragging = false;
@@ -109,12 +103,8 @@ public:
     // Components.
     QToolBar* ToolBar;
     TApplicationImage* ApplicationImage;
-    QScrollBar* VerticalScrollBar;
-    QScrollBar* HorizontalScrollBar;
     QMenu *FileMenu, *SettingsMenu, *LanguageMenu;
     QMenu* ViewMenu;
-    QMenu* LookMenu = nullptr;
-    QLabel *StatusZoom = nullptr, *StatusPosition = nullptr, *StatusCounts = nullptr, *StatusComplete = nullptr;
     QMenu* StateMenu;
     QMenu* FirstStateSubmenu;
     QMenu* TransitionMenu;
@@ -125,10 +115,10 @@ public:
     QMenu *RecentMenu = nullptr, *CanvasMenu = nullptr;
     QAction* AddStateHereAction = nullptr;
     void StackPanels();
-    void ApplyWindowLook();
-    QLabel* StatusAlphabet = nullptr;
-    // The Animation menu, the trace panel and the verdict.
+    // The Animation menu, the trace panel and the verdict; the View menu,
+    // the scroll bars, zooming, panning and the status bar.
     TAnimationControls& AnimationControls() { return *Animations; }
+    TViewControls& ViewControls() { return *Views; }
     void CreateRecentMenu();
     void FillRecentMenu();
     void OpenRecentClick(const std::string& Name);
@@ -187,26 +177,12 @@ private:
     friend struct TWindowTables;
     std::unique_ptr<TCommandActions> Commands;
     std::unique_ptr<TAnimationControls> Animations;
+    std::unique_ptr<TViewControls> Views;
     void MountCommands();
     void CreateComponents();
     void CreateToolbar();
     void CreateMainMenu();
     void CreatePopupMenus();
-    void SetViewCurrent();
-    // The view (main_window_view.cpp).
-    void CreateViewMenu(QMenuBar* Bar);
-    void CreateViewSettings();
-    void CreateStatusBar();
-    void ApplyViewTexts();
-    void ZoomAbout(double Zoom, int X, int Y);
-    void ShowViewOffsets();
-    bool StartPan(Qt::MouseButton Button, int X, int Y);
-    bool MovePan(int X, int Y);
-    bool EndPan();
-    void ShowPointerPosition(int X, int Y);
-    bool Panning = false;
-    bool SpaceDown = false;
-    int PanFromX = 0, PanFromY = 0;
     bool StatusPending = false;
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
     void PauseBehindSplash();

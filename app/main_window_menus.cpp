@@ -61,14 +61,14 @@ void TApplicationForm::CreateMainMenu() {
     CreateRecentMenu();
     Commands->Fill(*FileMenu, {"-", "exportPicture", "copyPicture", "-", "exit"});
     CreateEditMenu(Bar);
-    CreateViewMenu(Bar);
+    ViewMenu = &Views->CreateMenu(*Bar);
     Animations->CreateMenu(*Bar);
     CreateToolsMenu(Bar);
 
     SettingsMenu = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
     LanguageMenu = SettingsMenu->addMenu(QString::fromUtf8("&Jazyk"));
     Commands->Fill(*LanguageMenu, {"languageSlovak", "languageEnglish"});
-    CreateViewSettings();
+    Views->CreateSettings(*SettingsMenu);
 
     // About sits at the right end of the bar: a second bar in its corner
     // looks and behaves like the rest of the menu.
@@ -133,7 +133,7 @@ void TApplicationForm::ApplyTranslation() {
     Caption(ToolsMenu, "tools_menu");
     Caption(FirstStateSubmenu, "statepum_first_sub");
     Caption(CombineMenu, "tools_combine");
-    ApplyViewTexts();
+    Views->ApplyTexts();
     ApplyTestsPanelTexts();
     ApplyAssignmentTexts();
     ApplyKeyboardTexts();

@@ -32,7 +32,7 @@ TCommandTable TWindowTables::Files(TApplicationForm& W) {
              Idle("closeMachine", "menuclosemachine", Strip(Menu, 1), {},
                   [&W, C] {
                       C->CloseMachine(false);
-                      W.UpdateSurface();
+                      W.Views->UpdateSurface();
                       W.ApplyTranslation();
                   }),
              Idle("saveMachine", "menusavemachine", Strip(Menu, 2), {QKeySequence(Qt::CTRL | Qt::Key_S)},
@@ -222,7 +222,7 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
     // Zooming keeps the middle of the surface in place.
     const auto ZoomTo = [&W, C](double (*Step)(double)) {
         return [&W, C, Step] {
-            W.ZoomAbout(Step(C->ViewFeature().Zoom()), W.ApplicationImage->width() / 2, W.ApplicationImage->height() / 2);
+            W.Views->ZoomAbout(Step(C->ViewFeature().Zoom()), W.ApplicationImage->width() / 2, W.ApplicationImage->height() / 2);
         };
     };
     TCommandTable Table{
@@ -234,7 +234,7 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
                ZoomTo([](double) { return 1.0; })),
          Idle("zoomFit", "menuzoomfit", {}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, [&W, C] {
              C->ViewFeature().FitMachine();
-             W.ShowViewOffsets();
+             W.Views->ShowOffsets();
          })}};
     TCommand Numbers = Plain("stateNumbers", "menustatenumbers", {}, {}, {});
     Numbers.Check = TCheck::Toggle;
@@ -256,7 +256,7 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
         Look.Checked = [C, Index] { return C->ViewFeature().Look() == Index; };
         Look.Run = [&W, C, Index](bool) {
             C->ViewFeature().SetLook(Index);
-            W.ApplyWindowLook();
+            W.Views->ApplyWindowLook();
         };
         Table.Rows.push_back(Look);
     }
@@ -265,7 +265,8 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
 
 void TApplicationForm::MountCommands() {
     Commands = std::make_unique<TCommandActions>(*this, [this] { return AppControl && AppControl->AnimationFeature().IsRunning(); });
-    Animations = std::make_unique<TAnimationControls>(*this, *Commands, *UserInterface, [this] { SetViewCurrent(); });
+    Animations = std::make_unique<TAnimationControls>(*this, *Commands, *UserInterface, [this] { Views->SyncView(); });
+    Views = std::make_unique<TViewControls>(*this, *Commands, [this] { Animations->RestyleVerdictBar(); });
     for (auto* Table : {&TWindowTables::Files, &TWindowTables::Export, &TWindowTables::Settings,
                         &TWindowTables::Editing, &TWindowTables::StateMenu, &TWindowTables::TransitionMenu,
                         &TWindowTables::Tests, &TWindowTables::Tools, &TWindowTables::View,

@@ -234,8 +234,8 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     TFileDialog Dialog;
     Ui.Files = {Name};
     ASSERT_TRUE(Control().SaveMachineAs(Dialog));
-    Form->UpdateStatusBar();
-    EXPECT_NE(Form->StatusAlphabet->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
+    Form->ViewControls().UpdateStatusBar();
+    EXPECT_NE(Form->ViewControls().AlphabetLabel()->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
 
     Form->FillRecentMenu();
     ASSERT_EQ(Form->RecentMenu->actions().size(), 1);

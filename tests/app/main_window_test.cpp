@@ -301,18 +301,18 @@ TEST_F(MainWindow, ToolButtonsAreExclusiveAndTheDownOneRaisesOnAClick) {
 
 TEST_F(MainWindow, ShortcutsWorkOnceWhenAScrollBarHasTheFocus) {
     Start();
-    Form->VerticalScrollBar->setFocus();
-    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->VerticalScrollBar; }, 2000));
+    Form->ViewControls().VerticalBar()->setFocus();
+    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->ViewControls().VerticalBar(); }, 2000));
     const bool Snap = Form->Command("snapToGrid")->isChecked();
     // The bar leaves F5 alone, so it travels on to the window: still one turn.
-    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_F5);
+    QTest::keyClick(Form->ViewControls().VerticalBar(), Qt::Key_F5);
     EXPECT_NE(Form->Command("snapToGrid")->isChecked(), Snap);
-    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_F3);
+    QTest::keyClick(Form->ViewControls().VerticalBar(), Qt::Key_F3);
     EXPECT_TRUE(ToolIs(Form->Command("newStateTool")));
     // Keys the bar uses itself still move it.
-    const int Position = Form->VerticalScrollBar->value();
-    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_Down);
-    EXPECT_NE(Form->VerticalScrollBar->value(), Position);
+    const int Position = Form->ViewControls().VerticalBar()->value();
+    QTest::keyClick(Form->ViewControls().VerticalBar(), Qt::Key_Down);
+    EXPECT_NE(Form->ViewControls().VerticalBar()->value(), Position);
 }
 
 TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
@@ -682,8 +682,8 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     Form->Command("zoomIn")->trigger();
     Form->Command("zoomIn")->trigger();
     EXPECT_DOUBLE_EQ(Control().ViewFeature().Zoom(), 2.0);
-    EXPECT_EQ(Form->HorizontalScrollBar->value(), -Control().ViewFeature().OffsetX());
-    EXPECT_EQ(Form->VerticalScrollBar->value(), -Control().ViewFeature().OffsetY());
+    EXPECT_EQ(Form->ViewControls().HorizontalBar()->value(), -Control().ViewFeature().OffsetX());
+    EXPECT_EQ(Form->ViewControls().VerticalBar()->value(), -Control().ViewFeature().OffsetY());
     // A click at 200 % on B's drawn centre selects B.
     Key(Qt::Key_F2);
     QTest::mouseClick(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier,
@@ -705,11 +705,11 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     // Fit, and the status bar's counts and completeness.
     Form->Command("zoomFit")->trigger();
     EXPECT_DOUBLE_EQ(Control().ViewFeature().Zoom(), 2.0);  // a small machine is enlarged, up to 200 %
-    Form->UpdateStatusBar();
-    EXPECT_EQ(Form->StatusCounts->text().toStdString(),
+    Form->ViewControls().UpdateStatusBar();
+    EXPECT_EQ(Form->ViewControls().CountsLabel()->text().toStdString(),
               ReplacePlaceholder(ReplacePlaceholder(T("status_counts"), "#states#", "2"), "#transitions#", "4"));
-    EXPECT_EQ(Form->StatusComplete->text().toStdString(), T("status_complete"));
-    EXPECT_EQ(Form->StatusZoom->text().toStdString(), ReplacePlaceholder(T("status_zoom"), "#zoom#", "200"));
+    EXPECT_EQ(Form->ViewControls().CompleteLabel()->text().toStdString(), T("status_complete"));
+    EXPECT_EQ(Form->ViewControls().ZoomLabel()->text().toStdString(), ReplacePlaceholder(T("status_zoom"), "#zoom#", "200"));
 }
 
 }  // namespace
