@@ -21,11 +21,13 @@
 #include <QTimer>
 #include <QTranslator>  // the destructor frees the Qt catalogue
 
+#include "app/assignment_dock.h"
 #include "app/new_machine_form.h"
 #include "app/qt_user_interface.h"
 #include "app/recovery_feature.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
+#include "app/transitions_panel.h"
 #include "base/number.h"
 
 namespace {
@@ -129,8 +131,8 @@ TApplicationForm::~TApplicationForm() {
     Recovery.reset();
     Animations->Detach();
     Views->Attach(nullptr);
-    DetachTestsPanel();  // its widgets outlive the controller
-    DetachAssignmentPanel();
+    if (TestsDock) TestsDock->Detach(*this);  // its widgets outlive the controller
+    if (AssignmentDock) AssignmentDock->Detach(*this);
     DetachKeyboardEditing();
     AppControl.reset();
     // The application's palette outlives the window.
@@ -151,8 +153,12 @@ void TApplicationForm::FormCreate() {
             FollowMachine();
         });
     });
-    CreateTestsPanel();
-    CreateAssignmentPanel();
+    TestsDock = new TTestsDock(*AppControl, *UserInterface, this);
+    TestsDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
+    TestsDock->Mount(*this, *Commands, *ViewMenu, *ApplicationImage);
+    AssignmentDock = new TAssignmentDock(*AppControl, *UserInterface, this);
+    AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
+    AssignmentDock->Mount(*this, *Commands, *FileMenu, *ViewMenu);
     Animations->Watch(*AppControl, *ApplicationImage);
     CreateKeyboardEditing();
     StackPanels();
@@ -170,7 +176,7 @@ void TApplicationForm::FormCreate() {
     };
     AppControl->SetOnHistoryChanged([this] {
         ShowHistory();
-        AssignmentMachineChanged();
+        if (AssignmentDock) AssignmentDock->Assignment.MachineChanged();
         if (Recovery) Recovery->Changed();
     });
 }
@@ -257,7 +263,7 @@ void TApplicationForm::FormShow() {
     if (Parameters.size() == 1) {
         std::error_code Error;
         if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error) &&
-            !OpenAssignmentParameter(Parameters[0]))
+            !AssignmentDock->OpenParameter(Parameters[0]))
             if (AppControl->OpenMachineFile(Parameters[0])) Views->ShowOffsets();
     }
     // Work a run that ended without saving left behind.
@@ -377,7 +383,7 @@ void TApplicationForm::ShowAnimationResult() {
 
 void TApplicationForm::OfferNewMachine() {
     if (NewMachineForm) {
-        NewMachineForm->OfferAlphabet(AssignmentAlphabet());
+        NewMachineForm->OfferAlphabet(AssignmentDock->OfferedAlphabet());
         NewMachineForm->adjustSize();
         QRect Placed(QPoint(), NewMachineForm->frameGeometry().size());
         Placed.moveCenter(frameGeometry().center());
@@ -414,10 +420,25 @@ bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::strin
     return UserInterface->InputQuery(Text(CaptionKey), Text(PromptKey), Answer);
 }
 
+// The panels share the right side as tabs, each at full height rather than
+// a third of one column; a panel the user shows comes to the front.
+void TApplicationForm::StackPanels() {
+    QDockWidget* TraceDock = Animations->TraceDock();
+    tabifyDockWidget(TestsDock, TraceDock);
+    tabifyDockWidget(TraceDock, TransitionsPanel);
+    for (QDockWidget* Panel : {TraceDock, static_cast<QDockWidget*>(TransitionsPanel)})
+        connect(Panel->toggleViewAction(), &QAction::triggered, Panel, [Panel](bool On) {
+            if (On) Panel->raise();
+        });
+}
+
 // ---------------------------------------------------------------- closing
 
 void TApplicationForm::closeEvent(QCloseEvent* Event) {
-    if (CanCloseTestsPanel() && AppControl->CanCloseApplication(*this)) Event->accept();
+    // Unsaved tests are asked about first; not while an animation runs, when
+    // the window stays open anyway.
+    const bool TestsMayGo = !TestsDock || AppControl->AnimationFeature().IsRunning() || TestsDock->Panel.CanDiscard();
+    if (TestsMayGo && AppControl->CanCloseApplication(*this)) Event->accept();
     else Event->ignore();
 }
 

@@ -123,22 +123,10 @@ public:
     void FillRecentMenu();
     void OpenRecentClick(const std::string& Name);
     bool OfferCanvasMenu(Qt::MouseButton Button, int X, int Y);
-    // The Tests panel and the language at a glance (main_window_tests_panel.cpp).
+    // The Tests panel and the language at a glance.
     class TTestsDock* TestsDock = nullptr;
-    void CreateTestsPanel();
-    void DetachTestsPanel();
-    bool CanCloseTestsPanel();
-    void ApplyTestsPanelTexts();
-    // Assignments (main_window_assignment.cpp).
+    // Assignments.
     class TAssignmentDock* AssignmentDock = nullptr;
-    void CreateAssignmentPanel();
-    void DetachAssignmentPanel();
-    void ApplyAssignmentTexts();
-    void AssignmentMachineChanged();
-    // The open assignment's alphabet, which New machine offers; empty without one.
-    TSymbolSet AssignmentAlphabet() const;
-    // A .task given on the command line opens as the assignment.
-    bool OpenAssignmentParameter(const std::string& FileName);
     // Keyboard editing, the accessible drawing, the Transitions panel and the
     // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
     class TTransitionsPanel* TransitionsPanel = nullptr;

@@ -1,7 +1,9 @@
 // The main window's menus, tool bar and texts: building the actions, giving
 // them their icons from the graphic library and the chosen language's texts.
 #include "app/main_window.h"
+#include "app/assignment_dock.h"
 #include "app/recovery_feature.h"
+#include "app/tests_dock.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -134,8 +136,8 @@ void TApplicationForm::ApplyTranslation() {
     Caption(FirstStateSubmenu, "statepum_first_sub");
     Caption(CombineMenu, "tools_combine");
     Views->ApplyTexts();
-    ApplyTestsPanelTexts();
-    ApplyAssignmentTexts();
+    if (TestsDock) TestsDock->ApplyTexts();
+    if (AssignmentDock) AssignmentDock->ApplyTexts();
     ApplyKeyboardTexts();
     ShowHistory();
     Animations->ApplyTexts();
