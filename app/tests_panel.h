@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/machine_shape.h"
 #include "app/user_interface.h"
 #include "model/language_words.h"
 #include "model/test_coverage.h"
@@ -169,8 +170,3 @@ private:
     std::vector<std::uint8_t> Taken, Visited;
     bool ShowCoverage = false;
 };
-
-// A fingerprint of what decides the machine's runs: the alphabet, the
-// states' kinds and the transitions' ends, kinds and symbols (not the
-// drawing's positions). Under MachineLock.
-std::uint64_t MachineShape(const TMachine& Machine);

@@ -10,9 +10,9 @@
 #include <QPainter>
 
 #include "app/document.h"
+#include "app/machine_shape.h"
 #include "app/message_renderer.h"
 #include "app/settings.h"
-#include "app/tests_panel.h"  // MachineShape
 #include "app/zoom.h"
 #include "model/machine.h"
 #include "render/animation.h"
