@@ -45,7 +45,7 @@ TCommandTable TWindowTables::TestsPanel(TApplicationForm& W) {
     };
     return {"tests panel",
             {Panel, Idle("languageGlance", "language_panel_menu", {}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
-                         [&W] { W.TestsDock->Panel.ShowGlance(); })}};
+                         [&W] { W.TestsDock->Panel.Glance().Show(); })}};
 }
 
 TCommandTable TWindowTables::Assignments(TApplicationForm& W) {

@@ -33,10 +33,22 @@ bool IsEndState(const TState* State) {
 
 }  // namespace
 
+TTestsPanel::TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface)
+    : Control(Control),
+      UserInterface(UserInterface),
+      GlanceFeature(TFeatureContext{Control.Document(), UserInterface, [this](const std::string& Key) { return Text(Key); },
+                                    [&Control] { return Control.AnimationFeature().IsRunning(); }}) {
+    Control.Document().AddListener(*this);
+}
+
+TTestsPanel::~TTestsPanel() {
+    Detach();
+}
+
 void TTestsPanel::Detach() {
     if (Detached) return;
     Detached = true;
-    StopGlance();
+    GlanceFeature.Detach();
     Control.Document().RemoveListener(*this);
     Control.ViewFeature().SetCoverage(nullptr, nullptr);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/language_glance.h"
 #include "app/machine_shape.h"
 #include "app/user_interface.h"
 #include "model/language_words.h"
@@ -33,14 +34,6 @@ struct TTestRow {
     TRowOutcome Outcome = TRowOutcome::NotRun;
     TRunVerdict Got = TRunVerdict::Invalid;  // meaningful once run
     bool Suggested = false;                  // added by Suggest tests, not yet decided
-};
-
-// The first sentences accepted and refused, and the size of the accepted
-// language.
-struct TLanguageGlance {
-    std::vector<std::string> Accepted;
-    std::vector<std::string> Refused;
-    TLanguageSize Size;
 };
 
 // Follows the document: a machine read from a file brings its tests along,
@@ -124,27 +117,14 @@ public:
     // state under it. Empty over nothing.
     std::string ToolTipAt(int X, int Y) const;
 
-    // The language at a glance (tests_panel_glance.cpp), worked out from a
-    // snapshot of the machine's runs; GlanceText is it as the box shows it.
-    static TLanguageGlance GlanceOf(const TRunTable& Table, std::size_t Count = 10);
-    std::string GlanceText(const TLanguageGlance& Seen) const;
-    // Works the glance out on a worker thread, with a progress indication,
-    // and shows it in an information box; the machine lock is held on this
-    // thread only for the snapshot. A result for a machine that changed
-    // meanwhile is thrown away and worked out again. Without a machine, the
-    // no-machine message.
-    void ShowGlance();
-    bool IsGlanceRunning() const;
+    // The language at a glance of the open machine.
+    TLanguageGlanceFeature& Glance() { return GlanceFeature; }
 
     std::string Text(const std::string& Key) const;
     // A sentence as the panel shows it: the empty one gets a word.
     std::string SentenceShown(const std::string& Sentence) const;
 
 private:
-    struct TGlanceWorker;
-    std::unique_ptr<TGlanceWorker> GlanceWorker;
-    void GlanceDone();
-    void StopGlance();
     void Changed(bool TestsChanged);
     void ClearResults();
     void Clear();
@@ -156,6 +136,7 @@ private:
     TApplicationControl& Control;
     bool Detached = false;
     TUserInterface& UserInterface;
+    TLanguageGlanceFeature GlanceFeature;
     std::vector<TTestRow> Rows;
     std::string After;  // comment lines below the last test, kept for saving
     std::string TestsFileName;

@@ -515,13 +515,13 @@ TEST_F(TestsPanel, TheGlanceRunsAsideAndNeverShowsAStaleResult) {
     Form->Command("languageGlance")->trigger();
     // Nothing is shown before the worker is done, and the window still edits.
     EXPECT_TRUE(Ui.Asked.empty());
-    EXPECT_TRUE(Panel().IsGlanceRunning());
+    EXPECT_TRUE(Panel().Glance().IsRunning());
     EXPECT_EQ(Ui.ProgressCaption, T("language_panel_progress"));
     DeleteTransition(1, 1);
     DeleteTransition(0, 1);
     Ui.Asked.clear();
     Form->Command("languageGlance")->trigger();  // one at a time: ignored meanwhile
-    ASSERT_TRUE(Spin([this] { return !Panel().IsGlanceRunning(); }));
+    ASSERT_TRUE(Spin([this] { return !Panel().Glance().IsRunning(); }));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_NE(Ui.Asked[0].Text.find(T("language_panel_finite") + " 1"), std::string::npos) << Ui.Asked[0].Text;
     EXPECT_EQ(Ui.ProgressEnded, Ui.ProgressShown);
@@ -530,7 +530,7 @@ TEST_F(TestsPanel, TheGlanceRunsAsideAndNeverShowsAStaleResult) {
     Form->Command("languageGlance")->trigger();
     ASSERT_TRUE(Control().CloseMachine(true));
     Ui.Asked.clear();
-    ASSERT_TRUE(Spin([this] { return !Panel().IsGlanceRunning(); }));
+    ASSERT_TRUE(Spin([this] { return !Panel().Glance().IsRunning(); }));
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
