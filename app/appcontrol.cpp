@@ -10,12 +10,12 @@
 #include <QPainter>
 #include <QUndoStack>  // the history's steps are freed with the controller
 
+#include "app/editing_feature.h"
 #include "app/message_renderer.h"
 #include "app/picture_commands.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/tests_panel.h"  // MachineShape
-#include "base/number.h"
 #include "base/translation.h"
 #include "interop/picture_export.h"
 #include "model/machine.h"
@@ -61,10 +61,15 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     NoMachineMessage->SetVisible(true);
     IncompleteMessage = std::make_unique<TApplicationMessageRenderer>("msg_error_machine_incomplete", 2, this);
     SentenceMessage = std::make_unique<TApplicationMessageRenderer>("  ", 0, this);
-    StateHitCount = 0;
+    const TFeatureContext Context{Doc, *this->UserInterface, [this](const std::string& Key) { return GetText(Key); },
+                                  [this] { return Anim.Running; }};
+    Edits = std::make_unique<TEditingFeature>(
+        Context, TEditingSeam{[this] { return View(); }, [this] { return Display.PickRadius; },
+                              [this] { return SnapToGrid; },
+                              [this](bool Incomplete) { IncompleteMessage->SetVisible(Incomplete); },
+                              [this] { RequestRedraw(); }});
     PictureExport = std::make_unique<TPictureExport>(
-        TFeatureContext{Doc, *this->UserInterface, [this](const std::string& Key) { return GetText(Key); },
-                        [this] { return Anim.Running; }},
+        Context,
         [this] { return GraphicLibrary.get(); },
         [this](TPictureOptions& Options) {
             Options.CompactLabels = CompactLabels;
@@ -92,7 +97,7 @@ TApplicationControl::~TApplicationControl() {
     NoMachineMessage.reset();
     IncompleteMessage.reset();
     SentenceMessage.reset();
-    Selection.Forget();
+    Edits->ForgetGoneMachine();
     Machine.reset();
     Renderer.reset();
     GraphicLibrary.reset();
@@ -152,7 +157,7 @@ void TApplicationControl::Draw() {
                 Display.StateClassFills.clear();
             if (OnBeforeDraw) OnBeforeDraw();
             const std::optional<TAnimationMarker> Marker = Animation.Marker();
-            PaintMachine(Canvas, *Machine, View(), Display, GraphicLibrary.get(), &Selection,
+            PaintMachine(Canvas, *Machine, View(), Display, GraphicLibrary.get(), &Edits->Selection(),
                          Marker ? &*Marker : nullptr);
         }
         NoMachineMessage->Render(Canvas);
@@ -259,7 +264,7 @@ void TApplicationControl::ApplyDisplayChoices() {
 }
 
 void TApplicationControl::ForgetMachineMarks() {
-    Selection.Forget();
+    Edits->ForgetGoneMachine();
     Display.CoveredTransitions = Display.CoveredStates = nullptr;
     Display.StateClassFills.clear();
     Display.ClassShape = 0;
@@ -297,14 +302,6 @@ TViewMapping TApplicationControl::View() const {
 
 int TApplicationControl::CountSymbols(const TSymbolSet& Symbols) {
     return Symbols.Count();
-}
-
-int TApplicationControl::ParseAngle(const std::string& Text) {
-    return ParseInteger(Text) % 360;
-}
-
-int TApplicationControl::ParseRadius(const std::string& Text) {
-    return std::clamp(ParseInteger(Text), 30, 150);
 }
 
 void TApplicationControl::UpdateIncompleteMessage() {

@@ -21,7 +21,6 @@
 #include "app/document.h"
 #include "app/sentence_feedback.h"
 #include "app/user_interface.h"
-#include "model/selection.h"
 #include "model/symbol_set.h"
 #include "render/animation.h"
 #include "render/display_options.h"
@@ -31,6 +30,7 @@ class QImage;
 class QPainter;
 class TApplicationTranslation;
 class TPictureExport;
+class TEditingFeature;
 class TRecentFiles;
 class TAppRegistry;
 class TRenderer;
@@ -121,37 +121,7 @@ public:
     // resize handler).
     void SetImage(QImage* Value) { Image = Value; }
 
-    // Numbers typed into the window's input boxes: text that is not a whole
-    // number reads as 0; angles keep the sign of the typed value modulo 360;
-    // a loop's radius is kept within 30..150.
-    static int ParseAngle(const std::string& Text);
-    static int ParseRadius(const std::string& Text);
 
-    // Editing.
-    void AddStateAt(int X, int Y);
-    void SelectAt(int X, int Y);
-    void DragTo(int X, int Y);
-    void DeleteSelected();
-    void CopySymbolsToClipboard();
-    bool IsStateSelected() const;
-    bool IsFirstStateSelected() const;
-    bool IsTransitionSelected() const;
-    bool IsLoopSelected() const;
-    bool IsElseTransitionSelected() const;
-    bool GetSelectedLabelVisible() const;
-    // The kind of the selected state, as one step of the history.
-    void SetSelectedStateKind(TStateKind Kind);
-    void MakeSelectedStateFirst();
-    void SetFirstStateArrowAngle(int Angle);
-    void SetSelectedTransitionRotation(int Angle);
-    void SetSelectedTransitionRadius(int Radius);
-    void SetSelectedLabelVisible(bool Value);
-    void GetTransitionAvailableSymbols(TSymbolSet& Symbols) const;
-    void GetTransitionSymbolsText(std::string& Text) const;
-
-    // Transition symbol dialogs.
-    void NewTransition(bool Retry);
-    void EditTransitionSymbols();
 
     // Sentence tests.
     TSentenceResult TestSentence();
@@ -210,33 +180,7 @@ public:
     // (empty: untitled). Recovered stays set until another machine comes,
     // so an untitled restored machine shows the unsaved mark too.
     void PutRecoveredMachine(std::unique_ptr<TMachine> Recovered, const std::string& Name);
-    bool Recovered = false;
 
-    // Undo and redo (undo.cpp). Every change of the machine is one step of
-    // a history that New and Open start clean and Close drops. Both are
-    // refused while an animation runs. The texts name the step in the
-    // current language; empty when there is nothing to undo or redo.
-    bool CanUndo() const;
-    bool CanRedo() const;
-    void Undo();
-    void Redo();
-    std::string UndoText() const;
-    std::string RedoText() const;
-    // The machine differs from the last save or load.
-    bool IsModified() const;
-    // Called whenever the history moves or its saved point changes.
-    void SetOnHistoryChanged(std::function<void()> Handler);
-    // Edits by index, for panels and keys (model coordinates). Moves of the
-    // same state by this call in a row are one step; no grid snapping, the
-    // caller picks the step; a place too near another state is refused.
-    void MoveStateTo(int StateIndex, int X, int Y);
-    // The checks and messages of the symbol dialogs; bad input shows the
-    // error box and changes nothing. TransitionIndex counts the state's own list.
-    void SetTransitionSymbolsText(int StateIndex, int TransitionIndex, const std::string& Text);
-    void AddTransition(int FromIndex, int ToIndex, const std::string& SymbolsTextOrEmptyForElse);
-    // As a click on the state or transition would select it.
-    void SelectState(int Index);
-    void SelectTransition(int StateIndex, int TransitionIndex);
     // Tools (machine_tools.cpp). Compare asks for a machine file and tells
     // whether both accept the same sentences, offering to animate the
     // shortest sentence they disagree on; OnAnimationFinished as for
@@ -259,9 +203,13 @@ public:
     // The machine, its history, its file and its saved point.
     TDocument& Document() { return Doc; }
     const TDocument& Document() const { return Doc; }
+    // The selection and every edit of the machine, with undo and redo.
+    TEditingFeature& Editing() { return *Edits; }
+    const TEditingFeature& Editing() const { return *Edits; }
 
 private:
     TDocument Doc;
+    std::unique_ptr<TEditingFeature> Edits;
     std::unique_ptr<TPictureExport> PictureExport;
     std::unique_ptr<TRecentFiles> Recent;
 
@@ -271,14 +219,11 @@ public:
     QImage* Image;
     std::unique_ptr<TApplicationTranslation> Translation;
     std::unique_ptr<TMachine>& Machine = Doc.Machine;
-    // What is selected on Machine, how it is shown and the marker of an
-    // animated test over it; the selection is forgotten with the machine.
-    TSelection Selection;
+    // How the machine is shown and the marker of an animated test over it.
     TDisplayOptions Display;
     TAnimation Animation;
     std::unique_ptr<TRenderer> Renderer;
     std::unique_ptr<TGraphicLibrary> GraphicLibrary;
-    std::int32_t StateHitCount = 0;
     bool SnapToGrid = false;
     bool CompactLabels = true;
     int Look = 0;
@@ -333,19 +278,7 @@ private:
     void DropMachine();
     std::unique_ptr<TFileReport> FileReport;
     std::function<void()> OnSurfaceDrawn;
-    // Undo (undo.cpp).
-    void PushEdit(QUndoCommand* Command);
-    void ResetHistory();
-    void ForgetSelection();
-    // Moves in a row of one state merge while this stays the same.
-    int MoveChain = 0;
     // The symbols of the running animation whose step the marker finished.
     std::size_t SymbolsAnimated() const;
     bool RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
-    void AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse);
-    void SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols);
-    // States lacking a transition, kept across undo and redo; -1 unknown.
-    std::int64_t IncompleteStates = -1;
-    void CountIncompleteStates();
-    void Step(bool Back);
 };

@@ -23,6 +23,7 @@ TDocument::~TDocument() {
 }
 
 void TDocument::ResetHistory() {
+    Recovered = false;
     History->clear();
     HistoryMachine = Machine.get();
     if (OnChanged) OnChanged();
@@ -59,6 +60,11 @@ void TDocument::MarkSaved() {
 
 void TDocument::MarkUnsaved() {
     History->resetClean();
+}
+
+void TDocument::MarkRecovered() {
+    Recovered = true;
+    MarkUnsaved();
 }
 
 bool TDocument::IsModified() const {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/appcontrol.h"
+#include "app/editing_feature.h"
 #include "app/message_renderer.h"
 #include "app/recent_files.h"
 #include "model/machine.h"
@@ -26,7 +27,7 @@ bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
     FileName.clear();
     ForgetMachineMarks();
     Machine = std::make_unique<TMachine>(Alphabet, GraphicLibrary.get());
-    ResetHistory();
+    Edits->History().Reset();
     NoMachineMessage->SetVisible(false);
     // A machine without states is never complete.
     IncompleteMessage->SetVisible(true);
@@ -36,7 +37,7 @@ bool TApplicationControl::NewMachine(const TSymbolSet& Alphabet) {
 
 bool TApplicationControl::MayDiscardMachine(const std::string& CaptionKey, const std::string& PromptKey) {
     // Zooming, a test or a save just made leave nothing to lose.
-    if (!Machine || !IsModified()) return true;
+    if (!Machine || !Doc.IsModified()) return true;
     const TModalResult Answer = UserInterface->ShowMessage(GetText(CaptionKey), GetText(PromptKey),
                                                            TMessageType::Confirmation, mbYes | mbNo | mbCancel);
     if (Answer == TModalResult::Cancel) return false;
@@ -61,7 +62,6 @@ void TApplicationControl::DropMachine() {
     NoMachineMessage->SetVisible(true);
     IncompleteMessage->SetVisible(false);
     FileName.clear();
-    StateHitCount = 0;
     // The last run's trace told of the machine that is gone.
     Feedback.HasTrace = false;
     Feedback.Trace = {};
@@ -73,7 +73,7 @@ void TApplicationControl::FreeMachine() {
     if (Machine) Renderer->RemoveJobs(&Animation);
     ForgetMachineMarks();
     Machine.reset();
-    ResetHistory();
+    Edits->History().Reset();
 }
 
 bool TApplicationControl::SaveMachine(TFileDialog& Dialog) {
@@ -148,7 +148,7 @@ void TApplicationControl::ShowNewMachine(std::unique_ptr<TMachine> Replacement, 
     ForgetMachineMarks();
     Machine = std::move(Replacement);
     FileName = Name;
-    ResetHistory();
+    Edits->History().Reset();
     NoMachineMessage->SetVisible(false);
     UpdateIncompleteMessage();
     Zoom.store(1.0);

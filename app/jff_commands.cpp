@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/appcontrol.h"
+#include "app/editing_feature.h"
 #include "interop/jff_file.h"
 #include "model/file_saving.h"
 #include "model/machine.h"
@@ -77,7 +78,7 @@ TModalResult TApplicationControl::AskKeepJffForm() {
 }
 
 bool TApplicationControl::SaveMachineTo(const std::string& Name) {
-    if (!IsJffName(Name)) return Machine->SaveToFile(Name, *FileReport, &Selection);
+    if (!IsJffName(Name)) return Machine->SaveToFile(Name, *FileReport, &Edits->Selection());
     std::string Bytes, Error;
     if (!WriteJff(*Machine, Bytes, Error)) {
         UserInterface->ShowMessage(GetText("jff_save_caption"), GetText("jff_save_refused") + "\r\r" + Error,

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/appcontrol.h"
+#include "app/editing_feature.h"
 #include "app/conversion_steps.h"
 #include "app/message_renderer.h"
 #include "app/tests_panel.h"  // MachineShape
@@ -115,8 +116,8 @@ void TMachineConversions::ArrangeStates()
                                            TMessageType::Error, mbOK);
         return;
     }
-    Control.ForgetSelection();
-    Control.PushEdit(new TArrangeCommand(*Control.Machine, *Result.Layout));
+    Control.Editing().ForgetSelection();
+    Control.Editing().History().Push(new TArrangeCommand(*Control.Machine, *Result.Layout));
     Control.RequestRedraw();
 }
 
@@ -124,8 +125,8 @@ void TMachineConversions::ReplaceOpenMachine(const TDfa& Result, const char* Und
 {
     std::unique_ptr<TMachine> Made = MachineOfDfa(Result, Control.GraphicLibrary.get());
     LayOut(*Made, CaptionKey);  // a failed layout leaves the grid MachineOfDfa placed
-    Control.ForgetSelection();
-    Control.PushEdit(new TReplaceWithAlphabetCommand(*Control.Machine, std::move(Made), UndoKey));
+    Control.Editing().ForgetSelection();
+    Control.Editing().History().Push(new TReplaceWithAlphabetCommand(*Control.Machine, std::move(Made), UndoKey));
     Control.RequestRedraw();
 }
 
@@ -233,7 +234,7 @@ bool TMachineConversions::MachineFromExpression()
     Control.FileName.clear();
     Control.ForgetMachineMarks();
     Control.Machine = std::move(Made);
-    Control.ResetHistory();
+    Control.Editing().History().Reset();
     Control.NoMachineMessage->SetVisible(false);
     Control.UpdateIncompleteMessage();
     Control.FitMachine();
@@ -268,7 +269,7 @@ void TMachineConversions::ShowEquivalentStates()
     Control.RequestRedraw();
     Text = Text.empty() ? Control.GetText("view_equivalent_none")
                         : Control.GetText("view_equivalent_classes") + "\r" + Text;
-    const int A = Machine.IndexOfState(Control.Selection.Previous), B = Machine.IndexOfState(Control.Selection.State);
+    const int A = Machine.IndexOfState(Control.Editing().Selection().Previous), B = Machine.IndexOfState(Control.Editing().Selection().State);
     std::string Pair;
     if (A >= 0 && B >= 0 && A != B) {
         const std::optional<std::string> Telling = TellingSentence(Table, A, B);

@@ -1,6 +1,7 @@
 // The Tools menu's commands: comparing the open machine with a machine
 // file, and replacing the open machine by its minimal machine.
 #include "app/appcontrol.h"
+#include "app/editing_feature.h"
 #include "app/message_renderer.h"
 #include "app/undo_commands.h"
 #include "model/equivalence.h"
@@ -24,8 +25,7 @@ bool TApplicationControl::RunGivenSentence(const std::string& Sentence, std::fun
     Anim.Sentence = Sentence;
     // A test clears the selected state, and with it the first click of a new
     // transition.
-    Selection.ClearState();
-    StateHitCount = 0;
+    Edits->EndNewTransition();
     Anim.TestResult = Machine->TestSentence(Sentence) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
     StartAnimationRun(std::move(OnFinished));
     return true;
@@ -87,8 +87,8 @@ void TApplicationControl::MinimiseMachine() {
                                    mbOK);
         return;
     }
-    ForgetSelection();
-    PushEdit(new TReplaceMachineCommand(*Machine, std::move(Minimal), "undo_minimise"));
+    Edits->ForgetSelection();
+    Edits->History().Push(new TReplaceMachineCommand(*Machine, std::move(Minimal), "undo_minimise"));
     const std::string Text = ReplacePlaceholder(
         ReplacePlaceholder(GetText("tools_minimise_result"), "#before#", std::to_string(Before)), "#after#",
         std::to_string(After));

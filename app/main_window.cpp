@@ -1,6 +1,7 @@
 // The main window: its components, start-up, view, keyboard, mouse and
 // command handlers and the close query. The menus, tool bar and texts are in
 // main_window_menus.cpp.
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/window_palette.h"
 
@@ -166,7 +167,7 @@ void TApplicationForm::FormCreate() {
     Recovery->OnTestsRestored = [this] {
         if (!Command("testsPanel")->isChecked()) Command("testsPanel")->trigger();
     };
-    AppControl->SetOnHistoryChanged([this] {
+    AppControl->Document().SetOnChanged([this] {
         ShowHistory();
         AssignmentMachineChanged();
         if (Recovery) Recovery->Changed();
@@ -347,13 +348,13 @@ bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
 void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
     if (Key == Qt::Key_Delete) {
         if (AppControl->Anim.Running) return;
-        AppControl->DeleteSelected();
+        AppControl->Editing().DeleteSelected();
         AppControl->RequestRedraw();
     }
     // Ctrl+Shift+C is the picture's shortcut.
     if (Key == Qt::Key_C && (Shift & Qt::ControlModifier) && !(Shift & Qt::ShiftModifier)) {
         if (AppControl->Anim.Running) return;
-        AppControl->CopySymbolsToClipboard();
+        AppControl->Editing().CopySymbolsToClipboard();
     }
     if (Key == Qt::Key_Escape) AppControl->StopAnimation();
     // The tools' keys F2..F7.
@@ -369,22 +370,22 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
     if (OfferCanvasMenu(Button, X, Y)) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
-    if (Command("newStateTool")->isChecked() && Left) AppControl->AddStateAt(X, Y);
+    if (Command("newStateTool")->isChecked() && Left) AppControl->Editing().AddStateAt(X, Y);
     if (Command("selectTool")->isChecked() && (Left || Right)) {
-        AppControl->SelectAt(X, Y);
-        if (Left && AppControl->IsStateSelected()) {
+        AppControl->Editing().SelectAt(X, Y);
+        if (Left && AppControl->Editing().IsStateSelected()) {
             StateDragging = true;
-        } else if (Right && AppControl->IsStateSelected()) {
+        } else if (Right && AppControl->Editing().IsStateSelected()) {
             PrepareStateMenu();
             PopupMenu(*StateMenu);
-        } else if (Right && AppControl->IsTransitionSelected()) {
+        } else if (Right && AppControl->Editing().IsTransitionSelected()) {
             PrepareTransitionMenu();
             PopupMenu(*TransitionMenu);
         }
     }
     if (Command("newTransitionTool")->isChecked() && Left) {
-        AppControl->SelectAt(X, Y);
-        AppControl->NewTransition(false);
+        AppControl->Editing().SelectAt(X, Y);
+        AppControl->Editing().NewTransition(false);
     }
     AppControl->Draw();
 }
@@ -394,7 +395,7 @@ void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
     ShowPointerPosition(X, Y);
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
     if (Command("selectTool")->isChecked() && StateDragging) {
-        AppControl->DragTo(X, Y);
+        AppControl->Editing().DragTo(X, Y);
         AppControl->RequestRedraw();
     }
 }
@@ -445,13 +446,13 @@ void TApplicationForm::ShowOpenedMachine(bool Opened) {
 
 void TApplicationForm::PrepareStateMenu() {
     Commands->Refresh(*StateMenu);
-    FirstStateSubmenu->setEnabled(AppControl->IsFirstStateSelected());
+    FirstStateSubmenu->setEnabled(AppControl->Editing().IsFirstStateSelected());
     AppControl->Draw();
 }
 
 void TApplicationForm::PrepareTransitionMenu() {
     Commands->Refresh(*TransitionMenu);
-    Command("transitionLabel")->setChecked(AppControl->GetSelectedLabelVisible());
+    Command("transitionLabel")->setChecked(AppControl->Editing().GetSelectedLabelVisible());
     Commands->ShowCheckIcon("transitionLabel");
     AppControl->Draw();
 }

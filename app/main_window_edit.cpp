@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 
 namespace {
@@ -48,9 +49,9 @@ void TApplicationForm::ShowHistory() {
     QAction* Undo = Command("undo");
     QAction* Redo = Command("redo");
     if (!Undo || !AppControl) return;
-    const std::string UndoWhat = AppControl->UndoText(), RedoWhat = AppControl->RedoText();
-    Undo->setEnabled(AppControl->CanUndo());
-    Redo->setEnabled(AppControl->CanRedo());
+    const std::string UndoWhat = AppControl->Editing().History().UndoText(), RedoWhat = AppControl->Editing().History().RedoText();
+    Undo->setEnabled(AppControl->Editing().History().CanUndo());
+    Redo->setEnabled(AppControl->Editing().History().CanRedo());
     Undo->setText(Q(UndoWhat.empty() ? Text("undo_undo") : Named(Text("undo_undo_named"), UndoWhat)));
     Redo->setText(Q(RedoWhat.empty() ? Text("undo_redo") : Named(Text("undo_redo_named"), RedoWhat)));
     for (QAction* Action : {Undo, Redo})
@@ -64,6 +65,6 @@ std::string TApplicationForm::WindowCaption() const {
     if (!AppControl->FileName.empty()) Caption += " - " + AppControl->FileName;
     // The mark follows the file's name; a machine never saved has none,
     // unless it came back from a recovery copy and is still unsaved.
-    if ((!AppControl->FileName.empty() || AppControl->Recovered) && AppControl->IsModified()) Caption += " *";
+    if ((!AppControl->FileName.empty() || AppControl->Document().IsRecovered()) && AppControl->Document().IsModified()) Caption += " *";
     return Caption;
 }

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "model/machine.h"
@@ -55,7 +56,7 @@ bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
     if (Machine.StateAt(MX, MY, AppControl->Display.PickRadius) || Machine.TransitionAt(MX, MY)) return false;
     // As before, a right click on nothing with the select tool clears the
     // selection.
-    if (Command("selectTool")->isChecked()) AppControl->SelectAt(X, Y);
+    if (Command("selectTool")->isChecked()) AppControl->Editing().SelectAt(X, Y);
     if (!CanvasMenu) {
         CanvasMenu = new QMenu(this);
         CanvasMenu->setObjectName("CanvasMenu");
@@ -63,7 +64,7 @@ bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
         connect(AddStateHereAction, &QAction::triggered, this, [this] {
             if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
             const QPoint At = AddStateHereAction->data().toPoint();
-            AppControl->AddStateAt(At.x(), At.y());
+            AppControl->Editing().AddStateAt(At.x(), At.y());
             AppControl->RequestRedraw();
         });
     }

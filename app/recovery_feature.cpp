@@ -14,6 +14,7 @@
 #include <QUndoStack>
 
 #include "app/appcontrol.h"
+#include "app/editing_feature.h"
 #include "app/message_renderer.h"
 #include "app/settings.h"
 #include "app/tests_panel.h"
@@ -160,7 +161,7 @@ std::string TRecoveryFeature::CopyPath() const {
 // ---------------------------------------------------------------- taking copies
 
 bool TRecoveryFeature::MachineUnsaved() const {
-    return Control.Machine && Control.IsModified();
+    return Control.Machine && Control.Document().IsModified();
 }
 
 bool TRecoveryFeature::HasUnsavedWork() const {
@@ -220,7 +221,7 @@ TRecoveryCopy TRecoveryFeature::TakeCopy() const {
     Copy.Time = Platform::SecondsSinceEpoch();
     if (Control.Machine) {
         TMachineGuard Guard(MachineLock());
-        Copy.MachineBytes = SerializeMachine(*Control.Machine, &Control.Selection);
+        Copy.MachineBytes = SerializeMachine(*Control.Machine, &Control.Editing().Selection());
         Copy.FileName = Control.FileName;
     }
     if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
@@ -351,9 +352,8 @@ void TRecoveryFeature::ReportDamaged(const std::string& Path) {
 void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored, const std::string& Name) {
     ShowNewMachine(std::move(Restored), Name);
     ApplyDisplayChoices();
-    Recovered = true;
     // No save holds this machine: undoing back to where it came in still
     // leaves it unsaved.
-    Doc.MarkUnsaved();
+    Doc.MarkRecovered();
     Doc.TellChanged();
 }

@@ -2,6 +2,7 @@
 // answer is computed before an animation starts; the animation only shows
 // the path, with the view following its marker.
 #include "app/appcontrol.h"
+#include "app/editing_feature.h"
 #include "app/message_renderer.h"
 #include "model/machine.h"
 #include "render/primitives.h"
@@ -28,8 +29,7 @@ TSentenceResult TApplicationControl::TestSentence() {
     Anim.Sentence = Answer;
     // A test clears the selected state, and with it the first click of a new
     // transition.
-    Selection.ClearState();
-    StateHitCount = 0;
+    Edits->EndNewTransition();
     return Machine->TestSentence(Answer) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
 }
 

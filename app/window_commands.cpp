@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include "app/editing_feature.h"
 #include "app/conversion_actions.h"
 #include "app/main_window.h"
 #include "app/window_tables.h"
@@ -107,12 +108,12 @@ TCommandTable TWindowTables::Editing(TApplicationForm& W) {
              Grid,
              Idle("undo", "undo_undo", ThemeIcon("edit-undo", QStyle::SP_ArrowBack), {QKeySequence(Qt::CTRL | Qt::Key_Z)},
                   [C] {
-                      C->Undo();
+                      C->Editing().History().Undo();
                       C->RequestRedraw();
                   }),
              Idle("redo", "undo_redo", ThemeIcon("edit-redo", QStyle::SP_ArrowForward),
                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, [C] {
-                      C->Redo();
+                      C->Editing().History().Redo();
                       C->RequestRedraw();
                   })}};
 }
@@ -124,23 +125,23 @@ TCommandTable TWindowTables::StateMenu(TApplicationForm& W) {
     // One row for the four kinds of a state.
     for (const TStateKindName& Kind : StateKinds)
         Table.Rows.push_back(Idle(Kind.CommandId, Kind.TextKey, Strip(Menu, Kind.Frame), {}, [C, Kind = Kind.Kind] {
-            C->SetSelectedStateKind(Kind);
+            C->Editing().SetSelectedStateKind(Kind);
             C->RequestRedraw();
         }));
     TCommand First = Idle("makeFirst", "statepum_make_first", Strip(Menu, 4), {}, [C] {
-        C->MakeSelectedStateFirst();
+        C->Editing().MakeSelectedStateFirst();
         C->RequestRedraw();
     });
-    First.Enabled = [C] { return !C->IsFirstStateSelected(); };
+    First.Enabled = [C] { return !C->Editing().IsFirstStateSelected(); };
     Table.Rows.push_back(First);
     Table.Rows.push_back(Idle("rotateFirstArrow", "statepum_fs_rotate_arrow", Strip(Menu, 5), {}, [&W, C] {
         std::string Answer;
         if (!W.AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
-        C->SetFirstStateArrowAngle(TApplicationControl::ParseAngle(Answer));
+        C->Editing().SetFirstStateArrowAngle(TEditingFeature::ParseAngle(Answer));
         C->RequestRedraw();
     }));
     Table.Rows.push_back(Idle("deleteState", "statepum_delete", Strip(Menu, 6), {}, [C] {
-        C->DeleteSelected();
+        C->Editing().DeleteSelected();
         C->RequestRedraw();
     }));
     return Table;
@@ -154,17 +155,17 @@ TCommandTable TWindowTables::TransitionMenu(TApplicationForm& W) {
         return [&W, C, CaptionKey, PromptKey, Radius] {
             std::string Answer;
             if (!W.AskNumber(CaptionKey, PromptKey, Answer)) return;
-            if (Radius) C->SetSelectedTransitionRadius(TApplicationControl::ParseRadius(Answer));
-            else C->SetSelectedTransitionRotation(TApplicationControl::ParseAngle(Answer));
+            if (Radius) C->Editing().SetSelectedTransitionRadius(TEditingFeature::ParseRadius(Answer));
+            else C->Editing().SetSelectedTransitionRotation(TEditingFeature::ParseAngle(Answer));
             C->RequestRedraw();
         };
     };
-    const auto OnLoop = [C] { return C->IsLoopSelected(); };
+    const auto OnLoop = [C] { return C->Editing().IsLoopSelected(); };
     TCommand Symbols = Idle("editSymbols", "eventpum_edit_symbols", Strip(Menu, 0), {}, [C] {
-        C->EditTransitionSymbols();
+        C->Editing().EditTransitionSymbols();
         C->RequestRedraw();
     });
-    Symbols.Enabled = [C] { return !C->IsElseTransitionSelected(); };
+    Symbols.Enabled = [C] { return !C->Editing().IsElseTransitionSelected(); };
     TCommand Radius = Idle("loopRadius", "eventpum_set_radius", Strip(Menu, 3), {},
                            AskLoop("set_state_event_radius_caption", "set_state_event_radius_prompt", true));
     Radius.Enabled = OnLoop;
@@ -176,12 +177,12 @@ TCommandTable TWindowTables::TransitionMenu(TApplicationForm& W) {
     Label.Check = TCheck::Toggle;
     Label.On = true;
     Label.Run = [C](bool On) {
-        C->SetSelectedLabelVisible(On);
+        C->Editing().SetSelectedLabelVisible(On);
         C->RequestRedraw();
     };
     return {"transitions",
             {Symbols, Radius, Rotation, Label, Idle("deleteTransition", "eventpum_delete", Strip(Menu, 2), {}, [C] {
-                 C->DeleteSelected();
+                 C->Editing().DeleteSelected();
                  C->RequestRedraw();
              })}};
 }

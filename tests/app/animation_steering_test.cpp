@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/editing_feature.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app_test_support.h"
@@ -211,7 +212,7 @@ TEST_F(RunTraceTest, StepsAndVerdictAgreeWithTheSentenceTest) {
 
 TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     Press(100, 0);
-    Control->SetSelectedStateKind(skAcceptAndEnd);
+    Control->Editing().SetSelectedStateKind(skAcceptAndEnd);
     const TRunTrace Trace = TraceRun(*Control->Machine, "0110");
     EXPECT_EQ(Trace.Read, 2u);
     EXPECT_EQ(Trace.Final, 1u);

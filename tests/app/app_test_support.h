@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
 #include "model/machine.h"
@@ -237,14 +238,14 @@ protected:
     static int SY(int MY) { return Height / 2 + MY; }
     // A click at a model point as the view stands (an opened machine is
     // fitted or centred).
-    void AddState(int MX, int MY) { Control->AddStateAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
-    void Press(int MX, int MY) { Control->SelectAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
+    void AddState(int MX, int MY) { Control->Editing().AddStateAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
+    void Press(int MX, int MY) { Control->Editing().SelectAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
 
     // Joins the states at the two model points with the new-transition tool.
     void Join(int AX, int AY, int BX, int BY) {
         Press(AX, AY);
         Press(BX, BY);
-        Control->NewTransition(false);
+        Control->Editing().NewTransition(false);
     }
 
     // The texts of the recorded boxes and prompts, in order.
@@ -274,7 +275,7 @@ protected:
         Join(100, 0, 100, 0);
         Join(100, 0, -100, 0);
         Press(100, 0);
-        Control->SetSelectedStateKind(skAccept);
+        Control->Editing().SetSelectedStateKind(skAccept);
         ASSERT_TRUE(Control->Machine->IsComplete());
         ASSERT_EQ(Control->Machine->Transitions.size(), 4u);
         Ui.Asked.clear();

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/editing_feature.h"
 #include "app/assignment_dock.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
@@ -116,7 +117,7 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
     ASSERT_TRUE(Spin([this] { return !Form->AppControl->Anim.Running; }));
 
     // Any change of the machine takes the result away: it was about the old one.
-    Form->AppControl->SelectState(1);
+    Form->AppControl->Editing().SelectState(1);
     Form->Command("stateAccepting")->trigger();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "");
     EXPECT_FALSE(Dock->ShowButton->isVisible());

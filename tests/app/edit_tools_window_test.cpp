@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app_test_support.h"
 
@@ -94,7 +95,7 @@ TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
     EXPECT_EQ(Form->Command("undo")->text().toStdString(), T("undo_undo"));
     EXPECT_EQ(Caption().back(), 'h');  // the file name, no mark
 
-    Control().MoveStateTo(1, 300, 100);
+    Control().Editing().MoveStateTo(1, 300, 100);
     EXPECT_TRUE(Form->Command("undo")->isEnabled());
     EXPECT_EQ(Form->Command("undo")->text().toStdString(), Replaced(T("undo_undo_named"), "#what#", T("undo_move_state")));
     EXPECT_EQ(Caption().substr(Caption().size() - 2), " *");
@@ -123,7 +124,7 @@ TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
     EXPECT_FALSE(Form->Command("undo")->isEnabled());
     ASSERT_TRUE(Control().OpenMachineFile(WorkDir.path().toStdString() + "/ends.mch"));
     EXPECT_EQ(Control().Machine->States[1]->X, 300);
-    EXPECT_FALSE(Control().IsModified());
+    EXPECT_FALSE(Control().Document().IsModified());
 }
 
 TEST_F(EditToolsWindow, MinimiseIsOneStepAndSaysHowManyStatesAreLeft) {
@@ -139,14 +140,14 @@ TEST_F(EditToolsWindow, MinimiseIsOneStepAndSaysHowManyStatesAreLeft) {
     EXPECT_EQ(Ui.Asked.back().Text, T("tools_minimise_minimal"));
     Form->Command("undo")->trigger();
     EXPECT_EQ(Control().Machine->States.size(), 3u);
-    EXPECT_FALSE(Control().CanUndo());
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
 
     Ui.Asked.clear();
     ASSERT_TRUE(Control().OpenMachineFile(Incomplete()));
     Form->Command("minimise")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_incomplete"));
-    EXPECT_FALSE(Control().CanUndo());
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
 }
 
 TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {

@@ -233,11 +233,11 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
         EXPECT_EQ(StatesDuringBox, 2u);
         EXPECT_EQ(Control->Machine.get(), Mine);
         EXPECT_EQ(Control->FileName, File("mine.mch"));
-        EXPECT_TRUE(Control->IsModified());
-        EXPECT_TRUE(Control->CanUndo());
+        EXPECT_TRUE(Control->Document().IsModified());
+        EXPECT_TRUE(Control->Editing().History().CanUndo());
         EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
     }
-    Control->Undo();
+    Control->Editing().History().Undo();
     EXPECT_EQ(Control->Machine->States.size(), 1u);
 }
 
@@ -251,8 +251,8 @@ TEST_F(AppFileCommands, TheSaveQuestionComesOnlyForUnsavedChanges) {
     ASSERT_TRUE(Control->SaveMachineAs(Dialog));
     Control->SetZoom(2.0, 0, 0);
     AddState(0, 0);
-    Control->Undo();
-    ASSERT_FALSE(Control->IsModified());
+    Control->Editing().History().Undo();
+    ASSERT_FALSE(Control->Document().IsModified());
 
     Ui.Asked.clear();
     EXPECT_TRUE(Control->CloseMachine(false));
@@ -333,10 +333,10 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
 
     // A test clears the state selection.
     Press(100, 0);
-    ASSERT_TRUE(Control->IsStateSelected());
+    ASSERT_TRUE(Control->Editing().IsStateSelected());
     Ui.Inputs = {std::string("1")};
     Control->TestSentence();
-    EXPECT_FALSE(Control->IsStateSelected());
+    EXPECT_FALSE(Control->Editing().IsStateSelected());
 
     TFileDialog Dialog;
     Ui.Files = {File("ends-in-one.mch")};

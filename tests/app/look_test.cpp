@@ -2,6 +2,7 @@
 // to the machine on screen at once, and the pick radius following the look.
 #include <gtest/gtest.h>
 
+#include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "app_test_support.h"
 #include "model/machine.h"
@@ -16,15 +17,15 @@ TEST_F(LookTest, PickRadiusFollowsTheLook)
     AddState(0, 0);
     // 20 units from the centre: outside the classic state, inside the larger one.
     Press(20, 0);
-    EXPECT_FALSE(Control->IsStateSelected());
+    EXPECT_FALSE(Control->Editing().IsStateSelected());
     Control->SetLook(1);
     Press(20, 0);
-    EXPECT_TRUE(Control->IsStateSelected());
+    EXPECT_TRUE(Control->Editing().IsStateSelected());
     Control->SetLook(2);
     Press(0, 24);
-    EXPECT_FALSE(Control->IsStateSelected());
+    EXPECT_FALSE(Control->Editing().IsStateSelected());
     Press(0, 21);
-    EXPECT_TRUE(Control->IsStateSelected());
+    EXPECT_TRUE(Control->Editing().IsStateSelected());
 }
 
 TEST_F(LookTest, ChoicesAreRememberedAndUnknownLooksReadAsClassic)
@@ -62,7 +63,7 @@ TEST_F(LookTest, StateNumbersShowOnTheSurfaceAndFollowTheList)
     const QImage Both = Surface.copy();
     Press(-100, 0);
     Ui.Answers = {TModalResult::Yes};
-    Control->DeleteSelected();
+    Control->Editing().DeleteSelected();
     Control->Draw();
     Control->SetStateNumbers(false);
     int Same = 0, Total = 0;

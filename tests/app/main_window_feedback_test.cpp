@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
@@ -65,18 +66,18 @@ protected:
     // 1, B loops on 1 and goes back on anything else.
     void BuildEndsInOne(int Y) {
         ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
-        const auto Press = [&](int MX) { Control().SelectAt(At(MX, Y).x(), At(MX, Y).y()); };
-        Control().AddStateAt(At(-100, Y).x(), At(-100, Y).y());
-        Control().AddStateAt(At(100, Y).x(), At(100, Y).y());
+        const auto Press = [&](int MX) { Control().Editing().SelectAt(At(MX, Y).x(), At(MX, Y).y()); };
+        Control().Editing().AddStateAt(At(-100, Y).x(), At(-100, Y).y());
+        Control().Editing().AddStateAt(At(100, Y).x(), At(100, Y).y());
         Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
         Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
         for (auto [From, To] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
             Press(From);
             Press(To);
-            Control().NewTransition(false);
+            Control().Editing().NewTransition(false);
         }
         Press(100);
-        Control().SetSelectedStateKind(skAccept);
+        Control().Editing().SetSelectedStateKind(skAccept);
         ASSERT_TRUE(Control().Machine->IsComplete());
         Ui.Asked.clear();
     }
@@ -230,7 +231,7 @@ TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
 TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     const std::string Name = WorkDir.filePath("one.mch").toStdString();
     ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("abcdefz")));
-    Control().AddStateAt(At(0, 0).x(), At(0, 0).y());
+    Control().Editing().AddStateAt(At(0, 0).x(), At(0, 0).y());
     TFileDialog Dialog;
     Ui.Files = {Name};
     ASSERT_TRUE(Control().SaveMachineAs(Dialog));

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QWheelEvent>
 
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
 #include "app/surface_widget.h"
@@ -321,7 +322,7 @@ TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
     TState* A = Machine().States[0].get();
     TState* B = Machine().States[1].get();
     ClickOn(TransitionBetween(A, B), Qt::LeftButton);
-    ASSERT_TRUE(Control().IsTransitionSelected());
+    ASSERT_TRUE(Control().Editing().IsTransitionSelected());
 
     Key(Qt::Key_C);
     EXPECT_EQ(Ui.ClipboardClears, 0);
@@ -465,7 +466,7 @@ TEST_F(MainWindow, GraphicsThatDoNotLoadCloseTheWindow) {
 TEST_F(MainWindow, ClosingAsksAboutAnOpenMachineAndCancelKeepsItOpen) {
     Start();
     NewBinaryMachine();
-    Control().AddStateAt(100, 100);  // unsaved, so the question comes
+    Control().Editing().AddStateAt(100, 100);  // unsaved, so the question comes
     Ui.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Form->close());
     EXPECT_TRUE(Form->isVisible());
@@ -610,10 +611,10 @@ TEST_F(MainWindow, AStateSelectedBeforeASentenceTestIsNoLongerASource) {
     Start();
     DrawEndsInOne();
     Click(100, 0);  // B, with the select tool
-    ASSERT_TRUE(Control().IsStateSelected());
+    ASSERT_TRUE(Control().Editing().IsStateSelected());
     Ui.Inputs = {std::string("01")};
     Key(Qt::Key_F6);
-    ASSERT_FALSE(Control().IsStateSelected());
+    ASSERT_FALSE(Control().Editing().IsStateSelected());
     Ui.Asked.clear();
     Key(Qt::Key_F4);
     Click(-100, 0);  // A: only a first click
@@ -688,7 +689,7 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     Key(Qt::Key_F2);
     QTest::mouseClick(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier,
                       QPoint(Control().View().SurfaceX(100), Control().View().SurfaceY(0)));
-    EXPECT_TRUE(Control().Selection.Has(Machine().States[1].get()));
+    EXPECT_TRUE(Control().Editing().Selection().Has(Machine().States[1].get()));
     Key(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.5);
     Key(Qt::Key_0, Qt::ControlModifier);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include "app/editing_feature.h"
 #include "app/picture_commands.h"
 #include "app_test_support.h"
 #include "interop/jff_file.h"
@@ -220,8 +221,8 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     const std::string Written = ReadAll(File("m.jff"));
 
     Press(100, 0);
-    Control->SetSelectedStateKind(skAcceptAndEnd);
-    Control->SetFirstStateArrowAngle(90);
+    Control->Editing().SetSelectedStateKind(skAcceptAndEnd);
+    Control->Editing().SetFirstStateArrowAngle(90);
     Ui.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Control->SaveMachine(Dialog));
     ASSERT_EQ(Ui.Asked.size(), 1u);
@@ -230,7 +231,7 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     EXPECT_EQ(Ui.Asked[0].Text, T("jff_keep_losses") + "\r- " + T("jff_loses_end_kinds") + "\r- " +
                                     T("jff_loses_arrow") + "\r\r" + T("jff_keep_question"));
     EXPECT_EQ(ReadAll(File("m.jff")), Written);
-    EXPECT_TRUE(Control->IsModified());
+    EXPECT_TRUE(Control->Document().IsModified());
 
     Ui.Asked.clear();
     Ui.Answers = {TModalResult::No};
@@ -241,7 +242,7 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     EXPECT_EQ(Ui.Asked[1].Dialog.FileName, File("m.mch"));
     EXPECT_EQ(Control->FileName, File("m.mch"));
     EXPECT_EQ(ReadAll(File("m.jff")), Written);
-    EXPECT_FALSE(Control->IsModified());
+    EXPECT_FALSE(Control->Document().IsModified());
     ASSERT_TRUE(Control->OpenMachineFile(File("m.mch")));
     EXPECT_EQ(Control->Machine->States[1]->Kind, skAcceptAndEnd);
     EXPECT_EQ(Control->Machine->FirstStateArrowAngle, 90);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/recovery_feature.h"
 #include "app/settings.h"
@@ -63,7 +64,7 @@ protected:
         // The first free place on a grid wide enough apart.
         const std::size_t Before = Control().Machine->States.size();
         for (int Place = 0; Place < 100 && Control().Machine->States.size() == Before; ++Place)
-            Control().AddStateAt(Control().View().SurfaceX(-600 + 120 * (Place % 10)),
+            Control().Editing().AddStateAt(Control().View().SurfaceX(-600 + 120 * (Place % 10)),
                                  Control().View().SurfaceY(-600 + 120 * (Place / 10)));
         ASSERT_GT(Control().Machine->States.size(), Before);
     }
@@ -79,7 +80,7 @@ protected:
     }
     std::string MachineBytes() {
         TMachineGuard Guard(MachineLock());
-        return SerializeMachine(*Control().Machine, &Control().Selection);
+        return SerializeMachine(*Control().Machine, &Control().Editing().Selection());
     }
     TRecoveryCopy ReadCopy(const std::string& Path) {
         std::string Problem;
@@ -219,8 +220,8 @@ TEST_F(RecoveryWindow, ARestoredMachineOpensUnsavedWithItsTestsAndSavesWhereItBe
         ASSERT_TRUE(Control().HasMachine());
         EXPECT_EQ(MachineBytes(), SampleBytes());
         EXPECT_EQ(Control().FileName, FileName);
-        EXPECT_TRUE(Control().IsModified());
-        EXPECT_FALSE(Control().CanUndo());
+        EXPECT_TRUE(Control().Document().IsModified());
+        EXPECT_FALSE(Control().Editing().History().CanUndo());
         EXPECT_EQ(Caption(), T("appformcaption") + (FileName.empty() ? "" : " - " + FileName) + " *");
         ASSERT_EQ(Panel().RowCount(), 2);
         EXPECT_EQ(Panel().Row(1).Test.Sentence, "0");
@@ -233,7 +234,7 @@ TEST_F(RecoveryWindow, ARestoredMachineOpensUnsavedWithItsTestsAndSavesWhereItBe
         // An edit undone is still unsaved: no save holds the restored machine.
         Edit();
         Form->Command("undo")->trigger();
-        EXPECT_TRUE(Control().IsModified());
+        EXPECT_TRUE(Control().Document().IsModified());
 
         // Saving writes to the original's name (asking for one when it had none).
         if (FileName.empty()) Ui.Files = {Work("named.mch")};

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
@@ -128,9 +129,9 @@ protected:
     }
     // The state's own transition number TransitionIndex, deleted as the user does.
     void DeleteTransition(int StateIndex, int TransitionIndex) {
-        Control().SelectTransition(StateIndex, TransitionIndex);
+        Control().Editing().SelectTransition(StateIndex, TransitionIndex);
         Ui.Answers.push_back(TModalResult::Yes);
-        Control().DeleteSelected();
+        Control().Editing().DeleteSelected();
     }
     std::string HintAt(int MX, int MY) {
         return Panel().ToolTipAt(Control().ViewWidth / 2 + MX, Control().ViewHeight / 2 + MY);
@@ -182,7 +183,7 @@ TEST_F(TestsPanel, PasteAddEditReorderAndDeleteRowsWithoutTouchingTheMachine) {
     EXPECT_FALSE(Panel().MoveUp(0));
 
     // Delete on the table removes the chosen rows, not the selected state.
-    Control().SelectState(1);
+    Control().Editing().SelectState(1);
     Dock->Table->selectionModel()->select(Model.index(1, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Dock->Table->selectionModel()->select(Model.index(2, 0),
@@ -290,8 +291,8 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     EXPECT_NE(Control().Display.CoveredTransitions, nullptr);
 
     // A state of another kind changes the runs: the coverage goes.
-    Control().SelectState(2);
-    Control().SetSelectedStateKind(skAccept);
+    Control().Editing().SelectState(2);
+    Control().Editing().SetSelectedStateKind(skAccept);
     Redrawn();
     EXPECT_EQ(Control().Display.CoveredTransitions, nullptr);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());

@@ -1,3 +1,4 @@
+#include "app/editing_feature.h"
 #include "app/zoom.h"
 
 #include <cstdlib>
@@ -78,12 +79,12 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
         bool Hit;
     } Clicks[] = {{0, true}, {30, true}, {-40, true}, {60, false}, {-90, false}};
     for (const auto& C : Clicks) {
-        Control->SelectAt(X + C.DX, Y);
+        Control->Editing().SelectAt(X + C.DX, Y);
         ASSERT_EQ(Control->Machine->States.size(), 2u);
-        EXPECT_EQ(Control->Selection.Has(Control->Machine->States[0].get()), C.Hit) << C.DX;
+        EXPECT_EQ(Control->Editing().Selection().Has(Control->Machine->States[0].get()), C.Hit) << C.DX;
     }
     // A new state lands where the click is, in model units.
-    Control->AddStateAt(View.SurfaceX(400), View.SurfaceY(-300));
+    Control->Editing().AddStateAt(View.SurfaceX(400), View.SurfaceY(-300));
     ASSERT_EQ(Control->Machine->States.size(), 3u);
     EXPECT_NEAR(Control->Machine->States[2]->X, 400, 1);
     EXPECT_NEAR(Control->Machine->States[2]->Y, -300, 1);
