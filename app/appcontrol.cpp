@@ -11,9 +11,10 @@
 #include <QUndoStack>  // the history's steps are freed with the controller
 
 #include "app/editing_feature.h"
+#include "app/file_feature.h"
+#include "app/tools_feature.h"
 #include "app/message_renderer.h"
 #include "app/picture_commands.h"
-#include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/tests_panel.h"  // MachineShape
 #include "base/translation.h"
@@ -27,22 +28,6 @@
 
 namespace {
 
-// The model's file reader and writer report by key; the user sees an error box.
-class TDialogFileReport final : public TFileReport {
-public:
-    explicit TDialogFileReport(TApplicationControl& Control) : Control(Control) {}
-    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
-        Control.UserInterface->ShowMessage(Control.GetText(CaptionKey), Control.GetText(MessageKey),
-                                           TMessageType::Error, mbOK);
-    }
-    void Progress(std::uint64_t Done, std::uint64_t Total) override {
-        Control.UserInterface->ShowProgress(Control.GetText("machine_load_progress"), Done, Total);
-    }
-
-private:
-    TApplicationControl& Control;
-};
-
 constexpr int GridCell = 20;
 constexpr int GridMajor = 200;
 
@@ -51,7 +36,6 @@ constexpr int GridMajor = 200;
 TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationPath, TUserInterface* UserInterface)
     : Image(Image), ApplicationPath(std::move(ApplicationPath)), UserInterface(UserInterface) {
     Settings = std::make_unique<TAppRegistry>();
-    Recent = std::make_unique<TRecentFiles>(*Settings);
     Translation = std::make_unique<TApplicationTranslation>(this->ApplicationPath);
     Translation->LoadLanguage(Settings->ReadString("language"));
     Renderer = std::make_unique<TRenderer>([this] { Draw(); });
@@ -68,6 +52,28 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
                               [this] { return SnapToGrid; },
                               [this](bool Incomplete) { IncompleteMessage->SetVisible(Incomplete); },
                               [this] { RequestRedraw(); }});
+    FileFeature = std::make_unique<TFileFeature>(
+        Context, Edits->History(), *Settings,
+        TFileSeam{[this] { return static_cast<const TPictureSource*>(GraphicLibrary.get()); },
+                  [this] { return &Edits->Selection(); },
+                  [this] { Renderer->RemoveJobs(&Animation); }, [this] { MachineClosed(); },
+                  [this] { ForgetMachineMarks(); },
+                  [this] {
+                      NoMachineMessage->SetVisible(false);
+                      UpdateIncompleteMessage();
+                  },
+                  [this](bool Fresh) { FitNewMachine(Fresh); }, [this] { RequestRedraw(); }});
+    ToolsFeature = std::make_unique<TToolsFeature>(
+        Context, *Edits, *FileFeature,
+        TToolsSeam{[this] { return static_cast<const TPictureSource*>(GraphicLibrary.get()); },
+                   [this](const std::string& Sentence, std::function<void()> OnFinished) {
+                       return RunGivenSentence(Sentence, std::move(OnFinished));
+                   },
+                   [this](std::vector<int> Fills) {
+                       Display.StateClassFills = std::move(Fills);
+                       Display.ClassShape = MachineShape(*Machine);
+                   },
+                   [this] { RequestRedraw(); }});
     PictureExport = std::make_unique<TPictureExport>(
         Context,
         [this] { return GraphicLibrary.get(); },
@@ -77,7 +83,7 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
             Options.StateNumbers = StateNumbers;
         },
         [this](const std::string& Name, const std::string& Bytes, const std::string& CaptionKey) {
-            return WriteFileReporting(Name, Bytes, CaptionKey);
+            return FileFeature->WriteFileReporting(Name, Bytes, CaptionKey);
         });
     SnapToGrid = Settings->ReadBool("snaptogrid");
     // Stored as the choice against ranges, so a first start shows them.
@@ -87,7 +93,6 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
     StateNumbers = Settings->ReadBool("statenumbers");
     ApplyDisplayChoices();
     ApplyLookToMessages();
-    FileReport = std::make_unique<TDialogFileReport>(*this);
 }
 
 TApplicationControl::~TApplicationControl() {
@@ -272,7 +277,7 @@ void TApplicationControl::ForgetMachineMarks() {
 
 bool TApplicationControl::CanCloseApplication(const TWindowPlacementTarget& Form) {
     if (Anim.Running) return false;
-    if (!MayDiscardMachine("appformcaption", "appformcloseprompt")) return false;
+    if (!FileFeature->MayDiscardMachine("appformcaption", "appformcloseprompt")) return false;
     const TWindowPlacement Placement = Form.GetPlacement();
     Settings->WriteInteger("window_x", Placement.Left);
     Settings->WriteInteger("window_y", Placement.Top);
@@ -302,6 +307,28 @@ TViewMapping TApplicationControl::View() const {
 
 int TApplicationControl::CountSymbols(const TSymbolSet& Symbols) {
     return Symbols.Count();
+}
+
+void TApplicationControl::MachineClosed() {
+    NoMachineMessage->SetVisible(true);
+    IncompleteMessage->SetVisible(false);
+    // The last run's trace told of the machine that is gone.
+    Feedback.HasTrace = false;
+    Feedback.Trace = {};
+    Feedback.TraceSentence.clear();
+}
+
+// A machine just read is shown at 100 % if it fits, centred; one made
+// here may be enlarged to fill the view.
+void TApplicationControl::FitNewMachine(bool Fresh) {
+    if (!Fresh) {
+        FitMachine();
+        return;
+    }
+    Zoom.store(1.0);
+    OffsetX.store(0);
+    OffsetY.store(0);
+    FitMachine(1.0);
 }
 
 void TApplicationControl::UpdateIncompleteMessage() {

@@ -31,6 +31,8 @@ class QPainter;
 class TApplicationTranslation;
 class TPictureExport;
 class TEditingFeature;
+class TFileFeature;
+class TToolsFeature;
 class TRecentFiles;
 class TAppRegistry;
 class TRenderer;
@@ -155,39 +157,13 @@ public:
     // Shows the error naming the sentence's first foreign symbol; false
     // when it has none.
     bool ReportForeignSymbol(const std::string& Sentence);
-    // The last files opened or saved.
-    TRecentFiles& RecentFiles() { return *Recent; }
-    // Opens a file of the list after asking about the open machine; a file
-    // that is gone is reported and dropped from the list.
-    bool OpenRecentFile(const std::string& Name);
     TSentenceFeedback Feedback;
 
-    // Machine files.
-    bool NewMachine(const TSymbolSet& Alphabet);
-    bool CloseMachine(bool Silent);
-    bool SaveMachine(TFileDialog& Dialog);
-    bool SaveMachineAs(TFileDialog& Dialog);
-    bool OpenMachine(TFileDialog& Dialog);
-    bool OpenMachineFile(const std::string& Name);
-    static std::string StripQuotes(const std::string& Name);
 
     // The machine's picture, exported or copied (the export feature).
     TPictureExport& Pictures() { return *PictureExport; }
 
-    // Recovery copies (recovery_feature.cpp). A machine from a recovery
-    // copy takes the place of the open one, which the caller has closed: it
-    // opens marked unsaved with its history starting there, under Name
-    // (empty: untitled). Recovered stays set until another machine comes,
-    // so an untitled restored machine shows the unsaved mark too.
-    void PutRecoveredMachine(std::unique_ptr<TMachine> Recovered, const std::string& Name);
 
-    // Tools (machine_tools.cpp). Compare asks for a machine file and tells
-    // whether both accept the same sentences, offering to animate the
-    // shortest sentence they disagree on; OnAnimationFinished as for
-    // AnimateSentence. Minimise replaces the machine by its minimal
-    // complete machine as one step.
-    void CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished);
-    void MinimiseMachine();
 
     // The Tests panel (tests_panel.cpp, given_sentence.cpp): the animated
     // test of a sentence already known, with AnimateSentence's checks and
@@ -195,10 +171,6 @@ public:
     // its coverage) and one run after a machine was read from a file.
     void AnimateGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
     std::function<void()> OnBeforeDraw;
-    std::function<void(const std::string&)> OnMachineLoaded;
-    // Run once the open machine was closed (also by New); a machine read
-    // from a file over it calls OnMachineLoaded alone.
-    std::function<void()> OnMachineClosed;
 
     // The machine, its history, its file and its saved point.
     TDocument& Document() { return Doc; }
@@ -206,12 +178,17 @@ public:
     // The selection and every edit of the machine, with undo and redo.
     TEditingFeature& Editing() { return *Edits; }
     const TEditingFeature& Editing() const { return *Edits; }
+    // New, Open, Save, Close, the recent files and recovered machines.
+    TFileFeature& Files() { return *FileFeature; }
+    // Compare, minimise and the conversions of the machine.
+    TToolsFeature& Tools() { return *ToolsFeature; }
 
 private:
     TDocument Doc;
     std::unique_ptr<TEditingFeature> Edits;
+    std::unique_ptr<TFileFeature> FileFeature;
+    std::unique_ptr<TToolsFeature> ToolsFeature;
     std::unique_ptr<TPictureExport> PictureExport;
-    std::unique_ptr<TRecentFiles> Recent;
 
 public:
     // Fields (public as in the rest of the program; the window reads them).
@@ -246,37 +223,22 @@ public:
     TUserInterface* UserInterface;  // not owned
 
 private:
-    // The conversions (machine_conversions.cpp) replace and lay out the
-    // machine through the history like the commands above.
-    friend class TMachineConversions;
     void DrawGrid(QPainter& Canvas) const;
     void ApplyLookToMessages();
     void ApplyDisplayChoices();
     // Forgets the selection and the display marks of the machine going.
     void ForgetMachineMarks();
     void UpdateIncompleteMessage();
+    // The overlays and the trace once the machine is gone; the view fitted
+    // to a machine just put in place.
+    void MachineClosed();
+    void FitNewMachine(bool Fresh);
     bool Editable() const { return Machine && !Anim.Running; }
     void ShowError(const std::string& CaptionKey, const std::string& TextKey);
     TModalResult AskYesNo(const std::string& CaptionKey, const std::string& TextKey,
                           TModalResult DefaultButton = TModalResult::None);
     bool AskSymbols(const std::string& CaptionKey, const std::string& PromptKey, const TSymbolSet& Symbols,
                     std::string& Value);
-    void ConfigureFileDialog(TFileDialog& Dialog, bool Save) const;
-    bool LoadMachine(const std::string& Name);
-    void ShowNewMachine(std::unique_ptr<TMachine> Replacement, const std::string& Name);
-    // Asks to save the open machine, only when it differs from its saved
-    // point; false when the user cancelled or the save failed.
-    bool MayDiscardMachine(const std::string& CaptionKey, const std::string& PromptKey);
-    // The automaton XML (.jff) by the file's ending; .mch files as always.
-    static bool IsJffName(const std::string& Name);
-    TMachineFileLoad LoadJffMachine(const std::string& Name);
-    bool SaveMachineTo(const std::string& Name);
-    TModalResult AskKeepJffForm();
-    bool WriteFileReporting(const std::string& Name, const std::string& Bytes, const std::string& CaptionKey);
-    void FreeMachine();
-    // Frees the machine and everything told about it, without a question.
-    void DropMachine();
-    std::unique_ptr<TFileReport> FileReport;
     std::function<void()> OnSurfaceDrawn;
     // The symbols of the running animation whose step the marker finished.
     std::size_t SymbolsAnimated() const;

@@ -2,7 +2,18 @@
 // panel): the same checks and messages as the asked-for test, without the
 // question.
 #include "app/appcontrol.h"
+#include "app/editing_feature.h"
 #include "model/machine.h"
+
+namespace {
+
+bool InAlphabet(const std::string& Sentence, const TSymbolSet& Alphabet) {
+    for (unsigned char C : Sentence)
+        if (!Alphabet.Contains(C)) return false;
+    return true;
+}
+
+}  // namespace
 
 void TApplicationControl::AnimateGivenSentence(const std::string& Sentence, std::function<void()> OnFinished) {
     if (Anim.Running) return;
@@ -22,4 +33,15 @@ void TApplicationControl::AnimateGivenSentence(const std::string& Sentence, std:
             return;
         }
     RunGivenSentence(Sentence, std::move(OnFinished));
+}
+
+bool TApplicationControl::RunGivenSentence(const std::string& Sentence, std::function<void()> OnFinished) {
+    if (!Editable() || !Machine->IsComplete() || !InAlphabet(Sentence, Machine->Alphabet)) return false;
+    Anim.Sentence = Sentence;
+    // A test clears the selected state, and with it the first click of a new
+    // transition.
+    Edits->EndNewTransition();
+    Anim.TestResult = Machine->TestSentence(Sentence) ? TSentenceResult::Accepted : TSentenceResult::Rejected;
+    StartAnimationRun(std::move(OnFinished));
+    return true;
 }

@@ -1,6 +1,7 @@
 // The main window: its components, start-up, view, keyboard, mouse and
 // command handlers and the close query. The menus, tool bar and texts are in
 // main_window_menus.cpp.
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/window_palette.h"
@@ -261,7 +262,7 @@ void TApplicationForm::FormShow() {
         std::error_code Error;
         if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error) &&
             !OpenAssignmentParameter(Parameters[0]))
-            if (AppControl->OpenMachineFile(Parameters[0])) ShowViewOffsets();
+            if (AppControl->Files().OpenMachineFile(Parameters[0])) ShowViewOffsets();
     }
     // Work a run that ended without saving left behind.
     if (Recovery->OfferCopies()) ShowViewOffsets();

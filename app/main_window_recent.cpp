@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
@@ -29,7 +30,7 @@ void TApplicationForm::CreateRecentMenu() {
 void TApplicationForm::FillRecentMenu() {
     RecentMenu->setTitle(Q(Text("recent_menu")));
     RecentMenu->clear();
-    const std::vector<std::string> Names = AppControl->RecentFiles().List();
+    const std::vector<std::string> Names = AppControl->Files().RecentFiles().List();
     if (Names.empty()) {
         RecentMenu->addAction(Q(Text("recent_none")))->setEnabled(false);
         return;
@@ -45,7 +46,7 @@ void TApplicationForm::FillRecentMenu() {
 
 void TApplicationForm::OpenRecentClick(const std::string& Name) {
     if (AppControl->Anim.Running) return;
-    ShowOpenedMachine(AppControl->OpenRecentFile(Name));
+    ShowOpenedMachine(AppControl->Files().OpenRecentFile(Name));
 }
 
 bool TApplicationForm::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {

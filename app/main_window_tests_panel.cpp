@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QToolTip>
 
+#include "app/file_feature.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
@@ -56,14 +57,14 @@ void TApplicationForm::CreateTestsPanel() {
     TTestsPanel& Panel = TestsDock->Panel;
     AppControl->OnBeforeDraw = [&Panel] { Panel.PrepareDrawing(); };
     // Both panels tell of the machine on screen, not of the one before it.
-    AppControl->OnMachineLoaded = [this, &Panel](const std::string& Name) {
+    AppControl->Files().SetOnMachineLoaded([this, &Panel](const std::string& Name) {
         Panel.MachineLoaded(Name);
         ShowTrace();
-    };
-    AppControl->OnMachineClosed = [this, &Panel] {
+    });
+    AppControl->Files().SetOnMachineClosed([this, &Panel] {
         Panel.MachineClosed();
         ShowTrace();
-    };
+    });
     ApplicationImage->installEventFilter(new TCanvasHints(Panel, this));
 
     ViewMenu->addSeparator();

@@ -15,6 +15,7 @@
 
 #include "app/appcontrol.h"
 #include "app/editing_feature.h"
+#include "app/file_feature.h"
 #include "app/message_renderer.h"
 #include "app/settings.h"
 #include "app/tests_panel.h"
@@ -326,8 +327,8 @@ bool TRecoveryFeature::Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachi
     if (Machine) {
         // A machine already open is asked about as before opening a file;
         // Cancel keeps the copy.
-        if (!Control.CloseMachine(false)) return false;
-        Control.PutRecoveredMachine(std::move(Machine), Copy.FileName);
+        if (!Control.Files().CloseMachine(false)) return false;
+        Control.Files().PutRecoveredMachine(std::move(Machine), Copy.FileName);
     }
     if (Panel && !Copy.TestsText.empty()) {
         Panel->MachineClosed();  // asks about unsaved tests before they go
@@ -345,15 +346,4 @@ void TRecoveryFeature::ReportDamaged(const std::string& Path) {
     const std::string Message = Aside.empty() ? Put(Text("recovery_damaged_kept"), "#file#", Path)
                                               : Put(Text("recovery_damaged"), "#file#", Aside);
     UserInterface.ShowMessage(Text("recovery_caption"), Message, TMessageType::Error, mbOK, TModalResult::OK);
-}
-
-// ---------------------------------------------------------------- the controller's side
-
-void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored, const std::string& Name) {
-    ShowNewMachine(std::move(Restored), Name);
-    ApplyDisplayChoices();
-    // No save holds this machine: undoing back to where it came in still
-    // leaves it unsaved.
-    Doc.MarkRecovered();
-    Doc.TellChanged();
 }

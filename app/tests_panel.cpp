@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "app/appcontrol.h"
+#include "app/file_feature.h"
 #include "model/machine.h"
 #include "model/state_names.h"
 #include "render/view_mapping.h"
@@ -84,8 +85,8 @@ void TTestsPanel::Detach() {
     Detached = true;
     StopGlance();
     Control.OnBeforeDraw = nullptr;
-    Control.OnMachineLoaded = nullptr;
-    Control.OnMachineClosed = nullptr;
+    Control.Files().SetOnMachineLoaded(nullptr);
+    Control.Files().SetOnMachineClosed(nullptr);
     Control.Display.CoveredTransitions = nullptr;
     Control.Display.CoveredStates = nullptr;
 }

@@ -6,6 +6,8 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include "app/tools_feature.h"
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/conversion_actions.h"
 #include "app/main_window.h"
@@ -32,22 +34,22 @@ TCommandTable TWindowTables::Files(TApplicationForm& W) {
                   [&W] { W.OfferNewMachine(); }),
              Idle("closeMachine", "menuclosemachine", Strip(Menu, 1), {},
                   [&W, C] {
-                      C->CloseMachine(false);
+                      C->Files().CloseMachine(false);
                       W.UpdateSurface();
                       W.ApplyTranslation();
                   }),
              Idle("saveMachine", "menusavemachine", Strip(Menu, 2), {QKeySequence(Qt::CTRL | Qt::Key_S)},
                   [&W, C] {
-                      C->SaveMachine(W.MachineSaveDialog);
+                      C->Files().SaveMachine(W.MachineSaveDialog);
                       W.ApplyTranslation();
                   }),
              Idle("saveMachineAs", "menusavemachineas", Strip(Menu, 3), {},
                   [&W, C] {
-                      C->SaveMachineAs(W.MachineSaveDialog);
+                      C->Files().SaveMachineAs(W.MachineSaveDialog);
                       W.ApplyTranslation();
                   }),
              Idle("openMachine", "menuopenmachine", Strip(Menu, 4), {QKeySequence(Qt::CTRL | Qt::Key_O)},
-                  [&W, C] { W.ShowOpenedMachine(C->OpenMachine(W.MachineOpenDialog)); }),
+                  [&W, C] { W.ShowOpenedMachine(C->Files().OpenMachine(W.MachineOpenDialog)); }),
              Idle("exit", "menuexit", Strip(Menu, 5), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [&W] { W.close(); })}};
 }
 
@@ -206,12 +208,12 @@ TCommandTable TWindowTables::Tools(TApplicationForm& W) {
     const TControl C{W};
     const auto Usable = [C] { return C->HasMachine() && !C->Anim.Running; };
     TCommand Compare = Idle("compare", "tools_compare", {}, {}, [&W, C] {
-        C->CompareWith(W.CompareDialog, [&W] { W.ShowAnimationResult(); });
+        C->Tools().CompareWith(W.CompareDialog, [&W] { W.ShowAnimationResult(); });
         C->RequestRedraw();
     });
     Compare.Enabled = Usable;
     TCommand Minimise = Idle("minimise", "tools_minimise", {}, {}, [C] {
-        C->MinimiseMachine();
+        C->Tools().MinimiseMachine();
         C->RequestRedraw();
     });
     Minimise.Enabled = Usable;

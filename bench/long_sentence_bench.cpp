@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
@@ -99,7 +100,7 @@ void BM_AnimatedMillionSymbolSentence(benchmark::State& State)
         }
         // One state with an else loop: every symbol goes round it.
         TApplicationControl& Control = Program.Control;
-        Control.NewMachine(TSymbolSet::FromText("0"));
+        Control.Files().NewMachine(TSymbolSet::FromText("0"));
         Control.Editing().AddStateAt(Width / 2, Height / 2);
         Control.Editing().SelectAt(Width / 2, Height / 2);
         Control.Editing().SelectAt(Width / 2, Height / 2);

@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "app/tools_feature.h"
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "random_machine_file.h"
@@ -55,7 +57,7 @@ struct TSession {
         const std::size_t Before = HeapInUse();
         Control = std::make_unique<TApplicationControl>(&Surface, std::string(VOSTREL_PROGRAM_DIR) + "/", &Ui);
         Control->SetView(800, 600, 0, 0);
-        if (!Control->OpenMachineFile(Name)) std::abort();
+        if (!Control->Files().OpenMachineFile(Name)) std::abort();
         MachineBytes = HeapInUse() - Before;
     }
     QTemporaryDir Folder;
@@ -132,7 +134,7 @@ void BM_UndoRedoAddState(benchmark::State& State) {
 }
 
 void BM_UndoRedoMinimise(benchmark::State& State) {
-    UndoRedo(State, [](TApplicationControl& C) { C.MinimiseMachine(); });
+    UndoRedo(State, [](TApplicationControl& C) { C.Tools().MinimiseMachine(); });
 }
 
 void BM_ModelMove(benchmark::State& State) {

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
@@ -70,7 +71,7 @@ protected:
     // q0 at (-100, 0) loops on 0 and goes to q1 on 1; q1 at (100, 0) accepts,
     // loops on 1 and goes back to q0 as its else transition.
     void BuildEndsInOne() {
-        ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
         Control().Editing().AddStateAt(At(-100, 0).x(), At(-100, 0).y());
         Control().Editing().AddStateAt(At(100, 0).x(), At(100, 0).y());
         Control().Editing().AddTransition(0, 0, "0");
@@ -260,7 +261,7 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
 }
 
 TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewTransitionTool) {
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     Surface->setFocus();
@@ -355,7 +356,7 @@ TEST_F(TransitionsPanel, ListsTransitionsAndStatesAndFollowsTheSelectionBothWays
 }
 
 TEST_F(TransitionsPanel, EditsAddsAndDeletesWithTheDialogsChecks) {
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
     Control().Editing().AddStateAt(At(-100, 0).x(), At(-100, 0).y());
     Control().Editing().AddStateAt(At(100, 0).x(), At(100, 0).y());
     Control().Editing().AddTransition(0, 0, "0");

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/file_feature.h"
+#include "app/tools_feature.h"
 #include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
@@ -265,7 +267,7 @@ protected:
     // and goes to B on 1; B at (100, 0) accepts, loops on 1 and goes back to
     // A as its else transition.
     void BuildEndsInOne() {
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         AddState(-100, 0);
         AddState(100, 0);
         Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/assignment_dock.h"
 #include "app/main_window.h"
@@ -97,7 +98,7 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
     EXPECT_EQ(Dock->StatementLabel->text().toStdString(), "Accept the sentences that hold an a.");
     EXPECT_EQ(Dock->HeaderLabel->text().toStdString(), "Alphabet: ab\nAt most 2 states");
 
-    ASSERT_TRUE(Form->AppControl->OpenMachineFile(WrongFile));
+    ASSERT_TRUE(Form->AppControl->Files().OpenMachineFile(WrongFile));
     QTest::keyClick(Form.get(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Not right yet. Score 80.");
     EXPECT_EQ(Shown(Dock->SentenceLabel), "Your machine rejects \"a\", but it should accept it.");
@@ -128,7 +129,7 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
 TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
     Start({TaskFile});
     NewForm = std::make_unique<TNewMachineForm>(
-        [this](const TSymbolSet& Alphabet) { return Form->AppControl->NewMachine(Alphabet); });
+        [this](const TSymbolSet& Alphabet) { return Form->AppControl->Files().NewMachine(Alphabet); });
     Form->SetNewMachineForm(NewForm.get());
     Form->Command("languageEnglish")->trigger();
     // File > New with the task open: its alphabet is offered, ticked, and

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QTest>
 
+#include "app/tools_feature.h"
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app_test_support.h"
@@ -116,7 +118,7 @@ protected:
 };
 
 TEST_F(ConversionsWindow, ArrangeStatesIsOneStepThatUndoesExactly) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
     Machine().Transitions[0]->Angle = 12.5;  // a loop turned by hand, not to a whole degree
     Trigger("arrangeStatesAction");
     ExpectLaidOut(Machine());
@@ -134,7 +136,7 @@ TEST_F(ConversionsWindow, ArrangeStatesIsOneStepThatUndoesExactly) {
 TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
     const std::string Other = HoldsTwo();
     const std::string Open = EndsInOne();
-    ASSERT_TRUE(Control().OpenMachineFile(Open));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Open));
     struct : TFileReport {
         void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
     } Report;
@@ -175,7 +177,7 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
     Trigger("combineUnionAction");
     EXPECT_EQ(Ui.Asked.back().Text, T("machine_determine_sentence_error_incomplete"));
     EXPECT_FALSE(Control().Editing().History().CanUndo());
-    ASSERT_TRUE(Control().OpenMachineFile(Incomplete()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Incomplete()));
     Ui.Asked.clear();
     Trigger("complementAction");
     ASSERT_EQ(Ui.Asked.size(), 1u);
@@ -184,7 +186,7 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
 }
 
 TEST_F(ConversionsWindow, TheMachinesExpressionReadsBackToItsLanguageInBothNotations) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
     Trigger("expressionOfMachineAction");
     ASSERT_EQ(Ui.ExpressionBoxes.size(), 1u);
     const TExpressionBox& Box = Ui.ExpressionBoxes[0];
@@ -203,7 +205,7 @@ TEST_F(ConversionsWindow, TheMachinesExpressionReadsBackToItsLanguageInBothNotat
 }
 
 TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistakesAreShownBesideTheField) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
     // A malformed answer is refused in the dialog, then corrected.
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b", false, true, ""},
                             TScriptedUserInterface::TExpressionAnswer{"a+b", true, false, "abc"}};
@@ -252,7 +254,7 @@ TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedAndCancelStopsTheConstruct
 }
 
 TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesApart) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOneTwice()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOneTwice()));
     auto Replaced = [](std::string Text, const std::string& Key, const std::string& Value) {
         const auto At = Text.find(Key);
         return At == std::string::npos ? Text : Text.replace(At, Key.size(), Value);
@@ -278,7 +280,7 @@ TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesAp
         EXPECT_EQ(Ui.Asked.back().Text, Classes + Expected[I]) << I;
     }
     // Once minimised, no two states are alike: no class to name.
-    Control().MinimiseMachine();
+    Control().Tools().MinimiseMachine();
     Ui.Asked.clear();
     Trigger("equivalentStatesAction");
     ASSERT_FALSE(Ui.Asked.empty());

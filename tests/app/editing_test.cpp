@@ -7,7 +7,7 @@ namespace {
 class AppEditing : public TControlFixture {
 protected:
     void TwoStatesJoined() {
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         AddState(0, 0);
         AddState(200, 0);
         Ui.Answers = {TModalResult::No};
@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(AppEditing, PlacingStatesReevaluatesTheIncompleteOverlay) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("0")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("0")));
     EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
     EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
     AddState(0, 0);

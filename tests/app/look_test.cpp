@@ -2,6 +2,7 @@
 // to the machine on screen at once, and the pick radius following the look.
 #include <gtest/gtest.h>
 
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "app_test_support.h"
@@ -13,7 +14,7 @@ class LookTest : public TControlFixture {};
 
 TEST_F(LookTest, PickRadiusFollowsTheLook)
 {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     AddState(0, 0);
     // 20 units from the centre: outside the classic state, inside the larger one.
     Press(20, 0);
@@ -42,7 +43,7 @@ TEST_F(LookTest, ChoicesAreRememberedAndUnknownLooksReadAsClassic)
 
 TEST_F(LookTest, StateNumbersShowOnTheSurfaceAndFollowTheList)
 {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     AddState(-100, 0);
     AddState(100, 0);
     Control->SetLook(1);

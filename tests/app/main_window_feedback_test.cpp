@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
@@ -65,7 +66,7 @@ protected:
     // A (first) and B (accepting) at height Y; A loops on 0 and goes to B on
     // 1, B loops on 1 and goes back on anything else.
     void BuildEndsInOne(int Y) {
-        ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
         const auto Press = [&](int MX) { Control().Editing().SelectAt(At(MX, Y).x(), At(MX, Y).y()); };
         Control().Editing().AddStateAt(At(-100, Y).x(), At(-100, Y).y());
         Control().Editing().AddStateAt(At(100, Y).x(), At(100, Y).y());
@@ -211,7 +212,7 @@ TEST_F(WindowFeedback, WithStateNumbersShownTheResultBoxNamesTheFinalState) {
 }
 
 TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
     int X = -200;
     for (int ToolKey : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
         Key(ToolKey);
@@ -230,11 +231,11 @@ TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
 
 TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     const std::string Name = WorkDir.filePath("one.mch").toStdString();
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("abcdefz")));
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("abcdefz")));
     Control().Editing().AddStateAt(At(0, 0).x(), At(0, 0).y());
     TFileDialog Dialog;
     Ui.Files = {Name};
-    ASSERT_TRUE(Control().SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control().Files().SaveMachineAs(Dialog));
     Form->UpdateStatusBar();
     EXPECT_NE(Form->StatusAlphabet->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QWheelEvent>
 
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
@@ -66,7 +67,7 @@ protected:
         Form->PopupMenu = [this](QMenu& Menu) { Popped = &Menu; };
         Form->SetAboutForm(&About);
         NewMachineForm = std::make_unique<TNewMachineForm>(
-            [this](const TSymbolSet& Alphabet) { return Form->AppControl->NewMachine(Alphabet); });
+            [this](const TSymbolSet& Alphabet) { return Form->AppControl->Files().NewMachine(Alphabet); });
         Form->SetNewMachineForm(NewMachineForm.get());
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/recovery_feature.h"
@@ -59,7 +60,7 @@ protected:
     // A new machine over {0, 1} with one state, or one more state on the open one.
     void Edit() {
         if (!Control().HasMachine()) {
-            ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+            ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
         }
         // The first free place on a grid wide enough apart.
         const std::size_t Before = Control().Machine->States.size();

@@ -8,7 +8,7 @@ protected:
     // S at the origin, T to its left, U to its right: a line's midpoint lies
     // 100 pixels from its ends, away from every state.
     void ThreeStates(const std::string& Alphabet) {
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText(Alphabet)));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText(Alphabet)));
         AddState(0, 0);
         AddState(-200, 0);
         AddState(200, 0);

@@ -126,7 +126,7 @@ protected:
             }
             break;
         case 13:
-            Control->MinimiseMachine();
+            Control->Tools().MinimiseMachine();
             break;
         }
         Ui.Asked.clear();
@@ -147,13 +147,13 @@ TEST_F(AppUndo, HundredsOfRandomEditsUndoToTheFirstBytesAndRedoToTheLast) {
     for (unsigned Seed : {1u, 2u, 3u}) {
         std::mt19937 Random(Seed);
         Ui.Answers = {TModalResult::Yes, TModalResult::No};
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("abc")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("abc")));
         for (int I = 0; I < 8; ++I) RandomEdit(Random);  // some ground to start from
         // A clean start that is not the empty machine.
         const std::string Name = Folder.path().toStdString() + "/start.mch";
         TRecordingReport Report;
         ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
-        ASSERT_TRUE(Control->OpenMachineFile(Name));
+        ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
         ASSERT_FALSE(Control->Editing().History().CanUndo());
 
         const std::string First = Snapshot();
@@ -177,7 +177,7 @@ TEST_F(AppUndo, RandomUndoRedoAndNewEditsMeetTheirSnapshots) {
     for (unsigned Seed : {11u, 12u, 13u}) {
         std::mt19937 Random(Seed);
         Ui.Answers = {TModalResult::Yes, TModalResult::No};
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("abc")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("abc")));
         std::vector<std::string> Snapshots = {Snapshot()};
         std::size_t At = 0;
         for (int I = 0; I < 400; ++I) {
@@ -262,7 +262,7 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
              ASSERT_TRUE(Control->Machine->IsComplete());
          },
          [&] {
-             Control->MinimiseMachine();
+             Control->Tools().MinimiseMachine();
              ASSERT_EQ(Ui.Asked.size(), 1u);
              EXPECT_EQ(Ui.Asked[0].Text, Replaced(Replaced(T("tools_minimise_result"), "#before#", "3"), "#after#", "2"));
              EXPECT_EQ(StateCount(), 2);
@@ -288,7 +288,7 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
 }
 
 TEST_F(AppUndo, ANewEditDropsTheRedoBranch) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(200, 0);
     Control->Editing().History().Undo();
@@ -307,7 +307,7 @@ TEST_F(AppUndo, ANewEditDropsTheRedoBranch) {
 }
 
 TEST_F(AppUndo, TheSavedPointFollowsSavesAndNewOpenAndCloseStartClean) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     EXPECT_FALSE(Control->Document().IsModified());
     AddState(0, 0);
     EXPECT_TRUE(Control->Document().IsModified());
@@ -316,7 +316,7 @@ TEST_F(AppUndo, TheSavedPointFollowsSavesAndNewOpenAndCloseStartClean) {
     AddState(0, 0);
     const std::string Name = Folder.path().toStdString() + "/saved.mch";
     Ui.Files = {Name};
-    ASSERT_TRUE(Control->SaveMachine(MachineDialog));
+    ASSERT_TRUE(Control->Files().SaveMachine(MachineDialog));
     EXPECT_FALSE(Control->Document().IsModified());
     Control->Editing().History().Undo();
     EXPECT_TRUE(Control->Document().IsModified());
@@ -326,24 +326,24 @@ TEST_F(AppUndo, TheSavedPointFollowsSavesAndNewOpenAndCloseStartClean) {
 
     // The question on closing is asked whether or not anything changed.
     Ui.Answers = {TModalResult::No};
-    ASSERT_TRUE(Control->CloseMachine(false));
+    ASSERT_TRUE(Control->Files().CloseMachine(false));
     EXPECT_EQ(Ui.Asked.back().Text, T("machine_close_prompt"));
     EXPECT_FALSE(Control->Editing().History().CanUndo());
     EXPECT_FALSE(Control->Document().IsModified());
 
-    ASSERT_TRUE(Control->OpenMachineFile(Name));
+    ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
     EXPECT_FALSE(Control->Editing().History().CanUndo());
     EXPECT_FALSE(Control->Document().IsModified());
     ASSERT_EQ(StateCount(), 1);
     AddState(200, 0);
     Ui.Answers = {TModalResult::Yes, TModalResult::No};
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     EXPECT_FALSE(Control->Editing().History().CanUndo());
     EXPECT_FALSE(Control->Document().IsModified());
 }
 
 TEST_F(AppUndo, RefusedWhileAnAnimationRuns) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(200, 0);
     Control->Editing().History().Undo();
@@ -361,7 +361,7 @@ TEST_F(AppUndo, RefusedWhileAnAnimationRuns) {
 // The stack empties itself when the controller goes; by then the window
 // that listens is gone, so it must not be told.
 TEST_F(AppUndo, AControllerFreedWithAHistoryTellsNoOne) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     int Told = 0;
     Control->Document().SetOnChanged([&Told] { ++Told; });
     AddState(0, 0);
@@ -378,7 +378,7 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
     // Every state joined to every state on its own symbol, then some lines
     // taken out, so that the lists are no longer in creation order.
     const int N = 7;
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("abcdefg")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("abcdefg")));
     for (int I = 0; I < N; ++I) AddState(200 * (I % 3), 200 * (I / 3));
     for (int From = 0; From < N; ++From)
         for (int To = 0; To < N; ++To) Control->Editing().AddTransition(From, To, std::string(1, char('a' + To)));
@@ -395,7 +395,7 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
     Press(-5000, -5000);
     ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
     for (int Victim = 0; Victim < StateCount(); ++Victim) {
-        ASSERT_TRUE(Control->OpenMachineFile(Name));
+        ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
         TMachineFileLoad Copy = LoadMachineFile(Name, nullptr, Report);
         ASSERT_TRUE(Copy.Machine);
         PressState(Victim);

@@ -1,3 +1,4 @@
+#include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/zoom.h"
 
@@ -68,7 +69,7 @@ TEST_F(ZoomControl, ZoomingAboutThePointerKeepsItsModelPointUnderIt) {
 }
 
 TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(100, 60);
     AddState(-200, 0);
     Control->SetZoom(3.0, Width / 2, Height / 2);
@@ -91,7 +92,7 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
 }
 
 TEST_F(ZoomControl, FitShowsEveryStateAndEnlargesASmallMachineUpToTwice) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(60, 40);
     Control->Zoom.store(3.0);
@@ -123,16 +124,16 @@ TEST_F(ZoomControl, OpenShowsTheMachineInTheView) {
     } Cases[] = {{{{3000, 3000}, {3100, 3050}}, true}, {{{-1000, 600}, {1500, -500}, {300, 900}}, false}};
     for (const auto& Case : Cases) {
         Ui.Answers = {TModalResult::Yes};
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         for (auto [X, Y] : Case.Places) Control->Machine->States.push_back(std::make_unique<TState>(X, Y, nullptr));
         std::filesystem::remove(Name);
         TFileDialog Dialog;
         Ui.Files = {Name};
-        ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+        ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
         Control->Zoom.store(3.0);
         Control->OffsetX.store(0);
         Control->OffsetY.store(0);
-        ASSERT_TRUE(Control->OpenMachineFile(Name));
+        ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
         const TViewMapping View = Control->View();
         if (Case.Fits) {
             EXPECT_DOUBLE_EQ(Control->GetZoom(), 1.0);
@@ -158,14 +159,14 @@ class LabelControl : public TControlFixture {};
 
 TEST_F(LabelControl, CompactLabelsAreOnAtFirstAndTheChoiceIsRemembered) {
     EXPECT_TRUE(Control->CompactLabels);
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     EXPECT_TRUE(Control->Display.CompactLabels);
     Control->SetCompactLabels(false);
     EXPECT_FALSE(Control->Display.CompactLabels);
     // A new controller reads the choice back, and gives it to new machines.
     Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
     EXPECT_FALSE(Control->CompactLabels);
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     EXPECT_FALSE(Control->Display.CompactLabels);
 }
 
