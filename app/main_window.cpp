@@ -3,6 +3,8 @@
 // main_window_menus.cpp.
 #include "app/file_feature.h"
 #include "app/editing_feature.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/window_palette.h"
 
@@ -133,6 +135,8 @@ TApplicationForm::~TApplicationForm() {
     DetachTestsPanel();  // its widgets outlive the controller
     DetachAssignmentPanel();
     DetachKeyboardEditing();
+    EditCtl->Attach(nullptr);
+    FileCtl->Attach(nullptr);
     AppControl.reset();
     // The application's palette outlives the window.
     ApplyWindowPalette(false);
@@ -140,6 +144,8 @@ TApplicationForm::~TApplicationForm() {
 
 void TApplicationForm::FormCreate() {
     AppControl = std::make_unique<TApplicationControl>(&ApplicationImage->Surface, ApplicationPath, UserInterface);
+    EditCtl->Attach(AppControl.get());
+    FileCtl->Attach(AppControl.get());
     AppControl->SetOnSurfaceDrawn([this] {
         ApplicationImage->update();
         // Counts and completeness once per burst of redraws, not per frame.
@@ -158,10 +164,7 @@ void TApplicationForm::FormCreate() {
     StackPanels();
     // The conversions' items close the View and Tools menus.
     Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});
-    Commands->Fill(*ToolsMenu, {"-", "machineFromExpression", "expressionOfMachine", "complement"});
-    CombineMenu = ToolsMenu->addMenu(QString());
-    CombineMenu->setObjectName("combineMenu");
-    Commands->Fill(*CombineMenu, {"combineUnion", "combineIntersection", "combineDifference", "combineSymmetricDifference"});
+    EditCtl->AddConversions();
     connect(ViewMenu, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*ViewMenu); });
     Recovery = std::make_unique<TRecoveryFeature>(*AppControl, *UserInterface, &TestsDock->Panel);
     Recovery->CreateMenuItem(*SettingsMenu);
@@ -169,7 +172,7 @@ void TApplicationForm::FormCreate() {
         if (!Command("testsPanel")->isChecked()) Command("testsPanel")->trigger();
     };
     AppControl->Document().SetOnChanged([this] {
-        ShowHistory();
+        EditCtl->ShowHistory();
         AssignmentMachineChanged();
         if (Recovery) Recovery->Changed();
     });
@@ -194,7 +197,7 @@ void TApplicationForm::CreateComponents() {
 
     CreateToolbar();
     CreateMainMenu();
-    CreatePopupMenus();
+    EditCtl->CreatePopupMenus();
 
     auto* Central = new QWidget(this);
     auto* Layout = new QGridLayout(Central);
@@ -368,7 +371,7 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
     if (StartPan(Button, X, Y)) return;
     if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
     HideVerdictBar();
-    if (OfferCanvasMenu(Button, X, Y)) return;
+    if (EditCtl->OfferCanvasMenu(Button, X, Y)) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
     if (Command("newStateTool")->isChecked() && Left) AppControl->Editing().AddStateAt(X, Y);
@@ -377,11 +380,11 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
         if (Left && AppControl->Editing().IsStateSelected()) {
             StateDragging = true;
         } else if (Right && AppControl->Editing().IsStateSelected()) {
-            PrepareStateMenu();
-            PopupMenu(*StateMenu);
+            EditCtl->PrepareStateMenu();
+            PopupMenu(EditCtl->StateMenu());
         } else if (Right && AppControl->Editing().IsTransitionSelected()) {
-            PrepareTransitionMenu();
-            PopupMenu(*TransitionMenu);
+            EditCtl->PrepareTransitionMenu();
+            PopupMenu(EditCtl->TransitionMenu());
         }
     }
     if (Command("newTransitionTool")->isChecked() && Left) {
@@ -443,19 +446,6 @@ void TApplicationForm::ShowOpenedMachine(bool Opened) {
     UpdateSurface();
     ApplyTranslation();
     AppControl->RequestRedraw();
-}
-
-void TApplicationForm::PrepareStateMenu() {
-    Commands->Refresh(*StateMenu);
-    FirstStateSubmenu->setEnabled(AppControl->Editing().IsFirstStateSelected());
-    AppControl->Draw();
-}
-
-void TApplicationForm::PrepareTransitionMenu() {
-    Commands->Refresh(*TransitionMenu);
-    Command("transitionLabel")->setChecked(AppControl->Editing().GetSelectedLabelVisible());
-    Commands->ShowCheckIcon("transitionLabel");
-    AppControl->Draw();
 }
 
 bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Answer) {

@@ -23,6 +23,8 @@ class QMenuBar;
 class QScrollBar;
 class QToolBar;
 class TApplicationImage;
+class TEditControls;
+class TFileControls;
 class TNewMachineForm;
 class TQtUserInterface;
 struct TCanvasItem;
@@ -96,10 +98,6 @@ public:
     // the controller fitted to the new machine; the caption and the surface
     // follow every outcome.
     void ShowOpenedMachine(bool Opened);
-    // The state and transition menus' items set for the selection, before
-    // the menu opens by mouse or keyboard.
-    void PrepareStateMenu();
-    void PrepareTransitionMenu();
     void ApplicationImageWheel(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys);
 
     std::unique_ptr<TApplicationControl> AppControl;
@@ -114,17 +112,10 @@ public:
     QMenu* ViewMenu;
     QMenu* LookMenu = nullptr;
     QLabel *StatusZoom = nullptr, *StatusPosition = nullptr, *StatusCounts = nullptr, *StatusComplete = nullptr;
-    QMenu* StateMenu;
-    QMenu* FirstStateSubmenu;
-    QMenu* TransitionMenu;
-    TFileDialog MachineSaveDialog;
-    TFileDialog MachineOpenDialog;
     // The animation's menu, trace panel and verdict bar
-    // (main_window_animation.cpp); recent files, the canvas menu and the
-    // alphabet in the status bar (main_window_recent.cpp).
-    QMenu *AnimationMenu = nullptr, *SpeedMenu = nullptr, *RecentMenu = nullptr, *CanvasMenu = nullptr;
+    // (main_window_animation.cpp).
+    QMenu *AnimationMenu = nullptr, *SpeedMenu = nullptr;
     QAction* TracePanelAction = nullptr;
-    QAction* AddStateHereAction = nullptr;
     // Esc for the whole window while a run is animated, wherever the focus.
     QAction* AnimStopAction = nullptr;
     class QTimer* TraceFollower = nullptr;
@@ -141,10 +132,6 @@ public:
     // The last run's trace in its panel, or the note that none ran.
     void ShowTrace();
     void HideVerdictBar();
-    void CreateRecentMenu();
-    void FillRecentMenu();
-    void OpenRecentClick(const std::string& Name);
-    bool OfferCanvasMenu(Qt::MouseButton Button, int X, int Y);
     // The Tests panel and the language at a glance (main_window_tests_panel.cpp).
     class TTestsDock* TestsDock = nullptr;
     void CreateTestsPanel();
@@ -179,14 +166,10 @@ public:
     void AddStateNearFocus();
     std::uint64_t CanvasShown = 0;
     int PendingSource = -1;  // the state Enter picked as a new transition's source
-    // Undo and redo, the caption's mark, compare and minimise (main_window_edit.cpp).
-    QMenu *EditMenu = nullptr, *ToolsMenu = nullptr, *CombineMenu = nullptr;
-    TFileDialog CompareDialog;
-    void CreateEditMenu(QMenuBar* Bar);
-    void CreateToolsMenu(QMenuBar* Bar);
-    void ShowHistory();
-    // The caption: the file's name and the unsaved mark.
-    std::string WindowCaption() const;
+    // The window's side of editing and the tools (the Edit and Tools menus,
+    // the context menus) and of the files (recent files, dialogs, caption).
+    TEditControls& EditControls() { return *EditCtl; }
+    TFileControls& FileControls() { return *FileCtl; }
     // Recovery copies of the unsaved work (recovery_feature.cpp).
     std::unique_ptr<class TRecoveryFeature> Recovery;
 
@@ -198,11 +181,12 @@ protected:
 private:
     friend struct TWindowTables;
     std::unique_ptr<TCommandActions> Commands;
+    std::unique_ptr<TEditControls> EditCtl;
+    std::unique_ptr<TFileControls> FileCtl;
     void MountCommands();
     void CreateComponents();
     void CreateToolbar();
     void CreateMainMenu();
-    void CreatePopupMenus();
     void SetViewCurrent();
     // The view (main_window_view.cpp).
     void CreateViewMenu(QMenuBar* Bar);

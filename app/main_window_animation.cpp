@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/window_palette.h"
@@ -82,7 +84,7 @@ void TApplicationForm::ApplyAnimationTexts() {
     TraceDock->setWindowTitle(Q(Text("anim_trace_caption")));
     TracePanelAction->setText(Q(Text("anim_trace_panel")));
     ShowTrace();
-    FillRecentMenu();
+    FileCtl->FillRecentMenu();
     // Every file command and language change ends here: a verdict about
     // another machine, or in another language, must not stay up.
     HideVerdictBar();

@@ -12,6 +12,8 @@
 #include "app/editing_feature.h"
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/state_kinds.h"
 #include "app/surface_widget.h"
@@ -162,12 +164,12 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         if (Key == Qt::Key_F10 && !(Keys & Qt::ShiftModifier)) return false;
         if (Focus.IsState()) {
             AppControl->Editing().SelectState(Focus.State);
-            PrepareStateMenu();
-            PopupMenuAt(*StateMenu, Box.center());
+            EditCtl->PrepareStateMenu();
+            PopupMenuAt(EditCtl->StateMenu(), Box.center());
         } else if (Focus.IsTransition()) {
             AppControl->Editing().SelectTransition(Focus.State, Focus.Transition);
-            PrepareTransitionMenu();
-            PopupMenuAt(*TransitionMenu, Box.center());
+            EditCtl->PrepareTransitionMenu();
+            PopupMenuAt(EditCtl->TransitionMenu(), Box.center());
         }
         return true;
     case Qt::Key_Return:

@@ -10,6 +10,8 @@
 #include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/conversion_actions.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/window_tables.h"
 #include "app/new_machine_form.h"
@@ -40,16 +42,16 @@ TCommandTable TWindowTables::Files(TApplicationForm& W) {
                   }),
              Idle("saveMachine", "menusavemachine", Strip(Menu, 2), {QKeySequence(Qt::CTRL | Qt::Key_S)},
                   [&W, C] {
-                      C->Files().SaveMachine(W.MachineSaveDialog);
+                      C->Files().SaveMachine(W.FileControls().SaveDialog());
                       W.ApplyTranslation();
                   }),
              Idle("saveMachineAs", "menusavemachineas", Strip(Menu, 3), {},
                   [&W, C] {
-                      C->Files().SaveMachineAs(W.MachineSaveDialog);
+                      C->Files().SaveMachineAs(W.FileControls().SaveDialog());
                       W.ApplyTranslation();
                   }),
              Idle("openMachine", "menuopenmachine", Strip(Menu, 4), {QKeySequence(Qt::CTRL | Qt::Key_O)},
-                  [&W, C] { W.ShowOpenedMachine(C->Files().OpenMachine(W.MachineOpenDialog)); }),
+                  [&W, C] { W.ShowOpenedMachine(C->Files().OpenMachine(W.FileControls().OpenDialog())); }),
              Idle("exit", "menuexit", Strip(Menu, 5), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [&W] { W.close(); })}};
 }
 
@@ -208,7 +210,7 @@ TCommandTable TWindowTables::Tools(TApplicationForm& W) {
     const TControl C{W};
     const auto Usable = [C] { return C->HasMachine() && !C->Anim.Running; };
     TCommand Compare = Idle("compare", "tools_compare", {}, {}, [&W, C] {
-        C->Tools().CompareWith(W.CompareDialog, [&W] { W.ShowAnimationResult(); });
+        C->Tools().CompareWith(W.EditControls().CompareDialog(), [&W] { W.ShowAnimationResult(); });
         C->RequestRedraw();
     });
     Compare.Enabled = Usable;
@@ -268,6 +270,9 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
 
 void TApplicationForm::MountCommands() {
     Commands = std::make_unique<TCommandActions>(*this, [this] { return AppControl && AppControl->Anim.Running; });
+    EditCtl = std::make_unique<TEditControls>(*this, *Commands, PopupMenu,
+                                              [this] { setWindowTitle(QString::fromStdString(FileCtl->Caption())); });
+    FileCtl = std::make_unique<TFileControls>(*this, [this](bool Opened) { ShowOpenedMachine(Opened); });
     for (auto* Table : {&TWindowTables::Files, &TWindowTables::Export, &TWindowTables::Settings,
                         &TWindowTables::Editing, &TWindowTables::StateMenu, &TWindowTables::TransitionMenu,
                         &TWindowTables::Tests, &TWindowTables::Tools, &TWindowTables::View,

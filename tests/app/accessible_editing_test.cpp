@@ -20,6 +20,8 @@
 #include "app/editing_feature.h"
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/transitions_panel.h"
@@ -250,12 +252,12 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
 
     // The menu key and Shift+F10 open the focused item's menu.
     Key(Qt::Key_Menu);
-    EXPECT_EQ(Popped, Form->StateMenu);
+    EXPECT_EQ(Popped, &Form->EditControls().StateMenu());
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     Popped = nullptr;
     Key(Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_EQ(Popped, Form->TransitionMenu);
+    EXPECT_EQ(Popped, &Form->EditControls().TransitionMenu());
     EXPECT_TRUE(Form->Command("editSymbols")->isEnabled());  // a loop on 0, not an else
     EXPECT_TRUE(Form->Command("loopRotation")->isEnabled());
 }

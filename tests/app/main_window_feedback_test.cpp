@@ -23,6 +23,8 @@
 
 #include "app/file_feature.h"
 #include "app/editing_feature.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
@@ -217,13 +219,13 @@ TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
     for (int ToolKey : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
         Key(ToolKey);
         Click(X, 40, Qt::RightButton);
-        ASSERT_EQ(Popped, Form->CanvasMenu);
-        Form->AddStateHereAction->trigger();
+        ASSERT_EQ(Popped, Form->EditControls().CanvasMenu());
+        Form->EditControls().AddStateHereAction()->trigger();
         const TState* Added = Control().Machine->States.back().get();
         EXPECT_EQ(std::pair(Added->X, Added->Y), std::pair(X, 40));
         // On the new state the canvas menu is not offered.
         Click(X, 40, Qt::RightButton);
-        EXPECT_NE(Popped, Form->CanvasMenu);
+        EXPECT_NE(Popped, Form->EditControls().CanvasMenu());
         X += 150;
     }
     EXPECT_EQ(Control().Machine->States.size(), 3u);
@@ -239,23 +241,23 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     Form->UpdateStatusBar();
     EXPECT_NE(Form->StatusAlphabet->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
 
-    Form->FillRecentMenu();
-    ASSERT_EQ(Form->RecentMenu->actions().size(), 1);
-    EXPECT_NE(Form->RecentMenu->actions()[0]->text().toStdString().find(Name), std::string::npos);
+    Form->FileControls().FillRecentMenu();
+    ASSERT_EQ(Form->FileControls().RecentMenu()->actions().size(), 1);
+    EXPECT_NE(Form->FileControls().RecentMenu()->actions()[0]->text().toStdString().find(Name), std::string::npos);
     Ui.Answers = {TModalResult::No};
-    Form->RecentMenu->actions()[0]->trigger();
+    Form->FileControls().RecentMenu()->actions()[0]->trigger();
     EXPECT_EQ(Control().FileName, Name);
     EXPECT_NE(Form->windowTitle().toStdString().find(Name), std::string::npos);
 
     ASSERT_TRUE(std::filesystem::remove(Name));
-    Form->FillRecentMenu();
+    Form->FileControls().FillRecentMenu();
     Ui.Asked.clear();
-    Form->RecentMenu->actions()[0]->trigger();
+    Form->FileControls().RecentMenu()->actions()[0]->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name));
-    Form->FillRecentMenu();
-    ASSERT_EQ(Form->RecentMenu->actions().size(), 1);
-    EXPECT_FALSE(Form->RecentMenu->actions()[0]->isEnabled());  // the "(none)" line
+    Form->FileControls().FillRecentMenu();
+    ASSERT_EQ(Form->FileControls().RecentMenu()->actions().size(), 1);
+    EXPECT_FALSE(Form->FileControls().RecentMenu()->actions()[0]->isEnabled());  // the "(none)" line
 }
 
 // Dark darkens the whole window, with every panel's text readable; leaving

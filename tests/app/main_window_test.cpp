@@ -21,6 +21,8 @@
 
 #include "app/file_feature.h"
 #include "app/editing_feature.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
 #include "app/surface_widget.h"
@@ -147,7 +149,7 @@ protected:
         }
         Key(Qt::Key_F2);
         Click(100, 0, Qt::RightButton);
-        ASSERT_EQ(Popped, Form->StateMenu);
+        ASSERT_EQ(Popped, &Form->EditControls().StateMenu());
         Form->Command("stateAccepting")->trigger();
         ASSERT_TRUE(Machine().IsComplete());
         Ui.Asked.clear();
@@ -210,9 +212,9 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     // The state menu on B: not first, so "make first" is on and the
     // first-state submenu off.
     Click(100, 100, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StateMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().StateMenu());
     EXPECT_TRUE(Form->Command("makeFirst")->isEnabled());
-    EXPECT_FALSE(Form->FirstStateSubmenu->isEnabled());
+    EXPECT_FALSE(Form->EditControls().FirstStateMenu().isEnabled());
     Form->Command("stateAccepting")->trigger();
     EXPECT_EQ(B->Kind, skAccept);
     EXPECT_TRUE(Machine().IsComplete());
@@ -220,16 +222,16 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     // On A, the first state, the other way round; its arrow turns by the
     // typed angle, kept below a full turn with its sign.
     Click(-100, 0, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StateMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().StateMenu());
     EXPECT_FALSE(Form->Command("makeFirst")->isEnabled());
-    EXPECT_TRUE(Form->FirstStateSubmenu->isEnabled());
+    EXPECT_TRUE(Form->EditControls().FirstStateMenu().isEnabled());
     Ui.Inputs = {std::string("-400")};
     Form->Command("rotateFirstArrow")->trigger();
     EXPECT_EQ(Machine().FirstStateArrowAngle, -40.0);
 
     // A right press on empty ground offers only the canvas menu.
     Click(0, -200, Qt::RightButton);
-    EXPECT_EQ(Popped, Form->CanvasMenu);
+    EXPECT_EQ(Popped, Form->EditControls().CanvasMenu());
 
     // Plain test: accepted and refused boxes.
     Ui.Inputs = {std::string("0101")};
@@ -344,7 +346,7 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     // A loop: rotate and radius on, symbols editable.
     TTransition* Loop = TransitionBetween(A, A);
     ClickOn(Loop, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->TransitionMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().TransitionMenu());
     EXPECT_TRUE(Form->Command("loopRotation")->isEnabled());
     EXPECT_TRUE(Form->Command("loopRadius")->isEnabled());
     EXPECT_TRUE(Form->Command("editSymbols")->isEnabled());
@@ -369,7 +371,7 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     // The else transition: no symbols to edit; not a loop: no rotate, no radius.
     TTransition* Else = TransitionBetween(B, A);
     ClickOn(Else, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->TransitionMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().TransitionMenu());
     EXPECT_FALSE(Form->Command("editSymbols")->isEnabled());
     EXPECT_FALSE(Form->Command("loopRotation")->isEnabled());
     EXPECT_FALSE(Form->Command("loopRadius")->isEnabled());
@@ -633,7 +635,7 @@ TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
     Click(100, 0);
     Key(Qt::Key_F2);
     Click(100, 0, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StateMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().StateMenu());
     Form->Command("stateAccepting")->trigger();
 
     Key(Qt::Key_F4);
