@@ -1,3 +1,4 @@
+#include "app/editing_feature.h"
 #include "app/accessible_surface.h"
 
 #include <vector>
@@ -132,7 +133,7 @@ public:
         State.focusable = true;
         {
             TMachineGuard Guard(MachineLock());
-            State.selected = CanvasItemSelected(*MachineOf(Surface), Surface->Control->Selection, Current);
+            State.selected = CanvasItemSelected(*MachineOf(Surface), Surface->Control->Editing().Selection(), Current);
         }
         State.focused = Surface->hasFocus() && Surface->Focus == Current;
         const QRect Box = rect();
@@ -236,7 +237,7 @@ public:
             const std::vector<std::string> Spoken = Machine ? CanvasItemNames(*Machine, Text, Control->ViewFeature().Display().CompactLabels) : std::vector<std::string>();
             for (int I = 0; I < Count && I < static_cast<int>(Items.size()); ++I) {
                 NewNames[I] = Q(Spoken[I]);
-                NewSelected[I] = CanvasItemSelected(*Machine, Control->Selection, Items[I]);
+                NewSelected[I] = CanvasItemSelected(*Machine, Control->Editing().Selection(), Items[I]);
             }
         }
         const int Old = static_cast<int>(Names.size());

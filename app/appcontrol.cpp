@@ -6,10 +6,12 @@
 
 #include <QUndoStack>  // the history's steps are freed with the controller
 
+#include "app/editing_feature.h"
+#include "app/file_feature.h"
+#include "app/machine_shape.h"
 #include "app/picture_commands.h"
-#include "app/recent_files.h"
 #include "app/settings.h"
-#include "base/number.h"
+#include "app/tools_feature.h"
 #include "base/translation.h"
 #include "interop/picture_export.h"
 #include "model/machine.h"
@@ -17,40 +19,44 @@
 #include "render/renderer.h"
 #include "render/theme.h"
 
-namespace {
-
-// The model's file reader and writer report by key; the user sees an error box.
-class TDialogFileReport final : public TFileReport {
-public:
-    explicit TDialogFileReport(TApplicationControl& Control) : Control(Control) {}
-    void ShowError(const std::string& CaptionKey, const std::string& MessageKey) override {
-        Control.Seam().ShowMessage(Control.GetText(CaptionKey), Control.GetText(MessageKey),
-                                           TMessageType::Error, mbOK);
-    }
-    void Progress(std::uint64_t Done, std::uint64_t Total) override {
-        Control.Seam().ShowProgress(Control.GetText("machine_load_progress"), Done, Total);
-    }
-
-private:
-    TApplicationControl& Control;
-};
-
-}  // namespace
-
 TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationPath, TUserInterface* UserInterface)
     : ApplicationPath(std::move(ApplicationPath)), UserInterface(UserInterface) {
     Settings = std::make_unique<TAppRegistry>();
-    Recent = std::make_unique<TRecentFiles>(*Settings);
     Translation = std::make_unique<TApplicationTranslation>(this->ApplicationPath);
     Translation->LoadLanguage(Settings->ReadString("language"));
     Renderer = std::make_unique<TRenderer>([this] { Viewer->Draw(); });
-    Viewer = std::make_unique<TViewFeature>(Context(), *Settings, *Renderer, GraphicLibrary, Selection);
+    Edits = std::make_unique<TEditingFeature>(
+        Context(), TEditingSeam{[this] { return Viewer->Mapping(); }, [this] { return Viewer->Display().PickRadius; },
+                                [this] { return Viewer->SnapToGrid(); },
+                                [this](bool Incomplete) { Viewer->ShowIncomplete(Incomplete); },
+                                [this] { Viewer->RequestRedraw(); }});
+    Viewer = std::make_unique<TViewFeature>(Context(), *Settings, *Renderer, GraphicLibrary, Edits->Selection());
     Viewer->SetImage(Image);
-    Animator = std::make_unique<TAnimationFeature>(Context(), *Settings, *Renderer, GraphicLibrary, *Viewer, [this] {
-        Selection.ClearState();
-        StateHitCount = 0;
-    });
+    // A test clears the selected state, and with it the first click of a new
+    // transition.
+    Animator = std::make_unique<TAnimationFeature>(Context(), *Settings, *Renderer, GraphicLibrary, *Viewer,
+                                                   [this] { Edits->EndNewTransition(); });
     Viewer->ShowMarkerOf(&Animator->Marker());
+    FileFeature = std::make_unique<TFileFeature>(
+        Context(), Edits->History(), *Settings,
+        TFileSeam{[this] { return static_cast<const TPictureSource*>(GraphicLibrary.get()); },
+                  [this] { return &Edits->Selection(); },
+                  // A stopped animation may still have one step queued for the machine.
+                  [this] { Renderer->RemoveJobs(&Animator->Marker()); }, [this] { MachineClosed(); },
+                  [this] { ForgetMachineMarks(); },
+                  [this] {
+                      Viewer->ShowNoMachine(false);
+                      UpdateIncompleteMessage();
+                  },
+                  [this](bool Fresh) { FitNewMachine(Fresh); }, [this] { Viewer->RequestRedraw(); }});
+    ToolsFeature = std::make_unique<TToolsFeature>(
+        Context(), *Edits, *FileFeature,
+        TToolsSeam{[this] { return static_cast<const TPictureSource*>(GraphicLibrary.get()); },
+                   [this](const std::string& Sentence, std::function<void()> OnFinished) {
+                       return Animator->RunSentence(Sentence, std::move(OnFinished));
+                   },
+                   [this](std::vector<int> Fills) { Viewer->SetStateClasses(std::move(Fills), MachineShape(*Machine)); },
+                   [this] { Viewer->RequestRedraw(); }});
     PictureExport = std::make_unique<TPictureExport>(
         Context(), [this] { return GraphicLibrary.get(); },
         [this](TPictureOptions& Options) {
@@ -59,9 +65,8 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
             Options.StateNumbers = Viewer->StateNumbers();
         },
         [this](const std::string& Name, const std::string& Bytes, const std::string& CaptionKey) {
-            return WriteFileReporting(Name, Bytes, CaptionKey);
+            return FileFeature->WriteFileReporting(Name, Bytes, CaptionKey);
         });
-    FileReport = std::make_unique<TDialogFileReport>(*this);
 }
 
 TApplicationControl::~TApplicationControl() {
@@ -71,7 +76,7 @@ TApplicationControl::~TApplicationControl() {
     Viewer->ShowMarkerOf(nullptr);
     Animator.reset();
     Viewer.reset();
-    Selection.Forget();
+    Edits->ForgetGoneMachine();
     Machine.reset();
     Renderer.reset();
     GraphicLibrary.reset();
@@ -110,13 +115,13 @@ bool TApplicationControl::HasMachine() const {
 }
 
 void TApplicationControl::ForgetMachineMarks() {
-    Selection.Forget();
+    Edits->ForgetGoneMachine();
     Viewer->ForgetMachineMarks();
 }
 
 bool TApplicationControl::CanCloseApplication(const TWindowPlacementTarget& Form) {
-    if (Animating()) return false;
-    if (!MayDiscardMachine("appformcaption", "appformcloseprompt")) return false;
+    if (Animator->IsRunning()) return false;
+    if (!FileFeature->MayDiscardMachine("appformcaption", "appformcloseprompt")) return false;
     const TWindowPlacement Placement = Form.GetPlacement();
     Settings->WriteInteger("window_x", Placement.Left);
     Settings->WriteInteger("window_y", Placement.Top);
@@ -144,30 +149,20 @@ int TApplicationControl::CountSymbols(const TSymbolSet& Symbols) {
     return Symbols.Count();
 }
 
-int TApplicationControl::ParseAngle(const std::string& Text) {
-    return ParseInteger(Text) % 360;
+void TApplicationControl::MachineClosed() {
+    Viewer->ShowNoMachine(true);
+    Viewer->ShowIncomplete(false);
+    // The last run's trace told of the machine that is gone.
+    Animator->ForgetTrace();
 }
 
-int TApplicationControl::ParseRadius(const std::string& Text) {
-    return std::clamp(ParseInteger(Text), 30, 150);
+// A machine just read is shown at 100 % if it fits, centred; one made
+// here may be enlarged to fill the view.
+void TApplicationControl::FitNewMachine(bool Fresh) {
+    if (Fresh) Viewer->Reset();
+    Viewer->FitMachine(Fresh ? 1.0 : 2.0);
 }
 
 void TApplicationControl::UpdateIncompleteMessage() {
     Viewer->ShowIncomplete(Machine && !Machine->IsComplete());
-}
-
-void TApplicationControl::ShowError(const std::string& CaptionKey, const std::string& TextKey) {
-    UserInterface->ShowMessage(GetText(CaptionKey), GetText(TextKey), TMessageType::Error, mbOK,
-                               TModalResult::OK);
-}
-
-TModalResult TApplicationControl::AskYesNo(const std::string& CaptionKey, const std::string& TextKey,
-                                           TModalResult DefaultButton) {
-    return UserInterface->ShowMessage(GetText(CaptionKey), GetText(TextKey), TMessageType::Confirmation,
-                                      mbYes | mbNo, DefaultButton);
-}
-
-bool TApplicationControl::AskSymbols(const std::string& CaptionKey, const std::string& PromptKey,
-                                     const TSymbolSet& Symbols, std::string& Value) {
-    return UserInterface->InputQuery(GetText(CaptionKey), GetText(PromptKey) + "\r\r" + Symbols.ToText(), Value);
 }

@@ -1,3 +1,4 @@
+#include "app/editing_feature.h"
 #include "app/assignment_dock.h"
 
 #include <QAction>
@@ -132,7 +133,7 @@ void TAssignmentDock::SaveAsAssignment() {
     Task.Statement = Ask.Statement;
     Task.MaxStates = std::max(0, Ask.MaxStates);
     Task.Length = std::clamp(Ask.Length, 1, 30);
-    Task.MachineBytes = SerializeMachine(*Control.Machine, &Control.Selection);
+    Task.MachineBytes = SerializeMachine(*Control.Machine, &Control.Editing().Selection());
     if (ReplaceFileContents(Dialog.FileName, WriteTask(Task)) != TSaveResult::Saved)
         UserInterface.ShowMessage(Caption, Control.GetText("assignment_save_error"), TMessageType::Error, mbOK);
 }

@@ -1,7 +1,7 @@
 #include "app/conversion_actions.h"
 
 #include "app/appcontrol.h"
-#include "app/machine_conversions.h"
+#include "app/tools_feature.h"
 
 namespace {
 
@@ -18,14 +18,14 @@ TCommand Row(const char* Id, const char* TextKey, std::function<void()> Run) {
 TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control) {
     const auto Usable = [Control] { return Control().HasMachine() && !Control().AnimationFeature().IsRunning(); };
     TCommandTable Table{"conversions",
-                        {Row("arrangeStates", "view_arrange", [Control] { TMachineConversions(Control()).ArrangeStates(); }),
+                        {Row("arrangeStates", "view_arrange", [Control] { Control().Tools().ArrangeStates(); }),
                          Row("equivalentStates", "view_equivalent",
-                             [Control] { TMachineConversions(Control()).ShowEquivalentStates(); }),
+                             [Control] { Control().Tools().ShowEquivalentStates(); }),
                          Row("machineFromExpression", "tools_from_expression",
-                             [Control] { TMachineConversions(Control()).MachineFromExpression(); }),
+                             [Control] { Control().Tools().MachineFromExpression(); }),
                          Row("expressionOfMachine", "tools_expression",
-                             [Control] { TMachineConversions(Control()).ShowExpression(); }),
-                         Row("complement", "tools_complement", [Control] { TMachineConversions(Control()).Complement(); })}};
+                             [Control] { Control().Tools().ShowExpression(); }),
+                         Row("complement", "tools_complement", [Control] { Control().Tools().Complement(); })}};
     for (TCommand& Command : Table.Rows) Command.Enabled = Usable;
     Table.Rows[2].Enabled = [Control] { return !Control().AnimationFeature().IsRunning(); };
     // One row for the four set operations.
@@ -39,7 +39,7 @@ TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control) 
     for (int Index = 0; Index < 4; ++Index)
         Table.Rows.push_back(Row(Names[Index].first, Names[Index].second, [Control, Operation = Operations[Index]] {
             TFileDialog Dialog;
-            TMachineConversions(Control()).CombineWith(Dialog, Operation);
+            Control().Tools().CombineWith(Dialog, Operation);
         }));
     return Table;
 }

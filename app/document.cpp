@@ -25,6 +25,7 @@ TDocument::~TDocument() {
 }
 
 void TDocument::ResetHistory() {
+    Recovered = false;
     History->clear();
     HistoryMachine = Machine.get();
     if (OnChanged) OnChanged();
@@ -61,6 +62,11 @@ void TDocument::MarkSaved() {
 
 void TDocument::MarkUnsaved() {
     History->resetClean();
+}
+
+void TDocument::MarkRecovered() {
+    Recovered = true;
+    MarkUnsaved();
 }
 
 bool TDocument::IsModified() const {

@@ -56,6 +56,11 @@ public:
     // No save holds the machine in place (one from a recovery copy), even
     // where its history started.
     void MarkUnsaved();
+    // The machine came back from a recovery copy: marked unsaved, and known
+    // as such until a fresh history comes, so that an untitled restored
+    // machine shows the unsaved mark too.
+    void MarkRecovered();
+    bool IsRecovered() const { return Recovered; }
     // Tells of a change made beside the history (a machine put in place).
     void TellChanged() {
         if (OnChanged) OnChanged();
@@ -83,6 +88,7 @@ private:
     };
     std::unique_ptr<QUndoStack, TQuietDelete> History;
     const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
+    bool Recovered = false;
     std::function<void()> OnChanged;
     std::vector<TDocumentListener*> Listeners;
 };

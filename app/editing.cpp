@@ -1,143 +1,247 @@
-// Editing commands called from the surface's mouse events, the keyboard and
-// the two context menus. None redraws by itself: the window asks for that.
-#include "app/appcontrol.h"
+// Editing commands called from the surface's mouse events, the keyboard,
+// the two context menus and the panels. None redraws by itself: the window
+// asks for that.
+#include "app/editing_feature.h"
+
+#include <algorithm>
+
+#include "app/document.h"
 #include "app/undo_commands.h"
+#include "base/number.h"
 #include "model/machine.h"
 #include "render/view_mapping.h"
 
-void TApplicationControl::AddStateAt(int X, int Y) {
-    if (!Editable()) return;
-    const TViewMapping Mapping = Viewer->Mapping();
-    int MX = Mapping.ModelX(X), MY = Mapping.ModelY(Y);
-    if (Viewer->SnapToGrid()) {
+namespace {
+
+TState* StateOf(const TMachine& Machine, int Index) {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= Machine.States.size()) return nullptr;
+    return Machine.States[static_cast<std::size_t>(Index)].get();
+}
+
+TTransition* TransitionOf(const TMachine& Machine, int StateIndex, int TransitionIndex) {
+    const TState* State = StateOf(Machine, StateIndex);
+    if (!State || TransitionIndex < 0 || static_cast<std::size_t>(TransitionIndex) >= State->Transitions.size()) return nullptr;
+    return State->Transitions[static_cast<std::size_t>(TransitionIndex)].get();
+}
+
+}  // namespace
+
+TEditingFeature::TEditingFeature(TFeatureContext Context, TEditingSeam Seam)
+    : Context(Context),
+      Seam(std::move(Seam)),
+      Steps(Context, [this] { ForgetSelection(); }, [this](bool Incomplete) { this->Seam.ShowIncomplete(Incomplete); }) {}
+
+bool TEditingFeature::Editable() const {
+    return Context.Document.Machine && !Context.Busy();
+}
+
+void TEditingFeature::ShowError(const std::string& CaptionKey, const std::string& TextKey) {
+    Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey), TMessageType::Error, mbOK,
+                                      TModalResult::OK);
+}
+
+TModalResult TEditingFeature::AskYesNo(const std::string& CaptionKey, const std::string& TextKey) {
+    return Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey),
+                                             TMessageType::Confirmation, mbYes | mbNo, TModalResult::None);
+}
+
+void TEditingFeature::ModelPoint(int X, int Y, int& MX, int& MY, bool Snap) const {
+    const TViewMapping Mapping = Seam.View();
+    MX = Mapping.ModelX(X);
+    MY = Mapping.ModelY(Y);
+    if (Snap && Seam.SnapToGrid()) {
         MX = SnapCoordinate(MX);
         MY = SnapCoordinate(MY);
     }
-    if (Machine->PositionCollides(MX, MY, nullptr)) return;
-    PushEdit(new TAddStateCommand(*Machine, MX, MY));
 }
 
-void TApplicationControl::SelectAt(int X, int Y) {
+void TEditingFeature::AddStateAt(int X, int Y) {
     if (!Editable()) return;
-    const TViewMapping Mapping = Viewer->Mapping();
+    TMachine& Machine = *Context.Document.Machine;
+    int MX = 0, MY = 0;
+    ModelPoint(X, Y, MX, MY, true);
+    if (Machine.PositionCollides(MX, MY, nullptr)) return;
+    Steps.Push(new TAddStateCommand(Machine, MX, MY));
+}
+
+void TEditingFeature::SelectAt(int X, int Y) {
+    if (!Editable()) return;
+    int MX = 0, MY = 0;
+    ModelPoint(X, Y, MX, MY, false);
     // Two state hits in a row let the new-transition tool join them; a hit
     // pairs only with a state still selected, whatever cleared the selection.
-    if (!Selection.State) StateHitCount = 0;
+    if (!Selected.State) StateHitCount = 0;
     // A press starts a new drag: its moves are one step of their own.
-    ++MoveChain;
-    if (Selection.PickAt(*Machine, Mapping.ModelX(X), Mapping.ModelY(Y), Viewer->Display().PickRadius))
+    Steps.BreakMoveChain();
+    if (Selected.PickAt(*Context.Document.Machine, MX, MY, Seam.PickRadius()))
         ++StateHitCount;
     else
         StateHitCount = 0;
 }
 
-void TApplicationControl::DragTo(int X, int Y) {
+void TEditingFeature::DragTo(int X, int Y) {
     if (!Editable()) return;
-    TState* State = Selection.State;
+    TState* State = Selected.State;
     if (!State) return;
-    const TViewMapping Mapping = Viewer->Mapping();
-    int MX = Mapping.ModelX(X), MY = Mapping.ModelY(Y);
-    if (Viewer->SnapToGrid()) {
-        MX = SnapCoordinate(MX);
-        MY = SnapCoordinate(MY);
-    }
-    if ((State->X == MX && State->Y == MY) || Machine->PositionCollides(MX, MY, State)) return;
-    PushEdit(new TMoveStateCommand(*Machine, State, {State->X, State->Y}, {MX, MY}, MoveChain, false));
+    TMachine& Machine = *Context.Document.Machine;
+    int MX = 0, MY = 0;
+    ModelPoint(X, Y, MX, MY, true);
+    if ((State->X == MX && State->Y == MY) || Machine.PositionCollides(MX, MY, State)) return;
+    Steps.Push(new TMoveStateCommand(Machine, State, {State->X, State->Y}, {MX, MY}, Steps.MoveChain(), false));
 }
 
-void TApplicationControl::DeleteSelected() {
+void TEditingFeature::DeleteSelected() {
     if (!Editable()) return;
-    const bool StateSelected = Selection.State != nullptr;
-    if (!StateSelected && !Selection.Transition) return;
+    const bool StateSelected = Selected.State != nullptr;
+    if (!StateSelected && !Selected.Transition) return;
     const TModalResult Answer =
         AskYesNo("delete_object_caption", StateSelected ? "delete_state_prompt" : "delete_event_prompt");
     if (Answer == TModalResult::No) return;
-    TTransition* Transition = Selection.Transition;
-    TState* State = Selection.State;
+    TTransition* Transition = Selected.Transition;
+    TState* State = Selected.State;
     ForgetSelection();
-    PushEdit(Transition ? new TDeleteCommand(*Machine, Transition) : new TDeleteCommand(*Machine, State));
+    TMachine& Machine = *Context.Document.Machine;
+    Steps.Push(Transition ? new TDeleteCommand(Machine, Transition) : new TDeleteCommand(Machine, State));
 }
 
-void TApplicationControl::CopySymbolsToClipboard() {
-    if (Animating()) return;
-    UserInterface->ClearClipboard();
-    if (!Machine) return;
-    UserInterface->SetClipboardText(Selection.Transition ? Selection.Transition->Symbols.ToText() : std::string());
+void TEditingFeature::CopySymbolsToClipboard() {
+    if (Context.Busy()) return;
+    Context.UserInterface.ClearClipboard();
+    if (!Context.Document.Machine) return;
+    Context.UserInterface.SetClipboardText(Selected.Transition ? Selected.Transition->Symbols.ToText() : std::string());
 }
 
-bool TApplicationControl::IsStateSelected() const {
-    return Editable() && Selection.State;
+bool TEditingFeature::IsStateSelected() const {
+    return Editable() && Selected.State;
 }
 
-bool TApplicationControl::IsFirstStateSelected() const {
-    return Editable() && Machine->IsFirstState(Selection.State);
+bool TEditingFeature::IsFirstStateSelected() const {
+    return Editable() && Context.Document.Machine->IsFirstState(Selected.State);
 }
 
-bool TApplicationControl::IsTransitionSelected() const {
-    return Editable() && Selection.Transition;
+bool TEditingFeature::IsTransitionSelected() const {
+    return Editable() && Selected.Transition;
 }
 
-bool TApplicationControl::IsLoopSelected() const {
-    return Editable() && Selection.Transition && Selection.Transition->IsLoop();
+bool TEditingFeature::IsLoopSelected() const {
+    return Editable() && Selected.Transition && Selected.Transition->IsLoop();
 }
 
-bool TApplicationControl::IsElseTransitionSelected() const {
-    return Editable() && Selection.Transition && Selection.Transition->Kind == ekElse;
+bool TEditingFeature::IsElseTransitionSelected() const {
+    return Editable() && Selected.Transition && Selected.Transition->Kind == ekElse;
 }
 
-bool TApplicationControl::GetSelectedLabelVisible() const {
-    return Editable() && Selection.Transition && Selection.Transition->ShowLabel;
+bool TEditingFeature::GetSelectedLabelVisible() const {
+    return Editable() && Selected.Transition && Selected.Transition->ShowLabel;
 }
 
-// Each change is one step of the history; a change to the value already
-// there is none.
-void TApplicationControl::SetSelectedStateKind(TStateKind Kind) {
-    if (!Editable() || !Selection.State || Selection.State->Kind == Kind) return;
-    PushEdit(new TStateKindCommand(*Machine, "undo_state_kind", Selection.State, &TState::Kind, Kind));
+void TEditingFeature::SetSelectedStateKind(TStateKind Kind) {
+    if (!Editable() || !Selected.State || Selected.State->Kind == Kind) return;
+    Steps.Push(new TStateKindCommand(*Context.Document.Machine, "undo_state_kind", Selected.State, &TState::Kind, Kind));
 }
 
-void TApplicationControl::MakeSelectedStateFirst() {
-    if (!Editable() || !Selection.State) return;
-    const int Index = Machine->IndexOfState(Selection.State);
-    if (Index > 0) PushEdit(new TMakeFirstCommand(*Machine, Index));
+void TEditingFeature::MakeSelectedStateFirst() {
+    if (!Editable() || !Selected.State) return;
+    TMachine& Machine = *Context.Document.Machine;
+    const int Index = Machine.IndexOfState(Selected.State);
+    if (Index > 0) Steps.Push(new TMakeFirstCommand(Machine, Index));
 }
 
-void TApplicationControl::SetFirstStateArrowAngle(int Angle) {
-    if (!Editable() || Machine->FirstStateArrowAngle == Angle) return;
-    PushEdit(new TFirstArrowCommand(*Machine, "undo_first_arrow", Machine.get(), &TMachine::FirstStateArrowAngle,
-                                    double(Angle)));
-}
-
-void TApplicationControl::SetSelectedTransitionRotation(int Angle) {
+void TEditingFeature::SetFirstStateArrowAngle(int Angle) {
     if (!Editable()) return;
-    TTransition* Transition = Selection.Transition;
+    TMachine& Machine = *Context.Document.Machine;
+    if (Machine.FirstStateArrowAngle == Angle) return;
+    Steps.Push(new TFirstArrowCommand(Machine, "undo_first_arrow", &Machine, &TMachine::FirstStateArrowAngle,
+                                      double(Angle)));
+}
+
+void TEditingFeature::SetSelectedTransitionRotation(int Angle) {
+    if (!Editable()) return;
+    TTransition* Transition = Selected.Transition;
     // Only a loop keeps the angle it is given; a line's follows its ends.
     if (!Transition || !Transition->IsLoop() || Transition->Angle == Angle) return;
-    PushEdit(new TTransitionFieldCommand(*Machine, "undo_loop_angle", Transition, &TTransition::Angle, double(Angle)));
+    Steps.Push(new TTransitionFieldCommand(*Context.Document.Machine, "undo_loop_angle", Transition,
+                                           &TTransition::Angle, double(Angle)));
 }
 
-void TApplicationControl::SetSelectedTransitionRadius(int Radius) {
+void TEditingFeature::SetSelectedTransitionRadius(int Radius) {
     if (!Editable()) return;
-    TTransition* Transition = Selection.Transition;
+    TTransition* Transition = Selected.Transition;
     if (!Transition || !Transition->IsLoop() || Transition->Radius == Radius) return;
-    PushEdit(new TLoopRadiusCommand(*Machine, "undo_loop_radius", Transition, &TTransition::Radius, Radius));
+    Steps.Push(new TLoopRadiusCommand(*Context.Document.Machine, "undo_loop_radius", Transition, &TTransition::Radius,
+                                      Radius));
 }
 
-void TApplicationControl::SetSelectedLabelVisible(bool Value) {
+void TEditingFeature::SetSelectedLabelVisible(bool Value) {
     if (!Editable()) return;
-    TTransition* Transition = Selection.Transition;
+    TTransition* Transition = Selected.Transition;
     if (!Transition || Transition->ShowLabel == Value) return;
-    PushEdit(new TLabelCommand(*Machine, Value ? "undo_show_label" : "undo_hide_label", Transition, &TTransition::ShowLabel,
-                               Value));
+    Steps.Push(new TLabelCommand(*Context.Document.Machine, Value ? "undo_show_label" : "undo_hide_label", Transition,
+                                 &TTransition::ShowLabel, Value));
 }
 
-void TApplicationControl::GetTransitionAvailableSymbols(TSymbolSet& Symbols) const {
+void TEditingFeature::GetTransitionAvailableSymbols(TSymbolSet& Symbols) const {
     Symbols.Clear();
-    if (Editable() && Selection.Transition && Selection.Transition->Source)
-        Symbols = Machine->FreeSymbols(Selection.Transition->Source, Selection.Transition);
+    if (Editable() && Selected.Transition && Selected.Transition->Source)
+        Symbols = Context.Document.Machine->FreeSymbols(Selected.Transition->Source, Selected.Transition);
 }
 
-void TApplicationControl::GetTransitionSymbolsText(std::string& Text) const {
+void TEditingFeature::GetTransitionSymbolsText(std::string& Text) const {
     Text.clear();
-    if (Editable() && Selection.Transition) Text = Selection.Transition->Symbols.ToText();
+    if (Editable() && Selected.Transition) Text = Selected.Transition->Symbols.ToText();
+}
+
+// ---------------------------------------------------------------- by index
+
+void TEditingFeature::MoveStateTo(int StateIndex, int X, int Y) {
+    if (!Editable()) return;
+    TMachine& Machine = *Context.Document.Machine;
+    TState* State = StateOf(Machine, StateIndex);
+    if (!State || (State->X == X && State->Y == Y) || Machine.PositionCollides(X, Y, State)) return;
+    Steps.Push(new TMoveStateCommand(Machine, State, {State->X, State->Y}, {X, Y}, Steps.MoveChain(), true));
+}
+
+void TEditingFeature::SelectState(int Index) {
+    if (!Editable()) return;
+    TState* State = StateOf(*Context.Document.Machine, Index);
+    if (!State) return;
+    // As a click on it: a second state in a row lets a new transition join them.
+    if (!Selected.State) StateHitCount = 0;
+    Selected.SelectState(State);
+    ++StateHitCount;
+}
+
+void TEditingFeature::SelectTransition(int StateIndex, int TransitionIndex) {
+    if (!Editable()) return;
+    TTransition* Transition = TransitionOf(*Context.Document.Machine, StateIndex, TransitionIndex);
+    if (!Transition) return;
+    Selected.SelectTransition(Transition);
+    StateHitCount = 0;
+}
+
+// ---------------------------------------------------------------- forgetting
+
+void TEditingFeature::ForgetSelection() {
+    StateHitCount = 0;
+    if (!Context.Document.Machine) return;
+    // Before a step, which may take the selected objects out of the machine.
+    Selected.Clear();
+}
+
+void TEditingFeature::EndNewTransition() {
+    Selected.ClearState();
+    StateHitCount = 0;
+}
+
+void TEditingFeature::ForgetGoneMachine() {
+    Selected.Forget();
+    StateHitCount = 0;
+}
+
+int TEditingFeature::ParseAngle(const std::string& Text) {
+    return ParseInteger(Text) % 360;
+}
+
+int TEditingFeature::ParseRadius(const std::string& Text) {
+    return std::clamp(ParseInteger(Text), 30, 150);
 }

@@ -7,30 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "app/appcontrol.h"
+#include "app/document.h"
+#include "app/file_feature.h"
 #include "interop/jff_file.h"
 #include "model/file_saving.h"
 #include "model/machine.h"
-#include "render/graphic_library.h"
 
-bool TApplicationControl::IsJffName(const std::string& Name) {
+bool TFileFeature::IsJffName(const std::string& Name) {
     std::string Ending = std::filesystem::path(Name).extension().string();
     std::transform(Ending.begin(), Ending.end(), Ending.begin(),
                    [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
     return Ending == ".jff";
 }
 
-TMachineFileLoad TApplicationControl::LoadJffMachine(const std::string& Name) {
-    TJffRead Read = LoadJffFile(Name, GraphicLibrary.get());
+TMachineFileLoad TFileFeature::LoadJffMachine(const std::string& Name) {
+    TJffRead Read = LoadJffFile(Name, Seam.Library());
     TMachineFileLoad Loaded;
     if (!Read.Machine) {
-        UserInterface->ShowMessage(GetText("jff_open_caption"), GetText("jff_open_refused") + "\r\r" + Read.Error,
+        Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"), Context.Text("jff_open_refused") + "\r\r" + Read.Error,
                                    TMessageType::Error, mbOK);
         Loaded.Reported = true;
         return Loaded;
     }
     if (Read.Determinised) {
-        UserInterface->ShowMessage(GetText("jff_open_caption"), GetText("jff_open_determinised"),
+        Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"), Context.Text("jff_open_determinised"),
                                    TMessageType::Information, mbOK);
         Loaded.Reported = true;
     }
@@ -66,21 +66,21 @@ std::vector<std::string> JffLosses(const TMachine& Machine) {
 // Ctrl+S on a machine read from automaton XML: asked, as office programs
 // ask, whether to keep that form, naming what it cannot hold; nothing is
 // asked when it loses nothing.
-TModalResult TApplicationControl::AskKeepJffForm() {
-    const std::vector<std::string> Losses = JffLosses(*Machine);
+TModalResult TFileFeature::AskKeepJffForm() {
+    const std::vector<std::string> Losses = JffLosses(*Context.Document.Machine);
     if (Losses.empty()) return TModalResult::Yes;
-    std::string Text = GetText("jff_keep_losses");
-    for (const std::string& Key : Losses) Text += "\r- " + GetText(Key);
-    Text += "\r\r" + GetText("jff_keep_question");
-    return UserInterface->ShowMessage(GetText("jff_keep_caption"), Text, TMessageType::Confirmation,
+    std::string Text = Context.Text("jff_keep_losses");
+    for (const std::string& Key : Losses) Text += "\r- " + Context.Text(Key);
+    Text += "\r\r" + Context.Text("jff_keep_question");
+    return Context.UserInterface.ShowMessage(Context.Text("jff_keep_caption"), Text, TMessageType::Confirmation,
                                       mbYes | mbNo | mbCancel, TModalResult::No);
 }
 
-bool TApplicationControl::SaveMachineTo(const std::string& Name) {
-    if (!IsJffName(Name)) return Machine->SaveToFile(Name, *FileReport, &Selection);
+bool TFileFeature::SaveMachineTo(const std::string& Name) {
+    if (!IsJffName(Name)) return Context.Document.Machine->SaveToFile(Name, *FileReport, Seam.Selection());
     std::string Bytes, Error;
-    if (!WriteJff(*Machine, Bytes, Error)) {
-        UserInterface->ShowMessage(GetText("jff_save_caption"), GetText("jff_save_refused") + "\r\r" + Error,
+    if (!WriteJff(*Context.Document.Machine, Bytes, Error)) {
+        Context.UserInterface.ShowMessage(Context.Text("jff_save_caption"), Context.Text("jff_save_refused") + "\r\r" + Error,
                                    TMessageType::Error, mbOK);
         return false;
     }
@@ -88,7 +88,7 @@ bool TApplicationControl::SaveMachineTo(const std::string& Name) {
 }
 
 // The bytes replace the file whole or not at all; a failure says which.
-bool TApplicationControl::WriteFileReporting(const std::string& Name, const std::string& Bytes,
+bool TFileFeature::WriteFileReporting(const std::string& Name, const std::string& Bytes,
                                              const std::string& CaptionKey) {
     switch (ReplaceFileContents(Name, Bytes)) {
         case TSaveResult::Saved: return true;

@@ -1,6 +1,4 @@
-#include "app/machine_conversions.h"
-
-#include "app/tests_panel.h"  // MachineShape
+#include "app/tools_feature.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,9 +7,11 @@
 #include <future>
 #include <optional>
 
-#include "app/appcontrol.h"
+#include "app/document.h"
+#include "app/editing_feature.h"
+#include "app/file_feature.h"
 #include "app/conversion_steps.h"
-#include "app/tests_panel.h"  // MachineShape
+#include "app/user_interface.h"
 #include "layout/machine_layout.h"
 #include "model/machine.h"
 #include "model/regular_expression.h"
@@ -66,17 +66,33 @@ TExpressionOptions OptionsOf(const TExpressionDialog& Dialog)
 
 }  // namespace
 
-bool TMachineConversions::UsableComplete(const std::string& CaptionKey)
+TToolsFeature::TToolsFeature(TFeatureContext Context, TEditingFeature& Editing, TFileFeature& Files, TToolsSeam Seam)
+    : Context(std::move(Context)), Editing(Editing), Files(Files), Seam(std::move(Seam))
 {
-    if (!Control.Editable()) return false;
-    if (!Control.Machine->IsComplete()) {
-        Control.ShowError(CaptionKey, "machine_determine_sentence_error_incomplete");
+}
+
+bool TToolsFeature::Editable() const
+{
+    return Context.Document.Machine && !Context.Busy();
+}
+
+void TToolsFeature::ShowError(const std::string& CaptionKey, const std::string& TextKey)
+{
+    Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey), TMessageType::Error, mbOK,
+                                      TModalResult::OK);
+}
+
+bool TToolsFeature::UsableComplete(const std::string& CaptionKey)
+{
+    if (!Editable()) return false;
+    if (!Context.Document.Machine->IsComplete()) {
+        ShowError(CaptionKey, "machine_determine_sentence_error_incomplete");
         return false;
     }
     return true;
 }
 
-bool TMachineConversions::LayOut(TMachine& Machine, const std::string& CaptionKey)
+bool TToolsFeature::LayOut(TMachine& Machine, const std::string& CaptionKey)
 {
     TLayoutResult Result;
     if (Machine.States.size() <= QuietSize) {
@@ -85,126 +101,125 @@ bool TMachineConversions::LayOut(TMachine& Machine, const std::string& CaptionKe
         const TLayoutInput Input = LayoutInputOf(Machine);
         std::atomic<std::uint64_t> Done{0};
         Result = RunBeside<TLayoutResult>(
-            *Control.UserInterface, Control.GetText("arrange_progress"),
+            Context.UserInterface, Context.Text("arrange_progress"),
             [&] { return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; }); },
             Done, 100, nullptr);
         if (Result.Layout) ApplyLayout(Machine, *Result.Layout);
     }
     if (Result.Outcome == TLayoutOutcome::Done) return true;
-    Control.UserInterface->ShowMessage(Control.GetText(CaptionKey),
-                                       Control.GetText("arrange_failed") + "\r\r" + Result.Problem,
+    Context.UserInterface.ShowMessage(Context.Text(CaptionKey),
+                                       Context.Text("arrange_failed") + "\r\r" + Result.Problem,
                                        TMessageType::Error, mbOK);
     return false;
 }
 
-void TMachineConversions::ArrangeStates()
+void TToolsFeature::ArrangeStates()
 {
-    if (!Control.Editable() || Control.Machine->States.empty()) return;
-    const TLayoutInput Input = LayoutInputOf(*Control.Machine);
+    if (!Editable() || Context.Document.Machine->States.empty()) return;
+    const TLayoutInput Input = LayoutInputOf(*Context.Document.Machine);
     std::atomic<std::uint64_t> Done{0};
     auto Work = [&] { return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; }); };
     const TLayoutResult Result =
         Input.StateCount <= static_cast<int>(QuietSize)
             ? Work()
-            : RunBeside<TLayoutResult>(*Control.UserInterface, Control.GetText("arrange_progress"), Work, Done, 100,
+            : RunBeside<TLayoutResult>(Context.UserInterface, Context.Text("arrange_progress"), Work, Done, 100,
                                        nullptr);
     if (!Result.Layout) {
-        Control.UserInterface->ShowMessage(Control.GetText("arrange_caption"),
-                                           Control.GetText("arrange_failed") + "\r\r" + Result.Problem,
+        Context.UserInterface.ShowMessage(Context.Text("arrange_caption"),
+                                           Context.Text("arrange_failed") + "\r\r" + Result.Problem,
                                            TMessageType::Error, mbOK);
         return;
     }
-    Control.ForgetSelection();
-    Control.PushEdit(new TArrangeCommand(*Control.Machine, *Result.Layout));
-    Control.ViewFeature().RequestRedraw();
+    Editing.ForgetSelection();
+    Editing.History().Push(new TArrangeCommand(*Context.Document.Machine, *Result.Layout));
+    Seam.Redraw();
 }
 
-void TMachineConversions::ReplaceOpenMachine(const TDfa& Result, const char* UndoKey, const std::string& CaptionKey)
+void TToolsFeature::ReplaceOpenMachine(const TDfa& Result, const char* UndoKey, const std::string& CaptionKey)
 {
-    std::unique_ptr<TMachine> Made = MachineOfDfa(Result, Control.GraphicLibrary.get());
+    std::unique_ptr<TMachine> Made = MachineOfDfa(Result, Seam.Library());
     LayOut(*Made, CaptionKey);  // a failed layout leaves the grid MachineOfDfa placed
-    Control.ForgetSelection();
-    Control.PushEdit(new TReplaceWithAlphabetCommand(*Control.Machine, std::move(Made), UndoKey));
-    Control.ViewFeature().RequestRedraw();
+    Editing.ForgetSelection();
+    Editing.History().Push(new TReplaceWithAlphabetCommand(*Context.Document.Machine, std::move(Made), UndoKey));
+    Seam.Redraw();
 }
 
-void TMachineConversions::Complement()
+void TToolsFeature::Complement()
 {
     const std::string Caption = "tools_complement_caption";
     if (!UsableComplete(Caption)) return;
-    ReplaceOpenMachine(ComplementMachine(*Control.Machine), "undo_complement", Caption);
+    ReplaceOpenMachine(ComplementMachine(*Context.Document.Machine), "undo_complement", Caption);
 }
 
-void TMachineConversions::CombineWith(TFileDialog& Dialog, TSetOperation Operation)
+void TToolsFeature::CombineWith(TFileDialog& Dialog, TSetOperation Operation)
 {
     const std::string Caption = "tools_combine_caption";
     if (!UsableComplete(Caption)) return;
-    Dialog.Title = Control.GetText("tools_combine_dialog_title");
+    Dialog.Title = Context.Text("tools_combine_dialog_title");
     Dialog.DefaultExt = "mch";
-    Dialog.Filter = Control.GetText("files_filter_machine_extension_description") + "|*.mch|" +
-                    Control.GetText("files_filter_all_files_ext_description") + "|*.*";
-    if (!Control.UserInterface->RunFileDialog(Dialog, false)) return;
-    const TMachineFileLoad Other = LoadMachineFile(Dialog.FileName, Control.GraphicLibrary.get(), *Control.FileReport);
-    Control.UserInterface->EndProgress();
+    Dialog.Filter = Context.Text("files_filter_machine_extension_description") + "|*.mch|" +
+                    Context.Text("files_filter_all_files_ext_description") + "|*.*";
+    if (!Context.UserInterface.RunFileDialog(Dialog, false)) return;
+    const TMachineFileLoad Other = Files.ReadMachine(Dialog.FileName, false);
     if (!Other.Machine) return;
     if (!Other.Machine->IsComplete()) {
-        Control.ShowError(Caption, "machine_determine_sentence_error_incomplete");
+        ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return;
     }
-    ReplaceOpenMachine(CombineMachines(*Control.Machine, *Other.Machine, Operation), UndoKeyOf(Operation), Caption);
+    ReplaceOpenMachine(CombineMachines(*Context.Document.Machine, *Other.Machine, Operation), UndoKeyOf(Operation), Caption);
 }
 
-void TMachineConversions::ShowExpression()
+void TToolsFeature::ShowExpression()
 {
     const std::string Caption = "tools_expression_caption";
     if (!UsableComplete(Caption)) return;
-    const TDfa Minimal = MinimiseDfa(DfaOfRunTable(TRunTable(*Control.Machine, false)));
+    const TDfa Minimal = MinimiseDfa(DfaOfRunTable(TRunTable(*Context.Document.Machine, false)));
     TWriteOptions Options;
     Options.MaxLength = MaxShownExpression;
     const std::optional<std::string> Standard = ExpressionOfDfa(Minimal, Options);
     Options.PlusUnion = true;
     const std::optional<std::string> Textbook = ExpressionOfDfa(Minimal, Options);
     if (!Standard || !Textbook) {
-        Control.UserInterface->ShowMessage(
-            Control.GetText(Caption),
-            ReplacePlaceholder(Control.GetText("tools_expression_too_long"), "#max#", std::to_string(MaxShownExpression)),
+        Context.UserInterface.ShowMessage(
+            Context.Text(Caption),
+            ReplacePlaceholder(Context.Text("tools_expression_too_long"), "#max#", std::to_string(MaxShownExpression)),
             TMessageType::Error, mbOK);
         return;
     }
     TExpressionBox Box;
-    Box.Caption = Control.GetText(Caption);
+    Box.Caption = Context.Text(Caption);
     Box.Expression = *Standard;
     Box.TextbookExpression = *Textbook;
-    Box.TextbookLabel = Control.GetText("tools_expression_textbook");
-    Box.CopyText = Control.GetText("tools_expression_copy");
-    Control.UserInterface->ShowExpressionBox(Box);
+    Box.TextbookLabel = Context.Text("tools_expression_textbook");
+    Box.CopyText = Context.Text("tools_expression_copy");
+    Context.UserInterface.ShowExpressionBox(Box);
 }
 
-bool TMachineConversions::MachineFromExpression()
+bool TToolsFeature::MachineFromExpression()
 {
-    if (Control.AnimationFeature().IsRunning()) return false;
+    if (Context.Busy()) return false;
     const std::string Caption = "tools_from_expression_caption";
     auto Message = [this](const TExpressionError& Error) {
-        std::string Reason = ReplacePlaceholder(Control.GetText(Error.What), "#max#", std::to_string(Error.Limit));
+        std::string Reason = ReplacePlaceholder(Context.Text(Error.What), "#max#", std::to_string(Error.Limit));
         if (Error.Position == TExpressionError::NoPosition) return Reason;
         return ReplacePlaceholder(
-            ReplacePlaceholder(Control.GetText("tools_from_expression_at"), "#position#",
+            ReplacePlaceholder(Context.Text("tools_from_expression_at"), "#position#",
                                std::to_string(Error.Position + 1)),
             "#reason#", Reason);
     };
     TExpressionDialog Dialog;
-    Dialog.Caption = Control.GetText(Caption);
-    Dialog.ExpressionLabel = Control.GetText("tools_from_expression_label");
-    Dialog.TextbookLabel = Control.GetText("tools_expression_textbook");
-    Dialog.AlphabetLabel = Control.GetText("tools_from_expression_alphabet");
-    Dialog.OnlyNamedLabel = Control.GetText("tools_from_expression_only_named");
-    if (Control.Machine) Dialog.Alphabet = Control.Machine->Alphabet.ToText();
+    Dialog.Caption = Context.Text(Caption);
+    Dialog.ExpressionLabel = Context.Text("tools_from_expression_label");
+    Dialog.TextbookLabel = Context.Text("tools_expression_textbook");
+    Dialog.AlphabetLabel = Context.Text("tools_from_expression_alphabet");
+    Dialog.OnlyNamedLabel = Context.Text("tools_from_expression_only_named");
+    if (Context.Document.Machine) Dialog.Alphabet = Context.Document.Machine->Alphabet.ToText();
     Dialog.Check = [&](const TExpressionDialog& Answers) -> std::string {
-        if (!Answers.OnlyNamed && Answers.Alphabet.empty()) return Control.GetText("tools_from_expression_no_alphabet");
+        if (!Answers.OnlyNamed && Answers.Alphabet.empty()) return Context.Text("tools_from_expression_no_alphabet");
         const std::optional<TExpressionError> Error = CheckExpression(Answers.Expression, OptionsOf(Answers));
         return Error ? Message(*Error) : std::string();
     };
-    if (!Control.UserInterface->RunExpressionDialog(Dialog)) return false;
+    if (!Context.UserInterface.RunExpressionDialog(Dialog)) return false;
 
     TExpressionOptions Options = OptionsOf(Dialog);
     std::atomic<bool> Cancel{false};
@@ -213,38 +228,24 @@ bool TMachineConversions::MachineFromExpression()
     Options.Progress = [&](std::size_t States) { Done = States; };
     const std::string Expression = Dialog.Expression;
     TExpressionResult Built = RunBeside<TExpressionResult>(
-        *Control.UserInterface, Control.GetText("tools_from_expression_progress"),
+        Context.UserInterface, Context.Text("tools_from_expression_progress"),
         [&] { return DfaOfExpression(Expression, Options); }, Done, 4 * MaxExpressionStates + 1000, &Cancel);
     if (const auto* Error = std::get_if<TExpressionError>(&Built)) {
         if (!Cancel.load())
-            Control.UserInterface->ShowMessage(Control.GetText(Caption), Message(*Error), TMessageType::Error, mbOK);
+            Context.UserInterface.ShowMessage(Context.Text(Caption), Message(*Error), TMessageType::Error, mbOK);
         return false;
     }
-    std::unique_ptr<TMachine> Made = MachineOfDfa(std::get<TDfa>(Built), Control.GraphicLibrary.get());
+    std::unique_ptr<TMachine> Made = MachineOfDfa(std::get<TDfa>(Built), Seam.Library());
     LayOut(*Made, Caption);
     // The open machine goes as with New: the question, then the offer to save.
-    if (Control.Machine) {
-        if (Control.AskYesNo("newmachine_query_caption", "newmachine_query_question", TModalResult::Yes) !=
-            TModalResult::Yes)
-            return false;
-        if (!Control.CloseMachine(false)) return false;
-    }
-    Control.FileName.clear();
-    Control.ForgetMachineMarks();
-    Control.Machine = std::move(Made);
-    Control.ResetHistory();
-    Control.ViewFeature().ShowNoMachine(false);
-    Control.UpdateIncompleteMessage();
-    Control.ViewFeature().FitMachine();
-    Control.ViewFeature().RequestRedraw();
-    return true;
+    return Files.OpenUntitled(std::move(Made));
 }
 
-void TMachineConversions::ShowEquivalentStates()
+void TToolsFeature::ShowEquivalentStates()
 {
     const std::string Caption = "view_equivalent_caption";
     if (!UsableComplete(Caption)) return;
-    TMachine& Machine = *Control.Machine;
+    TMachine& Machine = *Context.Document.Machine;
     const TRunTable Table(Machine, false);
     const std::vector<int> Classes = StateClasses(Table);
     // The machine's states by class, in list order; the sinks are not shown.
@@ -262,22 +263,23 @@ void TMachineConversions::ShowEquivalentStates()
         for (int S : States) Line += (Line.empty() ? "" : " ≡ ") + StateNumberName(S);
         Text += "\r" + Line;
     }
-    Control.ViewFeature().SetStateClasses(std::move(Fills), MachineShape(Machine));
-    Control.ViewFeature().RequestRedraw();
-    Text = Text.empty() ? Control.GetText("view_equivalent_none")
-                        : Control.GetText("view_equivalent_classes") + "\r" + Text;
-    const int A = Machine.IndexOfState(Control.Selection.Previous), B = Machine.IndexOfState(Control.Selection.State);
+    Seam.ShowClasses(std::move(Fills));
+    Seam.Redraw();
+    Text = Text.empty() ? Context.Text("view_equivalent_none")
+                        : Context.Text("view_equivalent_classes") + "\r" + Text;
+    const TSelection& Selected = Editing.Selection();
+    const int A = Machine.IndexOfState(Selected.Previous), B = Machine.IndexOfState(Selected.State);
     std::string Pair;
     if (A >= 0 && B >= 0 && A != B) {
         const std::optional<std::string> Telling = TellingSentence(Table, A, B);
-        Pair = Telling ? ReplacePlaceholder(Control.GetText("view_equivalent_apart"), "#sentence#",
-                                            Telling->empty() ? Control.GetText("tools_compare_empty_sentence")
+        Pair = Telling ? ReplacePlaceholder(Context.Text("view_equivalent_apart"), "#sentence#",
+                                            Telling->empty() ? Context.Text("tools_compare_empty_sentence")
                                                              : "\"" + *Telling + "\"")
-                       : Control.GetText("view_equivalent_same");
+                       : Context.Text("view_equivalent_same");
         Pair = ReplacePlaceholder(ReplacePlaceholder(Pair, "#a#", StateNumberName(A)), "#b#", StateNumberName(B));
     } else {
-        Pair = Control.GetText("view_equivalent_choose");
+        Pair = Context.Text("view_equivalent_choose");
     }
-    Control.UserInterface->ShowMessage(Control.GetText(Caption), Text + "\r\r" + Pair, TMessageType::Information,
+    Context.UserInterface.ShowMessage(Context.Text(Caption), Text + "\r\r" + Pair, TMessageType::Information,
                                        mbOK);
 }

@@ -1,6 +1,10 @@
 // The main window: its components, start-up, view, keyboard, mouse and
 // command handlers and the close query. The menus, tool bar and texts are in
 // main_window_menus.cpp.
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/window_palette.h"
 
@@ -134,6 +138,8 @@ TApplicationForm::~TApplicationForm() {
     if (TestsDock) TestsDock->Detach(*this);  // its widgets outlive the controller
     if (AssignmentDock) AssignmentDock->Detach(*this);
     DetachKeyboardEditing();
+    EditCtl->Attach(nullptr);
+    FileCtl->Attach(nullptr);
     AppControl.reset();
     // The application's palette outlives the window.
     ApplyWindowPalette(false);
@@ -141,6 +147,8 @@ TApplicationForm::~TApplicationForm() {
 
 void TApplicationForm::FormCreate() {
     AppControl = std::make_unique<TApplicationControl>(&ApplicationImage->Surface, ApplicationPath, UserInterface);
+    EditCtl->Attach(AppControl.get());
+    FileCtl->Attach(AppControl.get());
     Views->Attach(AppControl.get());
     AppControl->ViewFeature().SetOnSurfaceDrawn([this] {
         ApplicationImage->update();
@@ -164,18 +172,15 @@ void TApplicationForm::FormCreate() {
     StackPanels();
     // The conversions' items close the View and Tools menus.
     Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});
-    Commands->Fill(*ToolsMenu, {"-", "machineFromExpression", "expressionOfMachine", "complement"});
-    CombineMenu = ToolsMenu->addMenu(QString());
-    CombineMenu->setObjectName("combineMenu");
-    Commands->Fill(*CombineMenu, {"combineUnion", "combineIntersection", "combineDifference", "combineSymmetricDifference"});
+    EditCtl->AddConversions();
     connect(ViewMenu, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*ViewMenu); });
     Recovery = std::make_unique<TRecoveryFeature>(*AppControl, *UserInterface, &TestsDock->Panel);
     Recovery->CreateMenuItem(*SettingsMenu);
     Recovery->OnTestsRestored = [this] {
         if (!Command("testsPanel")->isChecked()) Command("testsPanel")->trigger();
     };
-    AppControl->SetOnHistoryChanged([this] {
-        ShowHistory();
+    AppControl->Document().SetOnChanged([this] {
+        EditCtl->ShowHistory();
         if (AssignmentDock) AssignmentDock->Assignment.MachineChanged();
         if (Recovery) Recovery->Changed();
     });
@@ -200,7 +205,7 @@ void TApplicationForm::CreateComponents() {
 
     CreateToolbar();
     CreateMainMenu();
-    CreatePopupMenus();
+    EditCtl->CreatePopupMenus();
 
     auto* Central = new QWidget(this);
     auto* Layout = new QGridLayout(Central);
@@ -264,7 +269,7 @@ void TApplicationForm::FormShow() {
         std::error_code Error;
         if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error) &&
             !AssignmentDock->OpenParameter(Parameters[0]))
-            if (AppControl->OpenMachineFile(Parameters[0])) Views->ShowOffsets();
+            if (AppControl->Files().OpenMachineFile(Parameters[0])) Views->ShowOffsets();
     }
     // Work a run that ended without saving left behind.
     if (Recovery->OfferCopies()) Views->ShowOffsets();
@@ -315,13 +320,13 @@ bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
 void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
     if (Key == Qt::Key_Delete) {
         if (AppControl->AnimationFeature().IsRunning()) return;
-        AppControl->DeleteSelected();
+        AppControl->Editing().DeleteSelected();
         AppControl->ViewFeature().RequestRedraw();
     }
     // Ctrl+Shift+C is the picture's shortcut.
     if (Key == Qt::Key_C && (Shift & Qt::ControlModifier) && !(Shift & Qt::ShiftModifier)) {
         if (AppControl->AnimationFeature().IsRunning()) return;
-        AppControl->CopySymbolsToClipboard();
+        AppControl->Editing().CopySymbolsToClipboard();
     }
     if (Key == Qt::Key_Escape) AppControl->AnimationFeature().Stop();
     // The tools' keys F2..F7.
@@ -334,25 +339,25 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
     if (Views->MouseDown(Button, X, Y)) return;
     if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     Animations->HideVerdictBar();
-    if (OfferCanvasMenu(Button, X, Y)) return;
+    if (EditCtl->OfferCanvasMenu(Button, X, Y)) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
-    if (Command("newStateTool")->isChecked() && Left) AppControl->AddStateAt(X, Y);
+    if (Command("newStateTool")->isChecked() && Left) AppControl->Editing().AddStateAt(X, Y);
     if (Command("selectTool")->isChecked() && (Left || Right)) {
-        AppControl->SelectAt(X, Y);
-        if (Left && AppControl->IsStateSelected()) {
+        AppControl->Editing().SelectAt(X, Y);
+        if (Left && AppControl->Editing().IsStateSelected()) {
             StateDragging = true;
-        } else if (Right && AppControl->IsStateSelected()) {
-            PrepareStateMenu();
-            PopupMenu(*StateMenu);
-        } else if (Right && AppControl->IsTransitionSelected()) {
-            PrepareTransitionMenu();
-            PopupMenu(*TransitionMenu);
+        } else if (Right && AppControl->Editing().IsStateSelected()) {
+            EditCtl->PrepareStateMenu();
+            PopupMenu(EditCtl->StateMenu());
+        } else if (Right && AppControl->Editing().IsTransitionSelected()) {
+            EditCtl->PrepareTransitionMenu();
+            PopupMenu(EditCtl->TransitionMenu());
         }
     }
     if (Command("newTransitionTool")->isChecked() && Left) {
-        AppControl->SelectAt(X, Y);
-        AppControl->NewTransition(false);
+        AppControl->Editing().SelectAt(X, Y);
+        AppControl->Editing().NewTransition(false);
     }
     AppControl->ViewFeature().Draw();
 }
@@ -361,7 +366,7 @@ void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
     if (Views->MouseMove(X, Y)) return;
     if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     if (Command("selectTool")->isChecked() && StateDragging) {
-        AppControl->DragTo(X, Y);
+        AppControl->Editing().DragTo(X, Y);
         AppControl->ViewFeature().RequestRedraw();
     }
 }
@@ -400,19 +405,6 @@ void TApplicationForm::ShowOpenedMachine(bool Opened) {
     Views->UpdateSurface();
     ApplyTranslation();
     AppControl->ViewFeature().RequestRedraw();
-}
-
-void TApplicationForm::PrepareStateMenu() {
-    Commands->Refresh(*StateMenu);
-    FirstStateSubmenu->setEnabled(AppControl->IsFirstStateSelected());
-    AppControl->ViewFeature().Draw();
-}
-
-void TApplicationForm::PrepareTransitionMenu() {
-    Commands->Refresh(*TransitionMenu);
-    Command("transitionLabel")->setChecked(AppControl->GetSelectedLabelVisible());
-    Commands->ShowCheckIcon("transitionLabel");
-    AppControl->ViewFeature().Draw();
 }
 
 bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Answer) {

@@ -25,6 +25,8 @@ class QMenuBar;
 class QScrollBar;
 class QToolBar;
 class TApplicationImage;
+class TEditControls;
+class TFileControls;
 class TNewMachineForm;
 class TQtUserInterface;
 struct TCanvasItem;
@@ -92,10 +94,6 @@ public:
     // the controller fitted to the new machine; the caption and the surface
     // follow every outcome.
     void ShowOpenedMachine(bool Opened);
-    // The state and transition menus' items set for the selection, before
-    // the menu opens by mouse or keyboard.
-    void PrepareStateMenu();
-    void PrepareTransitionMenu();
 
     std::unique_ptr<TApplicationControl> AppControl;
     bool StateDragging = false;
@@ -105,27 +103,13 @@ public:
     TApplicationImage* ApplicationImage;
     QMenu *FileMenu, *SettingsMenu, *LanguageMenu;
     QMenu* ViewMenu;
-    QMenu* StateMenu;
-    QMenu* FirstStateSubmenu;
-    QMenu* TransitionMenu;
-    TFileDialog MachineSaveDialog;
-    TFileDialog MachineOpenDialog;
-    // Recent files, the canvas menu and the alphabet in the status bar
-    // (main_window_recent.cpp).
-    QMenu *RecentMenu = nullptr, *CanvasMenu = nullptr;
-    QAction* AddStateHereAction = nullptr;
     void StackPanels();
     // The Animation menu, the trace panel and the verdict; the View menu,
     // the scroll bars, zooming, panning and the status bar.
     TAnimationControls& AnimationControls() { return *Animations; }
     TViewControls& ViewControls() { return *Views; }
-    void CreateRecentMenu();
-    void FillRecentMenu();
-    void OpenRecentClick(const std::string& Name);
-    bool OfferCanvasMenu(Qt::MouseButton Button, int X, int Y);
-    // The Tests panel and the language at a glance.
+    // The Tests panel with the language at a glance, and assignments.
     class TTestsDock* TestsDock = nullptr;
-    // Assignments.
     class TAssignmentDock* AssignmentDock = nullptr;
     // Keyboard editing, the accessible drawing, the Transitions panel and the
     // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
@@ -145,14 +129,10 @@ public:
     void AddStateNearFocus();
     std::uint64_t CanvasShown = 0;
     int PendingSource = -1;  // the state Enter picked as a new transition's source
-    // Undo and redo, the caption's mark, compare and minimise (main_window_edit.cpp).
-    QMenu *EditMenu = nullptr, *ToolsMenu = nullptr, *CombineMenu = nullptr;
-    TFileDialog CompareDialog;
-    void CreateEditMenu(QMenuBar* Bar);
-    void CreateToolsMenu(QMenuBar* Bar);
-    void ShowHistory();
-    // The caption: the file's name and the unsaved mark.
-    std::string WindowCaption() const;
+    // The window's side of editing and the tools (the Edit and Tools menus,
+    // the context menus) and of the files (recent files, dialogs, caption).
+    TEditControls& EditControls() { return *EditCtl; }
+    TFileControls& FileControls() { return *FileCtl; }
     // Recovery copies of the unsaved work (recovery_feature.cpp).
     std::unique_ptr<class TRecoveryFeature> Recovery;
 
@@ -164,13 +144,14 @@ protected:
 private:
     friend struct TWindowTables;
     std::unique_ptr<TCommandActions> Commands;
+    std::unique_ptr<TEditControls> EditCtl;
+    std::unique_ptr<TFileControls> FileCtl;
     std::unique_ptr<TAnimationControls> Animations;
     std::unique_ptr<TViewControls> Views;
     void MountCommands();
     void CreateComponents();
     void CreateToolbar();
     void CreateMainMenu();
-    void CreatePopupMenus();
     bool StatusPending = false;
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
     void PauseBehindSplash();

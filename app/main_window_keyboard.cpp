@@ -9,8 +9,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/editing_feature.h"
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/state_kinds.h"
 #include "app/surface_widget.h"
@@ -74,12 +77,12 @@ void TApplicationForm::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = AppControl->Machine.get();
-        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, AppControl->Selection, AppControl->ViewFeature().Display().CompactLabels) | 1 : 0;
+        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, AppControl->Editing().Selection(), AppControl->ViewFeature().Display().CompactLabels) | 1 : 0;
         if (Digest == CanvasShown) return;
         CanvasShown = Digest;
         // The keyboard's place follows a new selection made by the mouse or
         // the panel, and leaves what is gone.
-        const TCanvasItem Selected = Machine ? SelectedCanvasItem(*Machine, AppControl->Selection) : TCanvasItem{};
+        const TCanvasItem Selected = Machine ? SelectedCanvasItem(*Machine, AppControl->Editing().Selection()) : TCanvasItem{};
         if (Selected.State >= 0) ApplicationImage->Focus = Selected;
         else if (!Machine || !CanvasItemExists(*Machine, ApplicationImage->Focus)) ApplicationImage->Focus = {};
     }
@@ -93,8 +96,8 @@ void TApplicationForm::FocusCanvasItem(const TCanvasItem& Item) {
     // The new-transition tool picks with Enter; elsewhere the focus selects,
     // so Delete and the menus act on what the ring shows.
     if (!Command("newTransitionTool")->isChecked()) {
-        if (Item.IsState()) AppControl->SelectState(Item.State);
-        else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
+        if (Item.IsState()) AppControl->Editing().SelectState(Item.State);
+        else if (Item.IsTransition()) AppControl->Editing().SelectTransition(Item.State, Item.Transition);
         AppControl->ViewFeature().RequestRedraw();
     }
     ApplicationImage->update();
@@ -145,7 +148,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         if (!Focus.IsState()) return false;
         const int DX = Key == Qt::Key_Left ? -GridStep : Key == Qt::Key_Right ? GridStep : 0;
         const int DY = Key == Qt::Key_Up ? -GridStep : Key == Qt::Key_Down ? GridStep : 0;
-        AppControl->MoveStateTo(Focus.State, At.X + DX, At.Y + DY);
+        AppControl->Editing().MoveStateTo(Focus.State, At.X + DX, At.Y + DY);
         AppControl->ViewFeature().RequestRedraw();
         return true;
     }
@@ -160,13 +163,13 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
     case Qt::Key_F10:
         if (Key == Qt::Key_F10 && !(Keys & Qt::ShiftModifier)) return false;
         if (Focus.IsState()) {
-            AppControl->SelectState(Focus.State);
-            PrepareStateMenu();
-            PopupMenuAt(*StateMenu, Box.center());
+            AppControl->Editing().SelectState(Focus.State);
+            EditCtl->PrepareStateMenu();
+            PopupMenuAt(EditCtl->StateMenu(), Box.center());
         } else if (Focus.IsTransition()) {
-            AppControl->SelectTransition(Focus.State, Focus.Transition);
-            PrepareTransitionMenu();
-            PopupMenuAt(*TransitionMenu, Box.center());
+            AppControl->Editing().SelectTransition(Focus.State, Focus.Transition);
+            EditCtl->PrepareTransitionMenu();
+            PopupMenuAt(EditCtl->TransitionMenu(), Box.center());
         }
         return true;
     case Qt::Key_Return:
@@ -178,18 +181,18 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
             if (PendingSource < 0 || PendingSource >= static_cast<int>(Items.size()) ||
                 !Items[PendingSource].IsState()) {
                 PendingSource = Focus.State;
-                AppControl->SelectState(Focus.State);
+                AppControl->Editing().SelectState(Focus.State);
             } else {
                 const int Source = PendingSource;
                 PendingSource = -1;
-                AppControl->SelectState(Source);
-                AppControl->SelectState(Focus.State);
-                AppControl->NewTransition(false);
+                AppControl->Editing().SelectState(Source);
+                AppControl->Editing().SelectState(Focus.State);
+                AppControl->Editing().NewTransition(false);
             }
         } else if (Focus.IsState()) {
-            AppControl->SelectState(Focus.State);
+            AppControl->Editing().SelectState(Focus.State);
         } else if (Focus.IsTransition()) {
-            AppControl->SelectTransition(Focus.State, Focus.Transition);
+            AppControl->Editing().SelectTransition(Focus.State, Focus.Transition);
         }
         AppControl->ViewFeature().RequestRedraw();
         return true;
@@ -223,7 +226,7 @@ void TApplicationForm::AddStateNearFocus() {
                 TMachineGuard Guard(MachineLock());
                 Free = !AppControl->Machine->PositionCollides(X, Y, nullptr);
             }
-            if (Free) AppControl->AddStateAt(View.SurfaceX(X), View.SurfaceY(Y));
+            if (Free) AppControl->Editing().AddStateAt(View.SurfaceX(X), View.SurfaceY(Y));
             std::size_t After;
             {
                 TMachineGuard Guard(MachineLock());
@@ -241,12 +244,12 @@ void TApplicationForm::AddStateNearFocus() {
 
 void TApplicationForm::CanvasItemAction(const TCanvasItem& Item, const QString& Action) {
     if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
-    if (Item.IsState()) AppControl->SelectState(Item.State);
-    else if (Item.IsTransition()) AppControl->SelectTransition(Item.State, Item.Transition);
+    if (Item.IsState()) AppControl->Editing().SelectState(Item.State);
+    else if (Item.IsTransition()) AppControl->Editing().SelectTransition(Item.State, Item.Transition);
     else return;
     for (const TStateKindName& Kind : StateKinds)
-        if (Action == QLatin1String(Kind.AccessibleAction)) AppControl->SetSelectedStateKind(Kind.Kind);
-    if (Action == QLatin1String("make-first")) AppControl->MakeSelectedStateFirst();
-    else if (Action == QLatin1String("delete")) AppControl->DeleteSelected();
+        if (Action == QLatin1String(Kind.AccessibleAction)) AppControl->Editing().SetSelectedStateKind(Kind.Kind);
+    if (Action == QLatin1String("make-first")) AppControl->Editing().MakeSelectedStateFirst();
+    else if (Action == QLatin1String("delete")) AppControl->Editing().DeleteSelected();
     AppControl->ViewFeature().RequestRedraw();
 }

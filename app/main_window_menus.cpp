@@ -1,9 +1,7 @@
 // The main window's menus, tool bar and texts: building the actions, giving
 // them their icons from the graphic library and the chosen language's texts.
 #include "app/main_window.h"
-#include "app/assignment_dock.h"
 #include "app/recovery_feature.h"
-#include "app/tests_dock.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,8 +12,12 @@
 #include <QToolBar>
 #include <QTranslator>
 
+#include "app/assignment_dock.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/new_machine_form.h"
 #include "app/state_kinds.h"
+#include "app/tests_dock.h"
 #include "base/version.h"
 #include "render/graphic_library.h"
 
@@ -60,12 +62,12 @@ void TApplicationForm::CreateMainMenu() {
     QMenuBar* Bar = menuBar();
     FileMenu = Bar->addMenu(QString::fromUtf8("&Súbor"));
     Commands->Fill(*FileMenu, {"newMachine", "-", "closeMachine", "-", "saveMachine", "saveMachineAs", "openMachine"});
-    CreateRecentMenu();
+    FileCtl->CreateRecentMenu(*FileMenu);
     Commands->Fill(*FileMenu, {"-", "exportPicture", "copyPicture", "-", "exit"});
-    CreateEditMenu(Bar);
+    EditCtl->CreateEditMenu(*Bar, *ToolBar);
     ViewMenu = &Views->CreateMenu(*Bar);
     Animations->CreateMenu(*Bar);
-    CreateToolsMenu(Bar);
+    EditCtl->CreateToolsMenu(*Bar);
 
     SettingsMenu = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
     LanguageMenu = SettingsMenu->addMenu(QString::fromUtf8("&Jazyk"));
@@ -80,21 +82,6 @@ void TApplicationForm::CreateMainMenu() {
     Bar->setCornerWidget(RightBar, Qt::TopRightCorner);
 }
 
-void TApplicationForm::CreatePopupMenus() {
-    StateMenu = new QMenu(this);
-    StateMenu->setObjectName("stateMenu");
-    Commands->Fill(*StateMenu, {StateKinds[0].CommandId, StateKinds[1].CommandId, StateKinds[2].CommandId,
-                                     StateKinds[3].CommandId, "-", "makeFirst"});
-    FirstStateSubmenu = StateMenu->addMenu(QString());
-    Commands->Fill(*FirstStateSubmenu, {"rotateFirstArrow"});
-    Commands->Fill(*StateMenu, {"-", "deleteState"});
-
-    TransitionMenu = new QMenu(this);
-    TransitionMenu->setObjectName("transitionMenu");
-    Commands->Fill(*TransitionMenu,
-                   {"editSymbols", "loopRadius", "loopRotation", "transitionLabel", "-", "deleteTransition"});
-}
-
 // ---------------------------------------------------------------- icons
 
 void TApplicationForm::LoadIcons() {
@@ -102,7 +89,7 @@ void TApplicationForm::LoadIcons() {
     if (!Library) return;
     Commands->ApplyIcons(*Library);
     LanguageMenu->setIcon(Commands->StripIcon("Mainmenu_icons", 6));
-    FirstStateSubmenu->setIcon(Commands->StripIcon("Statemenu_icons", 5));
+    EditCtl->ApplyIcons();
 }
 
 // ---------------------------------------------------------------- texts
@@ -131,17 +118,14 @@ void TApplicationForm::ApplyTranslation() {
     Caption(FileMenu, "menufile");
     Caption(SettingsMenu, "menusettings");
     Caption(LanguageMenu, "menulanguage");
-    Caption(EditMenu, "undo_menu_edit");
-    Caption(ToolsMenu, "tools_menu");
-    Caption(FirstStateSubmenu, "statepum_first_sub");
-    Caption(CombineMenu, "tools_combine");
+    EditCtl->ApplyTexts();
     Views->ApplyTexts();
     if (TestsDock) TestsDock->ApplyTexts();
     if (AssignmentDock) AssignmentDock->ApplyTexts();
     ApplyKeyboardTexts();
-    ShowHistory();
+    EditCtl->ShowHistory();
     Animations->ApplyTexts();
-    FillRecentMenu();
+    FileCtl->FillRecentMenu();
     if (Recovery) Recovery->ApplyTexts();
     // The corner bar keeps the width of its former text; without a new size
     // a longer caption folds into the bar's overflow arrow.
@@ -150,7 +134,7 @@ void TApplicationForm::ApplyTranslation() {
         menuBar()->setCornerWidget(Corner, Qt::TopRightCorner);
     }
 
-    setWindowTitle(Q(WindowCaption()));
+    setWindowTitle(Q(FileCtl->Caption()));
 
     if (NewMachineForm) NewMachineForm->ApplyTexts([this](const std::string& Key) { return Text(Key); });
     if (AboutForm)

@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/appcontrol.h"
 #include "app/settings.h"
-#include "render/graphic_library.h"
 
 namespace {
 
@@ -50,19 +48,4 @@ void TRecentFiles::Forget(const std::string& Name) {
     std::vector<std::string> Names = List();
     Names.erase(std::remove(Names.begin(), Names.end(), Name), Names.end());
     Write(Names);
-}
-
-bool TApplicationControl::OpenRecentFile(const std::string& Name) {
-    if (Animating()) return false;
-    std::error_code Error;
-    if (!std::filesystem::is_regular_file(Name, Error)) {
-        Recent->Forget(Name);
-        UserInterface->ShowMessage(GetText("machine_load_from_file_caption"),
-                                   ReplacePlaceholder(GetText("recent_missing"), "#file#", Name), TMessageType::Error,
-                                   mbOK, TModalResult::OK);
-        return false;
-    }
-    // The open machine is asked about (and kept on Cancel) before anything loads.
-    if (!MayDiscardMachine("machine_close_caption", "machine_close_prompt")) return false;
-    return LoadMachine(Name);
 }

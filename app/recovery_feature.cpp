@@ -14,6 +14,8 @@
 #include <QUndoStack>
 
 #include "app/appcontrol.h"
+#include "app/editing_feature.h"
+#include "app/file_feature.h"
 #include "app/message_renderer.h"
 #include "app/settings.h"
 #include "app/tests_panel.h"
@@ -160,7 +162,7 @@ std::string TRecoveryFeature::CopyPath() const {
 // ---------------------------------------------------------------- taking copies
 
 bool TRecoveryFeature::MachineUnsaved() const {
-    return Control.Machine && Control.IsModified();
+    return Control.Machine && Control.Document().IsModified();
 }
 
 bool TRecoveryFeature::HasUnsavedWork() const {
@@ -220,7 +222,7 @@ TRecoveryCopy TRecoveryFeature::TakeCopy() const {
     Copy.Time = Platform::SecondsSinceEpoch();
     if (Control.Machine) {
         TMachineGuard Guard(MachineLock());
-        Copy.MachineBytes = SerializeMachine(*Control.Machine, &Control.Selection);
+        Copy.MachineBytes = SerializeMachine(*Control.Machine, &Control.Editing().Selection());
         Copy.FileName = Control.FileName;
     }
     if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
@@ -325,8 +327,8 @@ bool TRecoveryFeature::Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachi
     if (Machine) {
         // A machine already open is asked about as before opening a file;
         // Cancel keeps the copy.
-        if (!Control.CloseMachine(false)) return false;
-        Control.PutRecoveredMachine(std::move(Machine), Copy.FileName);
+        if (!Control.Files().CloseMachine(false)) return false;
+        Control.Files().PutRecoveredMachine(std::move(Machine), Copy.FileName);
     }
     if (Panel && !Copy.TestsText.empty()) {
         Panel->MachineClosed();  // asks about unsaved tests before they go
@@ -344,15 +346,4 @@ void TRecoveryFeature::ReportDamaged(const std::string& Path) {
     const std::string Message = Aside.empty() ? Put(Text("recovery_damaged_kept"), "#file#", Path)
                                               : Put(Text("recovery_damaged"), "#file#", Aside);
     UserInterface.ShowMessage(Text("recovery_caption"), Message, TMessageType::Error, mbOK, TModalResult::OK);
-}
-
-// ---------------------------------------------------------------- the controller's side
-
-void TApplicationControl::PutRecoveredMachine(std::unique_ptr<TMachine> Restored, const std::string& Name) {
-    ShowNewMachine(std::move(Restored), Name);
-    Recovered = true;
-    // No save holds this machine: undoing back to where it came in still
-    // leaves it unsaved.
-    Doc.MarkUnsaved();
-    Doc.TellChanged();
 }

@@ -3,7 +3,8 @@
 // deterministic: no two transitions leaving a state share a symbol, and a
 // state's else transition always keeps at least one symbol. A fault of the
 // typed answer asks again; a fault of the situation ends.
-#include "app/appcontrol.h"
+#include "app/document.h"
+#include "app/editing_feature.h"
 #include "app/undo_commands.h"
 #include "model/machine.h"
 
@@ -34,7 +35,7 @@ TNewChoice NewChoice(const TMachine& Machine, const TState& From) {
 const char* NewSituationFault(const TNewChoice& Choice, const TState& From, const TState& To) {
     if (From.HasTransitionTo(&To)) return "new_state_event_exist_error";
     // With an else transition present, its last remaining symbol stays with it.
-    if (Choice.Available.IsEmpty() || (!Choice.ElseFree && TApplicationControl::CountSymbols(Choice.Available) == 1))
+    if (Choice.Available.IsEmpty() || (!Choice.ElseFree && Choice.Available.Count() == 1))
         return "new_state_event_no_symbols_available_error";
     return nullptr;
 }
@@ -64,7 +65,7 @@ TEditChoice EditChoice(const TMachine& Machine, const TTransition& Transition) {
 }
 
 const char* EditSituationFault(const TEditChoice& Choice) {
-    if (Choice.Available.IsEmpty() || (Choice.ElseExists && TApplicationControl::CountSymbols(Choice.Available) == 1))
+    if (Choice.Available.IsEmpty() || (Choice.ElseExists && Choice.Available.Count() == 1))
         return "edit_state_event_error_no_symbols_available";
     return nullptr;
 }
@@ -84,32 +85,32 @@ TState* StateOf(const TMachine& Machine, int Index) {
 
 }  // namespace
 
-void TApplicationControl::AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse) {
-    PushEdit(new TAddTransitionCommand(*Machine, From, To, Symbols, IsElse));
+void TEditingFeature::AddTransitionStep(TState* From, TState* To, const TSymbolSet& Symbols, bool IsElse) {
+    Steps.Push(new TAddTransitionCommand(*Context.Document.Machine, From, To, Symbols, IsElse));
 }
 
-void TApplicationControl::SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols) {
+void TEditingFeature::SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols) {
     if (Transition->Symbols == Symbols) return;
-    PushEdit(new TSymbolsCommand(*Machine, "undo_edit_symbols", Transition, &TTransition::Symbols, Symbols, true));
+    Steps.Push(new TSymbolsCommand(*Context.Document.Machine, "undo_edit_symbols", Transition, &TTransition::Symbols, Symbols, true));
 }
 
-void TApplicationControl::NewTransition(bool Retry) {
+void TEditingFeature::NewTransition(bool Retry) {
     if (!Editable() || StateHitCount < 2) return;
     const std::string Caption = "new_state_event_caption";
     const auto EndFlow = [this] {
-        Selection.ClearState();
+        Selected.ClearState();
         StateHitCount = 0;
     };
-    TState* From = Selection.Previous;
-    TState* To = Selection.State;
+    TState* From = Selected.Previous;
+    TState* To = Selected.State;
     if (!From || !To) return;
     const auto Create = [&](const std::string& Symbols, bool IsElse) {
         AddTransitionStep(From, To, TSymbolSet::FromText(Symbols), IsElse);
-        Selection.ClearState();
+        Selected.ClearState();
         StateHitCount = 0;
-        Viewer->RequestRedraw();
+        Seam.Redraw();
     };
-    const TNewChoice Choice = NewChoice(*Machine, *From);
+    const TNewChoice Choice = NewChoice(*Context.Document.Machine, *From);
     if (const char* Fault = NewSituationFault(Choice, *From, *To)) {
         ShowError(Caption, Fault);
         EndFlow();
@@ -135,15 +136,15 @@ void TApplicationControl::NewTransition(bool Retry) {
     }
 }
 
-void TApplicationControl::EditTransitionSymbols() {
+void TEditingFeature::EditTransitionSymbols() {
     if (!Editable()) return;
     const std::string Caption = "edit_state_event_caption";
-    TTransition* Transition = Selection.Transition;
+    TTransition* Transition = Selected.Transition;
     if (!Transition) {
         ShowError(Caption, "edit_state_event_error_no_symbols_available");
         return;
     }
-    const TEditChoice Choice = EditChoice(*Machine, *Transition);
+    const TEditChoice Choice = EditChoice(*Context.Document.Machine, *Transition);
     if (const char* Fault = EditSituationFault(Choice)) {
         ShowError(Caption, Fault);
         return;
@@ -162,13 +163,13 @@ void TApplicationControl::EditTransitionSymbols() {
     }
 }
 
-void TApplicationControl::AddTransition(int FromIndex, int ToIndex, const std::string& SymbolsTextOrEmptyForElse) {
+void TEditingFeature::AddTransition(int FromIndex, int ToIndex, const std::string& SymbolsTextOrEmptyForElse) {
     if (!Editable()) return;
-    TState* From = StateOf(*Machine, FromIndex);
-    TState* To = StateOf(*Machine, ToIndex);
+    TState* From = StateOf(*Context.Document.Machine, FromIndex);
+    TState* To = StateOf(*Context.Document.Machine, ToIndex);
     if (!From || !To) return;
     const std::string Caption = "new_state_event_caption";
-    const TNewChoice Choice = NewChoice(*Machine, *From);
+    const TNewChoice Choice = NewChoice(*Context.Document.Machine, *From);
     const char* Fault = NewSituationFault(Choice, *From, *To);
     const bool Else = SymbolsTextOrEmptyForElse.empty();
     if (!Fault && !(Else && Choice.ElseFree)) Fault = NewAnswerFault(Choice, SymbolsTextOrEmptyForElse);
@@ -180,14 +181,14 @@ void TApplicationControl::AddTransition(int FromIndex, int ToIndex, const std::s
     StateHitCount = 0;
 }
 
-void TApplicationControl::SetTransitionSymbolsText(int StateIndex, int TransitionIndex, const std::string& Text) {
+void TEditingFeature::SetTransitionSymbolsText(int StateIndex, int TransitionIndex, const std::string& Text) {
     if (!Editable()) return;
-    const TState* State = StateOf(*Machine, StateIndex);
+    const TState* State = StateOf(*Context.Document.Machine, StateIndex);
     if (!State || TransitionIndex < 0 || static_cast<std::size_t>(TransitionIndex) >= State->Transitions.size()) return;
     TTransition* Transition = State->Transitions[static_cast<std::size_t>(TransitionIndex)].get();
     // An else transition takes what the others leave; it has no symbols to set.
     if (Transition->Kind == ekElse) return;
-    const TEditChoice Choice = EditChoice(*Machine, *Transition);
+    const TEditChoice Choice = EditChoice(*Context.Document.Machine, *Transition);
     const char* Fault = EditSituationFault(Choice);
     if (!Fault) Fault = EditAnswerFault(Choice, Text);
     if (Fault) {
@@ -195,4 +196,10 @@ void TApplicationControl::SetTransitionSymbolsText(int StateIndex, int Transitio
         return;
     }
     SetSymbolsStep(Transition, TSymbolSet::FromText(Text));
+}
+
+bool TEditingFeature::AskSymbols(const std::string& CaptionKey, const std::string& PromptKey,
+                                 const TSymbolSet& Symbols, std::string& Value) {
+    return Context.UserInterface.InputQuery(Context.Text(CaptionKey),
+                                            Context.Text(PromptKey) + "\r\r" + Symbols.ToText(), Value);
 }

@@ -1,3 +1,4 @@
+#include "app/editing_feature.h"
 #include "app/transitions_panel.h"
 
 #include <QEvent>
@@ -149,8 +150,8 @@ void TTransitionsPanel::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         if (Control->Machine) {
-            Names = CanvasDigest(*Control->Machine, Control->Selection, Control->ViewFeature().Display().CompactLabels, cdNames) | 1;
-            Places = CanvasDigest(*Control->Machine, Control->Selection, Control->ViewFeature().Display().CompactLabels, cdPlaces) | 1;
+            Names = CanvasDigest(*Control->Machine, Control->Editing().Selection(), Control->ViewFeature().Display().CompactLabels, cdNames) | 1;
+            Places = CanvasDigest(*Control->Machine, Control->Editing().Selection(), Control->ViewFeature().Display().CompactLabels, cdPlaces) | 1;
         }
     }
     // A state dragged about changes only the positions: the transitions stay.
@@ -233,7 +234,7 @@ void TTransitionsPanel::ShowSelection() {
     TCanvasItem Selected;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Machine) Selected = SelectedCanvasItem(*Control->Machine, Control->Selection);
+        if (Control->Machine) Selected = SelectedCanvasItem(*Control->Machine, Control->Editing().Selection());
     }
     Updating = true;
     for (QTableWidget* Table : {Transitions, States}) {
@@ -256,7 +257,7 @@ void TTransitionsPanel::SymbolsEdited(int Row, int Column) {
     const QTableWidgetItem* Cell = Transitions->item(Row, Column);
     if (!Item.IsTransition() || !Cell) return;
     const std::string Typed = Cell->text().toStdString();
-    Control->SetTransitionSymbolsText(Item.State, Item.Transition, Typed);
+    Control->Editing().SetTransitionSymbolsText(Item.State, Item.Transition, Typed);
     // Refused input shows the transition's symbols again.
     Built = false;
     if (OnEdited) OnEdited();
@@ -267,7 +268,7 @@ void TTransitionsPanel::TransitionPicked() {
     if (!Control || Updating) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
-    Control->SelectTransition(Item.State, Item.Transition);
+    Control->Editing().SelectTransition(Item.State, Item.Transition);
     if (OnEdited) OnEdited();
 }
 
@@ -275,7 +276,7 @@ void TTransitionsPanel::StatePicked() {
     if (!Control || Updating) return;
     const TCanvasItem Item = RowItem(States, States->currentRow());
     if (!Item.IsState() || States->selectedItems().isEmpty()) return;
-    Control->SelectState(Item.State);
+    Control->Editing().SelectState(Item.State);
     if (OnEdited) OnEdited();
 }
 
@@ -310,7 +311,7 @@ void TTransitionsPanel::AddTyped() {
         TMachineGuard Guard(MachineLock());
         Before = Control->Machine->Transitions.size();
     }
-    Control->AddTransition(From, To, NewSymbols->text().toStdString());
+    Control->Editing().AddTransition(From, To, NewSymbols->text().toStdString());
     bool Added;
     {
         TMachineGuard Guard(MachineLock());
@@ -330,8 +331,8 @@ void TTransitionsPanel::DeleteCurrent() {
     if (!Control || !Control->Machine || Control->AnimationFeature().IsRunning()) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
-    Control->SelectTransition(Item.State, Item.Transition);
-    Control->DeleteSelected();
+    Control->Editing().SelectTransition(Item.State, Item.Transition);
+    Control->Editing().DeleteSelected();
     if (OnEdited) OnEdited();
     FollowMachine();
 }

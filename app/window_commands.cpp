@@ -6,7 +6,12 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include "app/tools_feature.h"
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/conversion_actions.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/window_tables.h"
 #include "app/new_machine_form.h"
@@ -31,22 +36,22 @@ TCommandTable TWindowTables::Files(TApplicationForm& W) {
                   [&W] { W.OfferNewMachine(); }),
              Idle("closeMachine", "menuclosemachine", Strip(Menu, 1), {},
                   [&W, C] {
-                      C->CloseMachine(false);
+                      C->Files().CloseMachine(false);
                       W.Views->UpdateSurface();
                       W.ApplyTranslation();
                   }),
              Idle("saveMachine", "menusavemachine", Strip(Menu, 2), {QKeySequence(Qt::CTRL | Qt::Key_S)},
                   [&W, C] {
-                      C->SaveMachine(W.MachineSaveDialog);
+                      C->Files().SaveMachine(W.FileControls().SaveDialog());
                       W.ApplyTranslation();
                   }),
              Idle("saveMachineAs", "menusavemachineas", Strip(Menu, 3), {},
                   [&W, C] {
-                      C->SaveMachineAs(W.MachineSaveDialog);
+                      C->Files().SaveMachineAs(W.FileControls().SaveDialog());
                       W.ApplyTranslation();
                   }),
              Idle("openMachine", "menuopenmachine", Strip(Menu, 4), {QKeySequence(Qt::CTRL | Qt::Key_O)},
-                  [&W, C] { W.ShowOpenedMachine(C->OpenMachine(W.MachineOpenDialog)); }),
+                  [&W, C] { W.ShowOpenedMachine(C->Files().OpenMachine(W.FileControls().OpenDialog())); }),
              Idle("exit", "menuexit", Strip(Menu, 5), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [&W] { W.close(); })}};
 }
 
@@ -107,12 +112,12 @@ TCommandTable TWindowTables::Editing(TApplicationForm& W) {
              Grid,
              Idle("undo", "undo_undo", ThemeIcon("edit-undo", QStyle::SP_ArrowBack), {QKeySequence(Qt::CTRL | Qt::Key_Z)},
                   [C] {
-                      C->Undo();
+                      C->Editing().History().Undo();
                       C->ViewFeature().RequestRedraw();
                   }),
              Idle("redo", "undo_redo", ThemeIcon("edit-redo", QStyle::SP_ArrowForward),
                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, [C] {
-                      C->Redo();
+                      C->Editing().History().Redo();
                       C->ViewFeature().RequestRedraw();
                   })}};
 }
@@ -124,23 +129,23 @@ TCommandTable TWindowTables::StateMenu(TApplicationForm& W) {
     // One row for the four kinds of a state.
     for (const TStateKindName& Kind : StateKinds)
         Table.Rows.push_back(Idle(Kind.CommandId, Kind.TextKey, Strip(Menu, Kind.Frame), {}, [C, Kind = Kind.Kind] {
-            C->SetSelectedStateKind(Kind);
+            C->Editing().SetSelectedStateKind(Kind);
             C->ViewFeature().RequestRedraw();
         }));
     TCommand First = Idle("makeFirst", "statepum_make_first", Strip(Menu, 4), {}, [C] {
-        C->MakeSelectedStateFirst();
+        C->Editing().MakeSelectedStateFirst();
         C->ViewFeature().RequestRedraw();
     });
-    First.Enabled = [C] { return !C->IsFirstStateSelected(); };
+    First.Enabled = [C] { return !C->Editing().IsFirstStateSelected(); };
     Table.Rows.push_back(First);
     Table.Rows.push_back(Idle("rotateFirstArrow", "statepum_fs_rotate_arrow", Strip(Menu, 5), {}, [&W, C] {
         std::string Answer;
         if (!W.AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
-        C->SetFirstStateArrowAngle(TApplicationControl::ParseAngle(Answer));
+        C->Editing().SetFirstStateArrowAngle(TEditingFeature::ParseAngle(Answer));
         C->ViewFeature().RequestRedraw();
     }));
     Table.Rows.push_back(Idle("deleteState", "statepum_delete", Strip(Menu, 6), {}, [C] {
-        C->DeleteSelected();
+        C->Editing().DeleteSelected();
         C->ViewFeature().RequestRedraw();
     }));
     return Table;
@@ -154,17 +159,17 @@ TCommandTable TWindowTables::TransitionMenu(TApplicationForm& W) {
         return [&W, C, CaptionKey, PromptKey, Radius] {
             std::string Answer;
             if (!W.AskNumber(CaptionKey, PromptKey, Answer)) return;
-            if (Radius) C->SetSelectedTransitionRadius(TApplicationControl::ParseRadius(Answer));
-            else C->SetSelectedTransitionRotation(TApplicationControl::ParseAngle(Answer));
+            if (Radius) C->Editing().SetSelectedTransitionRadius(TEditingFeature::ParseRadius(Answer));
+            else C->Editing().SetSelectedTransitionRotation(TEditingFeature::ParseAngle(Answer));
             C->ViewFeature().RequestRedraw();
         };
     };
-    const auto OnLoop = [C] { return C->IsLoopSelected(); };
+    const auto OnLoop = [C] { return C->Editing().IsLoopSelected(); };
     TCommand Symbols = Idle("editSymbols", "eventpum_edit_symbols", Strip(Menu, 0), {}, [C] {
-        C->EditTransitionSymbols();
+        C->Editing().EditTransitionSymbols();
         C->ViewFeature().RequestRedraw();
     });
-    Symbols.Enabled = [C] { return !C->IsElseTransitionSelected(); };
+    Symbols.Enabled = [C] { return !C->Editing().IsElseTransitionSelected(); };
     TCommand Radius = Idle("loopRadius", "eventpum_set_radius", Strip(Menu, 3), {},
                            AskLoop("set_state_event_radius_caption", "set_state_event_radius_prompt", true));
     Radius.Enabled = OnLoop;
@@ -176,12 +181,12 @@ TCommandTable TWindowTables::TransitionMenu(TApplicationForm& W) {
     Label.Check = TCheck::Toggle;
     Label.On = true;
     Label.Run = [C](bool On) {
-        C->SetSelectedLabelVisible(On);
+        C->Editing().SetSelectedLabelVisible(On);
         C->ViewFeature().RequestRedraw();
     };
     return {"transitions",
             {Symbols, Radius, Rotation, Label, Idle("deleteTransition", "eventpum_delete", Strip(Menu, 2), {}, [C] {
-                 C->DeleteSelected();
+                 C->Editing().DeleteSelected();
                  C->ViewFeature().RequestRedraw();
              })}};
 }
@@ -205,12 +210,12 @@ TCommandTable TWindowTables::Tools(TApplicationForm& W) {
     const TControl C{W};
     const auto Usable = [C] { return C->HasMachine() && !C->AnimationFeature().IsRunning(); };
     TCommand Compare = Idle("compare", "tools_compare", {}, {}, [&W, C] {
-        C->CompareWith(W.CompareDialog, [&W] { W.ShowAnimationResult(); });
+        C->Tools().CompareWith(W.EditControls().CompareDialog(), [&W] { W.ShowAnimationResult(); });
         C->ViewFeature().RequestRedraw();
     });
     Compare.Enabled = Usable;
     TCommand Minimise = Idle("minimise", "tools_minimise", {}, {}, [C] {
-        C->MinimiseMachine();
+        C->Tools().MinimiseMachine();
         C->ViewFeature().RequestRedraw();
     });
     Minimise.Enabled = Usable;
@@ -265,6 +270,9 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
 
 void TApplicationForm::MountCommands() {
     Commands = std::make_unique<TCommandActions>(*this, [this] { return AppControl && AppControl->AnimationFeature().IsRunning(); });
+    EditCtl = std::make_unique<TEditControls>(*this, *Commands, PopupMenu,
+                                              [this] { setWindowTitle(QString::fromStdString(FileCtl->Caption())); });
+    FileCtl = std::make_unique<TFileControls>(*this, [this](bool Opened) { ShowOpenedMachine(Opened); });
     Animations = std::make_unique<TAnimationControls>(*this, *Commands, *UserInterface, [this] { Views->SyncView(); });
     Views = std::make_unique<TViewControls>(*this, *Commands, [this] { Animations->RestyleVerdictBar(); });
     for (auto* Table : {&TWindowTables::Files, &TWindowTables::Export, &TWindowTables::Settings,

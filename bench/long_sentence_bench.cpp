@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
 #include "model/machine.h"
@@ -98,11 +100,11 @@ void BM_AnimatedMillionSymbolSentence(benchmark::State& State)
         }
         // One state with an else loop: every symbol goes round it.
         TApplicationControl& Control = Program.Control;
-        Control.NewMachine(TSymbolSet::FromText("0"));
-        Control.AddStateAt(Width / 2, Height / 2);
-        Control.SelectAt(Width / 2, Height / 2);
-        Control.SelectAt(Width / 2, Height / 2);
-        Control.NewTransition(false);
+        Control.Files().NewMachine(TSymbolSet::FromText("0"));
+        Control.Editing().AddStateAt(Width / 2, Height / 2);
+        Control.Editing().SelectAt(Width / 2, Height / 2);
+        Control.Editing().SelectAt(Width / 2, Height / 2);
+        Control.Editing().NewTransition(false);
         if (!Control.Machine || !Control.Machine->IsComplete()) {
             State.SkipWithError("the machine was not built");
             return;

@@ -22,6 +22,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "app/tools_feature.h"
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "random_machine_file.h"
 
@@ -54,7 +57,7 @@ struct TSession {
         const std::size_t Before = HeapInUse();
         Control = std::make_unique<TApplicationControl>(&Surface, std::string(VOSTREL_PROGRAM_DIR) + "/", &Ui);
         Control->ViewFeature().SetView(800, 600, 0, 0);
-        if (!Control->OpenMachineFile(Name)) std::abort();
+        if (!Control->Files().OpenMachineFile(Name)) std::abort();
         MachineBytes = HeapInUse() - Before;
     }
     QTemporaryDir Folder;
@@ -76,48 +79,48 @@ int FreeX(const TState& S) { return S.X % 120 == 0 ? S.X + 10 : S.X - 10; }
 void UndoRedo(benchmark::State& State, const std::function<void(TApplicationControl&)>& Edit) {
     TApplicationControl& Control = *Session().Control;
     Edit(Control);
-    if (!Control.CanUndo()) {
+    if (!Control.Editing().History().CanUndo()) {
         State.SkipWithError("the edit made no step");
         return;
     }
     bool Undone = false;
     for (auto _ : State) {
         if (Undone)
-            Control.Redo();
+            Control.Editing().History().Redo();
         else
-            Control.Undo();
+            Control.Editing().History().Undo();
         Undone = !Undone;
     }
-    if (Undone) Control.Redo();
-    Control.Undo();  // the next benchmark starts from the file's machine
+    if (Undone) Control.Editing().History().Redo();
+    Control.Editing().History().Undo();  // the next benchmark starts from the file's machine
 }
 
 void BM_UndoRedoMove(benchmark::State& State) {
     UndoRedo(State, [](TApplicationControl& C) {
         const TState& S = *C.Machine->States[StateCount / 2];
-        C.MoveStateTo(StateCount / 2, FreeX(S), S.Y);
+        C.Editing().MoveStateTo(StateCount / 2, FreeX(S), S.Y);
     });
 }
 
 void BM_UndoRedoStateKind(benchmark::State& State) {
     UndoRedo(State, [](TApplicationControl& C) {
-        C.SelectState(StateCount / 2);
-        C.SetSelectedStateKind(skFailAndEnd);
-        if (!C.CanUndo()) C.SetSelectedStateKind(skNormal);
+        C.Editing().SelectState(StateCount / 2);
+        C.Editing().SetSelectedStateKind(skFailAndEnd);
+        if (!C.Editing().History().CanUndo()) C.Editing().SetSelectedStateKind(skNormal);
     });
 }
 
 void BM_UndoRedoDeleteTransition(benchmark::State& State) {
     UndoRedo(State, [](TApplicationControl& C) {
-        C.SelectTransition(StateCount / 2, 1);
-        C.DeleteSelected();
+        C.Editing().SelectTransition(StateCount / 2, 1);
+        C.Editing().DeleteSelected();
     });
 }
 
 void BM_UndoRedoDeleteState(benchmark::State& State) {
     UndoRedo(State, [](TApplicationControl& C) {
-        C.SelectState(StateCount / 2);
-        C.DeleteSelected();
+        C.Editing().SelectState(StateCount / 2);
+        C.Editing().DeleteSelected();
     });
 }
 
@@ -126,12 +129,12 @@ void BM_UndoRedoAddState(benchmark::State& State) {
         // Beside the grid. The new state lacks transitions: undoing it looks
         // at every state for the incomplete overlay.
         const TViewMapping View = C.ViewFeature().Mapping();
-        C.AddStateAt(View.SurfaceX(-1000), View.SurfaceY(0));
+        C.Editing().AddStateAt(View.SurfaceX(-1000), View.SurfaceY(0));
     });
 }
 
 void BM_UndoRedoMinimise(benchmark::State& State) {
-    UndoRedo(State, [](TApplicationControl& C) { C.MinimiseMachine(); });
+    UndoRedo(State, [](TApplicationControl& C) { C.Tools().MinimiseMachine(); });
 }
 
 void BM_ModelMove(benchmark::State& State) {
@@ -153,8 +156,8 @@ void BM_HistoryMemory(benchmark::State& State) {
         // Earlier benchmarks leave a step to redo (a minimal machine among
         // them): a small edit frees it before the count starts.
         const TState& First = *Control.Machine->States[0];
-        Control.MoveStateTo(0, FreeX(First), First.Y);
-        Control.Undo();
+        Control.Editing().MoveStateTo(0, FreeX(First), First.Y);
+        Control.Editing().History().Undo();
         const std::size_t Before = HeapInUse();
         State.ResumeTiming();
         // Moves of different states, kind changes, label switches and
@@ -164,21 +167,21 @@ void BM_HistoryMemory(benchmark::State& State) {
             switch (Step % 4) {
             case 0: {
                 const TState& S = *Control.Machine->States[I];
-                Control.MoveStateTo(I, FreeX(S), S.Y);
+                Control.Editing().MoveStateTo(I, FreeX(S), S.Y);
                 break;
             }
             case 1:
-                Control.SelectState(I);
-                Control.Selection.State->Kind == skFailAndEnd ? Control.SetSelectedStateKind(skNormal)
-                                                                : Control.SetSelectedStateKind(skFailAndEnd);
+                Control.Editing().SelectState(I);
+                Control.Editing().Selection().State->Kind == skFailAndEnd ? Control.Editing().SetSelectedStateKind(skNormal)
+                                                                : Control.Editing().SetSelectedStateKind(skFailAndEnd);
                 break;
             case 2:
-                Control.SelectTransition(I, 0);
-                Control.SetSelectedLabelVisible(!Control.GetSelectedLabelVisible());
+                Control.Editing().SelectTransition(I, 0);
+                Control.Editing().SetSelectedLabelVisible(!Control.Editing().GetSelectedLabelVisible());
                 break;
             default:
-                Control.SelectTransition(I, 2);
-                Control.DeleteSelected();
+                Control.Editing().SelectTransition(I, 2);
+                Control.Editing().DeleteSelected();
             }
         }
         State.PauseTiming();
@@ -186,7 +189,7 @@ void BM_HistoryMemory(benchmark::State& State) {
         const std::size_t After = HeapInUse();
         State.counters["heap_MB"] = (double(After) - double(Before)) / 1e6;
         State.counters["machine_MB"] = double(Session().MachineBytes) / 1e6;
-        while (Control.CanUndo()) Control.Undo();
+        while (Control.Editing().History().CanUndo()) Control.Editing().History().Undo();
         State.ResumeTiming();
     }
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QIcon>
 
+#include "app/file_feature.h"
 #include "app/appcontrol.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 
     TApplicationForm ApplicationForm(ApplicationPath, Parameters);
     TNewMachineForm NewMachineForm(
-        [&ApplicationForm](const TSymbolSet& Alphabet) { return ApplicationForm.AppControl->NewMachine(Alphabet); },
+        [&ApplicationForm](const TSymbolSet& Alphabet) { return ApplicationForm.AppControl->Files().NewMachine(Alphabet); },
         &ApplicationForm);
     ApplicationForm.SetNewMachineForm(&NewMachineForm);
     TAppSplash AppSplash(ApplicationPath);

@@ -16,8 +16,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/transitions_panel.h"
@@ -69,15 +73,15 @@ protected:
     // q0 at (-100, 0) loops on 0 and goes to q1 on 1; q1 at (100, 0) accepts,
     // loops on 1 and goes back to q0 as its else transition.
     void BuildEndsInOne() {
-        ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
-        Control().AddStateAt(At(-100, 0).x(), At(-100, 0).y());
-        Control().AddStateAt(At(100, 0).x(), At(100, 0).y());
-        Control().AddTransition(0, 0, "0");
-        Control().AddTransition(0, 1, "1");
-        Control().AddTransition(1, 1, "1");
-        Control().AddTransition(1, 0, "");
-        Control().SelectState(1);
-        Control().SetSelectedStateKind(skAccept);
+        ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
+        Control().Editing().AddStateAt(At(-100, 0).x(), At(-100, 0).y());
+        Control().Editing().AddStateAt(At(100, 0).x(), At(100, 0).y());
+        Control().Editing().AddTransition(0, 0, "0");
+        Control().Editing().AddTransition(0, 1, "1");
+        Control().Editing().AddTransition(1, 1, "1");
+        Control().Editing().AddTransition(1, 0, "");
+        Control().Editing().SelectState(1);
+        Control().Editing().SetSelectedStateKind(skAccept);
         ASSERT_EQ(Machine().Transitions.size(), 4u);
         Ui.Asked.clear();
         Settle();
@@ -158,7 +162,7 @@ TEST_F(AccessibleEditing, TheDrawingListsStatesThenTransitionsWithNamesBoxesAndA
 TEST_F(AccessibleEditing, ActionsEditThroughTheControllerAndNamesFollowTheLanguage) {
     BuildEndsInOne();
     Named("q0 \u2192 q1: 1")->actionInterface()->doAction("select");
-    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Selection), (TCanvasItem{0, 1}));
+    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Editing().Selection()), (TCanvasItem{0, 1}));
     Named("q0, first, normal")->actionInterface()->doAction("rejecting-end");
     EXPECT_EQ(Machine().States[0]->Kind, skFailAndEnd);
     Named("q1, accepting")->actionInterface()->doAction("make-first");
@@ -166,7 +170,7 @@ TEST_F(AccessibleEditing, ActionsEditThroughTheControllerAndNamesFollowTheLangua
     Ui.Answers = {TModalResult::Yes};
     Named("q0 \u2192 q0: 1")->actionInterface()->doAction("delete");
     EXPECT_EQ(Machine().Transitions.size(), 3u);
-    Control().Undo();
+    Control().Editing().History().Undo();
     EXPECT_EQ(Machine().Transitions.size(), 4u);
 
     Form->Command("languageSlovak")->trigger();
@@ -180,17 +184,17 @@ TEST_F(AccessibleEditing, EditsAreAnnouncedAsItemsComeGoAndChange) {
     SetSurfaceAnnouncementListener(Record);
     BuildEndsInOne();
     Heard.clear();
-    Control().AddStateAt(At(0, 150).x(), At(0, 150).y());
+    Control().Editing().AddStateAt(At(0, 150).x(), At(0, 150).y());
     Settle();
     EXPECT_NE(std::find(Heard.begin(), Heard.end(), std::pair{QAccessible::ObjectCreated, QString("q1 \u2192 q0: else")}),
               Heard.end());  // the list grew by one at its end
     EXPECT_EQ(Canvas()->child(2)->text(QAccessible::Name), QString("q2, normal"));
 
     Heard.clear();
-    Control().SetTransitionSymbolsText(0, 0, "");
-    Control().SelectTransition(0, 0);
-    Control().SetTransitionSymbolsText(0, 0, "0");  // unchanged: nothing to hear
-    Control().AddTransition(2, 2, "01");
+    Control().Editing().SetTransitionSymbolsText(0, 0, "");
+    Control().Editing().SelectTransition(0, 0);
+    Control().Editing().SetTransitionSymbolsText(0, 0, "0");  // unchanged: nothing to hear
+    Control().Editing().AddTransition(2, 2, "01");
     Settle();
     EXPECT_NE(std::find(Heard.begin(), Heard.end(), std::pair{QAccessible::StateChanged, QString("q0 \u2192 q0: 0")}),
               Heard.end());
@@ -198,9 +202,9 @@ TEST_F(AccessibleEditing, EditsAreAnnouncedAsItemsComeGoAndChange) {
               Heard.end());
 
     Heard.clear();
-    Control().SelectState(2);
+    Control().Editing().SelectState(2);
     Ui.Answers = {TModalResult::Yes};
-    Control().DeleteSelected();
+    Control().Editing().DeleteSelected();
     Settle();
     EXPECT_EQ(Canvas()->childCount(), 6);
     EXPECT_TRUE(std::any_of(Heard.begin(), Heard.end(),
@@ -213,13 +217,13 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     Surface->setFocus();
     ASSERT_TRUE(Surface->hasFocus());
-    Control().SelectState(0);
+    Control().Editing().SelectState(0);
     Settle();
     const std::vector<TCanvasItem> Walk = {{1, -1}, {0, 0}, {0, 1}, {1, 0}, {1, 1}};
     for (const TCanvasItem& Item : Walk) {
         Key(Qt::Key_Tab);
         EXPECT_EQ(Surface->Focus, Item);
-        EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Selection), Item);
+        EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Editing().Selection()), Item);
     }
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(Surface->Focus, (TCanvasItem{1, 0}));
@@ -242,24 +246,24 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
     for (int K : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Up}) Key(K);
     EXPECT_EQ(Machine().States[0]->X, -40);
     EXPECT_EQ(Machine().States[0]->Y, -20);
-    Control().Undo();
+    Control().Editing().History().Undo();
     EXPECT_EQ(Machine().States[0]->X, -100);
     EXPECT_EQ(Machine().States[0]->Y, 0);
 
     // The menu key and Shift+F10 open the focused item's menu.
     Key(Qt::Key_Menu);
-    EXPECT_EQ(Popped, Form->StateMenu);
+    EXPECT_EQ(Popped, &Form->EditControls().StateMenu());
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     Popped = nullptr;
     Key(Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_EQ(Popped, Form->TransitionMenu);
+    EXPECT_EQ(Popped, &Form->EditControls().TransitionMenu());
     EXPECT_TRUE(Form->Command("editSymbols")->isEnabled());  // a loop on 0, not an else
     EXPECT_TRUE(Form->Command("loopRotation")->isEnabled());
 }
 
 TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewTransitionTool) {
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     Surface->setFocus();
@@ -282,7 +286,7 @@ TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewT
     ASSERT_EQ(Surface->Focus, (TCanvasItem{0, -1}));
     Key(Qt::Key_Return);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Control().Selection.State, Machine().States[0].get());
+    EXPECT_EQ(Control().Editing().Selection().State, Machine().States[0].get());
     EXPECT_EQ(Surface->Focus, (TCanvasItem{1, -1}));
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("1")};
@@ -331,22 +335,22 @@ TEST_F(TransitionsPanel, ListsTransitionsAndStatesAndFollowsTheSelectionBothWays
     EXPECT_EQ(Row(Panel->States, 0), (std::vector<std::string>{"q0", "normal", "yes", "-100, 0"}));
     EXPECT_EQ(Row(Panel->States, 1), (std::vector<std::string>{"q1", "accepting", "", "100, 0"}));
 
-    Control().SelectTransition(0, 1);
+    Control().Editing().SelectTransition(0, 1);
     Settle();
     EXPECT_EQ(Panel->Transitions->currentRow(), RowOf("q0", "q1"));
     Panel->Transitions->selectRow(RowOf("q1", "q1"));
-    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Selection), (TCanvasItem{1, 0}));
+    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Editing().Selection()), (TCanvasItem{1, 0}));
     Panel->States->selectRow(0);
-    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Selection), (TCanvasItem{0, -1}));
+    EXPECT_EQ(SelectedCanvasItem(Machine(), Control().Editing().Selection()), (TCanvasItem{0, -1}));
     // A move changes the position in its row, sorted by position or not.
     Panel->States->sortItems(TTransitionsPanel::ColPosition, Qt::AscendingOrder);
-    Control().MoveStateTo(1, -300, 40);
+    Control().Editing().MoveStateTo(1, -300, 40);
     Settle();
     EXPECT_EQ(Row(Panel->States, 0), (std::vector<std::string>{"q1", "accepting", "", "-300, 40"}));
     EXPECT_EQ(Row(Panel->States, 1)[3], "-100, 0");
 
     // Numbers sort as numbers: q10 after q9.
-    for (int I = 0; I < 9; ++I) Control().AddStateAt(At(-300 + I * 110, 200).x(), At(0, 200).y());
+    for (int I = 0; I < 9; ++I) Control().Editing().AddStateAt(At(-300 + I * 110, 200).x(), At(0, 200).y());
     Settle();
     ASSERT_EQ(Panel->States->rowCount(), 11);
     Panel->States->sortItems(TTransitionsPanel::ColState, Qt::DescendingOrder);
@@ -354,10 +358,10 @@ TEST_F(TransitionsPanel, ListsTransitionsAndStatesAndFollowsTheSelectionBothWays
 }
 
 TEST_F(TransitionsPanel, EditsAddsAndDeletesWithTheDialogsChecks) {
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
-    Control().AddStateAt(At(-100, 0).x(), At(-100, 0).y());
-    Control().AddStateAt(At(100, 0).x(), At(100, 0).y());
-    Control().AddTransition(0, 0, "0");
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
+    Control().Editing().AddStateAt(At(-100, 0).x(), At(-100, 0).y());
+    Control().Editing().AddStateAt(At(100, 0).x(), At(100, 0).y());
+    Control().Editing().AddTransition(0, 0, "0");
     ShowPanel();
 
     // Typed in the add row; a name that is no state is refused by name.
@@ -387,13 +391,13 @@ TEST_F(TransitionsPanel, EditsAddsAndDeletesWithTheDialogsChecks) {
     EXPECT_EQ(Machine().States[0]->Transitions[0]->Symbols, TSymbolSet::FromText("0"));
     EXPECT_EQ(Panel->Transitions->item(RowOf("q0", "q0"), TTransitionsPanel::ColSymbols)->text(), "0");
     // A good edit goes through as one undo step.
-    Control().AddStateAt(At(0, 200).x(), At(0, 200).y());
-    Control().AddTransition(2, 2, "0");
+    Control().Editing().AddStateAt(At(0, 200).x(), At(0, 200).y());
+    Control().Editing().AddTransition(2, 2, "0");
     Settle();
     Panel->Transitions->item(RowOf("q2", "q2"), TTransitionsPanel::ColSymbols)->setText("01");
     EXPECT_EQ(Machine().States[2]->Transitions[0]->Symbols, TSymbolSet::FromText("01"));
     EXPECT_EQ(Panel->Transitions->item(RowOf("q2", "q2"), TTransitionsPanel::ColSymbols)->text(), "01");
-    Control().Undo();
+    Control().Editing().History().Undo();
     EXPECT_EQ(Machine().States[2]->Transitions[0]->Symbols, TSymbolSet::FromText("0"));
 
     // The Delete key on a row deletes its transition after the question.

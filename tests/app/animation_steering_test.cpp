@@ -7,6 +7,8 @@
 #include <fstream>
 #include <random>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app_test_support.h"
@@ -211,7 +213,7 @@ TEST_F(RunTraceTest, StepsAndVerdictAgreeWithTheSentenceTest) {
 
 TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     Press(100, 0);
-    Control->SetSelectedStateKind(skAcceptAndEnd);
+    Control->Editing().SetSelectedStateKind(skAcceptAndEnd);
     const TRunTrace Trace = TraceRun(*Control->Machine, "0110");
     EXPECT_EQ(Trace.Read, 2u);
     EXPECT_EQ(Trace.Final, 1u);
@@ -299,13 +301,13 @@ protected:
     void SetUp() override {
         TControlFixture::SetUp();
         ASSERT_TRUE(Files.isValid());
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         AddState(0, 0);
     }
     std::string Name(int I) const { return Files.path().toStdString() + "/m" + std::to_string(I) + ".mch"; }
     void SaveAs(const std::string& FileName) {
         Ui.Files = {FileName};
-        ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+        ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     }
     QTemporaryDir Files;
     TFileDialog Dialog;
@@ -315,18 +317,18 @@ TEST_F(RecentFiles, KeepTheLastEightNewestFirstWithoutRepeats) {
     for (int I = 0; I < 10; ++I) SaveAs(Name(I));
     std::vector<std::string> Expected;
     for (int I = 9; I >= 2; --I) Expected.push_back(Name(I));
-    EXPECT_EQ(Control->RecentFiles().List(), Expected);
+    EXPECT_EQ(Control->Files().RecentFiles().List(), Expected);
 
     // Opening one again moves it to the front.
     Ui.Answers = {TModalResult::No};  // the open machine is not saved
-    ASSERT_TRUE(Control->OpenRecentFile(Name(5)));
+    ASSERT_TRUE(Control->Files().OpenRecentFile(Name(5)));
     EXPECT_EQ(Control->FileName, Name(5));
     Expected.erase(std::find(Expected.begin(), Expected.end(), Name(5)));
     Expected.insert(Expected.begin(), Name(5));
-    EXPECT_EQ(Control->RecentFiles().List(), Expected);
+    EXPECT_EQ(Control->Files().RecentFiles().List(), Expected);
     // And the list outlives the program.
     TApplicationControl Again(&Surface, RuntimePath(), &Ui);
-    EXPECT_EQ(Again.RecentFiles().List(), Expected);
+    EXPECT_EQ(Again.Files().RecentFiles().List(), Expected);
 }
 
 TEST_F(RecentFiles, AFileThatIsGoneIsReportedAndDroppedAndTheOpenMachineStays) {
@@ -334,11 +336,11 @@ TEST_F(RecentFiles, AFileThatIsGoneIsReportedAndDroppedAndTheOpenMachineStays) {
     SaveAs(Name(2));
     ASSERT_TRUE(std::filesystem::remove(Name(1)));
     Ui.Asked.clear();
-    EXPECT_FALSE(Control->OpenRecentFile(Name(1)));
+    EXPECT_FALSE(Control->Files().OpenRecentFile(Name(1)));
     ASSERT_EQ(Ui.Asked.size(), 1u);  // no question about the open machine first
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
     EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name(1)));
-    EXPECT_EQ(Control->RecentFiles().List(), std::vector<std::string>{Name(2)});
+    EXPECT_EQ(Control->Files().RecentFiles().List(), std::vector<std::string>{Name(2)});
     EXPECT_TRUE(Control->HasMachine());
     EXPECT_EQ(Control->FileName, Name(2));
 }

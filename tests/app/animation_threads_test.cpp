@@ -87,7 +87,7 @@ TEST_F(AppAnimation, RefusesWhatWouldChangeTheMachineWhileRunning) {
     } Window;
     Ui.Asked.clear();
     EXPECT_FALSE(Control->CanCloseApplication(Window));
-    EXPECT_FALSE(Control->CloseMachine(true));
+    EXPECT_FALSE(Control->Files().CloseMachine(true));
     EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::NotTested);
     Control->AnimationFeature().AnimateSentence([] { ADD_FAILURE() << "a second animation"; });
     EXPECT_TRUE(Ui.Asked.empty());
@@ -106,7 +106,7 @@ TEST_F(AppAnimation, EscStopsAtOnceAndTheMachineCanGoRightAfter) {
     EXPECT_FALSE(Control->AnimationFeature().IsRunning());
     EXPECT_FALSE(Control->ViewFeature().SentenceMessage().IsVisible());
     // The step still queued for the machine must not outlive it.
-    ASSERT_TRUE(Control->CloseMachine(true));
+    ASSERT_TRUE(Control->Files().CloseMachine(true));
     const int Before = Draws;
     Spin([&] { return Draws > Before + 3; }, 500);
     Control->AnimationFeature().Stop();  // without an animation: nothing

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/file_feature.h"
+#include "app/tools_feature.h"
+#include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "app/message_renderer.h"
 #include "model/machine.h"
@@ -237,20 +240,14 @@ protected:
     static int SY(int MY) { return Height / 2 + MY; }
     // A click at a model point as the view stands (an opened machine is
     // fitted or centred).
-    void AddState(int MX, int MY) {
-        const TViewMapping View = Control->ViewFeature().Mapping();
-        Control->AddStateAt(View.SurfaceX(MX), View.SurfaceY(MY));
-    }
-    void Press(int MX, int MY) {
-        const TViewMapping View = Control->ViewFeature().Mapping();
-        Control->SelectAt(View.SurfaceX(MX), View.SurfaceY(MY));
-    }
+    void AddState(int MX, int MY) { Control->Editing().AddStateAt(Control->ViewFeature().Mapping().SurfaceX(MX), Control->ViewFeature().Mapping().SurfaceY(MY)); }
+    void Press(int MX, int MY) { Control->Editing().SelectAt(Control->ViewFeature().Mapping().SurfaceX(MX), Control->ViewFeature().Mapping().SurfaceY(MY)); }
 
     // Joins the states at the two model points with the new-transition tool.
     void Join(int AX, int AY, int BX, int BY) {
         Press(AX, AY);
         Press(BX, BY);
-        Control->NewTransition(false);
+        Control->Editing().NewTransition(false);
     }
 
     // The texts of the recorded boxes and prompts, in order.
@@ -270,7 +267,7 @@ protected:
     // and goes to B on 1; B at (100, 0) accepts, loops on 1 and goes back to
     // A as its else transition.
     void BuildEndsInOne() {
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         AddState(-100, 0);
         AddState(100, 0);
         Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
@@ -280,7 +277,7 @@ protected:
         Join(100, 0, 100, 0);
         Join(100, 0, -100, 0);
         Press(100, 0);
-        Control->SetSelectedStateKind(skAccept);
+        Control->Editing().SetSelectedStateKind(skAccept);
         ASSERT_TRUE(Control->Machine->IsComplete());
         ASSERT_EQ(Control->Machine->Transitions.size(), 4u);
         Ui.Asked.clear();

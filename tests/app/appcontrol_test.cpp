@@ -8,6 +8,7 @@
 
 #include "app_test_support.h"
 #include "render/renderer.h"
+#include "app/file_feature.h"
 #include "app/settings.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(AppCore, PlacementWrittenOnCloseIsRestoredOnTheNextStart) {
 }
 
 TEST_F(AppCore, CloseQueryAsksAboutAnOpenMachineAndRefusesDuringAnAnimation) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);  // unsaved, so the question comes
     TRecordingWindow Window;
     Window.Placement = {1, 2, 3, 4, false};

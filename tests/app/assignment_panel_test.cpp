@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/assignment_dock.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
@@ -96,7 +98,7 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
     EXPECT_EQ(Dock->StatementLabel->text().toStdString(), "Accept the sentences that hold an a.");
     EXPECT_EQ(Dock->HeaderLabel->text().toStdString(), "Alphabet: ab\nAt most 2 states");
 
-    ASSERT_TRUE(Form->AppControl->OpenMachineFile(WrongFile));
+    ASSERT_TRUE(Form->AppControl->Files().OpenMachineFile(WrongFile));
     QTest::keyClick(Form.get(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Not right yet. Score 80.");
     EXPECT_EQ(Shown(Dock->SentenceLabel), "Your machine rejects \"a\", but it should accept it.");
@@ -116,7 +118,7 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
     ASSERT_TRUE(Spin([this] { return !Form->AppControl->AnimationFeature().IsRunning(); }));
 
     // Any change of the machine takes the result away: it was about the old one.
-    Form->AppControl->SelectState(1);
+    Form->AppControl->Editing().SelectState(1);
     Form->Command("stateAccepting")->trigger();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "");
     EXPECT_FALSE(Dock->ShowButton->isVisible());
@@ -127,7 +129,7 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
 TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
     Start({TaskFile});
     NewForm = std::make_unique<TNewMachineForm>(
-        [this](const TSymbolSet& Alphabet) { return Form->AppControl->NewMachine(Alphabet); });
+        [this](const TSymbolSet& Alphabet) { return Form->AppControl->Files().NewMachine(Alphabet); });
     Form->SetNewMachineForm(NewForm.get());
     Form->Command("languageEnglish")->trigger();
     // File > New with the task open: its alphabet is offered, ticked, and

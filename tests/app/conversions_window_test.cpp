@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QTest>
 
+#include "app/tools_feature.h"
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app_test_support.h"
 #include "model/regular_expression.h"
@@ -115,25 +118,25 @@ protected:
 };
 
 TEST_F(ConversionsWindow, ArrangeStatesIsOneStepThatUndoesExactly) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
     Machine().Transitions[0]->Angle = 12.5;  // a loop turned by hand, not to a whole degree
     Trigger("arrangeStatesAction");
     ExpectLaidOut(Machine());
     EXPECT_TRUE(Ui.Asked.empty());
-    EXPECT_EQ(Control().UndoText(), T("undo_arrange"));
+    EXPECT_EQ(Control().Editing().History().UndoText(), T("undo_arrange"));
     const int LaidX = Machine().States[1]->X;
-    Control().Undo();
+    Control().Editing().History().Undo();
     EXPECT_EQ(Machine().States[1]->X, 40);
     EXPECT_EQ(Machine().Transitions[0]->Angle, 12.5);
-    EXPECT_FALSE(Control().CanUndo());
-    Control().Redo();
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
+    Control().Editing().History().Redo();
     EXPECT_EQ(Machine().States[1]->X, LaidX);
 }
 
 TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
     const std::string Other = HoldsTwo();
     const std::string Open = EndsInOne();
-    ASSERT_TRUE(Control().OpenMachineFile(Open));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Open));
     struct : TFileReport {
         void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
     } Report;
@@ -142,11 +145,11 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
     ASSERT_TRUE(Original && Second);
 
     Trigger("complementAction");
-    EXPECT_EQ(Control().UndoText(), T("undo_complement"));
+    EXPECT_EQ(Control().Editing().History().UndoText(), T("undo_complement"));
     EachSentence("01", 6, [&](const std::string& S) { EXPECT_NE(Accepts(Machine(), S), Accepts(*Original, S)) << S; });
     ExpectLaidOut(Machine());
-    Control().Undo();
-    EXPECT_FALSE(Control().CanUndo());
+    Control().Editing().History().Undo();
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
 
     const std::map<std::string, std::function<bool(bool, bool)>> Operations{
         {"combineUnionAction", [](bool A, bool B) { return A || B; }},
@@ -163,27 +166,27 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
         EachSentence("012", 5, [&](const std::string& S) {
             EXPECT_EQ(Accepts(Machine(), S), Expected(Accepts(*Original, S), Accepts(*Second, S))) << Name << " " << S;
         });
-        Control().Undo();  // one step back to the open machine, alphabet and all
+        Control().Editing().History().Undo();  // one step back to the open machine, alphabet and all
         EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("01")) << Name;
         EXPECT_EQ(Machine().States.size(), 2u) << Name;
-        EXPECT_FALSE(Control().CanUndo()) << Name;
+        EXPECT_FALSE(Control().Editing().History().CanUndo()) << Name;
     }
 
     // An incomplete machine, open or in the file, is refused and nothing changes.
     Ui.Files = {Incomplete()};
     Trigger("combineUnionAction");
     EXPECT_EQ(Ui.Asked.back().Text, T("machine_determine_sentence_error_incomplete"));
-    EXPECT_FALSE(Control().CanUndo());
-    ASSERT_TRUE(Control().OpenMachineFile(Incomplete()));
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Incomplete()));
     Ui.Asked.clear();
     Trigger("complementAction");
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_incomplete"));
-    EXPECT_FALSE(Control().CanUndo());
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
 }
 
 TEST_F(ConversionsWindow, TheMachinesExpressionReadsBackToItsLanguageInBothNotations) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
     Trigger("expressionOfMachineAction");
     ASSERT_EQ(Ui.ExpressionBoxes.size(), 1u);
     const TExpressionBox& Box = Ui.ExpressionBoxes[0];
@@ -202,7 +205,7 @@ TEST_F(ConversionsWindow, TheMachinesExpressionReadsBackToItsLanguageInBothNotat
 }
 
 TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistakesAreShownBesideTheField) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
     // A malformed answer is refused in the dialog, then corrected.
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b", false, true, ""},
                             TScriptedUserInterface::TExpressionAnswer{"a+b", true, false, "abc"}};
@@ -215,7 +218,7 @@ TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistak
     EachSentence("abc", 3, [&](const std::string& S) { EXPECT_EQ(Accepts(Machine(), S), S == "a" || S == "b") << S; });
     EXPECT_TRUE(Machine().IsComplete());
     ExpectLaidOut(Machine());
-    EXPECT_FALSE(Control().CanUndo());
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
     EXPECT_TRUE(Control().FileName.empty());
 
     // Cancelled in the dialog, or the question answered No: nothing changes.
@@ -251,7 +254,7 @@ TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedAndCancelStopsTheConstruct
 }
 
 TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesApart) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOneTwice()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOneTwice()));
     auto Replaced = [](std::string Text, const std::string& Key, const std::string& Value) {
         const auto At = Text.find(Key);
         return At == std::string::npos ? Text : Text.replace(At, Key.size(), Value);
@@ -271,13 +274,13 @@ TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesAp
                  "#b#", "q0"),
     };
     for (int I = 0; I < 3; ++I) {
-        Control().SelectState(Chosen[I].first);
-        Control().SelectState(Chosen[I].second);
+        Control().Editing().SelectState(Chosen[I].first);
+        Control().Editing().SelectState(Chosen[I].second);
         Trigger("equivalentStatesAction");
         EXPECT_EQ(Ui.Asked.back().Text, Classes + Expected[I]) << I;
     }
     // Once minimised, no two states are alike: no class to name.
-    Control().MinimiseMachine();
+    Control().Tools().MinimiseMachine();
     Ui.Asked.clear();
     Trigger("equivalentStatesAction");
     ASSERT_FALSE(Ui.Asked.empty());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/file_feature.h"
 #include "app_test_support.h"
 
 namespace {
@@ -32,14 +33,14 @@ TEST_F(DocumentListeners, HearTheMachineComeAndGoInOrderUntilRemoved) {
     Document.AddListener(Second);
 
     // A machine read over none, then drawn: no close before the load.
-    ASSERT_TRUE(Control->OpenMachineFile(VOSTREL_TEST_DATA "/sample_machine.mch"));
+    ASSERT_TRUE(Control->Files().OpenMachineFile(VOSTREL_TEST_DATA "/sample_machine.mch"));
     Control->ViewFeature().Draw();
     EXPECT_EQ(Heard, (std::vector<std::string>{"first loaded sample_machine.mch", "second loaded sample_machine.mch",
                                                "first drawing", "second drawing"}));
 
     Heard.clear();
     Document.RemoveListener(First);
-    ASSERT_TRUE(Control->CloseMachine(true));
+    ASSERT_TRUE(Control->Files().CloseMachine(true));
     // Without a machine nothing is drawn, so no one is asked.
     Control->ViewFeature().Draw();
     EXPECT_EQ(Heard, (std::vector<std::string>{"second closed"}));

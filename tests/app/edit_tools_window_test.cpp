@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app_test_support.h"
 
@@ -87,14 +89,14 @@ protected:
 };
 
 TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
     Form->ApplyTranslation();
     EXPECT_FALSE(Form->Command("undo")->isEnabled());
     EXPECT_FALSE(Form->Command("redo")->isEnabled());
     EXPECT_EQ(Form->Command("undo")->text().toStdString(), T("undo_undo"));
     EXPECT_EQ(Caption().back(), 'h');  // the file name, no mark
 
-    Control().MoveStateTo(1, 300, 100);
+    Control().Editing().MoveStateTo(1, 300, 100);
     EXPECT_TRUE(Form->Command("undo")->isEnabled());
     EXPECT_EQ(Form->Command("undo")->text().toStdString(), Replaced(T("undo_undo_named"), "#what#", T("undo_move_state")));
     EXPECT_EQ(Caption().substr(Caption().size() - 2), " *");
@@ -117,17 +119,17 @@ TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
     Form->Command("saveMachine")->trigger();
     EXPECT_EQ(Caption().back(), 'h');
     Ui.Answers = {TModalResult::No};
-    ASSERT_TRUE(Control().CloseMachine(false));
+    ASSERT_TRUE(Control().Files().CloseMachine(false));
     Form->ApplyTranslation();
     EXPECT_EQ(Caption(), T("appformcaption"));
     EXPECT_FALSE(Form->Command("undo")->isEnabled());
-    ASSERT_TRUE(Control().OpenMachineFile(WorkDir.path().toStdString() + "/ends.mch"));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(WorkDir.path().toStdString() + "/ends.mch"));
     EXPECT_EQ(Control().Machine->States[1]->X, 300);
-    EXPECT_FALSE(Control().IsModified());
+    EXPECT_FALSE(Control().Document().IsModified());
 }
 
 TEST_F(EditToolsWindow, MinimiseIsOneStepAndSaysHowManyStatesAreLeft) {
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOneTwice()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOneTwice()));
     Form->Command("minimise")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("tools_minimise_caption"));
@@ -139,19 +141,19 @@ TEST_F(EditToolsWindow, MinimiseIsOneStepAndSaysHowManyStatesAreLeft) {
     EXPECT_EQ(Ui.Asked.back().Text, T("tools_minimise_minimal"));
     Form->Command("undo")->trigger();
     EXPECT_EQ(Control().Machine->States.size(), 3u);
-    EXPECT_FALSE(Control().CanUndo());
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
 
     Ui.Asked.clear();
-    ASSERT_TRUE(Control().OpenMachineFile(Incomplete()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Incomplete()));
     Form->Command("minimise")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_incomplete"));
-    EXPECT_FALSE(Control().CanUndo());
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
 }
 
 TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     const std::string Same = EndsInOneTwice(), Other = HoldsOne(), Part = Incomplete();
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
 
     Ui.Files = {Same};
     Form->Command("compare")->trigger();
@@ -162,11 +164,11 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     // The automaton XML is offered and read too.
     EXPECT_NE(Ui.Asked[0].Dialog.Filter.find("*.mch;*.jff"), std::string::npos) << Ui.Asked[0].Dialog.Filter;
     const std::string Jff = std::filesystem::path(Same).replace_extension(".jff").string();
-    ASSERT_TRUE(Control().OpenMachineFile(Same));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Same));
     TFileDialog Dialog;
     Ui.Files = {Jff};
-    ASSERT_TRUE(Control().SaveMachineAs(Dialog));
-    ASSERT_TRUE(Control().OpenMachineFile(EndsInOne()));
+    ASSERT_TRUE(Control().Files().SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
     Ui.Asked.clear();
     Ui.Files = {Jff};
     Form->Command("compare")->trigger();
@@ -208,7 +210,7 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
 
     // An incomplete open machine is refused before any file is asked for.
     Ui.Asked.clear();
-    ASSERT_TRUE(Control().OpenMachineFile(Part));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Part));
     Form->Command("compare")->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_incomplete"));

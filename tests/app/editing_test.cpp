@@ -7,7 +7,7 @@ namespace {
 class AppEditing : public TControlFixture {
 protected:
     void TwoStatesJoined() {
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         AddState(0, 0);
         AddState(200, 0);
         Ui.Answers = {TModalResult::No};
@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(AppEditing, PlacingStatesReevaluatesTheIncompleteOverlay) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("0")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("0")));
     EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
     EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     AddState(0, 0);
@@ -35,13 +35,13 @@ TEST_F(AppEditing, PlacingStatesReevaluatesTheIncompleteOverlay) {
 TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     TwoStatesJoined();
     Press(0, 300);
-    Control->DeleteSelected();
+    Control->Editing().DeleteSelected();
     EXPECT_TRUE(Ui.Asked.empty());
 
     Press(100, 0);
-    ASSERT_TRUE(Control->IsTransitionSelected());
+    ASSERT_TRUE(Control->Editing().IsTransitionSelected());
     Ui.Answers = {TModalResult::No};
-    Control->DeleteSelected();
+    Control->Editing().DeleteSelected();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("delete_object_caption"));
     EXPECT_EQ(Ui.Asked[0].Text, T("delete_event_prompt"));
@@ -51,61 +51,61 @@ TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
 
     Press(200, 0);
     Ui.Answers = {TModalResult::Yes};
-    Control->DeleteSelected();
+    Control->Editing().DeleteSelected();
     EXPECT_EQ(Ui.Asked.back().Text, T("delete_state_prompt"));
     EXPECT_EQ(Control->Machine->States.size(), 1u);
     EXPECT_TRUE(Control->Machine->Transitions.empty());
-    EXPECT_EQ(Control->StateHitCount, 0);
+    EXPECT_EQ(Control->Editing().StateHits(), 0);
 
     // Deleting the last state keeps the machine open and incomplete.
     Press(0, 0);
     Ui.Answers = {TModalResult::Yes};
-    Control->DeleteSelected();
+    Control->Editing().DeleteSelected();
     EXPECT_TRUE(Control->HasMachine());
     EXPECT_TRUE(Control->Machine->States.empty());
     EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppEditing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
-    Control->CopySymbolsToClipboard();  // no machine: only emptied
+    Control->Editing().CopySymbolsToClipboard();  // no machine: only emptied
     EXPECT_EQ(Ui.ClipboardClears, 1);
     EXPECT_FALSE(Ui.Clipboard.has_value());
 
     TwoStatesJoined();
     Press(100, 0);
-    Control->CopySymbolsToClipboard();
+    Control->Editing().CopySymbolsToClipboard();
     EXPECT_EQ(Ui.Clipboard, std::optional<std::string>("01"));
 
     Press(0, 0);
-    Control->CopySymbolsToClipboard();
+    Control->Editing().CopySymbolsToClipboard();
     EXPECT_EQ(Ui.Clipboard, std::optional<std::string>(""));
 
     Control->AnimationFeature().HoldForTest(true);  // refused while an animation runs
-    Control->CopySymbolsToClipboard();
+    Control->Editing().CopySymbolsToClipboard();
     EXPECT_EQ(Ui.ClipboardClears, 3);
     Control->AnimationFeature().HoldForTest(false);
 }
 
 TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
-    Control->AddStateAt(SX(0), SY(0));
-    Control->SelectAt(SX(0), SY(0));
-    Control->DeleteSelected();
-    Control->NewTransition(false);
-    Control->EditTransitionSymbols();
-    EXPECT_FALSE(Control->IsStateSelected());
+    Control->Editing().AddStateAt(SX(0), SY(0));
+    Control->Editing().SelectAt(SX(0), SY(0));
+    Control->Editing().DeleteSelected();
+    Control->Editing().NewTransition(false);
+    Control->Editing().EditTransitionSymbols();
+    EXPECT_FALSE(Control->Editing().IsStateSelected());
     EXPECT_TRUE(Ui.Asked.empty());
 
     TwoStatesJoined();
     Press(0, 0);
     Control->AnimationFeature().HoldForTest(true);
-    EXPECT_FALSE(Control->IsStateSelected());
+    EXPECT_FALSE(Control->Editing().IsStateSelected());
     AddState(-300, 0);
     Press(200, 0);
-    Control->SetSelectedStateKind(skAccept);
-    Control->DeleteSelected();
+    Control->Editing().SetSelectedStateKind(skAccept);
+    Control->Editing().DeleteSelected();
     Control->AnimationFeature().HoldForTest(false);
     EXPECT_EQ(Control->Machine->States.size(), 2u);
-    EXPECT_EQ(Control->Selection.State, Control->Machine->States[0].get());
+    EXPECT_EQ(Control->Editing().Selection().State, Control->Machine->States[0].get());
     EXPECT_EQ(Control->Machine->States[0]->Kind, skNormal);
     EXPECT_TRUE(Ui.Asked.empty());
 }
@@ -113,22 +113,22 @@ TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
 TEST_F(AppEditing, StateAndTransitionSettersReachTheModel) {
     TwoStatesJoined();
     Press(200, 0);
-    EXPECT_TRUE(Control->IsStateSelected());
-    EXPECT_FALSE(Control->IsFirstStateSelected());
-    Control->SetSelectedStateKind(skFailAndEnd);
+    EXPECT_TRUE(Control->Editing().IsStateSelected());
+    EXPECT_FALSE(Control->Editing().IsFirstStateSelected());
+    Control->Editing().SetSelectedStateKind(skFailAndEnd);
     EXPECT_EQ(Control->Machine->States[1]->Kind, skFailAndEnd);
-    Control->MakeSelectedStateFirst();
-    EXPECT_TRUE(Control->IsFirstStateSelected());
+    Control->Editing().MakeSelectedStateFirst();
+    EXPECT_TRUE(Control->Editing().IsFirstStateSelected());
 
     Press(100, 0);
-    EXPECT_TRUE(Control->IsTransitionSelected());
-    EXPECT_FALSE(Control->IsLoopSelected());
-    EXPECT_FALSE(Control->IsElseTransitionSelected());
-    EXPECT_TRUE(Control->GetSelectedLabelVisible());
-    Control->SetSelectedLabelVisible(false);
-    EXPECT_FALSE(Control->GetSelectedLabelVisible());
+    EXPECT_TRUE(Control->Editing().IsTransitionSelected());
+    EXPECT_FALSE(Control->Editing().IsLoopSelected());
+    EXPECT_FALSE(Control->Editing().IsElseTransitionSelected());
+    EXPECT_TRUE(Control->Editing().GetSelectedLabelVisible());
+    Control->Editing().SetSelectedLabelVisible(false);
+    EXPECT_FALSE(Control->Editing().GetSelectedLabelVisible());
     std::string Text = "stale";
-    Control->GetTransitionSymbolsText(Text);
+    Control->Editing().GetTransitionSymbolsText(Text);
     EXPECT_EQ(Text, "01");
 }
 
@@ -143,8 +143,8 @@ TEST(AppInputNumbers, AnglesKeepTheirSignAndRadiiStayInRange) {
         {"150", 150, 150}, {"360", 0, 150}, {"-400", -40, 30},
     };
     for (const auto& C : Cases) {
-        EXPECT_EQ(TApplicationControl::ParseAngle(C.Text), C.Angle) << C.Text;
-        EXPECT_EQ(TApplicationControl::ParseRadius(C.Text), C.Radius) << C.Text;
+        EXPECT_EQ(TEditingFeature::ParseAngle(C.Text), C.Angle) << C.Text;
+        EXPECT_EQ(TEditingFeature::ParseRadius(C.Text), C.Radius) << C.Text;
     }
 }
 
@@ -157,16 +157,16 @@ TEST_F(AppEditing, ASentenceTestClearsTheSelectedStateOnlyWhenItRuns) {
     BuildEndsInOne();
     Press(-100, 0);
     TState* A = Control->Machine->States[0].get();
-    ASSERT_EQ(Control->Selection.State, A);
+    ASSERT_EQ(Control->Editing().Selection().State, A);
     Ui.Inputs = {std::string("1")};
     EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::Accepted);
-    EXPECT_EQ(Control->Selection.State, nullptr);
-    EXPECT_EQ(Control->Selection.Previous, A);
+    EXPECT_EQ(Control->Editing().Selection().State, nullptr);
+    EXPECT_EQ(Control->Editing().Selection().Previous, A);
 
     AddState(0, 300);  // no transition: incomplete
     Press(100, 0);
     TState* B = Control->Machine->States[1].get();
-    ASSERT_EQ(Control->Selection.State, B);
+    ASSERT_EQ(Control->Editing().Selection().State, B);
     EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::NotTested);
-    EXPECT_EQ(Control->Selection.State, B);
+    EXPECT_EQ(Control->Editing().Selection().State, B);
 }

@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(AppFileCommands, NewMachineRefusesAnEmptyAlphabet) {
-    EXPECT_FALSE(Control->NewMachine(TSymbolSet()));
+    EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet()));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("newmachine_error_caption"));
     EXPECT_EQ(Ui.Asked[0].Text, T("newmachine_error_message"));
@@ -30,25 +30,25 @@ TEST_F(AppFileCommands, NewMachineRefusesAnEmptyAlphabet) {
 }
 
 TEST_F(AppFileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     TMachine* Old = Control->Machine.get();
 
     Ui.Answers = {TModalResult::No};
-    EXPECT_FALSE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("newmachine_query_question")});
     EXPECT_EQ(Control->Machine.get(), Old);
 
     Ui.Asked.clear();
     Ui.Answers = {TModalResult::Yes, TModalResult::Cancel};
-    EXPECT_FALSE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     EXPECT_EQ(AskedTexts(), (std::vector<std::string>{T("newmachine_query_question"), T("machine_close_prompt")}));
     EXPECT_EQ(Ui.Asked[1].Buttons, unsigned(mbYes | mbNo | mbCancel));
     EXPECT_EQ(Control->Machine.get(), Old);
     EXPECT_EQ(Control->Machine->States.size(), 1u);
 
     Ui.Answers = {TModalResult::Yes, TModalResult::No};
-    EXPECT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    EXPECT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("ab"));
     EXPECT_TRUE(Control->Machine->States.empty());
     EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
@@ -56,11 +56,11 @@ TEST_F(AppFileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
 }
 
 TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     TFileDialog Dialog;
     Ui.Files = {File("first.mch")};
-    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     const TAsked& Asked = Ui.Asked[0];
     EXPECT_EQ(Asked.Kind, TAskKind::FileDialog);
@@ -75,12 +75,12 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     EXPECT_FALSE(OneState.empty());
 
     AddState(200, 0);
-    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
     EXPECT_EQ(Ui.Asked.size(), 1u);
     EXPECT_NE(ReadAll(File("first.mch")), OneState);
 
     // A machine just saved is closed without a question.
-    EXPECT_TRUE(Control->CloseMachine(false));
+    EXPECT_TRUE(Control->Files().CloseMachine(false));
     EXPECT_EQ(Ui.Asked.size(), 1u);
     EXPECT_TRUE(Control->FileName.empty());
     EXPECT_TRUE(Control->ViewFeature().NoMachineMessage().IsVisible());
@@ -89,11 +89,11 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
 
 TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoGoesBackToTheDialog) {
     WriteAll(File("taken.mch"), "keep me");
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
     Ui.Files = {File("taken.mch"), std::nullopt};
     Ui.Answers = {TModalResult::No};
-    EXPECT_FALSE(Control->SaveMachineAs(Dialog));
+    EXPECT_FALSE(Control->Files().SaveMachineAs(Dialog));
     ASSERT_EQ(Ui.Asked.size(), 3u);
     EXPECT_EQ(Ui.Asked[1].Caption, T("files_save_dialog_title"));
     EXPECT_EQ(Ui.Asked[1].Text, T("files_replace_file_prompt"));
@@ -103,25 +103,25 @@ TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoGoesBackToTheDialog) {
 
     Ui.Files = {File("taken.mch"), File("free.mch")};
     Ui.Answers = {TModalResult::No};
-    EXPECT_TRUE(Control->SaveMachineAs(Dialog));
+    EXPECT_TRUE(Control->Files().SaveMachineAs(Dialog));
     EXPECT_EQ(ReadAll(File("taken.mch")), "keep me");
     EXPECT_EQ(Control->FileName, File("free.mch"));
 
     Ui.Files = {File("taken.mch")};
     Ui.Answers = {TModalResult::Yes};
-    EXPECT_TRUE(Control->SaveMachineAs(Dialog));
+    EXPECT_TRUE(Control->Files().SaveMachineAs(Dialog));
     EXPECT_NE(ReadAll(File("taken.mch")), "keep me");
     EXPECT_EQ(Control->FileName, File("taken.mch"));
 }
 
 TEST_F(AppFileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
     Ui.Files = {File("good.mch")};
-    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     Ui.Asked.clear();
     Ui.Files = {File("no/such/folder/bad.mch")};
-    EXPECT_FALSE(Control->SaveMachineAs(Dialog));
+    EXPECT_FALSE(Control->Files().SaveMachineAs(Dialog));
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Type, TMessageType::Error);
     EXPECT_EQ(Control->FileName, File("good.mch"));
@@ -130,27 +130,27 @@ TEST_F(AppFileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
 
 TEST_F(AppFileCommands, SavingNeedsAMachineAndNoAnimation) {
     TFileDialog Dialog;
-    EXPECT_FALSE(Control->SaveMachine(Dialog));
-    EXPECT_FALSE(Control->SaveMachineAs(Dialog));
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    EXPECT_FALSE(Control->Files().SaveMachine(Dialog));
+    EXPECT_FALSE(Control->Files().SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     Control->AnimationFeature().HoldForTest(true);
-    EXPECT_FALSE(Control->SaveMachine(Dialog));
-    EXPECT_FALSE(Control->NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_FALSE(Control->CloseMachine(true));
-    EXPECT_FALSE(Control->OpenMachine(Dialog));
+    EXPECT_FALSE(Control->Files().SaveMachine(Dialog));
+    EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
+    EXPECT_FALSE(Control->Files().CloseMachine(true));
+    EXPECT_FALSE(Control->Files().OpenMachine(Dialog));
     Control->AnimationFeature().HoldForTest(false);
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
 TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
     Ui.Files = {File("old.mch")};
-    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
-    ASSERT_TRUE(Control->CloseMachine(true));
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->Files().CloseMachine(true));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     Ui.Files = {File("other.mch")};
-    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     AddState(0, 0);  // unsaved, so the question comes
     TMachine* Current = Control->Machine.get();
 
@@ -158,7 +158,7 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     TFileDialog Open;
     Ui.Files = {File("old.mch")};
     Ui.Answers = {TModalResult::Cancel};
-    EXPECT_FALSE(Control->OpenMachine(Open));
+    EXPECT_FALSE(Control->Files().OpenMachine(Open));
     EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::FileDialog);
     EXPECT_FALSE(Ui.Asked[0].Save);
     EXPECT_EQ(Ui.Asked[0].Dialog.Title, T("files_open_dialog_title"));
@@ -167,7 +167,7 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
 
     Ui.Files = {File("old.mch")};
     Ui.Answers = {TModalResult::No};
-    EXPECT_TRUE(Control->OpenMachine(Open));
+    EXPECT_TRUE(Control->Files().OpenMachine(Open));
     EXPECT_EQ(Control->FileName, File("old.mch"));
     EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("01"));
     EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
@@ -180,7 +180,7 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
     for (const std::string& Bytes : Cases) {
         WriteAll(File("damaged.mch"), Bytes);
         Ui.Asked.clear();
-        EXPECT_FALSE(Control->OpenMachineFile(File("damaged.mch")));
+        EXPECT_FALSE(Control->Files().OpenMachineFile(File("damaged.mch")));
         ASSERT_EQ(Ui.Asked.size(), 1u);
         EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
         EXPECT_FALSE(Control->HasMachine());
@@ -189,7 +189,7 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
         EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     }
     Ui.Asked.clear();
-    EXPECT_FALSE(Control->OpenMachineFile(File("missing.mch")));
+    EXPECT_FALSE(Control->Files().OpenMachineFile(File("missing.mch")));
     EXPECT_EQ(Ui.Asked.size(), 1u);
 }
 
@@ -197,10 +197,10 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
 // cannot be read: the machine on screen, its history and its unsaved mark
 // stay, whichever way the file was opened.
 TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
     Ui.Files = {File("mine.mch")};
-    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     AddState(0, 0);
     AddState(200, 0);
     TMachine* Mine = Control->Machine.get();
@@ -216,14 +216,14 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
             Ui.Files = {File("damaged.mch")};
             Ui.Answers = {TModalResult::No};
             TFileDialog Open;
-            return Control->OpenMachine(Open);
+            return Control->Files().OpenMachine(Open);
         },
         [&] {
             Ui.Answers = {TModalResult::No};
-            return Control->OpenRecentFile(File("damaged.mch"));
+            return Control->Files().OpenRecentFile(File("damaged.mch"));
         },
-        [&] { return Control->OpenMachineFile(File("damaged.mch")); },
-        [&] { return Control->OpenMachineFile(File("missing.mch")); },
+        [&] { return Control->Files().OpenMachineFile(File("damaged.mch")); },
+        [&] { return Control->Files().OpenMachineFile(File("missing.mch")); },
     };
     for (const auto& Open : Opens) {
         Ui.Asked.clear();
@@ -233,37 +233,37 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
         EXPECT_EQ(StatesDuringBox, 2u);
         EXPECT_EQ(Control->Machine.get(), Mine);
         EXPECT_EQ(Control->FileName, File("mine.mch"));
-        EXPECT_TRUE(Control->IsModified());
-        EXPECT_TRUE(Control->CanUndo());
+        EXPECT_TRUE(Control->Document().IsModified());
+        EXPECT_TRUE(Control->Editing().History().CanUndo());
         EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     }
-    Control->Undo();
+    Control->Editing().History().Undo();
     EXPECT_EQ(Control->Machine->States.size(), 1u);
 }
 
 // The save question comes only when the machine differs from its saved
 // point: not after zooming, a test, a fresh save, or an edit undone.
 TEST_F(AppFileCommands, TheSaveQuestionComesOnlyForUnsavedChanges) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     TFileDialog Dialog;
     const std::string Saved = File("saved.mch");
     Ui.Files = {Saved};
-    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     Control->ViewFeature().SetZoom(2.0, 0, 0);
     AddState(0, 0);
-    Control->Undo();
-    ASSERT_FALSE(Control->IsModified());
+    Control->Editing().History().Undo();
+    ASSERT_FALSE(Control->Document().IsModified());
 
     Ui.Asked.clear();
-    EXPECT_TRUE(Control->CloseMachine(false));
-    ASSERT_TRUE(Control->OpenMachineFile(Saved));
+    EXPECT_TRUE(Control->Files().CloseMachine(false));
+    ASSERT_TRUE(Control->Files().OpenMachineFile(Saved));
     TFileDialog Open;
     Ui.Files = {Saved};
-    EXPECT_TRUE(Control->OpenMachine(Open));
-    EXPECT_TRUE(Control->OpenRecentFile(Saved));
+    EXPECT_TRUE(Control->Files().OpenMachine(Open));
+    EXPECT_TRUE(Control->Files().OpenRecentFile(Saved));
     // New asks whether to start a new machine, but not whether to save.
     Ui.Answers = {TModalResult::Yes};
-    EXPECT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    EXPECT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     TWindowPlacementFake Form;
     EXPECT_TRUE(Control->CanCloseApplication(Form));
     for (const TAsked& Asked : Ui.Asked)
@@ -272,8 +272,8 @@ TEST_F(AppFileCommands, TheSaveQuestionComesOnlyForUnsavedChanges) {
     // One edit brings every question back.
     AddState(0, 0);
     const std::pair<std::string, std::function<bool()>> Commands[] = {
-        {"machine_close_prompt", [&] { return Control->CloseMachine(false); }},
-        {"machine_close_prompt", [&] { return Control->OpenRecentFile(Saved); }},
+        {"machine_close_prompt", [&] { return Control->Files().CloseMachine(false); }},
+        {"machine_close_prompt", [&] { return Control->Files().OpenRecentFile(Saved); }},
         {"appformcloseprompt", [&] { return Control->CanCloseApplication(Form); }},
     };
     for (const auto& [Key, Command] : Commands) {
@@ -291,7 +291,7 @@ TEST(AppStripQuotes, RemovesEveryPairOfSurroundingQuotes) {
         {"\"a.mch", "\"a.mch"}, {"a.mch\"", "a.mch\""}, {"\"", ""},          {"\"\"", ""},
         {"\"a\"b\"", "a\"b"},
     };
-    for (const auto& [Name, Expected] : Cases) EXPECT_EQ(TApplicationControl::StripQuotes(Name), Expected) << Name;
+    for (const auto& [Name, Expected] : Cases) EXPECT_EQ(TFileFeature::StripQuotes(Name), Expected) << Name;
 }
 
 TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
@@ -333,16 +333,16 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
 
     // A test clears the state selection.
     Press(100, 0);
-    ASSERT_TRUE(Control->IsStateSelected());
+    ASSERT_TRUE(Control->Editing().IsStateSelected());
     Ui.Inputs = {std::string("1")};
     Control->AnimationFeature().TestSentence();
-    EXPECT_FALSE(Control->IsStateSelected());
+    EXPECT_FALSE(Control->Editing().IsStateSelected());
 
     TFileDialog Dialog;
     Ui.Files = {File("ends-in-one.mch")};
-    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
     Ui.Answers = {TModalResult::No};
-    ASSERT_TRUE(Control->CloseMachine(false));
+    ASSERT_TRUE(Control->Files().CloseMachine(false));
 
     Ui.Asked.clear();
     Ui.Inputs = {std::string("1")};
@@ -350,7 +350,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_no_machine")});
     Ui.Inputs.clear();
 
-    ASSERT_TRUE(Control->OpenMachineFile("\"" + File("ends-in-one.mch") + "\""));
+    ASSERT_TRUE(Control->Files().OpenMachineFile("\"" + File("ends-in-one.mch") + "\""));
     EXPECT_EQ(Control->FileName, File("ends-in-one.mch"));
     EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     EXPECT_EQ(Control->Machine->States.size(), 2u);
@@ -369,16 +369,16 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
 // Opening tells the user interface how far the reader is, and ends the
 // indication whatever the outcome; a damaged file's box comes after the end.
 TEST_F(AppFileCommands, OpeningABigFileShowsHowFarItIsAndEndsTheIndication) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     for (int i = 0; i < 6000; ++i) Control->Machine->States.push_back(std::make_unique<TState>(40 * i, 0, nullptr));
     Ui.Files = {File("big.mch")};
     TFileDialog Dialog;
-    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
-    Control->CloseMachine(true);
+    ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
+    Control->Files().CloseMachine(true);
     const std::uint64_t Size = ReadAll(File("big.mch")).size();
     ASSERT_GT(Size, 65536u);  // more than one window of the reader
 
-    ASSERT_TRUE(Control->OpenMachineFile(File("big.mch")));
+    ASSERT_TRUE(Control->Files().OpenMachineFile(File("big.mch")));
     EXPECT_GE(Ui.ProgressShown, 1);
     EXPECT_EQ(Ui.ProgressTotal, Size);
     EXPECT_EQ(Ui.ProgressDone, Size);
@@ -388,7 +388,7 @@ TEST_F(AppFileCommands, OpeningABigFileShowsHowFarItIsAndEndsTheIndication) {
     std::string Damaged = ReadAll(File("big.mch"));
     Damaged.resize(Damaged.size() - 3);
     WriteAll(File("cut.mch"), Damaged);
-    EXPECT_FALSE(Control->OpenMachineFile(File("cut.mch")));
+    EXPECT_FALSE(Control->Files().OpenMachineFile(File("cut.mch")));
     EXPECT_EQ(Ui.ProgressEnded, 2);
 }
 

@@ -2,6 +2,8 @@
 // to the machine on screen at once, and the pick radius following the look.
 #include <gtest/gtest.h>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/appcontrol.h"
 #include "app_test_support.h"
 #include "model/machine.h"
@@ -12,19 +14,19 @@ class LookTest : public TControlFixture {};
 
 TEST_F(LookTest, PickRadiusFollowsTheLook)
 {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     AddState(0, 0);
     // 20 units from the centre: outside the classic state, inside the larger one.
     Press(20, 0);
-    EXPECT_FALSE(Control->IsStateSelected());
+    EXPECT_FALSE(Control->Editing().IsStateSelected());
     Control->ViewFeature().SetLook(1);
     Press(20, 0);
-    EXPECT_TRUE(Control->IsStateSelected());
+    EXPECT_TRUE(Control->Editing().IsStateSelected());
     Control->ViewFeature().SetLook(2);
     Press(0, 24);
-    EXPECT_FALSE(Control->IsStateSelected());
+    EXPECT_FALSE(Control->Editing().IsStateSelected());
     Press(0, 21);
-    EXPECT_TRUE(Control->IsStateSelected());
+    EXPECT_TRUE(Control->Editing().IsStateSelected());
 }
 
 TEST_F(LookTest, ChoicesAreRememberedAndUnknownLooksReadAsClassic)
@@ -41,7 +43,7 @@ TEST_F(LookTest, ChoicesAreRememberedAndUnknownLooksReadAsClassic)
 
 TEST_F(LookTest, StateNumbersShowOnTheSurfaceAndFollowTheList)
 {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("ab")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     AddState(-100, 0);
     AddState(100, 0);
     Control->ViewFeature().SetLook(1);
@@ -62,7 +64,7 @@ TEST_F(LookTest, StateNumbersShowOnTheSurfaceAndFollowTheList)
     const QImage Both = Surface.copy();
     Press(-100, 0);
     Ui.Answers = {TModalResult::Yes};
-    Control->DeleteSelected();
+    Control->Editing().DeleteSelected();
     Control->ViewFeature().Draw();
     Control->ViewFeature().SetStateNumbers(false);
     int Same = 0, Total = 0;

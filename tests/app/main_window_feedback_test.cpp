@@ -21,6 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
@@ -64,19 +68,19 @@ protected:
     // A (first) and B (accepting) at height Y; A loops on 0 and goes to B on
     // 1, B loops on 1 and goes back on anything else.
     void BuildEndsInOne(int Y) {
-        ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
-        const auto Press = [&](int MX) { Control().SelectAt(At(MX, Y).x(), At(MX, Y).y()); };
-        Control().AddStateAt(At(-100, Y).x(), At(-100, Y).y());
-        Control().AddStateAt(At(100, Y).x(), At(100, Y).y());
+        ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
+        const auto Press = [&](int MX) { Control().Editing().SelectAt(At(MX, Y).x(), At(MX, Y).y()); };
+        Control().Editing().AddStateAt(At(-100, Y).x(), At(-100, Y).y());
+        Control().Editing().AddStateAt(At(100, Y).x(), At(100, Y).y());
         Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
         Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
         for (auto [From, To] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
             Press(From);
             Press(To);
-            Control().NewTransition(false);
+            Control().Editing().NewTransition(false);
         }
         Press(100);
-        Control().SetSelectedStateKind(skAccept);
+        Control().Editing().SetSelectedStateKind(skAccept);
         ASSERT_TRUE(Control().Machine->IsComplete());
         Ui.Asked.clear();
     }
@@ -210,18 +214,18 @@ TEST_F(WindowFeedback, WithStateNumbersShownTheResultBoxNamesTheFinalState) {
 }
 
 TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
     int X = -200;
     for (int ToolKey : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
         Key(ToolKey);
         Click(X, 40, Qt::RightButton);
-        ASSERT_EQ(Popped, Form->CanvasMenu);
-        Form->AddStateHereAction->trigger();
+        ASSERT_EQ(Popped, Form->EditControls().CanvasMenu());
+        Form->EditControls().AddStateHereAction()->trigger();
         const TState* Added = Control().Machine->States.back().get();
         EXPECT_EQ(std::pair(Added->X, Added->Y), std::pair(X, 40));
         // On the new state the canvas menu is not offered.
         Click(X, 40, Qt::RightButton);
-        EXPECT_NE(Popped, Form->CanvasMenu);
+        EXPECT_NE(Popped, Form->EditControls().CanvasMenu());
         X += 150;
     }
     EXPECT_EQ(Control().Machine->States.size(), 3u);
@@ -229,31 +233,31 @@ TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
 
 TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     const std::string Name = WorkDir.filePath("one.mch").toStdString();
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("abcdefz")));
-    Control().AddStateAt(At(0, 0).x(), At(0, 0).y());
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("abcdefz")));
+    Control().Editing().AddStateAt(At(0, 0).x(), At(0, 0).y());
     TFileDialog Dialog;
     Ui.Files = {Name};
-    ASSERT_TRUE(Control().SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control().Files().SaveMachineAs(Dialog));
     Form->ViewControls().UpdateStatusBar();
     EXPECT_NE(Form->ViewControls().AlphabetLabel()->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
 
-    Form->FillRecentMenu();
-    ASSERT_EQ(Form->RecentMenu->actions().size(), 1);
-    EXPECT_NE(Form->RecentMenu->actions()[0]->text().toStdString().find(Name), std::string::npos);
+    Form->FileControls().FillRecentMenu();
+    ASSERT_EQ(Form->FileControls().RecentMenu()->actions().size(), 1);
+    EXPECT_NE(Form->FileControls().RecentMenu()->actions()[0]->text().toStdString().find(Name), std::string::npos);
     Ui.Answers = {TModalResult::No};
-    Form->RecentMenu->actions()[0]->trigger();
+    Form->FileControls().RecentMenu()->actions()[0]->trigger();
     EXPECT_EQ(Control().FileName, Name);
     EXPECT_NE(Form->windowTitle().toStdString().find(Name), std::string::npos);
 
     ASSERT_TRUE(std::filesystem::remove(Name));
-    Form->FillRecentMenu();
+    Form->FileControls().FillRecentMenu();
     Ui.Asked.clear();
-    Form->RecentMenu->actions()[0]->trigger();
+    Form->FileControls().RecentMenu()->actions()[0]->trigger();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name));
-    Form->FillRecentMenu();
-    ASSERT_EQ(Form->RecentMenu->actions().size(), 1);
-    EXPECT_FALSE(Form->RecentMenu->actions()[0]->isEnabled());  // the "(none)" line
+    Form->FileControls().FillRecentMenu();
+    ASSERT_EQ(Form->FileControls().RecentMenu()->actions().size(), 1);
+    EXPECT_FALSE(Form->FileControls().RecentMenu()->actions()[0]->isEnabled());  // the "(none)" line
 }
 
 // Dark darkens the whole window, with every panel's text readable; leaving

@@ -19,6 +19,10 @@
 #include <QLabel>
 #include <QWheelEvent>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
+#include "app/edit_controls.h"
+#include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
 #include "app/surface_widget.h"
@@ -65,7 +69,7 @@ protected:
         Form->PopupMenu = [this](QMenu& Menu) { Popped = &Menu; };
         Form->SetAboutForm(&About);
         NewMachineForm = std::make_unique<TNewMachineForm>(
-            [this](const TSymbolSet& Alphabet) { return Form->AppControl->NewMachine(Alphabet); });
+            [this](const TSymbolSet& Alphabet) { return Form->AppControl->Files().NewMachine(Alphabet); });
         Form->SetNewMachineForm(NewMachineForm.get());
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -145,7 +149,7 @@ protected:
         }
         Key(Qt::Key_F2);
         Click(100, 0, Qt::RightButton);
-        ASSERT_EQ(Popped, Form->StateMenu);
+        ASSERT_EQ(Popped, &Form->EditControls().StateMenu());
         Form->Command("stateAccepting")->trigger();
         ASSERT_TRUE(Machine().IsComplete());
         Ui.Asked.clear();
@@ -208,9 +212,9 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     // The state menu on B: not first, so "make first" is on and the
     // first-state submenu off.
     Click(100, 100, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StateMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().StateMenu());
     EXPECT_TRUE(Form->Command("makeFirst")->isEnabled());
-    EXPECT_FALSE(Form->FirstStateSubmenu->isEnabled());
+    EXPECT_FALSE(Form->EditControls().FirstStateMenu().isEnabled());
     Form->Command("stateAccepting")->trigger();
     EXPECT_EQ(B->Kind, skAccept);
     EXPECT_TRUE(Machine().IsComplete());
@@ -218,16 +222,16 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     // On A, the first state, the other way round; its arrow turns by the
     // typed angle, kept below a full turn with its sign.
     Click(-100, 0, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StateMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().StateMenu());
     EXPECT_FALSE(Form->Command("makeFirst")->isEnabled());
-    EXPECT_TRUE(Form->FirstStateSubmenu->isEnabled());
+    EXPECT_TRUE(Form->EditControls().FirstStateMenu().isEnabled());
     Ui.Inputs = {std::string("-400")};
     Form->Command("rotateFirstArrow")->trigger();
     EXPECT_EQ(Machine().FirstStateArrowAngle, -40.0);
 
     // A right press on empty ground offers only the canvas menu.
     Click(0, -200, Qt::RightButton);
-    EXPECT_EQ(Popped, Form->CanvasMenu);
+    EXPECT_EQ(Popped, Form->EditControls().CanvasMenu());
 
     // Plain test: accepted and refused boxes.
     Ui.Inputs = {std::string("0101")};
@@ -321,7 +325,7 @@ TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
     TState* A = Machine().States[0].get();
     TState* B = Machine().States[1].get();
     ClickOn(TransitionBetween(A, B), Qt::LeftButton);
-    ASSERT_TRUE(Control().IsTransitionSelected());
+    ASSERT_TRUE(Control().Editing().IsTransitionSelected());
 
     Key(Qt::Key_C);
     EXPECT_EQ(Ui.ClipboardClears, 0);
@@ -342,7 +346,7 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     // A loop: rotate and radius on, symbols editable.
     TTransition* Loop = TransitionBetween(A, A);
     ClickOn(Loop, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->TransitionMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().TransitionMenu());
     EXPECT_TRUE(Form->Command("loopRotation")->isEnabled());
     EXPECT_TRUE(Form->Command("loopRadius")->isEnabled());
     EXPECT_TRUE(Form->Command("editSymbols")->isEnabled());
@@ -367,7 +371,7 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     // The else transition: no symbols to edit; not a loop: no rotate, no radius.
     TTransition* Else = TransitionBetween(B, A);
     ClickOn(Else, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->TransitionMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().TransitionMenu());
     EXPECT_FALSE(Form->Command("editSymbols")->isEnabled());
     EXPECT_FALSE(Form->Command("loopRotation")->isEnabled());
     EXPECT_FALSE(Form->Command("loopRadius")->isEnabled());
@@ -465,7 +469,7 @@ TEST_F(MainWindow, GraphicsThatDoNotLoadCloseTheWindow) {
 TEST_F(MainWindow, ClosingAsksAboutAnOpenMachineAndCancelKeepsItOpen) {
     Start();
     NewBinaryMachine();
-    Control().AddStateAt(100, 100);  // unsaved, so the question comes
+    Control().Editing().AddStateAt(100, 100);  // unsaved, so the question comes
     Ui.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Form->close());
     EXPECT_TRUE(Form->isVisible());
@@ -610,10 +614,10 @@ TEST_F(MainWindow, AStateSelectedBeforeASentenceTestIsNoLongerASource) {
     Start();
     DrawEndsInOne();
     Click(100, 0);  // B, with the select tool
-    ASSERT_TRUE(Control().IsStateSelected());
+    ASSERT_TRUE(Control().Editing().IsStateSelected());
     Ui.Inputs = {std::string("01")};
     Key(Qt::Key_F6);
-    ASSERT_FALSE(Control().IsStateSelected());
+    ASSERT_FALSE(Control().Editing().IsStateSelected());
     Ui.Asked.clear();
     Key(Qt::Key_F4);
     Click(-100, 0);  // A: only a first click
@@ -631,7 +635,7 @@ TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
     Click(100, 0);
     Key(Qt::Key_F2);
     Click(100, 0, Qt::RightButton);
-    ASSERT_EQ(Popped, Form->StateMenu);
+    ASSERT_EQ(Popped, &Form->EditControls().StateMenu());
     Form->Command("stateAccepting")->trigger();
 
     Key(Qt::Key_F4);
@@ -688,7 +692,7 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     Key(Qt::Key_F2);
     QTest::mouseClick(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier,
                       QPoint(Control().ViewFeature().Mapping().SurfaceX(100), Control().ViewFeature().Mapping().SurfaceY(0)));
-    EXPECT_TRUE(Control().Selection.Has(Machine().States[1].get()));
+    EXPECT_TRUE(Control().Editing().Selection().Has(Machine().States[1].get()));
     Key(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(Control().ViewFeature().Zoom(), 1.5);
     Key(Qt::Key_0, Qt::ControlModifier);

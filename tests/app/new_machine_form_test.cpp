@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/file_feature.h"
 #include "app/new_machine_form.h"
 #include "app_test_support.h"
 
@@ -15,7 +16,7 @@ class AppNewMachineDialog : public TControlFixture {
 protected:
     void SetUp() override {
         TControlFixture::SetUp();
-        Form = std::make_unique<TNewMachineForm>([this](const TSymbolSet& A) { return Control->NewMachine(A); });
+        Form = std::make_unique<TNewMachineForm>([this](const TSymbolSet& A) { return Control->Files().NewMachine(A); });
         Form->ApplyTexts([this](const std::string& Key) { return Control->GetText(Key); });
         Form->show();
     }
@@ -74,7 +75,7 @@ TEST_F(AppNewMachineDialog, EnterCreates) {
 }
 
 TEST_F(AppNewMachineDialog, DeclinedQuestionKeepsTheChoiceAndCancelClearsIt) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     Form->ChbAlpLowerCaseLetters->setChecked(true);
     Ui.Answers = {TModalResult::No};
     Form->BtnCreate->click();

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/picture_commands.h"
 #include "app_test_support.h"
 #include "interop/jff_file.h"
@@ -101,7 +103,7 @@ TEST_F(AppPictureCommands, NothingIsWrittenWhenRefusedOrFailing) {
     EXPECT_FALSE(std::filesystem::exists(Nowhere));
 
     // Without a machine nothing is asked.
-    ASSERT_TRUE(Control->CloseMachine(true));
+    ASSERT_TRUE(Control->Files().CloseMachine(true));
     Ui.Asked.clear();
     EXPECT_FALSE(Control->Pictures().ExportPicture());
     EXPECT_FALSE(Control->Pictures().CopyPictureToClipboard());
@@ -147,11 +149,11 @@ TEST_F(AppPictureCommands, OpensAutomatonXml) {
         SCOPED_TRACE(Case.Bytes);
         const std::string Name = File("in.jff");
         WriteAll(Name, Case.Bytes);
-        ASSERT_TRUE(Control->CloseMachine(true));
+        ASSERT_TRUE(Control->Files().CloseMachine(true));
         Ui.Asked.clear();
         Ui.Files = {Name};
         TFileDialog Dialog;
-        EXPECT_EQ(Control->OpenMachine(Dialog), Case.Opens);
+        EXPECT_EQ(Control->Files().OpenMachine(Dialog), Case.Opens);
         ASSERT_FALSE(Ui.Asked.empty());
         EXPECT_NE(Ui.Asked[0].Dialog.Filter.find("*.mch;*.jff"), std::string::npos);
         EXPECT_FALSE(Ui.Asked[0].Save);
@@ -172,11 +174,11 @@ TEST_F(AppPictureCommands, OpensAutomatonXml) {
     }
     // The refusal names what was found.
     WriteAll(File("in.jff"), JffFile("", "turing"));
-    ASSERT_TRUE(Control->CloseMachine(true));
+    ASSERT_TRUE(Control->Files().CloseMachine(true));
     Ui.Asked.clear();
     Ui.Files = {File("in.jff")};
     TFileDialog Dialog;
-    EXPECT_FALSE(Control->OpenMachine(Dialog));
+    EXPECT_FALSE(Control->Files().OpenMachine(Dialog));
     EXPECT_NE(Ui.Asked.back().Text.find("turing"), std::string::npos) << Ui.Asked.back().Text;
 }
 
@@ -184,7 +186,7 @@ TEST_F(AppPictureCommands, SavesAutomatonXmlByTheName) {
     BuildEndsInOne();
     TFileDialog Dialog;
     Ui.Files = {File("out.jff")};
-    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     EXPECT_EQ(Control->FileName, File("out.jff"));
     const auto Check = [this] {
         TJffRead Read = LoadJffFile(File("out.jff"), nullptr);
@@ -200,7 +202,7 @@ TEST_F(AppPictureCommands, SavesAutomatonXmlByTheName) {
     // Save keeps writing the kind the name says, once asked.
     AddState(0, 100);
     Ui.Answers = {TModalResult::Yes};
-    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
     Check();
     EXPECT_EQ(ReadAll(File("out.jff")).rfind("<?xml", 0), 0u);
 }
@@ -211,38 +213,38 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     BuildEndsInOne();
     TFileDialog Dialog;
     Ui.Files = {File("m.jff")};
-    ASSERT_TRUE(Control->SaveMachineAs(Dialog));
-    ASSERT_TRUE(Control->OpenMachineFile(File("m.jff")));
+    ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
+    ASSERT_TRUE(Control->Files().OpenMachineFile(File("m.jff")));
     // Read back, the machine has nothing the form cannot hold.
     Ui.Asked.clear();
-    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
     EXPECT_TRUE(Ui.Asked.empty());
     const std::string Written = ReadAll(File("m.jff"));
 
     Press(100, 0);
-    Control->SetSelectedStateKind(skAcceptAndEnd);
-    Control->SetFirstStateArrowAngle(90);
+    Control->Editing().SetSelectedStateKind(skAcceptAndEnd);
+    Control->Editing().SetFirstStateArrowAngle(90);
     Ui.Answers = {TModalResult::Cancel};
-    EXPECT_FALSE(Control->SaveMachine(Dialog));
+    EXPECT_FALSE(Control->Files().SaveMachine(Dialog));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("jff_keep_caption"));
     EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
     EXPECT_EQ(Ui.Asked[0].Text, T("jff_keep_losses") + "\r- " + T("jff_loses_end_kinds") + "\r- " +
                                     T("jff_loses_arrow") + "\r\r" + T("jff_keep_question"));
     EXPECT_EQ(ReadAll(File("m.jff")), Written);
-    EXPECT_TRUE(Control->IsModified());
+    EXPECT_TRUE(Control->Document().IsModified());
 
     Ui.Asked.clear();
     Ui.Answers = {TModalResult::No};
     Ui.Files = {File("m.mch")};
-    ASSERT_TRUE(Control->SaveMachine(Dialog));
+    ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Kind, TAskKind::FileDialog);
     EXPECT_EQ(Ui.Asked[1].Dialog.FileName, File("m.mch"));
     EXPECT_EQ(Control->FileName, File("m.mch"));
     EXPECT_EQ(ReadAll(File("m.jff")), Written);
-    EXPECT_FALSE(Control->IsModified());
-    ASSERT_TRUE(Control->OpenMachineFile(File("m.mch")));
+    EXPECT_FALSE(Control->Document().IsModified());
+    ASSERT_TRUE(Control->Files().OpenMachineFile(File("m.mch")));
     EXPECT_EQ(Control->Machine->States[1]->Kind, skAcceptAndEnd);
     EXPECT_EQ(Control->Machine->FirstStateArrowAngle, 90);
 }

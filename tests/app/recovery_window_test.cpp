@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/recovery_feature.h"
 #include "app/settings.h"
@@ -58,12 +60,12 @@ protected:
     // A new machine over {0, 1} with one state, or one more state on the open one.
     void Edit() {
         if (!Control().HasMachine()) {
-            ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+            ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
         }
         // The first free place on a grid wide enough apart.
         const std::size_t Before = Control().Machine->States.size();
         for (int Place = 0; Place < 100 && Control().Machine->States.size() == Before; ++Place)
-            Control().AddStateAt(Control().ViewFeature().Mapping().SurfaceX(-600 + 120 * (Place % 10)),
+            Control().Editing().AddStateAt(Control().ViewFeature().Mapping().SurfaceX(-600 + 120 * (Place % 10)),
                                  Control().ViewFeature().Mapping().SurfaceY(-600 + 120 * (Place / 10)));
         ASSERT_GT(Control().Machine->States.size(), Before);
     }
@@ -79,7 +81,7 @@ protected:
     }
     std::string MachineBytes() {
         TMachineGuard Guard(MachineLock());
-        return SerializeMachine(*Control().Machine, &Control().Selection);
+        return SerializeMachine(*Control().Machine, &Control().Editing().Selection());
     }
     TRecoveryCopy ReadCopy(const std::string& Path) {
         std::string Problem;
@@ -219,8 +221,8 @@ TEST_F(RecoveryWindow, ARestoredMachineOpensUnsavedWithItsTestsAndSavesWhereItBe
         ASSERT_TRUE(Control().HasMachine());
         EXPECT_EQ(MachineBytes(), SampleBytes());
         EXPECT_EQ(Control().FileName, FileName);
-        EXPECT_TRUE(Control().IsModified());
-        EXPECT_FALSE(Control().CanUndo());
+        EXPECT_TRUE(Control().Document().IsModified());
+        EXPECT_FALSE(Control().Editing().History().CanUndo());
         EXPECT_EQ(Caption(), T("appformcaption") + (FileName.empty() ? "" : " - " + FileName) + " *");
         ASSERT_EQ(Panel().RowCount(), 2);
         EXPECT_EQ(Panel().Row(1).Test.Sentence, "0");
@@ -233,7 +235,7 @@ TEST_F(RecoveryWindow, ARestoredMachineOpensUnsavedWithItsTestsAndSavesWhereItBe
         // An edit undone is still unsaved: no save holds the restored machine.
         Edit();
         Form->Command("undo")->trigger();
-        EXPECT_TRUE(Control().IsModified());
+        EXPECT_TRUE(Control().Document().IsModified());
 
         // Saving writes to the original's name (asking for one when it had none).
         if (FileName.empty()) Ui.Files = {Work("named.mch")};

@@ -8,7 +8,7 @@ protected:
     // S at the origin, T to its left, U to its right: a line's midpoint lies
     // 100 pixels from its ends, away from every state.
     void ThreeStates(const std::string& Alphabet) {
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText(Alphabet)));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText(Alphabet)));
         AddState(0, 0);
         AddState(-200, 0);
         AddState(200, 0);
@@ -40,8 +40,8 @@ TEST_F(AppSymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
     ASSERT_NE(First, nullptr);
     EXPECT_EQ(First->Kind, ekNormal);
     EXPECT_EQ(First->Symbols, TSymbolSet::FromText("1"));
-    EXPECT_EQ(Control->StateHitCount, 0);
-    EXPECT_EQ(Control->Selection.State, nullptr);
+    EXPECT_EQ(Control->Editing().StateHits(), 0);
+    EXPECT_EQ(Control->Editing().Selection().State, nullptr);
 
     // S has no else transition and "0" is still free: the question again,
     // then only "0" is offered.
@@ -77,7 +77,7 @@ TEST_F(AppSymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
     }
     ASSERT_NE(TransitionBetween(0, 1), nullptr);
     EXPECT_EQ(TransitionBetween(0, 1)->Symbols, TSymbolSet::FromText("1"));
-    EXPECT_EQ(Control->StateHitCount, 0);
+    EXPECT_EQ(Control->Editing().StateHits(), 0);
 }
 
 TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
@@ -105,8 +105,8 @@ TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_no_symbols_available_error"));
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
     EXPECT_EQ(Control->Machine->Transitions.size(), 2u);
-    EXPECT_EQ(Control->Selection.State, nullptr);
-    EXPECT_EQ(Control->StateHitCount, 0);
+    EXPECT_EQ(Control->Editing().Selection().State, nullptr);
+    EXPECT_EQ(Control->Editing().StateHits(), 0);
 }
 
 TEST_F(AppSymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsTheSelection) {
@@ -118,8 +118,8 @@ TEST_F(AppSymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsThe
     Join(0, 0, -200, 0);
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_exist_error"));
-    EXPECT_EQ(Control->Selection.State, nullptr);
-    EXPECT_EQ(Control->StateHitCount, 0);
+    EXPECT_EQ(Control->Editing().Selection().State, nullptr);
+    EXPECT_EQ(Control->Editing().StateHits(), 0);
     EXPECT_EQ(Control->Machine->Transitions.size(), 1u);
 }
 
@@ -129,21 +129,21 @@ TEST_F(AppSymbolDialogs, CancelChangesNothing) {
     Ui.Inputs = {std::nullopt};
     Join(0, 0, -200, 0);
     EXPECT_TRUE(Control->Machine->Transitions.empty());
-    EXPECT_EQ(Control->Selection.State, nullptr);
-    EXPECT_EQ(Control->StateHitCount, 0);
+    EXPECT_EQ(Control->Editing().Selection().State, nullptr);
+    EXPECT_EQ(Control->Editing().StateHits(), 0);
 
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("01")};
     Join(0, 0, -200, 0);
     Press(-100, 0);
-    ASSERT_TRUE(Control->IsTransitionSelected());
+    ASSERT_TRUE(Control->Editing().IsTransitionSelected());
     Ui.Asked.clear();
     Ui.Inputs = {std::nullopt};
-    Control->EditTransitionSymbols();
+    Control->Editing().EditTransitionSymbols();
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Initial, "01");
     EXPECT_EQ(TransitionBetween(0, 1)->Symbols, TSymbolSet::FromText("01"));
-    EXPECT_TRUE(Control->IsTransitionSelected());
+    EXPECT_TRUE(Control->Editing().IsTransitionSelected());
 }
 
 TEST_F(AppSymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) {
@@ -153,10 +153,10 @@ TEST_F(AppSymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) 
     Join(0, 0, -200, 0);  // S -> T as else
     Join(0, 0, 200, 0);   // S -> U on a
     Press(100, 0);
-    ASSERT_TRUE(Control->IsTransitionSelected());
+    ASSERT_TRUE(Control->Editing().IsTransitionSelected());
     Ui.Asked.clear();
     Ui.Inputs = {std::string("abc"), std::string("ab")};
-    Control->EditTransitionSymbols();
+    Control->Editing().EditTransitionSymbols();
     const std::vector<std::string> Expected = {Prompt("edit_state_event_prompt", "abc"),
                                                T("edit_state_event_error_cant_use_all"),
                                                Prompt("edit_state_event_prompt", "abc")};
@@ -180,10 +180,10 @@ TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncom
     EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
 
     Press(100, 0);
-    ASSERT_TRUE(Control->IsTransitionSelected());
+    ASSERT_TRUE(Control->Editing().IsTransitionSelected());
     Ui.Asked.clear();
     Ui.Inputs = {std::string(""), std::string("0x"), std::string("00")};
-    Control->EditTransitionSymbols();
+    Control->Editing().EditTransitionSymbols();
     const std::vector<std::string> Expected = {
         Prompt("edit_state_event_prompt", "01"), T("edit_state_event_error_empty"),
         Prompt("edit_state_event_prompt", "01"), T("edit_state_event_error_invalid_characters"),
@@ -197,21 +197,21 @@ TEST_F(AppSymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {
     ThreeStates("01");
     // Select tool on S, then the new-transition tool on T: the dialog runs.
     Press(0, 0);
-    EXPECT_EQ(Control->StateHitCount, 1);
+    EXPECT_EQ(Control->Editing().StateHits(), 1);
     Press(-200, 0);
-    EXPECT_EQ(Control->StateHitCount, 2);
+    EXPECT_EQ(Control->Editing().StateHits(), 2);
     Ui.Answers = {TModalResult::Yes};
-    Control->NewTransition(false);
+    Control->Editing().NewTransition(false);
     ASSERT_NE(TransitionBetween(0, 1), nullptr);
 
     // A press on empty ground between the two state presses: nothing asked.
     Ui.Asked.clear();
     Press(0, 0);
     Press(0, 150);
-    EXPECT_EQ(Control->StateHitCount, 0);
+    EXPECT_EQ(Control->Editing().StateHits(), 0);
     Press(200, 0);
-    EXPECT_EQ(Control->StateHitCount, 1);
-    Control->NewTransition(false);
+    EXPECT_EQ(Control->Editing().StateHits(), 1);
+    Control->Editing().NewTransition(false);
     EXPECT_TRUE(Ui.Asked.empty());
 }
 

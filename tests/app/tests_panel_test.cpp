@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
@@ -128,9 +130,9 @@ protected:
     }
     // The state's own transition number TransitionIndex, deleted as the user does.
     void DeleteTransition(int StateIndex, int TransitionIndex) {
-        Control().SelectTransition(StateIndex, TransitionIndex);
+        Control().Editing().SelectTransition(StateIndex, TransitionIndex);
         Ui.Answers.push_back(TModalResult::Yes);
-        Control().DeleteSelected();
+        Control().Editing().DeleteSelected();
     }
     std::string HintAt(int MX, int MY) {
         return Panel().ToolTipAt(Control().ViewFeature().Width() / 2 + MX, Control().ViewFeature().Height() / 2 + MY);
@@ -182,7 +184,7 @@ TEST_F(TestsPanel, PasteAddEditReorderAndDeleteRowsWithoutTouchingTheMachine) {
     EXPECT_FALSE(Panel().MoveUp(0));
 
     // Delete on the table removes the chosen rows, not the selected state.
-    Control().SelectState(1);
+    Control().Editing().SelectState(1);
     Dock->Table->selectionModel()->select(Model.index(1, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Dock->Table->selectionModel()->select(Model.index(2, 0),
@@ -290,8 +292,8 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     EXPECT_NE(Control().ViewFeature().Display().CoveredTransitions, nullptr);
 
     // A state of another kind changes the runs: the coverage goes.
-    Control().SelectState(2);
-    Control().SetSelectedStateKind(skAccept);
+    Control().Editing().SelectState(2);
+    Control().Editing().SetSelectedStateKind(skAccept);
     Redrawn();
     EXPECT_EQ(Control().ViewFeature().Display().CoveredTransitions, nullptr);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());
@@ -400,10 +402,10 @@ TEST_F(TestsPanel, SavedTestsComeBackWithTheMachine) {
     // Unsaved tests are asked about before a machine's tests replace them.
     Panel().AddRow();
     Ui.Answers = {TModalResult::No};
-    ASSERT_TRUE(Control().OpenMachineFile(MachineFile));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(MachineFile));
     EXPECT_EQ(Panel().RowCount(), 6);
     Ui.Answers = {TModalResult::Yes};
-    ASSERT_TRUE(Control().OpenMachineFile(MachineFile));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(MachineFile));
     EXPECT_EQ(Panel().RowCount(), 5);
 
     // And before the window closes: No keeps it open.
@@ -445,32 +447,32 @@ TEST_F(TestsPanel, TestsAndTraceFollowTheMachine) {
     };
 
     RunAndTrace();
-    ASSERT_TRUE(Control().OpenMachineFile(Other));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Other));
     ExpectEmpty("Open without tests beside");
 
-    ASSERT_TRUE(Control().OpenMachineFile(MachineFile));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(MachineFile));
     EXPECT_EQ(Sentences(), (std::vector<std::string>{"a", "b", "b", "c"}));
     EXPECT_EQ(Outcomes(), std::vector<TRowOutcome>(4, TRowOutcome::NotRun));
     RunAndTrace();
-    ASSERT_TRUE(Control().CloseMachine(false));
+    ASSERT_TRUE(Control().Files().CloseMachine(false));
     ExpectEmpty("Close");
 
-    ASSERT_TRUE(Control().OpenMachineFile(MachineFile));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(MachineFile));
     RunAndTrace();
     Ui.Answers = {TModalResult::Yes};
-    ASSERT_TRUE(Control().NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
     ExpectEmpty("New");
 
     // Unsaved tests are asked about first; kept on No.
     Panel().AddTest(TExpectedVerdict::Accepted, "0");
     Ui.Asked.clear();
     Ui.Answers = {TModalResult::No};
-    ASSERT_TRUE(Control().OpenMachineFile(Other));
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Other));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("tests_panel_discard_prompt"));
     EXPECT_EQ(Sentences(), std::vector<std::string>{"0"});
     Ui.Answers = {TModalResult::Yes};
-    ASSERT_TRUE(Control().CloseMachine(false));
+    ASSERT_TRUE(Control().Files().CloseMachine(false));
     ExpectEmpty("Close with unsaved tests discarded");
 }
 
@@ -528,7 +530,7 @@ TEST_F(TestsPanel, TheGlanceRunsAsideAndNeverShowsAStaleResult) {
 
     // Closed meanwhile: nothing to tell.
     Form->Command("languageGlance")->trigger();
-    ASSERT_TRUE(Control().CloseMachine(true));
+    ASSERT_TRUE(Control().Files().CloseMachine(true));
     Ui.Asked.clear();
     ASSERT_TRUE(Spin([this] { return !Panel().Glance().IsRunning(); }));
     EXPECT_TRUE(Ui.Asked.empty());

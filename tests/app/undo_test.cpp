@@ -28,7 +28,7 @@ protected:
         Press(-5000, -5000);
         const std::string Name = Folder.path().toStdString() + "/m.mch";
         TRecordingReport Report;
-        EXPECT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Selection));
+        EXPECT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
         std::ifstream In(Name, std::ios::binary);
         std::string Result(std::istreambuf_iterator<char>(In), {});
         const auto& Transitions = Control->Machine->Transitions;
@@ -76,57 +76,57 @@ protected:
         case 2: {  // a drag over a few points, snapped or not
             Control->ViewFeature().SetSnapToGrid(Pick(2) == 0);
             PressState(Pick(States));
-            for (int Step = Pick(4); Step >= 0; --Step) Control->DragTo(SX(Coordinate() + 7), SY(Coordinate() - 3));
+            for (int Step = Pick(4); Step >= 0; --Step) Control->Editing().DragTo(SX(Coordinate() + 7), SY(Coordinate() - 3));
             Control->ViewFeature().SetSnapToGrid(false);
             break;
         }
         case 3:
-            Control->MoveStateTo(Pick(States), Coordinate() + 3, Coordinate());
+            Control->Editing().MoveStateTo(Pick(States), Coordinate() + 3, Coordinate());
             break;
         case 4:
             PressState(Pick(States));
             Ui.Answers = {TModalResult::Yes};
-            Control->DeleteSelected();
+            Control->Editing().DeleteSelected();
             break;
         case 5:
             if (!AnyTransition(S, E)) break;
-            Control->SelectTransition(S, E);
+            Control->Editing().SelectTransition(S, E);
             Ui.Answers = {TModalResult::Yes};
-            Control->DeleteSelected();
+            Control->Editing().DeleteSelected();
             break;
         case 6: {
             PressState(Pick(States));
             const std::function<void()> Kinds[] = {
-                [&] { Control->SetSelectedStateKind(skNormal); }, [&] { Control->SetSelectedStateKind(skAccept); },
-                [&] { Control->SetSelectedStateKind(skAcceptAndEnd); }, [&] { Control->SetSelectedStateKind(skFailAndEnd); }};
+                [&] { Control->Editing().SetSelectedStateKind(skNormal); }, [&] { Control->Editing().SetSelectedStateKind(skAccept); },
+                [&] { Control->Editing().SetSelectedStateKind(skAcceptAndEnd); }, [&] { Control->Editing().SetSelectedStateKind(skFailAndEnd); }};
             Kinds[Pick(4)]();
             break;
         }
         case 7:
             PressState(Pick(States));
-            Control->MakeSelectedStateFirst();
+            Control->Editing().MakeSelectedStateFirst();
             break;
         case 8:
-            Control->SetFirstStateArrowAngle(Pick(360));
+            Control->Editing().SetFirstStateArrowAngle(Pick(360));
             break;
         case 9:
         case 10:
-            Control->AddTransition(Pick(States), Pick(States), Pick(4) == 0 ? std::string() : SomeSymbols());
+            Control->Editing().AddTransition(Pick(States), Pick(States), Pick(4) == 0 ? std::string() : SomeSymbols());
             break;
         case 11:
-            if (AnyTransition(S, E)) Control->SetTransitionSymbolsText(S, E, SomeSymbols());
+            if (AnyTransition(S, E)) Control->Editing().SetTransitionSymbolsText(S, E, SomeSymbols());
             break;
         case 12:
             if (!AnyTransition(S, E)) break;
-            Control->SelectTransition(S, E);
+            Control->Editing().SelectTransition(S, E);
             switch (Pick(3)) {
-            case 0: Control->SetSelectedTransitionRotation(Pick(360)); break;
-            case 1: Control->SetSelectedTransitionRadius(30 + Pick(120)); break;
-            default: Control->SetSelectedLabelVisible(Pick(2) == 0);
+            case 0: Control->Editing().SetSelectedTransitionRotation(Pick(360)); break;
+            case 1: Control->Editing().SetSelectedTransitionRadius(30 + Pick(120)); break;
+            default: Control->Editing().SetSelectedLabelVisible(Pick(2) == 0);
             }
             break;
         case 13:
-            Control->MinimiseMachine();
+            Control->Tools().MinimiseMachine();
             break;
         }
         Ui.Asked.clear();
@@ -147,29 +147,29 @@ TEST_F(AppUndo, HundredsOfRandomEditsUndoToTheFirstBytesAndRedoToTheLast) {
     for (unsigned Seed : {1u, 2u, 3u}) {
         std::mt19937 Random(Seed);
         Ui.Answers = {TModalResult::Yes, TModalResult::No};
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("abc")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("abc")));
         for (int I = 0; I < 8; ++I) RandomEdit(Random);  // some ground to start from
         // A clean start that is not the empty machine.
         const std::string Name = Folder.path().toStdString() + "/start.mch";
         TRecordingReport Report;
-        ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Selection));
-        ASSERT_TRUE(Control->OpenMachineFile(Name));
-        ASSERT_FALSE(Control->CanUndo());
+        ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
+        ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
+        ASSERT_FALSE(Control->Editing().History().CanUndo());
 
         const std::string First = Snapshot();
         int Steps = 0;
         for (int I = 0; I < 300; ++I) RandomEdit(Random);
         const std::string Last = Snapshot();
-        while (Control->CanUndo()) {
-            Control->Undo();
+        while (Control->Editing().History().CanUndo()) {
+            Control->Editing().History().Undo();
             ++Steps;
         }
         ASSERT_GT(Steps, 100) << "too few edits took effect to test anything";
         EXPECT_EQ(Snapshot(), First) << "seed " << Seed;
-        EXPECT_FALSE(Control->IsModified());
-        while (Control->CanRedo()) Control->Redo();
+        EXPECT_FALSE(Control->Document().IsModified());
+        while (Control->Editing().History().CanRedo()) Control->Editing().History().Redo();
         EXPECT_EQ(Snapshot(), Last) << "seed " << Seed;
-        EXPECT_TRUE(Control->IsModified());
+        EXPECT_TRUE(Control->Document().IsModified());
     }
 }
 
@@ -177,19 +177,19 @@ TEST_F(AppUndo, RandomUndoRedoAndNewEditsMeetTheirSnapshots) {
     for (unsigned Seed : {11u, 12u, 13u}) {
         std::mt19937 Random(Seed);
         Ui.Answers = {TModalResult::Yes, TModalResult::No};
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("abc")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("abc")));
         std::vector<std::string> Snapshots = {Snapshot()};
         std::size_t At = 0;
         for (int I = 0; I < 400; ++I) {
             const int Choice = std::uniform_int_distribution<int>(0, 9)(Random);
             if (Choice < 2) {
-                ASSERT_EQ(Control->CanUndo(), At > 0);
-                Control->Undo();
+                ASSERT_EQ(Control->Editing().History().CanUndo(), At > 0);
+                Control->Editing().History().Undo();
                 if (At > 0) --At;
                 ASSERT_EQ(Snapshot(), Snapshots[At]) << "undo, seed " << Seed << ", step " << I;
             } else if (Choice < 4) {
-                ASSERT_EQ(Control->CanRedo(), At + 1 < Snapshots.size());
-                Control->Redo();
+                ASSERT_EQ(Control->Editing().History().CanRedo(), At + 1 < Snapshots.size());
+                Control->Editing().History().Redo();
                 if (At + 1 < Snapshots.size()) ++At;
                 ASSERT_EQ(Snapshot(), Snapshots[At]) << "redo, seed " << Seed << ", step " << I;
             } else {
@@ -199,7 +199,7 @@ TEST_F(AppUndo, RandomUndoRedoAndNewEditsMeetTheirSnapshots) {
                 Snapshots.resize(At + 1);
                 Snapshots.push_back(Now);
                 ++At;
-                ASSERT_FALSE(Control->CanRedo());
+                ASSERT_FALSE(Control->Editing().History().CanRedo());
             }
         }
     }
@@ -216,53 +216,53 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
     };
     const auto Yes = [this] { Ui.Answers = {TModalResult::Yes}; };
     const auto DeleteTransition = [&](int S, int E) {
-        Control->SelectTransition(S, E);
+        Control->Editing().SelectTransition(S, E);
         Yes();
-        Control->DeleteSelected();
+        Control->Editing().DeleteSelected();
     };
     const std::vector<TCase> Cases = {
         {"undo_add_state", [] {}, [&] { AddState(0, 200); }},
-        {"undo_delete_state", [] {}, [&] { Press(100, 0); Yes(); Control->DeleteSelected(); }},
+        {"undo_delete_state", [] {}, [&] { Press(100, 0); Yes(); Control->Editing().DeleteSelected(); }},
         {"undo_delete_transition", [] {}, [&] { DeleteTransition(0, 1); }},
         {"undo_move_state", [] {},
          [&] {
              Control->ViewFeature().SetSnapToGrid(true);
              Press(100, 0);
-             for (int X = 110; X <= 300; X += 15) Control->DragTo(SX(X), SY(X / 3));
+             for (int X = 110; X <= 300; X += 15) Control->Editing().DragTo(SX(X), SY(X / 3));
              Control->ViewFeature().SetSnapToGrid(false);
          }},
-        {"undo_move_state", [] {}, [&] { Control->MoveStateTo(1, 150, 40); Control->MoveStateTo(1, 160, 40); }},
-        {"undo_state_kind", [] {}, [&] { Press(100, 0); Control->SetSelectedStateKind(skFailAndEnd); }},
-        {"undo_make_first", [] {}, [&] { Press(100, 0); Control->MakeSelectedStateFirst(); }},
-        {"undo_first_arrow", [] {}, [&] { Control->SetFirstStateArrowAngle(135); }},
+        {"undo_move_state", [] {}, [&] { Control->Editing().MoveStateTo(1, 150, 40); Control->Editing().MoveStateTo(1, 160, 40); }},
+        {"undo_state_kind", [] {}, [&] { Press(100, 0); Control->Editing().SetSelectedStateKind(skFailAndEnd); }},
+        {"undo_make_first", [] {}, [&] { Press(100, 0); Control->Editing().MakeSelectedStateFirst(); }},
+        {"undo_first_arrow", [] {}, [&] { Control->Editing().SetFirstStateArrowAngle(135); }},
         {"undo_add_transition", [&] { AddState(0, 200); }, [&] { Yes(); Join(0, 200, 0, 200); }},
-        {"undo_add_transition", [&] { AddState(0, 200); }, [&] { Control->AddTransition(2, 0, ""); }},
-        {"undo_edit_symbols", [&] { DeleteTransition(0, 1); }, [&] { Control->SetTransitionSymbolsText(0, 0, "01"); }},
+        {"undo_add_transition", [&] { AddState(0, 200); }, [&] { Control->Editing().AddTransition(2, 0, ""); }},
+        {"undo_edit_symbols", [&] { DeleteTransition(0, 1); }, [&] { Control->Editing().SetTransitionSymbolsText(0, 0, "01"); }},
         {"undo_edit_symbols", [&] { DeleteTransition(0, 1); },
          [&] {
-             Control->SelectTransition(0, 0);
+             Control->Editing().SelectTransition(0, 0);
              Ui.Inputs = {std::string("01")};
-             Control->EditTransitionSymbols();
+             Control->Editing().EditTransitionSymbols();
          }},
-        {"undo_loop_angle", [] {}, [&] { Control->SelectTransition(0, 0); Control->SetSelectedTransitionRotation(200); }},
-        {"undo_loop_radius", [] {}, [&] { Control->SelectTransition(0, 0); Control->SetSelectedTransitionRadius(90); }},
-        {"undo_hide_label", [] {}, [&] { Control->SelectTransition(0, 0); Control->SetSelectedLabelVisible(false); }},
-        {"undo_show_label", [&] { Control->SelectTransition(0, 0); Control->SetSelectedLabelVisible(false); },
-         [&] { Control->SelectTransition(0, 0); Control->SetSelectedLabelVisible(true); }},
+        {"undo_loop_angle", [] {}, [&] { Control->Editing().SelectTransition(0, 0); Control->Editing().SetSelectedTransitionRotation(200); }},
+        {"undo_loop_radius", [] {}, [&] { Control->Editing().SelectTransition(0, 0); Control->Editing().SetSelectedTransitionRadius(90); }},
+        {"undo_hide_label", [] {}, [&] { Control->Editing().SelectTransition(0, 0); Control->Editing().SetSelectedLabelVisible(false); }},
+        {"undo_show_label", [&] { Control->Editing().SelectTransition(0, 0); Control->Editing().SetSelectedLabelVisible(false); },
+         [&] { Control->Editing().SelectTransition(0, 0); Control->Editing().SetSelectedLabelVisible(true); }},
         // q2 copies q1 and takes q0's 1 from it: q1 is left unreached.
         {"undo_minimise",
          [&] {
              AddState(100, 200);
-             Control->AddTransition(2, 2, "1");
-             Control->AddTransition(2, 0, "");
+             Control->Editing().AddTransition(2, 2, "1");
+             Control->Editing().AddTransition(2, 0, "");
              Press(100, 200);
-             Control->SetSelectedStateKind(skAccept);
+             Control->Editing().SetSelectedStateKind(skAccept);
              DeleteTransition(0, 1);
-             Control->AddTransition(0, 2, "1");
+             Control->Editing().AddTransition(0, 2, "1");
              ASSERT_TRUE(Control->Machine->IsComplete());
          },
          [&] {
-             Control->MinimiseMachine();
+             Control->Tools().MinimiseMachine();
              ASSERT_EQ(Ui.Asked.size(), 1u);
              EXPECT_EQ(Ui.Asked[0].Text, Replaced(Replaced(T("tools_minimise_result"), "#before#", "3"), "#after#", "2"));
              EXPECT_EQ(StateCount(), 2);
@@ -278,95 +278,95 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
         const std::string Key = Case.Key;
         const std::string After = Snapshot();
         ASSERT_NE(After, Before) << Key;
-        EXPECT_EQ(Control->UndoText(), T(Key));
-        Control->Undo();
+        EXPECT_EQ(Control->Editing().History().UndoText(), T(Key));
+        Control->Editing().History().Undo();
         EXPECT_EQ(Snapshot(), Before) << Key;
-        EXPECT_EQ(Control->RedoText(), T(Key));
-        Control->Redo();
+        EXPECT_EQ(Control->Editing().History().RedoText(), T(Key));
+        Control->Editing().History().Redo();
         EXPECT_EQ(Snapshot(), After) << Key;
     }
 }
 
 TEST_F(AppUndo, ANewEditDropsTheRedoBranch) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(200, 0);
-    Control->Undo();
-    ASSERT_TRUE(Control->CanRedo());
+    Control->Editing().History().Undo();
+    ASSERT_TRUE(Control->Editing().History().CanRedo());
     AddState(0, 200);
-    EXPECT_FALSE(Control->CanRedo());
-    EXPECT_EQ(Control->RedoText(), "");
-    Control->Redo();
+    EXPECT_FALSE(Control->Editing().History().CanRedo());
+    EXPECT_EQ(Control->Editing().History().RedoText(), "");
+    Control->Editing().History().Redo();
     ASSERT_EQ(StateCount(), 2);
     EXPECT_EQ(StateAt(1).Y, 200);
-    Control->Undo();
-    Control->Undo();
+    Control->Editing().History().Undo();
+    Control->Editing().History().Undo();
     EXPECT_EQ(StateCount(), 0);
-    EXPECT_FALSE(Control->CanUndo());
-    EXPECT_EQ(Control->UndoText(), "");
+    EXPECT_FALSE(Control->Editing().History().CanUndo());
+    EXPECT_EQ(Control->Editing().History().UndoText(), "");
 }
 
 TEST_F(AppUndo, TheSavedPointFollowsSavesAndNewOpenAndCloseStartClean) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_FALSE(Control->IsModified());
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
+    EXPECT_FALSE(Control->Document().IsModified());
     AddState(0, 0);
-    EXPECT_TRUE(Control->IsModified());
-    Control->Undo();
-    EXPECT_FALSE(Control->IsModified());
+    EXPECT_TRUE(Control->Document().IsModified());
+    Control->Editing().History().Undo();
+    EXPECT_FALSE(Control->Document().IsModified());
     AddState(0, 0);
     const std::string Name = Folder.path().toStdString() + "/saved.mch";
     Ui.Files = {Name};
-    ASSERT_TRUE(Control->SaveMachine(MachineDialog));
-    EXPECT_FALSE(Control->IsModified());
-    Control->Undo();
-    EXPECT_TRUE(Control->IsModified());
-    Control->Redo();
-    EXPECT_FALSE(Control->IsModified());
+    ASSERT_TRUE(Control->Files().SaveMachine(MachineDialog));
+    EXPECT_FALSE(Control->Document().IsModified());
+    Control->Editing().History().Undo();
+    EXPECT_TRUE(Control->Document().IsModified());
+    Control->Editing().History().Redo();
+    EXPECT_FALSE(Control->Document().IsModified());
     AddState(200, 0);
 
     // The question on closing is asked whether or not anything changed.
     Ui.Answers = {TModalResult::No};
-    ASSERT_TRUE(Control->CloseMachine(false));
+    ASSERT_TRUE(Control->Files().CloseMachine(false));
     EXPECT_EQ(Ui.Asked.back().Text, T("machine_close_prompt"));
-    EXPECT_FALSE(Control->CanUndo());
-    EXPECT_FALSE(Control->IsModified());
+    EXPECT_FALSE(Control->Editing().History().CanUndo());
+    EXPECT_FALSE(Control->Document().IsModified());
 
-    ASSERT_TRUE(Control->OpenMachineFile(Name));
-    EXPECT_FALSE(Control->CanUndo());
-    EXPECT_FALSE(Control->IsModified());
+    ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
+    EXPECT_FALSE(Control->Editing().History().CanUndo());
+    EXPECT_FALSE(Control->Document().IsModified());
     ASSERT_EQ(StateCount(), 1);
     AddState(200, 0);
     Ui.Answers = {TModalResult::Yes, TModalResult::No};
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_FALSE(Control->CanUndo());
-    EXPECT_FALSE(Control->IsModified());
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
+    EXPECT_FALSE(Control->Editing().History().CanUndo());
+    EXPECT_FALSE(Control->Document().IsModified());
 }
 
 TEST_F(AppUndo, RefusedWhileAnAnimationRuns) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(200, 0);
-    Control->Undo();
+    Control->Editing().History().Undo();
     Control->AnimationFeature().HoldForTest(true);
-    EXPECT_FALSE(Control->CanUndo());
-    EXPECT_FALSE(Control->CanRedo());
-    Control->Undo();
-    Control->Redo();
+    EXPECT_FALSE(Control->Editing().History().CanUndo());
+    EXPECT_FALSE(Control->Editing().History().CanRedo());
+    Control->Editing().History().Undo();
+    Control->Editing().History().Redo();
     EXPECT_EQ(StateCount(), 1);
     Control->AnimationFeature().HoldForTest(false);
-    Control->Redo();
+    Control->Editing().History().Redo();
     EXPECT_EQ(StateCount(), 2);
 }
 
 // The stack empties itself when the controller goes; by then the window
 // that listens is gone, so it must not be told.
 TEST_F(AppUndo, AControllerFreedWithAHistoryTellsNoOne) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     int Told = 0;
-    Control->SetOnHistoryChanged([&Told] { ++Told; });
+    Control->Document().SetOnChanged([&Told] { ++Told; });
     AddState(0, 0);
     AddState(200, 0);
-    Control->Undo();
+    Control->Editing().History().Undo();
     Told = 0;
     Control.reset();
     EXPECT_EQ(Told, 0);
@@ -378,29 +378,29 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
     // Every state joined to every state on its own symbol, then some lines
     // taken out, so that the lists are no longer in creation order.
     const int N = 7;
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("abcdefg")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("abcdefg")));
     for (int I = 0; I < N; ++I) AddState(200 * (I % 3), 200 * (I / 3));
     for (int From = 0; From < N; ++From)
-        for (int To = 0; To < N; ++To) Control->AddTransition(From, To, std::string(1, char('a' + To)));
+        for (int To = 0; To < N; ++To) Control->Editing().AddTransition(From, To, std::string(1, char('a' + To)));
     ASSERT_EQ(Control->Machine->Transitions.size(), std::size_t(N * N));
     std::mt19937 Random(5);
     for (int I = 0; I < 12; ++I) {
         const int S = std::uniform_int_distribution<int>(0, N - 1)(Random);
-        Control->SelectTransition(S, std::uniform_int_distribution<int>(0, int(StateAt(S).Transitions.size()) - 1)(Random));
+        Control->Editing().SelectTransition(S, std::uniform_int_distribution<int>(0, int(StateAt(S).Transitions.size()) - 1)(Random));
         Ui.Answers = {TModalResult::Yes};
-        Control->DeleteSelected();
+        Control->Editing().DeleteSelected();
     }
     const std::string Name = Folder.path().toStdString() + "/base.mch";
     TRecordingReport Report;
     Press(-5000, -5000);
-    ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Selection));
+    ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
     for (int Victim = 0; Victim < StateCount(); ++Victim) {
-        ASSERT_TRUE(Control->OpenMachineFile(Name));
+        ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
         TMachineFileLoad Copy = LoadMachineFile(Name, nullptr, Report);
         ASSERT_TRUE(Copy.Machine);
         PressState(Victim);
         Ui.Answers = {TModalResult::Yes};
-        Control->DeleteSelected();
+        Control->Editing().DeleteSelected();
         TSelection CopySelection;
         CopySelection.PickAt(*Copy.Machine, Copy.Machine->States[Victim]->X, Copy.Machine->States[Victim]->Y,
                              Control->ViewFeature().Display().PickRadius);

@@ -1,3 +1,5 @@
+#include "app/file_feature.h"
+#include "app/editing_feature.h"
 #include "app/zoom.h"
 
 #include <cstdlib>
@@ -67,7 +69,7 @@ TEST_F(ZoomControl, ZoomingAboutThePointerKeepsItsModelPointUnderIt) {
 }
 
 TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(100, 60);
     AddState(-200, 0);
     Control->ViewFeature().SetZoom(3.0, Width / 2, Height / 2);
@@ -78,19 +80,19 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
         bool Hit;
     } Clicks[] = {{0, true}, {30, true}, {-40, true}, {60, false}, {-90, false}};
     for (const auto& C : Clicks) {
-        Control->SelectAt(X + C.DX, Y);
+        Control->Editing().SelectAt(X + C.DX, Y);
         ASSERT_EQ(Control->Machine->States.size(), 2u);
-        EXPECT_EQ(Control->Selection.Has(Control->Machine->States[0].get()), C.Hit) << C.DX;
+        EXPECT_EQ(Control->Editing().Selection().Has(Control->Machine->States[0].get()), C.Hit) << C.DX;
     }
     // A new state lands where the click is, in model units.
-    Control->AddStateAt(View.SurfaceX(400), View.SurfaceY(-300));
+    Control->Editing().AddStateAt(View.SurfaceX(400), View.SurfaceY(-300));
     ASSERT_EQ(Control->Machine->States.size(), 3u);
     EXPECT_NEAR(Control->Machine->States[2]->X, 400, 1);
     EXPECT_NEAR(Control->Machine->States[2]->Y, -300, 1);
 }
 
 TEST_F(ZoomControl, FitShowsEveryStateAndEnlargesASmallMachineUpToTwice) {
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(60, 40);
     Control->ViewFeature().SetZoom(3.0, 0, 0);
@@ -122,15 +124,15 @@ TEST_F(ZoomControl, OpenShowsTheMachineInTheView) {
     } Cases[] = {{{{3000, 3000}, {3100, 3050}}, true}, {{{-1000, 600}, {1500, -500}, {300, 900}}, false}};
     for (const auto& Case : Cases) {
         Ui.Answers = {TModalResult::Yes};
-        ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+        ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         for (auto [X, Y] : Case.Places) Control->Machine->States.push_back(std::make_unique<TState>(X, Y, nullptr));
         std::filesystem::remove(Name);
         TFileDialog Dialog;
         Ui.Files = {Name};
-        ASSERT_TRUE(Control->SaveMachineAs(Dialog));
+        ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
         Control->ViewFeature().SetZoom(3.0, 0, 0);
         Control->ViewFeature().SetView(Width, Height, 0, 0);
-        ASSERT_TRUE(Control->OpenMachineFile(Name));
+        ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
         const TViewMapping View = Control->ViewFeature().Mapping();
         if (Case.Fits) {
             EXPECT_DOUBLE_EQ(Control->ViewFeature().Zoom(), 1.0);
@@ -156,14 +158,14 @@ class LabelControl : public TControlFixture {};
 
 TEST_F(LabelControl, CompactLabelsAreOnAtFirstAndTheChoiceIsRemembered) {
     EXPECT_TRUE(Control->ViewFeature().CompactLabels());
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     EXPECT_TRUE(Control->ViewFeature().Display().CompactLabels);
     Control->ViewFeature().SetCompactLabels(false);
     EXPECT_FALSE(Control->ViewFeature().Display().CompactLabels);
     // A new controller reads the choice back, and gives it to new machines.
     Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
     EXPECT_FALSE(Control->ViewFeature().CompactLabels());
-    ASSERT_TRUE(Control->NewMachine(TSymbolSet::FromText("01")));
+    ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     EXPECT_FALSE(Control->ViewFeature().Display().CompactLabels);
 }
 
