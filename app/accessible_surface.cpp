@@ -72,7 +72,7 @@ int IndexOfItem(const TMachine& Machine, const TCanvasItem& Item) {
 }
 
 const TMachine* MachineOf(const TApplicationImage* Surface) {
-    return Surface && Surface->Control ? Surface->Control->Machine.get() : nullptr;
+    return Surface && Surface->Control ? Surface->Control->Document().Machine.get() : nullptr;
 }
 
 void Tell(QAccessibleEvent* Event);

@@ -144,7 +144,7 @@ void TAnimationControls::ShowVerdict() {
     }
     const TAnimationFeature& Animation = Control->AnimationFeature();
     const TSentenceResult Result = Animation.TestResult();
-    const TMachine* Machine = Control->Machine.get();
+    const TMachine* Machine = Control->Document().Machine.get();
     if (!Animation.Feedback().VerdictBar) {
         // With the states numbered on the drawing, the box also names where
         // the run ended.

@@ -55,7 +55,7 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
                    [this](const std::string& Sentence, std::function<void()> OnFinished) {
                        return Animator->RunSentence(Sentence, std::move(OnFinished));
                    },
-                   [this](std::vector<int> Fills) { Viewer->SetStateClasses(std::move(Fills), MachineShape(*Machine)); },
+                   [this](std::vector<int> Fills) { Viewer->SetStateClasses(std::move(Fills), MachineShape(*Doc.Machine)); },
                    [this] { Viewer->RequestRedraw(); }});
     PictureExport = std::make_unique<TPictureExport>(
         Context(), [this] { return GraphicLibrary.get(); },
@@ -77,7 +77,7 @@ TApplicationControl::~TApplicationControl() {
     Animator.reset();
     Viewer.reset();
     Edits->ForgetGoneMachine();
-    Machine.reset();
+    Doc.Machine.reset();
     Renderer.reset();
     GraphicLibrary.reset();
     Translation.reset();
@@ -111,7 +111,7 @@ void TApplicationControl::StartRenderer() {
 }
 
 bool TApplicationControl::HasMachine() const {
-    return Machine != nullptr;
+    return Doc.Machine != nullptr;
 }
 
 void TApplicationControl::ForgetMachineMarks() {
@@ -164,5 +164,5 @@ void TApplicationControl::FitNewMachine(bool Fresh) {
 }
 
 void TApplicationControl::UpdateIncompleteMessage() {
-    Viewer->ShowIncomplete(Machine && !Machine->IsComplete());
+    Viewer->ShowIncomplete(Doc.Machine && !Doc.Machine->IsComplete());
 }

@@ -109,13 +109,6 @@ public:
 
 private:
     TDocument Doc;
-
-public:
-    // The document's machine and file name, as the rest of the program reads them.
-    std::unique_ptr<TMachine>& Machine = Doc.Machine;
-    std::string& FileName = Doc.FileName;
-
-private:
     std::unique_ptr<TApplicationTranslation> Translation;
     std::unique_ptr<TAppRegistry> Settings;
     std::string ApplicationPath;

@@ -123,7 +123,7 @@ void TEditControls::PrepareTransitionMenu() {
 bool TEditControls::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
     if (Button != Qt::RightButton) return false;
     const TViewMapping View = Control->ViewFeature().Mapping();
-    const TMachine& Machine = *Control->Machine;
+    const TMachine& Machine = *Control->Document().Machine;
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
     if (Machine.StateAt(MX, MY, Control->ViewFeature().Display().PickRadius) || Machine.TransitionAt(MX, MY)) return false;
     // As before, a right click on nothing with the select tool clears the

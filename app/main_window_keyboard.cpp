@@ -76,7 +76,7 @@ void TApplicationForm::ApplyKeyboardTexts() {
 void TApplicationForm::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
-        const TMachine* Machine = AppControl->Machine.get();
+        const TMachine* Machine = AppControl->Document().Machine.get();
         const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, AppControl->Editing().Selection(), AppControl->ViewFeature().Display().CompactLabels) | 1 : 0;
         if (Digest == CanvasShown) return;
         CanvasShown = Digest;
@@ -113,7 +113,7 @@ bool TApplicationForm::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
     QRect Box;
     {
         TMachineGuard Guard(MachineLock());
-        const TMachine& Machine = *AppControl->Machine;
+        const TMachine& Machine = *AppControl->Document().Machine;
         if (!CanvasItemExists(Machine, Focus)) Focus = {};
         Items = CanvasItems(Machine);
         if (Focus.IsState()) At = {Machine.States[Focus.State]->X, Machine.States[Focus.State]->Y};
@@ -207,7 +207,7 @@ void TApplicationForm::AddStateNearFocus() {
     std::size_t Before;
     {
         TMachineGuard Guard(MachineLock());
-        const TMachine& Machine = *AppControl->Machine;
+        const TMachine& Machine = *AppControl->Document().Machine;
         if (ApplicationImage->Focus.IsState() && CanvasItemExists(Machine, ApplicationImage->Focus)) {
             const TState& State = *Machine.States[ApplicationImage->Focus.State];
             Anchor = {State.X, State.Y};
@@ -224,13 +224,13 @@ void TApplicationForm::AddStateNearFocus() {
             bool Free;
             {
                 TMachineGuard Guard(MachineLock());
-                Free = !AppControl->Machine->PositionCollides(X, Y, nullptr);
+                Free = !AppControl->Document().Machine->PositionCollides(X, Y, nullptr);
             }
             if (Free) AppControl->Editing().AddStateAt(View.SurfaceX(X), View.SurfaceY(Y));
             std::size_t After;
             {
                 TMachineGuard Guard(MachineLock());
-                After = AppControl->Machine->States.size();
+                After = AppControl->Document().Machine->States.size();
             }
             if (After > Before) {
                 FocusCanvasItem({static_cast<int>(After) - 1, -1});

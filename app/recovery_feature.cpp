@@ -162,7 +162,7 @@ std::string TRecoveryFeature::CopyPath() const {
 // ---------------------------------------------------------------- taking copies
 
 bool TRecoveryFeature::MachineUnsaved() const {
-    return Control.Machine && Control.Document().IsModified();
+    return Control.Document().Machine && Control.Document().IsModified();
 }
 
 bool TRecoveryFeature::HasUnsavedWork() const {
@@ -220,10 +220,10 @@ TRecoveryCopy TRecoveryFeature::TakeCopy() const {
     TRecoveryCopy Copy;
     Copy.ProcessId = ProcessId;
     Copy.Time = Platform::SecondsSinceEpoch();
-    if (Control.Machine) {
+    if (Control.Document().Machine) {
         TMachineGuard Guard(MachineLock());
-        Copy.MachineBytes = SerializeMachine(*Control.Machine, &Control.Editing().Selection());
-        Copy.FileName = Control.FileName;
+        Copy.MachineBytes = SerializeMachine(*Control.Document().Machine, &Control.Editing().Selection());
+        Copy.FileName = Control.Document().FileName;
     }
     if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
     return Copy;
@@ -316,7 +316,7 @@ bool TRecoveryFeature::OfferCopy(const std::string& Path) {
     if (Answer == 0) {
         if (!Restore(*Copy, std::move(Machine))) return false;
         Platform::RemoveFile(Path);
-        return Control.Machine != nullptr;
+        return Control.Document().Machine != nullptr;
     }
     if (Answer == 1) Platform::RemoveFile(Path);
     // Later (or a box that could not be shown) keeps the copy for the next start.

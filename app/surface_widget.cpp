@@ -68,8 +68,8 @@ void TApplicationImage::paintEvent(QPaintEvent*) {
 QRect TApplicationImage::FocusRect() const {
     if (!Control || !hasFocus()) return {};
     TMachineGuard Guard(MachineLock());
-    if (!Control->Machine || !CanvasItemExists(*Control->Machine, Focus)) return {};
-    return CanvasItemRect(*Control->Machine, Focus, Control->ViewFeature().Mapping(), Control->ViewFeature().Display().PickRadius).adjusted(-3, -3, 3, 3);
+    if (!Control->Document().Machine || !CanvasItemExists(*Control->Document().Machine, Focus)) return {};
+    return CanvasItemRect(*Control->Document().Machine, Focus, Control->ViewFeature().Mapping(), Control->ViewFeature().Display().PickRadius).adjusted(-3, -3, 3, 3);
 }
 
 bool TApplicationImage::event(QEvent* Event) {

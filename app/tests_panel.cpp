@@ -189,19 +189,19 @@ void TTestsPanel::ShowError(const std::string& CaptionKey, const std::string& Te
 bool TTestsPanel::RunAll() {
     if (Control.AnimationFeature().IsRunning()) return false;
     const std::string Caption = "machine_determine_sentence_caption";
-    if (!Control.Machine) {
+    if (!Control.Document().Machine) {
         ShowError(Caption, "machine_determine_sentence_error_no_machine");
         return false;
     }
-    if (!Control.Machine->IsComplete()) {
+    if (!Control.Document().Machine->IsComplete()) {
         ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return false;
     }
     TSuiteRun Run;
     {
         TMachineGuard Guard(MachineLock());
-        Run = RunTestSuite(*Control.Machine, Suite());
-        CoverageShape = MachineShape(*Control.Machine);
+        Run = RunTestSuite(*Control.Document().Machine, Suite());
+        CoverageShape = MachineShape(*Control.Document().Machine);
     }
     for (std::size_t i = 0; i < Rows.size(); ++i) {
         TTestRow& Row = Rows[i];
@@ -211,7 +211,7 @@ bool TTestsPanel::RunAll() {
         else Row.Outcome = IsPass(Row.Test.Expected, Row.Got) ? TRowOutcome::Pass : TRowOutcome::Fail;
     }
     HasRun = true;
-    CoverageMachine = Control.Machine.get();
+    CoverageMachine = Control.Document().Machine.get();
     Taken = std::move(Run.TransitionTaken);
     Visited = std::move(Run.StateVisited);
     CoverageValid = true;
@@ -251,8 +251,8 @@ void TTestsPanel::ConfigureDialog(TFileDialog& Dialog, bool Save) const {
     if (Dialog.FileName.empty()) {
         if (!TestsFileName.empty()) {
             Dialog.FileName = TestsFileName;
-        } else if (!Control.FileName.empty()) {
-            Dialog.FileName = std::filesystem::path(Control.FileName).replace_extension(".tests").string();
+        } else if (!Control.Document().FileName.empty()) {
+            Dialog.FileName = std::filesystem::path(Control.Document().FileName).replace_extension(".tests").string();
         }
     }
 }
@@ -344,10 +344,10 @@ bool TTestsPanel::SaveTo(const std::string& Name) {
 // ---------------------------------------------------------------- coverage
 
 bool TTestsPanel::HasCoverage() const {
-    if (!CoverageValid || !Control.Machine || Control.Machine.get() != CoverageMachine) return false;
+    if (!CoverageValid || !Control.Document().Machine || Control.Document().Machine.get() != CoverageMachine) return false;
     TMachineGuard Guard(MachineLock());
-    return MachineShape(*Control.Machine) == CoverageShape && Taken.size() == Control.Machine->Transitions.size() &&
-           Visited.size() == Control.Machine->States.size();
+    return MachineShape(*Control.Document().Machine) == CoverageShape && Taken.size() == Control.Document().Machine->Transitions.size() &&
+           Visited.size() == Control.Document().Machine->States.size();
 }
 
 void TTestsPanel::SetCoverageShown(bool Value) {
@@ -358,7 +358,7 @@ void TTestsPanel::SetCoverageShown(bool Value) {
 }
 
 void TTestsPanel::BeforeDraw() {
-    if (!Control.Machine) return;
+    if (!Control.Document().Machine) return;
     bool Show = false;
     // The fingerprint is only taken for a coverage to be drawn; the panel
     // checks its own when it shows the toggle.
@@ -389,7 +389,7 @@ int TTestsPanel::SuggestTests() {
     int Added = 0;
     {
         TMachineGuard Guard(MachineLock());
-        const TTransitionSentences Sentences(*Control.Machine);
+        const TTransitionSentences Sentences(*Control.Document().Machine);
         for (int i = 0; i < Sentences.TransitionCount(); ++i) {
             if (Taken[static_cast<std::size_t>(i)] || !Sentences.CanBeTaken(i)) continue;
             std::string Sentence = Sentences.SentenceFor(i);
@@ -411,12 +411,12 @@ int TTestsPanel::SuggestTests() {
 }
 
 std::string TTestsPanel::ToolTipAt(int X, int Y) const {
-    if (!Control.Machine) return std::string();
+    if (!Control.Document().Machine) return std::string();
     const TViewMapping View = Control.ViewFeature().Mapping();
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
     const bool Covered = HasCoverage();
     TMachineGuard Guard(MachineLock());
-    const TMachine& Machine = *Control.Machine;
+    const TMachine& Machine = *Control.Document().Machine;
     if (const TState* State = Machine.StateAt(MX, MY, Control.ViewFeature().Display().PickRadius)) {
         if (!Covered) return std::string();
         const int Index = Machine.IndexOfState(State);

@@ -149,9 +149,9 @@ void TTransitionsPanel::FollowMachine() {
     std::uint64_t Names = 0, Places = 0;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Machine) {
-            Names = CanvasDigest(*Control->Machine, Control->Editing().Selection(), Control->ViewFeature().Display().CompactLabels, cdNames) | 1;
-            Places = CanvasDigest(*Control->Machine, Control->Editing().Selection(), Control->ViewFeature().Display().CompactLabels, cdPlaces) | 1;
+        if (Control->Document().Machine) {
+            Names = CanvasDigest(*Control->Document().Machine, Control->Editing().Selection(), Control->ViewFeature().Display().CompactLabels, cdNames) | 1;
+            Places = CanvasDigest(*Control->Document().Machine, Control->Editing().Selection(), Control->ViewFeature().Display().CompactLabels, cdPlaces) | 1;
         }
     }
     // A state dragged about changes only the positions: the transitions stay.
@@ -176,7 +176,7 @@ void TTransitionsPanel::Rebuild() {
     }
     {
         TMachineGuard Guard(MachineLock());
-        if (const TMachine* Machine = Control->Machine.get()) {
+        if (const TMachine* Machine = Control->Document().Machine.get()) {
             const int Count = static_cast<int>(Machine->States.size());
             States->setRowCount(Count);
             int Row = 0;
@@ -212,7 +212,7 @@ void TTransitionsPanel::Rebuild() {
 
 void TTransitionsPanel::ShowPositions() {
     TMachineGuard Guard(MachineLock());
-    const TMachine* Machine = Control->Machine.get();
+    const TMachine* Machine = Control->Document().Machine.get();
     if (!Machine) return;
     Updating = true;
     // Sorted while the texts change, the rows would move under the loop.
@@ -234,7 +234,7 @@ void TTransitionsPanel::ShowSelection() {
     TCanvasItem Selected;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Machine) Selected = SelectedCanvasItem(*Control->Machine, Control->Editing().Selection());
+        if (Control->Document().Machine) Selected = SelectedCanvasItem(*Control->Document().Machine, Control->Editing().Selection());
     }
     Updating = true;
     for (QTableWidget* Table : {Transitions, States}) {
@@ -289,7 +289,7 @@ int TTransitionsPanel::TypedState(const QLineEdit* Box) {
     int Index = Number ? ParseInteger(Digits) : -1;
     {
         TMachineGuard Guard(MachineLock());
-        if (!Control->Machine || Index >= static_cast<int>(Control->Machine->States.size())) Index = -1;
+        if (!Control->Document().Machine || Index >= static_cast<int>(Control->Document().Machine->States.size())) Index = -1;
     }
     if (Index < 0) {
         std::string Message = Text("transitions_panel_unknown_state");
@@ -301,7 +301,7 @@ int TTransitionsPanel::TypedState(const QLineEdit* Box) {
 }
 
 void TTransitionsPanel::AddTyped() {
-    if (!Control || !Control->Machine || Control->AnimationFeature().IsRunning()) return;
+    if (!Control || !Control->Document().Machine || Control->AnimationFeature().IsRunning()) return;
     const int From = TypedState(NewSource);
     if (From < 0) return;
     const int To = TypedState(NewTarget);
@@ -309,13 +309,13 @@ void TTransitionsPanel::AddTyped() {
     std::size_t Before;
     {
         TMachineGuard Guard(MachineLock());
-        Before = Control->Machine->Transitions.size();
+        Before = Control->Document().Machine->Transitions.size();
     }
     Control->Editing().AddTransition(From, To, NewSymbols->text().toStdString());
     bool Added;
     {
         TMachineGuard Guard(MachineLock());
-        Added = Control->Machine && Control->Machine->Transitions.size() > Before;
+        Added = Control->Document().Machine && Control->Document().Machine->Transitions.size() > Before;
     }
     // A refused transition keeps what was typed, to be corrected.
     if (Added) {
@@ -328,7 +328,7 @@ void TTransitionsPanel::AddTyped() {
 }
 
 void TTransitionsPanel::DeleteCurrent() {
-    if (!Control || !Control->Machine || Control->AnimationFeature().IsRunning()) return;
+    if (!Control || !Control->Document().Machine || Control->AnimationFeature().IsRunning()) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
     Control->Editing().SelectTransition(Item.State, Item.Transition);

@@ -105,7 +105,7 @@ void BM_AnimatedMillionSymbolSentence(benchmark::State& State)
         Control.Editing().SelectAt(Width / 2, Height / 2);
         Control.Editing().SelectAt(Width / 2, Height / 2);
         Control.Editing().NewTransition(false);
-        if (!Control.Machine || !Control.Machine->IsComplete()) {
+        if (!Control.Document().Machine || !Control.Document().Machine->IsComplete()) {
             State.SkipWithError("the machine was not built");
             return;
         }

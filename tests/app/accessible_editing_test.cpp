@@ -58,7 +58,7 @@ protected:
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
-    TMachine& Machine() { return *Form->AppControl->Machine; }
+    TMachine& Machine() { return *Form->AppControl->Document().Machine; }
     std::string T(const std::string& Key) { return Control().GetText(Key); }
     QPoint At(int MX, int MY) { return QPoint(Control().ViewFeature().Width() / 2 + MX, Control().ViewFeature().Height() / 2 + MY); }
     void Key(int Code, Qt::KeyboardModifiers Keys = Qt::NoModifier) {

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         TControlFixture::SetUp();
         BuildEndsInOne();
-        M = Control->Machine.get();
+        M = Control->Document().Machine.get();
         A = &Control->AnimationFeature().Marker();
     }
     void TearDown() override {
@@ -189,7 +189,7 @@ TEST_F(RunTraceTest, StepsAndVerdictAgreeWithTheSentenceTest) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Sentence);
         const std::string Sentence = Case.Sentence;
-        const TRunTrace Trace = TraceRun(*Control->Machine, Sentence);
+        const TRunTrace Trace = TraceRun(*Control->Document().Machine, Sentence);
         std::vector<std::size_t> States = {0};
         for (std::size_t I = 0; I < Trace.Steps.size(); ++I) {
             EXPECT_EQ(Trace.Steps[I].From, States.back());
@@ -200,21 +200,21 @@ TEST_F(RunTraceTest, StepsAndVerdictAgreeWithTheSentenceTest) {
         EXPECT_EQ(Trace.Final, Case.States.back());
         EXPECT_EQ(Trace.Read, Sentence.size());
         EXPECT_EQ(Trace.Accepted, Case.Accepted);
-        EXPECT_EQ(Trace.Accepted, Control->Machine->TestSentence(Sentence));
+        EXPECT_EQ(Trace.Accepted, Control->Document().Machine->TestSentence(Sentence));
     }
     // Long sentences go through the compiled table in the sentence test.
     std::mt19937 Random(7);
     for (int Round = 0; Round < 20; ++Round) {
         std::string Sentence(600 + Round, '0');
         for (char& C : Sentence) C = static_cast<char>('0' + Random() % 2);
-        EXPECT_EQ(TraceRun(*Control->Machine, Sentence).Accepted, Control->Machine->TestSentence(Sentence));
+        EXPECT_EQ(TraceRun(*Control->Document().Machine, Sentence).Accepted, Control->Document().Machine->TestSentence(Sentence));
     }
 }
 
 TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     Press(100, 0);
     Control->Editing().SetSelectedStateKind(skAcceptAndEnd);
-    const TRunTrace Trace = TraceRun(*Control->Machine, "0110");
+    const TRunTrace Trace = TraceRun(*Control->Document().Machine, "0110");
     EXPECT_EQ(Trace.Read, 2u);
     EXPECT_EQ(Trace.Final, 1u);
     EXPECT_TRUE(Trace.Accepted);
@@ -224,11 +224,11 @@ TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
                   Line("anim_trace_unread", "#rest#", "10") + "\n" +
                   Line("anim_trace_accepted", "#state#", "q1"));
     // A long run is cut after MaxLines lines, saying how many are left out.
-    const TRunTrace Long = TraceRun(*Control->Machine, std::string(10, '0') + "1");
+    const TRunTrace Long = TraceRun(*Control->Document().Machine, std::string(10, '0') + "1");
     const std::string Cut = RunTraceText(Long, std::string(10, '0') + "1", Text, 4);
     EXPECT_NE(Cut.find("q0 --0--> q0\n" + Line("anim_trace_more", "#count#", "7") + "\n"), std::string::npos);
     // A trace that kept only those steps reads the same.
-    const TRunTrace Kept = TraceRun(*Control->Machine, std::string(10, '0') + "1", 4);
+    const TRunTrace Kept = TraceRun(*Control->Document().Machine, std::string(10, '0') + "1", 4);
     EXPECT_EQ(Kept.Steps.size(), 4u);
     EXPECT_EQ(RunTraceText(Kept, std::string(10, '0') + "1", Text, 4), Cut);
     EXPECT_EQ(RunTraceText(Kept, std::string(10, '0') + "1", Text), Cut);
@@ -236,7 +236,7 @@ TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     EXPECT_EQ(RunTraceText(Trace, "0110", Text, 5000, 1),
               Line("anim_trace_sentence", "#sentence#", "0110") + "\nq0 --0--> q0\n" +
                   Line("anim_trace_stopped", "#count#", "1") + "\n" + Line("anim_trace_accepted", "#state#", "q1"));
-    EXPECT_EQ(RunTraceText(TraceRun(*Control->Machine, ""), "", Text),
+    EXPECT_EQ(RunTraceText(TraceRun(*Control->Document().Machine, ""), "", Text),
               Line("anim_trace_sentence", "#sentence#", T("anim_trace_empty")) + "\n" +
                   Line("anim_trace_refused", "#state#", "q0"));
 }
@@ -322,7 +322,7 @@ TEST_F(RecentFiles, KeepTheLastEightNewestFirstWithoutRepeats) {
     // Opening one again moves it to the front.
     Ui.Answers = {TModalResult::No};  // the open machine is not saved
     ASSERT_TRUE(Control->Files().OpenRecentFile(Name(5)));
-    EXPECT_EQ(Control->FileName, Name(5));
+    EXPECT_EQ(Control->Document().FileName, Name(5));
     Expected.erase(std::find(Expected.begin(), Expected.end(), Name(5)));
     Expected.insert(Expected.begin(), Name(5));
     EXPECT_EQ(Control->Files().RecentFiles().List(), Expected);
@@ -342,7 +342,7 @@ TEST_F(RecentFiles, AFileThatIsGoneIsReportedAndDroppedAndTheOpenMachineStays) {
     EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name(1)));
     EXPECT_EQ(Control->Files().RecentFiles().List(), std::vector<std::string>{Name(2)});
     EXPECT_TRUE(Control->HasMachine());
-    EXPECT_EQ(Control->FileName, Name(2));
+    EXPECT_EQ(Control->Document().FileName, Name(2));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(AppAnimation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTh
 
     // While it runs: edits, closing and the scroll bars are refused.
     AddState(0, 300);
-    EXPECT_EQ(Control->Machine->States.size(), 2u);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 2u);
     Control->ViewFeature().Draw();
     EXPECT_EQ(Control->ViewFeature().SentenceMessage().GetText(), T("anim_remaining_sentence") + ": 1");
 

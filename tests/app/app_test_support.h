@@ -278,8 +278,8 @@ protected:
         Join(100, 0, -100, 0);
         Press(100, 0);
         Control->Editing().SetSelectedStateKind(skAccept);
-        ASSERT_TRUE(Control->Machine->IsComplete());
-        ASSERT_EQ(Control->Machine->Transitions.size(), 4u);
+        ASSERT_TRUE(Control->Document().Machine->IsComplete());
+        ASSERT_EQ(Control->Document().Machine->Transitions.size(), 4u);
         Ui.Asked.clear();
     }
 

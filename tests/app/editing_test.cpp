@@ -13,7 +13,7 @@ protected:
         Ui.Answers = {TModalResult::No};
         Ui.Inputs = {std::string("10")};
         Join(0, 0, 200, 0);
-        ASSERT_EQ(Control->Machine->Transitions.size(), 1u);
+        ASSERT_EQ(Control->Document().Machine->Transitions.size(), 1u);
         Ui.Asked.clear();
     }
 };
@@ -24,7 +24,7 @@ TEST_F(AppEditing, PlacingStatesReevaluatesTheIncompleteOverlay) {
     EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     AddState(0, 0);
     AddState(50, 0);  // too near: the model places nothing
-    EXPECT_EQ(Control->Machine->States.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
     Ui.Answers = {TModalResult::Yes};
     Join(0, 0, 0, 0);  // an else loop covers the alphabet
     EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
@@ -47,14 +47,14 @@ TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     EXPECT_EQ(Ui.Asked[0].Text, T("delete_event_prompt"));
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Confirmation);
     EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo));
-    EXPECT_EQ(Control->Machine->Transitions.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine->Transitions.size(), 1u);
 
     Press(200, 0);
     Ui.Answers = {TModalResult::Yes};
     Control->Editing().DeleteSelected();
     EXPECT_EQ(Ui.Asked.back().Text, T("delete_state_prompt"));
-    EXPECT_EQ(Control->Machine->States.size(), 1u);
-    EXPECT_TRUE(Control->Machine->Transitions.empty());
+    EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
+    EXPECT_TRUE(Control->Document().Machine->Transitions.empty());
     EXPECT_EQ(Control->Editing().StateHits(), 0);
 
     // Deleting the last state keeps the machine open and incomplete.
@@ -62,7 +62,7 @@ TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     Ui.Answers = {TModalResult::Yes};
     Control->Editing().DeleteSelected();
     EXPECT_TRUE(Control->HasMachine());
-    EXPECT_TRUE(Control->Machine->States.empty());
+    EXPECT_TRUE(Control->Document().Machine->States.empty());
     EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
@@ -104,9 +104,9 @@ TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
     Control->Editing().SetSelectedStateKind(skAccept);
     Control->Editing().DeleteSelected();
     Control->AnimationFeature().HoldForTest(false);
-    EXPECT_EQ(Control->Machine->States.size(), 2u);
-    EXPECT_EQ(Control->Editing().Selection().State, Control->Machine->States[0].get());
-    EXPECT_EQ(Control->Machine->States[0]->Kind, skNormal);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 2u);
+    EXPECT_EQ(Control->Editing().Selection().State, Control->Document().Machine->States[0].get());
+    EXPECT_EQ(Control->Document().Machine->States[0]->Kind, skNormal);
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
@@ -116,7 +116,7 @@ TEST_F(AppEditing, StateAndTransitionSettersReachTheModel) {
     EXPECT_TRUE(Control->Editing().IsStateSelected());
     EXPECT_FALSE(Control->Editing().IsFirstStateSelected());
     Control->Editing().SetSelectedStateKind(skFailAndEnd);
-    EXPECT_EQ(Control->Machine->States[1]->Kind, skFailAndEnd);
+    EXPECT_EQ(Control->Document().Machine->States[1]->Kind, skFailAndEnd);
     Control->Editing().MakeSelectedStateFirst();
     EXPECT_TRUE(Control->Editing().IsFirstStateSelected());
 
@@ -156,7 +156,7 @@ TEST(AppInputNumbers, AnglesKeepTheirSignAndRadiiStayInRange) {
 TEST_F(AppEditing, ASentenceTestClearsTheSelectedStateOnlyWhenItRuns) {
     BuildEndsInOne();
     Press(-100, 0);
-    TState* A = Control->Machine->States[0].get();
+    TState* A = Control->Document().Machine->States[0].get();
     ASSERT_EQ(Control->Editing().Selection().State, A);
     Ui.Inputs = {std::string("1")};
     EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::Accepted);
@@ -165,7 +165,7 @@ TEST_F(AppEditing, ASentenceTestClearsTheSelectedStateOnlyWhenItRuns) {
 
     AddState(0, 300);  // no transition: incomplete
     Press(100, 0);
-    TState* B = Control->Machine->States[1].get();
+    TState* B = Control->Document().Machine->States[1].get();
     ASSERT_EQ(Control->Editing().Selection().State, B);
     EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::NotTested);
     EXPECT_EQ(Control->Editing().Selection().State, B);

@@ -32,25 +32,25 @@ TEST_F(AppFileCommands, NewMachineRefusesAnEmptyAlphabet) {
 TEST_F(AppFileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
-    TMachine* Old = Control->Machine.get();
+    TMachine* Old = Control->Document().Machine.get();
 
     Ui.Answers = {TModalResult::No};
     EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("newmachine_query_question")});
-    EXPECT_EQ(Control->Machine.get(), Old);
+    EXPECT_EQ(Control->Document().Machine.get(), Old);
 
     Ui.Asked.clear();
     Ui.Answers = {TModalResult::Yes, TModalResult::Cancel};
     EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     EXPECT_EQ(AskedTexts(), (std::vector<std::string>{T("newmachine_query_question"), T("machine_close_prompt")}));
     EXPECT_EQ(Ui.Asked[1].Buttons, unsigned(mbYes | mbNo | mbCancel));
-    EXPECT_EQ(Control->Machine.get(), Old);
-    EXPECT_EQ(Control->Machine->States.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine.get(), Old);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
 
     Ui.Answers = {TModalResult::Yes, TModalResult::No};
     EXPECT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
-    EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("ab"));
-    EXPECT_TRUE(Control->Machine->States.empty());
+    EXPECT_EQ(Control->Document().Machine->Alphabet, TSymbolSet::FromText("ab"));
+    EXPECT_TRUE(Control->Document().Machine->States.empty());
     EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
     EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
 }
@@ -70,7 +70,7 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     EXPECT_EQ(Asked.Dialog.Filter, T("files_filter_machine_extension_description") + "|*.mch|" +
                                        T("jff_filter_description") + "|*.jff|" +
                                        T("files_filter_all_files_ext_description") + "|*.*");
-    EXPECT_EQ(Control->FileName, File("first.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("first.mch"));
     const std::string OneState = ReadAll(File("first.mch"));
     EXPECT_FALSE(OneState.empty());
 
@@ -82,7 +82,7 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     // A machine just saved is closed without a question.
     EXPECT_TRUE(Control->Files().CloseMachine(false));
     EXPECT_EQ(Ui.Asked.size(), 1u);
-    EXPECT_TRUE(Control->FileName.empty());
+    EXPECT_TRUE(Control->Document().FileName.empty());
     EXPECT_TRUE(Control->ViewFeature().NoMachineMessage().IsVisible());
     EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
@@ -99,19 +99,19 @@ TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoGoesBackToTheDialog) {
     EXPECT_EQ(Ui.Asked[1].Text, T("files_replace_file_prompt"));
     EXPECT_EQ(Ui.Asked[2].Kind, TAskKind::FileDialog);
     EXPECT_EQ(ReadAll(File("taken.mch")), "keep me");
-    EXPECT_TRUE(Control->FileName.empty());
+    EXPECT_TRUE(Control->Document().FileName.empty());
 
     Ui.Files = {File("taken.mch"), File("free.mch")};
     Ui.Answers = {TModalResult::No};
     EXPECT_TRUE(Control->Files().SaveMachineAs(Dialog));
     EXPECT_EQ(ReadAll(File("taken.mch")), "keep me");
-    EXPECT_EQ(Control->FileName, File("free.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("free.mch"));
 
     Ui.Files = {File("taken.mch")};
     Ui.Answers = {TModalResult::Yes};
     EXPECT_TRUE(Control->Files().SaveMachineAs(Dialog));
     EXPECT_NE(ReadAll(File("taken.mch")), "keep me");
-    EXPECT_EQ(Control->FileName, File("taken.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("taken.mch"));
 }
 
 TEST_F(AppFileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
@@ -124,7 +124,7 @@ TEST_F(AppFileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
     EXPECT_FALSE(Control->Files().SaveMachineAs(Dialog));
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Type, TMessageType::Error);
-    EXPECT_EQ(Control->FileName, File("good.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("good.mch"));
     EXPECT_TRUE(Control->HasMachine());
 }
 
@@ -152,7 +152,7 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     Ui.Files = {File("other.mch")};
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     AddState(0, 0);  // unsaved, so the question comes
-    TMachine* Current = Control->Machine.get();
+    TMachine* Current = Control->Document().Machine.get();
 
     Ui.Asked.clear();
     TFileDialog Open;
@@ -162,14 +162,14 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::FileDialog);
     EXPECT_FALSE(Ui.Asked[0].Save);
     EXPECT_EQ(Ui.Asked[0].Dialog.Title, T("files_open_dialog_title"));
-    EXPECT_EQ(Control->Machine.get(), Current);
-    EXPECT_EQ(Control->FileName, File("other.mch"));
+    EXPECT_EQ(Control->Document().Machine.get(), Current);
+    EXPECT_EQ(Control->Document().FileName, File("other.mch"));
 
     Ui.Files = {File("old.mch")};
     Ui.Answers = {TModalResult::No};
     EXPECT_TRUE(Control->Files().OpenMachine(Open));
-    EXPECT_EQ(Control->FileName, File("old.mch"));
-    EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("01"));
+    EXPECT_EQ(Control->Document().FileName, File("old.mch"));
+    EXPECT_EQ(Control->Document().Machine->Alphabet, TSymbolSet::FromText("01"));
     EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
@@ -184,7 +184,7 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
         ASSERT_EQ(Ui.Asked.size(), 1u);
         EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
         EXPECT_FALSE(Control->HasMachine());
-        EXPECT_TRUE(Control->FileName.empty());
+        EXPECT_TRUE(Control->Document().FileName.empty());
         EXPECT_TRUE(Control->ViewFeature().NoMachineMessage().IsVisible());
         EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     }
@@ -203,13 +203,13 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     AddState(0, 0);
     AddState(200, 0);
-    TMachine* Mine = Control->Machine.get();
+    TMachine* Mine = Control->Document().Machine.get();
     WriteAll(File("damaged.mch"), "not a machine at all");
     // A redraw while the error box is up still finds the machine whole.
     std::size_t StatesDuringBox = 0;
     Ui.WhileShown = [&] {
         Control->ViewFeature().Draw();
-        StatesDuringBox = Control->HasMachine() ? Control->Machine->States.size() : 0;
+        StatesDuringBox = Control->HasMachine() ? Control->Document().Machine->States.size() : 0;
     };
     const std::function<bool()> Opens[] = {
         [&] {
@@ -231,14 +231,14 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
         ASSERT_FALSE(Ui.Asked.empty());
         EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
         EXPECT_EQ(StatesDuringBox, 2u);
-        EXPECT_EQ(Control->Machine.get(), Mine);
-        EXPECT_EQ(Control->FileName, File("mine.mch"));
+        EXPECT_EQ(Control->Document().Machine.get(), Mine);
+        EXPECT_EQ(Control->Document().FileName, File("mine.mch"));
         EXPECT_TRUE(Control->Document().IsModified());
         EXPECT_TRUE(Control->Editing().History().CanUndo());
         EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     }
     Control->Editing().History().Undo();
-    EXPECT_EQ(Control->Machine->States.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
 }
 
 // The save question comes only when the machine differs from its saved
@@ -351,10 +351,10 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     Ui.Inputs.clear();
 
     ASSERT_TRUE(Control->Files().OpenMachineFile("\"" + File("ends-in-one.mch") + "\""));
-    EXPECT_EQ(Control->FileName, File("ends-in-one.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("ends-in-one.mch"));
     EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
-    EXPECT_EQ(Control->Machine->States.size(), 2u);
-    EXPECT_EQ(Control->Machine->Transitions.size(), 4u);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 2u);
+    EXPECT_EQ(Control->Document().Machine->Transitions.size(), 4u);
     TestAll();
 
     // An incomplete machine is not tested.
@@ -370,7 +370,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
 // indication whatever the outcome; a damaged file's box comes after the end.
 TEST_F(AppFileCommands, OpeningABigFileShowsHowFarItIsAndEndsTheIndication) {
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
-    for (int i = 0; i < 6000; ++i) Control->Machine->States.push_back(std::make_unique<TState>(40 * i, 0, nullptr));
+    for (int i = 0; i < 6000; ++i) Control->Document().Machine->States.push_back(std::make_unique<TState>(40 * i, 0, nullptr));
     Ui.Files = {File("big.mch")};
     TFileDialog Dialog;
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));

@@ -81,11 +81,11 @@ protected:
         }
         Press(100);
         Control().Editing().SetSelectedStateKind(skAccept);
-        ASSERT_TRUE(Control().Machine->IsComplete());
+        ASSERT_TRUE(Control().Document().Machine->IsComplete());
         Ui.Asked.clear();
     }
     int MarkerState() {
-        const TMachine& M = *Control().Machine;
+        const TMachine& M = *Control().Document().Machine;
         const TState* State = Control().AnimationFeature().Marker().Current().State();
         return State ? M.IndexOfState(State) : -1;
     }
@@ -122,7 +122,7 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
     EXPECT_TRUE(Form->AnimationControls().VerdictBar()->isVisible());
     EXPECT_EQ(Form->AnimationControls().VerdictBar()->text().toStdString(), ReplacePlaceholder(T("anim_trace_accepted"), "#state#", "q1"));
     const TViewMapping View = Control().ViewFeature().Mapping();
-    const TState& B = *Control().Machine->States[1];
+    const TState& B = *Control().Document().Machine->States[1];
     EXPECT_FALSE(Form->AnimationControls().VerdictBar()->geometry().intersects(
         QRect(View.SurfaceX(B.X) - 20, View.SurfaceY(B.Y) - 20, 40, 40)));
     // The trace panel shows the run, ready to be copied.
@@ -221,14 +221,14 @@ TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
         Click(X, 40, Qt::RightButton);
         ASSERT_EQ(Popped, Form->EditControls().CanvasMenu());
         Form->EditControls().AddStateHereAction()->trigger();
-        const TState* Added = Control().Machine->States.back().get();
+        const TState* Added = Control().Document().Machine->States.back().get();
         EXPECT_EQ(std::pair(Added->X, Added->Y), std::pair(X, 40));
         // On the new state the canvas menu is not offered.
         Click(X, 40, Qt::RightButton);
         EXPECT_NE(Popped, Form->EditControls().CanvasMenu());
         X += 150;
     }
-    EXPECT_EQ(Control().Machine->States.size(), 3u);
+    EXPECT_EQ(Control().Document().Machine->States.size(), 3u);
 }
 
 TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
@@ -246,7 +246,7 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     EXPECT_NE(Form->FileControls().RecentMenu()->actions()[0]->text().toStdString().find(Name), std::string::npos);
     Ui.Answers = {TModalResult::No};
     Form->FileControls().RecentMenu()->actions()[0]->trigger();
-    EXPECT_EQ(Control().FileName, Name);
+    EXPECT_EQ(Control().Document().FileName, Name);
     EXPECT_NE(Form->windowTitle().toStdString().find(Name), std::string::npos);
 
     ASSERT_TRUE(std::filesystem::remove(Name));

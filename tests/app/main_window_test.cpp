@@ -84,7 +84,7 @@ protected:
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
-    TMachine& Machine() { return *Form->AppControl->Machine; }
+    TMachine& Machine() { return *Form->AppControl->Document().Machine; }
     std::string T(const std::string& Key) { return Control().GetText(Key); }
     std::string Caption() { return Form->windowTitle().toStdString(); }
 
@@ -547,7 +547,7 @@ TEST_F(MainWindow, AFailedOpenKeepsTheMachineAndItsCaption) {
 TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
     Start();
     DrawEndsInOne();
-    TMachine* Old = Control().Machine.get();
+    TMachine* Old = Control().Document().Machine.get();
     const std::string Unwritable = WorkDir.filePath("no such folder/m.mch").toStdString();
     const struct {
         const char* Name;
@@ -578,7 +578,7 @@ TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
         EXPECT_TRUE(Ui.Files.empty());
         ASSERT_FALSE(Ui.Asked.empty());
         EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
-        EXPECT_EQ(Control().Machine.get(), Old);
+        EXPECT_EQ(Control().Document().Machine.get(), Old);
         EXPECT_EQ(Machine().States.size(), 2u);
         EXPECT_EQ(Machine().Transitions.size(), 4u);
         EXPECT_TRUE(Form->isVisible());
@@ -590,7 +590,7 @@ TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
 TEST_F(MainWindow, FileMenuCommandsAreRefusedWhileAnAnimationRuns) {
     Start();
     DrawEndsInOne();
-    TMachine* Old = Control().Machine.get();
+    TMachine* Old = Control().Document().Machine.get();
     Ui.Inputs = {std::string(200, '0')};
     Key(Qt::Key_F7);
     ASSERT_TRUE(Control().AnimationFeature().IsRunning());
@@ -601,7 +601,7 @@ TEST_F(MainWindow, FileMenuCommandsAreRefusedWhileAnAnimationRuns) {
                              Form->Command("openMachine"), Form->Command("exit")}) {
         Command->trigger();
         EXPECT_TRUE(Ui.Asked.empty()) << Command->text().toStdString();
-        EXPECT_EQ(Control().Machine.get(), Old);
+        EXPECT_EQ(Control().Document().Machine.get(), Old);
         EXPECT_TRUE(Control().AnimationFeature().IsRunning());
         EXPECT_TRUE(Form->isVisible());
     }

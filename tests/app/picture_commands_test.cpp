@@ -164,13 +164,13 @@ TEST_F(AppPictureCommands, OpensAutomatonXml) {
             EXPECT_EQ(Ui.Asked.size(), 1u);
         }
         EXPECT_EQ(Control->HasMachine(), Case.Opens);
-        EXPECT_EQ(Control->FileName, Case.Opens ? Name : std::string());
+        EXPECT_EQ(Control->Document().FileName, Case.Opens ? Name : std::string());
         if (!Case.Opens) continue;
         // A deterministic file keeps its positions; subset states are spread
         // on the grid afresh.
-        if (!*Case.Box) EXPECT_EQ(Control->Machine->States[0]->X, 10);
-        EXPECT_TRUE(Control->Machine->States[0]->Accepts("abb"));
-        EXPECT_FALSE(Control->Machine->States[0]->Accepts("ba"));
+        if (!*Case.Box) EXPECT_EQ(Control->Document().Machine->States[0]->X, 10);
+        EXPECT_TRUE(Control->Document().Machine->States[0]->Accepts("abb"));
+        EXPECT_FALSE(Control->Document().Machine->States[0]->Accepts("ba"));
     }
     // The refusal names what was found.
     WriteAll(File("in.jff"), JffFile("", "turing"));
@@ -187,15 +187,15 @@ TEST_F(AppPictureCommands, SavesAutomatonXmlByTheName) {
     TFileDialog Dialog;
     Ui.Files = {File("out.jff")};
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
-    EXPECT_EQ(Control->FileName, File("out.jff"));
+    EXPECT_EQ(Control->Document().FileName, File("out.jff"));
     const auto Check = [this] {
         TJffRead Read = LoadJffFile(File("out.jff"), nullptr);
         ASSERT_TRUE(Read.Machine) << Read.Error;
         // A machine lacking moves comes back completed by one refusing state.
         EXPECT_EQ(Read.Machine->States.size(),
-                  Control->Machine->States.size() + (Control->Machine->IsComplete() ? 0 : 1));
+                  Control->Document().Machine->States.size() + (Control->Document().Machine->IsComplete() ? 0 : 1));
         for (const char* Sentence : {"", "0", "1", "01", "10", "0111", "1110"})
-            EXPECT_EQ(Read.Machine->States[0]->Accepts(Sentence), Control->Machine->States[0]->Accepts(Sentence))
+            EXPECT_EQ(Read.Machine->States[0]->Accepts(Sentence), Control->Document().Machine->States[0]->Accepts(Sentence))
                 << Sentence;
     };
     Check();
@@ -241,12 +241,12 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Kind, TAskKind::FileDialog);
     EXPECT_EQ(Ui.Asked[1].Dialog.FileName, File("m.mch"));
-    EXPECT_EQ(Control->FileName, File("m.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("m.mch"));
     EXPECT_EQ(ReadAll(File("m.jff")), Written);
     EXPECT_FALSE(Control->Document().IsModified());
     ASSERT_TRUE(Control->Files().OpenMachineFile(File("m.mch")));
-    EXPECT_EQ(Control->Machine->States[1]->Kind, skAcceptAndEnd);
-    EXPECT_EQ(Control->Machine->FirstStateArrowAngle, 90);
+    EXPECT_EQ(Control->Document().Machine->States[1]->Kind, skAcceptAndEnd);
+    EXPECT_EQ(Control->Document().Machine->FirstStateArrowAngle, 90);
 }
 
 }  // namespace

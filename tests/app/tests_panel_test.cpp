@@ -90,7 +90,7 @@ protected:
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
-    TMachine& Machine() { return *Form->AppControl->Machine; }
+    TMachine& Machine() { return *Form->AppControl->Document().Machine; }
     TTestsPanel& Panel() { return Dock->Panel; }
     std::string T(const std::string& Key) { return Control().GetText(Key); }
 

@@ -81,14 +81,14 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
     } Clicks[] = {{0, true}, {30, true}, {-40, true}, {60, false}, {-90, false}};
     for (const auto& C : Clicks) {
         Control->Editing().SelectAt(X + C.DX, Y);
-        ASSERT_EQ(Control->Machine->States.size(), 2u);
-        EXPECT_EQ(Control->Editing().Selection().Has(Control->Machine->States[0].get()), C.Hit) << C.DX;
+        ASSERT_EQ(Control->Document().Machine->States.size(), 2u);
+        EXPECT_EQ(Control->Editing().Selection().Has(Control->Document().Machine->States[0].get()), C.Hit) << C.DX;
     }
     // A new state lands where the click is, in model units.
     Control->Editing().AddStateAt(View.SurfaceX(400), View.SurfaceY(-300));
-    ASSERT_EQ(Control->Machine->States.size(), 3u);
-    EXPECT_NEAR(Control->Machine->States[2]->X, 400, 1);
-    EXPECT_NEAR(Control->Machine->States[2]->Y, -300, 1);
+    ASSERT_EQ(Control->Document().Machine->States.size(), 3u);
+    EXPECT_NEAR(Control->Document().Machine->States[2]->X, 400, 1);
+    EXPECT_NEAR(Control->Document().Machine->States[2]->Y, -300, 1);
 }
 
 TEST_F(ZoomControl, FitShowsEveryStateAndEnlargesASmallMachineUpToTwice) {
@@ -105,7 +105,7 @@ TEST_F(ZoomControl, FitShowsEveryStateAndEnlargesASmallMachineUpToTwice) {
     Control->ViewFeature().FitMachine();
     EXPECT_LT(Control->ViewFeature().Zoom(), 1.0);
     const TViewMapping View = Control->ViewFeature().Mapping();
-    for (const auto& State : Control->Machine->States) {
+    for (const auto& State : Control->Document().Machine->States) {
         EXPECT_GE(View.SurfaceX(State->X), 10);
         EXPECT_LT(View.SurfaceX(State->X), Width - 10);
         EXPECT_GE(View.SurfaceY(State->Y), 10);
@@ -125,7 +125,7 @@ TEST_F(ZoomControl, OpenShowsTheMachineInTheView) {
     for (const auto& Case : Cases) {
         Ui.Answers = {TModalResult::Yes};
         ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
-        for (auto [X, Y] : Case.Places) Control->Machine->States.push_back(std::make_unique<TState>(X, Y, nullptr));
+        for (auto [X, Y] : Case.Places) Control->Document().Machine->States.push_back(std::make_unique<TState>(X, Y, nullptr));
         std::filesystem::remove(Name);
         TFileDialog Dialog;
         Ui.Files = {Name};
@@ -141,7 +141,7 @@ TEST_F(ZoomControl, OpenShowsTheMachineInTheView) {
         } else {
             EXPECT_LT(Control->ViewFeature().Zoom(), 1.0);
         }
-        for (const auto& State : Control->Machine->States) {
+        for (const auto& State : Control->Document().Machine->States) {
             EXPECT_GE(View.SurfaceX(State->X), 10);
             EXPECT_LT(View.SurfaceX(State->X), Width - 10);
             EXPECT_GE(View.SurfaceY(State->Y), 10);
