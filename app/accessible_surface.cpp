@@ -234,7 +234,9 @@ public:
             const TApplicationControl* Control = Surface()->Control;
             const TTextLookup Text = [Control](const std::string& Key) { return Control->GetText(Key); };
             const std::vector<TCanvasItem> Items = Machine ? CanvasItems(*Machine) : std::vector<TCanvasItem>();
-            const std::vector<std::string> Spoken = Machine ? CanvasItemNames(*Machine, Text, Control->ViewFeature().Display().CompactLabels) : std::vector<std::string>();
+            const bool Compact = Control->ViewFeature().CompactLabels();
+            const std::vector<std::string> Spoken =
+                Machine ? CanvasItemNames(*Machine, Text, Compact) : std::vector<std::string>();
             for (int I = 0; I < Count && I < static_cast<int>(Items.size()); ++I) {
                 NewNames[I] = Q(Spoken[I]);
                 NewSelected[I] = CanvasItemSelected(*Machine, Control->Editing().Selection(), Items[I]);

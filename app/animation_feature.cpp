@@ -25,7 +25,8 @@ TAnimationFeature::TAnimationFeature(TFeatureContext Context, TAppRegistry& Sett
       ClearState(std::move(ClearState)) {
     // Stored as the step from Normal, so a first start (0) is Normal.
     const int Speed = Settings.ReadInteger("animation_speed");
-    FeedbackValue.Speed = Speed < 0 ? TAnimationSpeed::Slow : Speed > 0 ? TAnimationSpeed::Fast : TAnimationSpeed::Normal;
+    FeedbackValue.Speed =
+        Speed < 0 ? TAnimationSpeed::Slow : Speed > 0 ? TAnimationSpeed::Fast : TAnimationSpeed::Normal;
     FeedbackValue.VerdictBar = Settings.ReadBool("verdict_bar");
     FeedbackValue.LastSentence = Settings.ReadString("last_sentence");
 }

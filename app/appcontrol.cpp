@@ -55,7 +55,9 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
                    [this](const std::string& Sentence, std::function<void()> OnFinished) {
                        return Animator->RunSentence(Sentence, std::move(OnFinished));
                    },
-                   [this](std::vector<int> Fills) { Viewer->SetStateClasses(std::move(Fills), MachineShape(*Doc.Machine)); },
+                   [this](std::vector<int> Fills) {
+                       Viewer->SetStateClasses(std::move(Fills), MachineShape(*Doc.Machine));
+                   },
                    [this] { Viewer->RequestRedraw(); }});
     PictureExport = std::make_unique<TPictureExport>(
         Context(), [this] { return GraphicLibrary.get(); },

@@ -77,7 +77,8 @@ void TApplicationForm::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = AppControl->Document().Machine.get();
-        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, AppControl->Editing().Selection(), AppControl->ViewFeature().Display().CompactLabels) | 1 : 0;
+        const bool Compact = AppControl->ViewFeature().CompactLabels();
+        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, AppControl->Editing().Selection(), Compact) | 1 : 0;
         if (Digest == CanvasShown) return;
         CanvasShown = Digest;
         // The keyboard's place follows a new selection made by the mouse or

@@ -24,12 +24,14 @@ TCommandTable TWindowTables::Animation(TApplicationForm& W) {
         Table.Rows.push_back(Speed);
     }
     Table.Rows.push_back(Switch("pauseAnimation", "anim_pause", {QKeySequence(Qt::Key_F8)},
-                                [C] { return C->AnimationFeature().Feedback().Paused; }, [C](bool On) { C->AnimationFeature().SetPaused(On); }));
+                                [C] { return C->AnimationFeature().Feedback().Paused; },
+                                [C](bool On) { C->AnimationFeature().SetPaused(On); }));
     Table.Rows.push_back(Plain("stepAnimation", "anim_step", {}, {QKeySequence(Qt::Key_F9)}, [&W, C] {
         // A step from a running animation pauses it; the check mark says so.
         if (C->AnimationFeature().Step()) W.Command("pauseAnimation")->setChecked(true);
     }));
-    Table.Rows.push_back(Switch("verdictBar", "anim_verdict_bar", {}, [C] { return C->AnimationFeature().Feedback().VerdictBar; },
+    Table.Rows.push_back(Switch("verdictBar", "anim_verdict_bar", {},
+                                [C] { return C->AnimationFeature().Feedback().VerdictBar; },
                                 [C](bool On) { C->AnimationFeature().SetVerdictBar(On); }));
     return Table;
 }

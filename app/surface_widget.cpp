@@ -69,7 +69,9 @@ QRect TApplicationImage::FocusRect() const {
     if (!Control || !hasFocus()) return {};
     TMachineGuard Guard(MachineLock());
     if (!Control->Document().Machine || !CanvasItemExists(*Control->Document().Machine, Focus)) return {};
-    return CanvasItemRect(*Control->Document().Machine, Focus, Control->ViewFeature().Mapping(), Control->ViewFeature().Display().PickRadius).adjusted(-3, -3, 3, 3);
+    const TViewFeature& View = Control->ViewFeature();
+    return CanvasItemRect(*Control->Document().Machine, Focus, View.Mapping(), View.Display().PickRadius)
+        .adjusted(-3, -3, 3, 3);
 }
 
 bool TApplicationImage::event(QEvent* Event) {

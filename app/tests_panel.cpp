@@ -346,8 +346,9 @@ bool TTestsPanel::SaveTo(const std::string& Name) {
 bool TTestsPanel::HasCoverage() const {
     if (!CoverageValid || !Control.Document().Machine || Control.Document().Machine.get() != CoverageMachine) return false;
     TMachineGuard Guard(MachineLock());
-    return MachineShape(*Control.Document().Machine) == CoverageShape && Taken.size() == Control.Document().Machine->Transitions.size() &&
-           Visited.size() == Control.Document().Machine->States.size();
+    const TMachine& Machine = *Control.Document().Machine;
+    return MachineShape(Machine) == CoverageShape && Taken.size() == Machine.Transitions.size() &&
+           Visited.size() == Machine.States.size();
 }
 
 void TTestsPanel::SetCoverageShown(bool Value) {

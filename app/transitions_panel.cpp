@@ -150,8 +150,10 @@ void TTransitionsPanel::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         if (Control->Document().Machine) {
-            Names = CanvasDigest(*Control->Document().Machine, Control->Editing().Selection(), Control->ViewFeature().Display().CompactLabels, cdNames) | 1;
-            Places = CanvasDigest(*Control->Document().Machine, Control->Editing().Selection(), Control->ViewFeature().Display().CompactLabels, cdPlaces) | 1;
+            const TMachine& Machine = *Control->Document().Machine;
+            const bool Compact = Control->ViewFeature().CompactLabels();
+            Names = CanvasDigest(Machine, Control->Editing().Selection(), Compact, cdNames) | 1;
+            Places = CanvasDigest(Machine, Control->Editing().Selection(), Compact, cdPlaces) | 1;
         }
     }
     // A state dragged about changes only the positions: the transitions stay.
@@ -234,7 +236,8 @@ void TTransitionsPanel::ShowSelection() {
     TCanvasItem Selected;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Document().Machine) Selected = SelectedCanvasItem(*Control->Document().Machine, Control->Editing().Selection());
+        if (Control->Document().Machine)
+            Selected = SelectedCanvasItem(*Control->Document().Machine, Control->Editing().Selection());
     }
     Updating = true;
     for (QTableWidget* Table : {Transitions, States}) {
