@@ -74,8 +74,6 @@ public:
     // incomplete one) when nothing ran; refused silently while an animation
     // runs.
     bool RunAll();
-    int Passed() const { return PassedCount; }
-    int Failed() const { return FailedCount; }
     // "P passed, F failed" in the current language; empty before a run.
     std::string Summary() const;
     // The row's sentence animated with the controller's animated test.
