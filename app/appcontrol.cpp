@@ -30,8 +30,8 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
                                 [this] { return Viewer->SnapToGrid(); },
                                 [this](bool Incomplete) { Viewer->ShowIncomplete(Incomplete); },
                                 [this] { Viewer->RequestRedraw(); }});
-    Viewer = std::make_unique<TViewFeature>(Context(), *Settings, *Renderer, GraphicLibrary, Edits->Selection());
-    Viewer->SetImage(Image);
+    Viewer =
+        std::make_unique<TViewFeature>(Context(), *Settings, *Renderer, GraphicLibrary, Edits->Selection(), Image);
     // A test clears the selected state, and with it the first click of a new
     // transition.
     Animator = std::make_unique<TAnimationFeature>(Context(), *Settings, *Renderer, GraphicLibrary, *Viewer,

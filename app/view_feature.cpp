@@ -32,8 +32,13 @@ constexpr double FitMargin = 60.0;
 }  // namespace
 
 TViewFeature::TViewFeature(TFeatureContext Context, TAppRegistry& Settings, TRenderer& Renderer,
-                           const std::unique_ptr<TGraphicLibrary>& Library, const TSelection& Selection)
-    : Context(std::move(Context)), Settings(Settings), Renderer(Renderer), Library(Library), Selection(Selection) {
+                           const std::unique_ptr<TGraphicLibrary>& Library, const TSelection& Selection, QImage* Image)
+    : Context(std::move(Context)),
+      Settings(Settings),
+      Renderer(Renderer),
+      Library(Library),
+      Selection(Selection),
+      Image(Image) {
     const auto Text = [this](const std::string& Key) { return this->Context.Text(Key); };
     // Showing an overlay queues its first pulse step, so the renderer exists
     // first; the step runs once the thread is started.

@@ -31,16 +31,14 @@ class TViewFeature {
 public:
     // Settings keep the choices; Renderer runs the drawing and the overlays'
     // pulse; Library is read at each drawing (it comes once the window is on
-    // screen); Selection is drawn over the machine.
+    // screen); Selection is drawn over the machine; Image is the surface
+    // bitmap the window shows (not owned; may be null, then nothing is drawn).
     TViewFeature(TFeatureContext Context, TAppRegistry& Settings, TRenderer& Renderer,
-                 const std::unique_ptr<TGraphicLibrary>& Library, const TSelection& Selection);
+                 const std::unique_ptr<TGraphicLibrary>& Library, const TSelection& Selection, QImage* Image);
     ~TViewFeature();
     TViewFeature(const TViewFeature&) = delete;
     TViewFeature& operator=(const TViewFeature&) = delete;
 
-    // The surface bitmap the window shows (not owned; may be null until the
-    // window has one, and replaced by the window's resize handler).
-    void SetImage(QImage* Value) { Image = Value; }
     // The animation whose marker is drawn while it runs.
     void ShowMarkerOf(const TAnimation* Value) { Marker = Value; }
 
@@ -119,7 +117,7 @@ private:
     const std::unique_ptr<TGraphicLibrary>& Library;
     const TSelection& Selection;
     const TAnimation* Marker = nullptr;
-    QImage* Image = nullptr;
+    QImage* Image;
     std::function<void()> OnResize;
     std::function<void()> OnSurfaceDrawn;
 
