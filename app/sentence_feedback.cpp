@@ -1,6 +1,6 @@
-// The sentence tests' steering and feedback: the animation's speed, pause
-// and single steps, the last run's trace, the foreign symbol of a refused
-// sentence and the sentence offered again.
+// What the sentence tests tell beyond the verdict, as plain functions: the
+// delay of each speed, the first foreign symbol of a sentence, and a run's
+// trace as text.
 #include "app/sentence_feedback.h"
 
 #include "model/state_names.h"
