@@ -140,7 +140,6 @@ private:
     std::string TestsFileName;
     bool Modified = false;
     bool HasRun = false;
-    int PassedCount = 0, FailedCount = 0;
 
     // The last run's coverage and the machine it was taken on.
     bool CoverageValid = false;
