@@ -289,7 +289,7 @@ TTestsDock::TTestsDock(TApplicationControl& Control, TUserInterface& UserInterfa
         Panel.SuggestTests();
         Table->scrollToBottom();
     });
-    CoverageAction = Add([this] { Panel.SetCoverageShown(CoverageAction->isChecked()); });
+    CoverageAction = Add([this] { Panel.Coverage().SetShown(CoverageAction->isChecked()); });
     CoverageAction->setCheckable(true);
     Bar->addSeparator();
     LoadAction = Add([this] { Panel.LoadTests(LoadDialog); });
@@ -342,9 +342,9 @@ void TTestsDock::Refresh() {
     if (Panel.IsModified()) Title += " *";
     setWindowTitle(Q(Title));
     SummaryLabel->setText(Q(Panel.Summary()));
-    const bool Coverage = Panel.HasCoverage();
+    const bool Coverage = Panel.Coverage().Has();
     CoverageAction->setEnabled(Coverage);
-    CoverageAction->setChecked(Coverage && Panel.IsCoverageShown());
+    CoverageAction->setChecked(Coverage && Panel.Coverage().IsShown());
 }
 
 void TTestsDock::RunAll() {

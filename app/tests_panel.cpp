@@ -36,8 +36,12 @@ bool IsEndState(const TState* State) {
 TTestsPanel::TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface)
     : Control(Control),
       UserInterface(UserInterface),
-      GlanceFeature(TFeatureContext{Control.Document(), UserInterface, [this](const std::string& Key) { return Text(Key); },
-                                    [&Control] { return Control.AnimationFeature().IsRunning(); }}) {
+      GlanceFeature(TFeatureContext{Control.Document(), UserInterface,
+                                    [this](const std::string& Key) { return Text(Key); },
+                                    [&Control] { return Control.AnimationFeature().IsRunning(); }}),
+      RunCoverage(Control.Document(), Control.ViewFeature(), [this] {
+          if (OnChanged) OnChanged();
+      }) {
     Control.Document().AddListener(*this);
 }
 
@@ -50,7 +54,7 @@ void TTestsPanel::Detach() {
     Detached = true;
     GlanceFeature.Detach();
     Control.Document().RemoveListener(*this);
-    Control.ViewFeature().SetCoverage(nullptr, nullptr);
+    RunCoverage.Release();
 }
 
 std::string TTestsPanel::Text(const std::string& Key) const {
@@ -65,14 +69,14 @@ void TTestsPanel::Changed(bool TestsChanged) {
     if (TestsChanged) {
         Modified = true;
         // The coverage belongs to the tests that were run.
-        CoverageValid = false;
+        RunCoverage.Forget();
     }
     if (OnChanged) OnChanged();
 }
 
 void TTestsPanel::ClearResults() {
     HasRun = false;
-    CoverageValid = false;
+    RunCoverage.Forget();
     for (TTestRow& Row : Rows) Row.Outcome = TRowOutcome::NotRun;
 }
 
@@ -198,10 +202,11 @@ bool TTestsPanel::RunAll() {
         return false;
     }
     TSuiteRun Run;
+    std::uint64_t Shape;
     {
         TMachineGuard Guard(MachineLock());
         Run = RunTestSuite(*Control.Document().Machine, Suite());
-        CoverageShape = MachineShape(*Control.Document().Machine);
+        Shape = MachineShape(*Control.Document().Machine);
     }
     for (std::size_t i = 0; i < Rows.size(); ++i) {
         TTestRow& Row = Rows[i];
@@ -211,10 +216,7 @@ bool TTestsPanel::RunAll() {
         else Row.Outcome = IsPass(Row.Test.Expected, Row.Got) ? TRowOutcome::Pass : TRowOutcome::Fail;
     }
     HasRun = true;
-    CoverageMachine = Control.Document().Machine.get();
-    Taken = std::move(Run.TransitionTaken);
-    Visited = std::move(Run.StateVisited);
-    CoverageValid = true;
+    RunCoverage.Take(*Control.Document().Machine, Shape, std::move(Run.TransitionTaken), std::move(Run.StateVisited));
     Changed(false);
     Control.ViewFeature().RequestRedraw();
     return true;
@@ -237,8 +239,9 @@ std::string TTestsPanel::Summary() const {
 
 bool TTestsPanel::AnimateRow(int Index, std::function<void()> OnFinished) {
     if (Index < 0 || Index >= RowCount() || Control.AnimationFeature().IsRunning()) return false;
-    Control.AnimationFeature().AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
-    return Control.AnimationFeature().IsRunning() || Control.AnimationFeature().TestResult() != TSentenceResult::NotTested;
+    TAnimationFeature& Animation = Control.AnimationFeature();
+    Animation.AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
+    return Animation.IsRunning() || Animation.TestResult() != TSentenceResult::NotTested;
 }
 
 // ---------------------------------------------------------------- files
@@ -343,48 +346,12 @@ bool TTestsPanel::SaveTo(const std::string& Name) {
 
 // ---------------------------------------------------------------- coverage
 
-bool TTestsPanel::HasCoverage() const {
-    if (!CoverageValid || !Control.Document().Machine || Control.Document().Machine.get() != CoverageMachine) return false;
-    TMachineGuard Guard(MachineLock());
-    const TMachine& Machine = *Control.Document().Machine;
-    return MachineShape(Machine) == CoverageShape && Taken.size() == Machine.Transitions.size() &&
-           Visited.size() == Machine.States.size();
-}
-
-void TTestsPanel::SetCoverageShown(bool Value) {
-    if (ShowCoverage == Value) return;
-    ShowCoverage = Value;
-    Control.ViewFeature().RequestRedraw();
-    if (OnChanged) OnChanged();
-}
-
 void TTestsPanel::BeforeDraw() {
-    if (!Control.Document().Machine) return;
-    bool Show = false;
-    // The fingerprint is only taken for a coverage to be drawn; the panel
-    // checks its own when it shows the toggle.
-    if (CoverageValid && ShowCoverage) {
-        if (HasCoverage()) {
-            Show = true;
-        } else {
-            // The machine changed since the run: its coverage is gone.
-            CoverageValid = false;
-            if (OnChanged) OnChanged();
-        }
-    }
-    Control.ViewFeature().SetCoverage(Show ? &Taken : nullptr, Show ? &Visited : nullptr);
-}
-
-std::vector<std::uint8_t> TTestsPanel::TransitionsTaken() const {
-    return HasCoverage() ? Taken : std::vector<std::uint8_t>();
-}
-
-std::vector<std::uint8_t> TTestsPanel::StatesVisited() const {
-    return HasCoverage() ? Visited : std::vector<std::uint8_t>();
+    RunCoverage.Prepare();
 }
 
 int TTestsPanel::SuggestTests() {
-    if (!HasCoverage() && !RunAll()) return 0;
+    if (!RunCoverage.Has() && !RunAll()) return 0;
     std::unordered_set<std::string> Present;
     for (const TTestRow& Row : Rows) Present.insert(Row.Test.Sentence);
     int Added = 0;
@@ -392,7 +359,7 @@ int TTestsPanel::SuggestTests() {
         TMachineGuard Guard(MachineLock());
         const TTransitionSentences Sentences(*Control.Document().Machine);
         for (int i = 0; i < Sentences.TransitionCount(); ++i) {
-            if (Taken[static_cast<std::size_t>(i)] || !Sentences.CanBeTaken(i)) continue;
+            if (RunCoverage.TransitionTaken(static_cast<std::size_t>(i)) || !Sentences.CanBeTaken(i)) continue;
             std::string Sentence = Sentences.SentenceFor(i);
             if (!Present.insert(Sentence).second) continue;
             TTestRow Row;
@@ -415,7 +382,7 @@ std::string TTestsPanel::ToolTipAt(int X, int Y) const {
     if (!Control.Document().Machine) return std::string();
     const TViewMapping View = Control.ViewFeature().Mapping();
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
-    const bool Covered = HasCoverage();
+    const bool Covered = RunCoverage.Has();
     TMachineGuard Guard(MachineLock());
     const TMachine& Machine = *Control.Document().Machine;
     if (const TState* State = Machine.StateAt(MX, MY, Control.ViewFeature().Display().PickRadius)) {
@@ -423,7 +390,7 @@ std::string TTestsPanel::ToolTipAt(int X, int Y) const {
         const int Index = Machine.IndexOfState(State);
         if (Index < 0) return std::string();
         return StateNumberName(static_cast<std::size_t>(Index)) + ": " +
-               Text(Visited[static_cast<std::size_t>(Index)] ? "tests_panel_tip_state_visited"
+               Text(RunCoverage.StateVisited(static_cast<std::size_t>(Index)) ? "tests_panel_tip_state_visited"
                                                              : "tests_panel_tip_state_not_visited");
     }
     const TTransition* Transition = Machine.TransitionAt(MX, MY);
@@ -437,7 +404,7 @@ std::string TTestsPanel::ToolTipAt(int X, int Y) const {
     const TTransitionSentences Sentences(Machine);
     if (!Sentences.CanBeTaken(static_cast<int>(Index))) return Name + Text("tests_panel_tip_never_taken");
     if (!Covered) return std::string();
-    if (Taken[Index]) return Name + Text("tests_panel_tip_taken");
+    if (RunCoverage.TransitionTaken(Index)) return Name + Text("tests_panel_tip_taken");
     return Name + Text("tests_panel_tip_not_taken") + " " +
            SentenceShown(Sentences.SentenceFor(static_cast<int>(Index)));
 }

@@ -16,6 +16,7 @@
 #include "app/document.h"
 #include "app/language_glance.h"
 #include "app/machine_shape.h"
+#include "app/run_coverage.h"
 #include "app/user_interface.h"
 #include "model/language_words.h"
 #include "model/test_coverage.h"
@@ -96,17 +97,10 @@ public:
     bool CanDiscard();
 
     // Coverage of the last run, while neither the machine nor the tests
-    // changed since.
-    bool HasCoverage() const;
-    bool IsCoverageShown() const { return ShowCoverage; }
-    void SetCoverageShown(bool Value);
-    // Hands the coverage to the view before each drawing, or takes it away
-    // once it no longer fits the machine.
+    // changed since; handed to the view before each drawing.
+    TRunCoverage& Coverage() { return RunCoverage; }
+    const TRunCoverage& Coverage() const { return RunCoverage; }
     void BeforeDraw() override;
-    // Per transition in the machine's list, and per state; empty without
-    // coverage.
-    std::vector<std::uint8_t> TransitionsTaken() const;
-    std::vector<std::uint8_t> StatesVisited() const;
     // Adds, for each transition no decided test takes, the shortlex-least
     // sentence whose run takes it, with no verdict and marked suggested.
     // Needs a run's coverage; returns the number added.
@@ -135,16 +129,10 @@ private:
     bool Detached = false;
     TUserInterface& UserInterface;
     TLanguageGlanceFeature GlanceFeature;
+    TRunCoverage RunCoverage;
     std::vector<TTestRow> Rows;
     std::string After;  // comment lines below the last test, kept for saving
     std::string TestsFileName;
     bool Modified = false;
     bool HasRun = false;
-
-    // The last run's coverage and the machine it was taken on.
-    bool CoverageValid = false;
-    std::uint64_t CoverageShape = 0;
-    const TMachine* CoverageMachine = nullptr;
-    std::vector<std::uint8_t> Taken, Visited;
-    bool ShowCoverage = false;
 };

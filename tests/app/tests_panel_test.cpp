@@ -270,8 +270,8 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     Paste(Suite);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());
     ASSERT_TRUE(Panel().RunAll());
-    EXPECT_EQ(Panel().TransitionsTaken(), (std::vector<std::uint8_t>{1, 1, 0, 0, 0}));
-    EXPECT_EQ(Panel().StatesVisited(), (std::vector<std::uint8_t>{1, 1, 0}));
+    EXPECT_EQ(Panel().Coverage().TransitionsTaken(), (std::vector<std::uint8_t>{1, 1, 0, 0, 0}));
+    EXPECT_EQ(Panel().Coverage().StatesVisited(), (std::vector<std::uint8_t>{1, 1, 0}));
     ASSERT_TRUE(Dock->CoverageAction->isEnabled());
 
     // The whole drawing in sight.
@@ -297,13 +297,13 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     Redrawn();
     EXPECT_EQ(Control().ViewFeature().Display().CoveredTransitions, nullptr);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());
-    EXPECT_TRUE(Panel().TransitionsTaken().empty());
+    EXPECT_TRUE(Panel().Coverage().TransitionsTaken().empty());
 
     // So does a change of the tests.
     ASSERT_TRUE(Panel().RunAll());
-    EXPECT_TRUE(Panel().HasCoverage());
+    EXPECT_TRUE(Panel().Coverage().Has());
     Panel().SetSentence(0, "aa");
-    EXPECT_FALSE(Panel().HasCoverage());
+    EXPECT_FALSE(Panel().Coverage().Has());
     Redrawn();
     EXPECT_EQ(Control().ViewFeature().Display().CoveredTransitions, nullptr);
 }
@@ -317,7 +317,7 @@ TEST_F(TestsPanel, UntakenTransitionsAreGreyInEveryLook) {
     // The line from q1 to q2, clear of the states, their rings and the
     // label in the middle, drawn without and with the coverage.
     const auto Line = [this](bool Coverage) {
-        Panel().SetCoverageShown(Coverage);
+        Panel().Coverage().SetShown(Coverage);
         Redrawn();
         const QImage& Surface = Form->ApplicationImage->Surface;
         std::vector<QRgb> Pixels;
@@ -354,7 +354,7 @@ TEST_F(TestsPanel, SuggestionsAndHintsNameWhatNoTestReaches) {
         EXPECT_EQ(Cell(Row, 1), T("tests_panel_expected_undecided"));
     }
     // Undecided rows do not cover anything yet, and a second press adds none.
-    EXPECT_TRUE(Panel().HasCoverage());
+    EXPECT_TRUE(Panel().Coverage().Has());
     EXPECT_EQ(Panel().SuggestTests(), 0);
 
     // The hint over q2's else transition (a loop-free line from q2 to q0,
