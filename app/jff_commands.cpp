@@ -92,8 +92,8 @@ bool TFileFeature::WriteFileReporting(const std::string& Name, const std::string
                                              const std::string& CaptionKey) {
     switch (ReplaceFileContents(Name, Bytes)) {
         case TSaveResult::Saved: return true;
-        case TSaveResult::Unwritable: ShowError(CaptionKey, "machine_save_to_file_error_unwritable"); break;
-        case TSaveResult::WriteFailed: ShowError(CaptionKey, "export_error_write_failed"); break;
+        case TSaveResult::Unwritable: Context.ShowError(CaptionKey, "machine_save_to_file_error_unwritable"); break;
+        case TSaveResult::WriteFailed: Context.ShowError(CaptionKey, "export_error_write_failed"); break;
     }
     return false;
 }

@@ -71,22 +71,11 @@ TToolsFeature::TToolsFeature(TFeatureContext Context, TEditingFeature& Editing, 
 {
 }
 
-bool TToolsFeature::Editable() const
-{
-    return Context.Document.Machine && !Context.Busy();
-}
-
-void TToolsFeature::ShowError(const std::string& CaptionKey, const std::string& TextKey)
-{
-    Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey), TMessageType::Error, mbOK,
-                                      TModalResult::OK);
-}
-
 bool TToolsFeature::UsableComplete(const std::string& CaptionKey)
 {
-    if (!Editable()) return false;
+    if (!Context.Editable()) return false;
     if (!Context.Document.Machine->IsComplete()) {
-        ShowError(CaptionKey, "machine_determine_sentence_error_incomplete");
+        Context.ShowError(CaptionKey, "machine_determine_sentence_error_incomplete");
         return false;
     }
     return true;
@@ -115,7 +104,7 @@ bool TToolsFeature::LayOut(TMachine& Machine, const std::string& CaptionKey)
 
 void TToolsFeature::ArrangeStates()
 {
-    if (!Editable() || Context.Document.Machine->States.empty()) return;
+    if (!Context.Editable() || Context.Document.Machine->States.empty()) return;
     const TLayoutInput Input = LayoutInputOf(*Context.Document.Machine);
     std::atomic<std::uint64_t> Done{0};
     auto Work = [&] { return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; }); };
@@ -163,7 +152,7 @@ void TToolsFeature::CombineWith(TFileDialog& Dialog, TSetOperation Operation)
     const TMachineFileLoad Other = Files.ReadMachine(Dialog.FileName, false);
     if (!Other.Machine) return;
     if (!Other.Machine->IsComplete()) {
-        ShowError(Caption, "machine_determine_sentence_error_incomplete");
+        Context.ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return;
     }
     ReplaceOpenMachine(CombineMachines(*Context.Document.Machine, *Other.Machine, Operation), UndoKeyOf(Operation), Caption);

@@ -23,12 +23,12 @@ bool InAlphabet(const std::string& Sentence, const TSymbolSet& Alphabet) {
 }  // namespace
 
 void TToolsFeature::CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     const std::string Caption = "tools_compare_caption";
     const std::string Incomplete = "machine_determine_sentence_error_incomplete";
     const TMachine& Machine = *Context.Document.Machine;
     if (!Machine.IsComplete()) {
-        ShowError(Caption, Incomplete);
+        Context.ShowError(Caption, Incomplete);
         return;
     }
     Files.ConfigureFileDialog(Dialog, false);
@@ -38,7 +38,7 @@ void TToolsFeature::CompareWith(TFileDialog& Dialog, std::function<void()> OnAni
     const TMachineFileLoad Other = Files.ReadMachine(Name, true);
     if (!Other.Machine) return;
     if (!Other.Machine->IsComplete()) {
-        ShowError(Caption, Incomplete);
+        Context.ShowError(Caption, Incomplete);
         return;
     }
     const TLanguageComparison Result = CompareLanguages(Machine, *Other.Machine);
@@ -64,11 +64,11 @@ void TToolsFeature::CompareWith(TFileDialog& Dialog, std::function<void()> OnAni
 }
 
 void TToolsFeature::MinimiseMachine() {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     const std::string Caption = "tools_minimise_caption";
     TMachine& Machine = *Context.Document.Machine;
     if (!Machine.IsComplete()) {
-        ShowError(Caption, "machine_determine_sentence_error_incomplete");
+        Context.ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return;
     }
     std::unique_ptr<TMachine> Minimal = MinimizeMachine(Machine);

@@ -141,7 +141,7 @@ TCommandTable TWindowTables::StateMenu(TApplicationForm& W) {
     Table.Rows.push_back(Idle("rotateFirstArrow", "statepum_fs_rotate_arrow", Strip(Menu, 5), {}, [&W, C] {
         std::string Answer;
         if (!W.AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
-        C->Editing().SetFirstStateArrowAngle(TEditingFeature::ParseAngle(Answer));
+        C->Editing().SetFirstStateArrowAngle(ParseAngle(Answer));
         C->RequestRedraw();
     }));
     Table.Rows.push_back(Idle("deleteState", "statepum_delete", Strip(Menu, 6), {}, [C] {
@@ -159,8 +159,8 @@ TCommandTable TWindowTables::TransitionMenu(TApplicationForm& W) {
         return [&W, C, CaptionKey, PromptKey, Radius] {
             std::string Answer;
             if (!W.AskNumber(CaptionKey, PromptKey, Answer)) return;
-            if (Radius) C->Editing().SetSelectedTransitionRadius(TEditingFeature::ParseRadius(Answer));
-            else C->Editing().SetSelectedTransitionRotation(TEditingFeature::ParseAngle(Answer));
+            if (Radius) C->Editing().SetSelectedTransitionRadius(ParseRadius(Answer));
+            else C->Editing().SetSelectedTransitionRotation(ParseAngle(Answer));
             C->RequestRedraw();
         };
     };
