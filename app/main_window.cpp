@@ -5,6 +5,7 @@
 #include "app/editing_feature.h"
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
+#include "app/keyboard_editing.h"
 #include "app/main_window.h"
 #include "app/window_palette.h"
 
@@ -134,7 +135,7 @@ TApplicationForm::~TApplicationForm() {
     Recovery.reset();
     DetachTestsPanel();  // its widgets outlive the controller
     DetachAssignmentPanel();
-    DetachKeyboardEditing();
+    KeyboardCtl->Detach();
     EditCtl->Attach(nullptr);
     FileCtl->Attach(nullptr);
     AppControl.reset();
@@ -154,13 +155,13 @@ void TApplicationForm::FormCreate() {
         QTimer::singleShot(0, this, [this] {
             StatusPending = false;
             UpdateStatusBar();
-            FollowMachine();
+            KeyboardCtl->FollowMachine();
         });
     });
     CreateTestsPanel();
     CreateAssignmentPanel();
     WatchAnimation();
-    CreateKeyboardEditing();
+    KeyboardCtl->Create(*AppControl, *ApplicationImage, *ViewMenu);
     StackPanels();
     // The conversions' items close the View and Tools menus.
     Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});

@@ -14,6 +14,7 @@
 
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
+#include "app/keyboard_editing.h"
 #include "app/new_machine_form.h"
 #include "app/state_kinds.h"
 #include "base/version.h"
@@ -120,7 +121,7 @@ void TApplicationForm::ApplyTranslation() {
     ApplyViewTexts();
     ApplyTestsPanelTexts();
     ApplyAssignmentTexts();
-    ApplyKeyboardTexts();
+    KeyboardCtl->ApplyTexts();
     EditCtl->ShowHistory();
     ApplyAnimationTexts();
     if (Recovery) Recovery->ApplyTexts();

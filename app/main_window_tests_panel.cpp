@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "app/file_feature.h"
+#include "app/keyboard_editing.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
@@ -78,6 +79,7 @@ void TApplicationForm::CreateTestsPanel() {
 // a third of one column; a panel the user shows comes to the front.
 void TApplicationForm::StackPanels() {
     tabifyDockWidget(TestsDock, TraceDock);
+    TTransitionsPanel* TransitionsPanel = KeyboardCtl->Panel();
     tabifyDockWidget(TraceDock, TransitionsPanel);
     for (QDockWidget* Panel : {static_cast<QDockWidget*>(TraceDock), static_cast<QDockWidget*>(TransitionsPanel)})
         connect(Panel->toggleViewAction(), &QAction::triggered, Panel, [Panel](bool On) {
