@@ -192,7 +192,7 @@ private:
 
 public:
     // Fields (public as in the rest of the program; the window reads them).
-    // Machine and FileName are the document's.
+    // Machine is the document's.
     QImage* Image;
     std::unique_ptr<TApplicationTranslation> Translation;
     std::unique_ptr<TMachine>& Machine = Doc.Machine;
@@ -205,7 +205,6 @@ public:
     bool CompactLabels = true;
     int Look = 0;
     bool StateNumbers = false;
-    std::string& FileName = Doc.FileName;
     std::unique_ptr<TAppRegistry> Settings;
     std::string ApplicationPath;
     std::function<void()> OnResize;

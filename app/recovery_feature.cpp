@@ -14,6 +14,7 @@
 #include <QUndoStack>
 
 #include "app/appcontrol.h"
+#include "app/document.h"
 #include "app/editing_feature.h"
 #include "app/file_feature.h"
 #include "app/message_renderer.h"
@@ -223,7 +224,7 @@ TRecoveryCopy TRecoveryFeature::TakeCopy() const {
     if (Control.Machine) {
         TMachineGuard Guard(MachineLock());
         Copy.MachineBytes = SerializeMachine(*Control.Machine, &Control.Editing().Selection());
-        Copy.FileName = Control.FileName;
+        Copy.FileName = Control.Document().FileName;
     }
     if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
     return Copy;

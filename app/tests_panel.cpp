@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "app/appcontrol.h"
+#include "app/document.h"
 #include "app/file_feature.h"
 #include "model/machine.h"
 #include "model/state_names.h"
@@ -289,8 +290,8 @@ void TTestsPanel::ConfigureDialog(TFileDialog& Dialog, bool Save) const {
     if (Dialog.FileName.empty()) {
         if (!TestsFileName.empty()) {
             Dialog.FileName = TestsFileName;
-        } else if (!Control.FileName.empty()) {
-            Dialog.FileName = std::filesystem::path(Control.FileName).replace_extension(".tests").string();
+        } else if (!Control.Document().FileName.empty()) {
+            Dialog.FileName = std::filesystem::path(Control.Document().FileName).replace_extension(".tests").string();
         }
     }
 }

@@ -322,7 +322,7 @@ TEST_F(RecentFiles, KeepTheLastEightNewestFirstWithoutRepeats) {
     // Opening one again moves it to the front.
     Ui.Answers = {TModalResult::No};  // the open machine is not saved
     ASSERT_TRUE(Control->Files().OpenRecentFile(Name(5)));
-    EXPECT_EQ(Control->FileName, Name(5));
+    EXPECT_EQ(Control->Document().FileName, Name(5));
     Expected.erase(std::find(Expected.begin(), Expected.end(), Name(5)));
     Expected.insert(Expected.begin(), Name(5));
     EXPECT_EQ(Control->Files().RecentFiles().List(), Expected);
@@ -342,7 +342,7 @@ TEST_F(RecentFiles, AFileThatIsGoneIsReportedAndDroppedAndTheOpenMachineStays) {
     EXPECT_EQ(Ui.Asked[0].Text, ReplacePlaceholder(T("recent_missing"), "#file#", Name(1)));
     EXPECT_EQ(Control->Files().RecentFiles().List(), std::vector<std::string>{Name(2)});
     EXPECT_TRUE(Control->HasMachine());
-    EXPECT_EQ(Control->FileName, Name(2));
+    EXPECT_EQ(Control->Document().FileName, Name(2));
 }
 
 }  // namespace

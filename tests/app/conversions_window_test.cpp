@@ -219,7 +219,7 @@ TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistak
     EXPECT_TRUE(Machine().IsComplete());
     ExpectLaidOut(Machine());
     EXPECT_FALSE(Control().Editing().History().CanUndo());
-    EXPECT_TRUE(Control().FileName.empty());
+    EXPECT_TRUE(Control().Document().FileName.empty());
 
     // Cancelled in the dialog, or the question answered No: nothing changes.
     const std::size_t States = Machine().States.size();

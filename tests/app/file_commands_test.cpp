@@ -70,7 +70,7 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     EXPECT_EQ(Asked.Dialog.Filter, T("files_filter_machine_extension_description") + "|*.mch|" +
                                        T("jff_filter_description") + "|*.jff|" +
                                        T("files_filter_all_files_ext_description") + "|*.*");
-    EXPECT_EQ(Control->FileName, File("first.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("first.mch"));
     const std::string OneState = ReadAll(File("first.mch"));
     EXPECT_FALSE(OneState.empty());
 
@@ -82,7 +82,7 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     // A machine just saved is closed without a question.
     EXPECT_TRUE(Control->Files().CloseMachine(false));
     EXPECT_EQ(Ui.Asked.size(), 1u);
-    EXPECT_TRUE(Control->FileName.empty());
+    EXPECT_TRUE(Control->Document().FileName.empty());
     EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
     EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
 }
@@ -99,19 +99,19 @@ TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoGoesBackToTheDialog) {
     EXPECT_EQ(Ui.Asked[1].Text, T("files_replace_file_prompt"));
     EXPECT_EQ(Ui.Asked[2].Kind, TAskKind::FileDialog);
     EXPECT_EQ(ReadAll(File("taken.mch")), "keep me");
-    EXPECT_TRUE(Control->FileName.empty());
+    EXPECT_TRUE(Control->Document().FileName.empty());
 
     Ui.Files = {File("taken.mch"), File("free.mch")};
     Ui.Answers = {TModalResult::No};
     EXPECT_TRUE(Control->Files().SaveMachineAs(Dialog));
     EXPECT_EQ(ReadAll(File("taken.mch")), "keep me");
-    EXPECT_EQ(Control->FileName, File("free.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("free.mch"));
 
     Ui.Files = {File("taken.mch")};
     Ui.Answers = {TModalResult::Yes};
     EXPECT_TRUE(Control->Files().SaveMachineAs(Dialog));
     EXPECT_NE(ReadAll(File("taken.mch")), "keep me");
-    EXPECT_EQ(Control->FileName, File("taken.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("taken.mch"));
 }
 
 TEST_F(AppFileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
@@ -124,7 +124,7 @@ TEST_F(AppFileCommands, AFailedSaveTellsTheUserAndKeepsTheFileName) {
     EXPECT_FALSE(Control->Files().SaveMachineAs(Dialog));
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Type, TMessageType::Error);
-    EXPECT_EQ(Control->FileName, File("good.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("good.mch"));
     EXPECT_TRUE(Control->HasMachine());
 }
 
@@ -163,12 +163,12 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     EXPECT_FALSE(Ui.Asked[0].Save);
     EXPECT_EQ(Ui.Asked[0].Dialog.Title, T("files_open_dialog_title"));
     EXPECT_EQ(Control->Machine.get(), Current);
-    EXPECT_EQ(Control->FileName, File("other.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("other.mch"));
 
     Ui.Files = {File("old.mch")};
     Ui.Answers = {TModalResult::No};
     EXPECT_TRUE(Control->Files().OpenMachine(Open));
-    EXPECT_EQ(Control->FileName, File("old.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("old.mch"));
     EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("01"));
     EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
     EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
@@ -184,7 +184,7 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
         ASSERT_EQ(Ui.Asked.size(), 1u);
         EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
         EXPECT_FALSE(Control->HasMachine());
-        EXPECT_TRUE(Control->FileName.empty());
+        EXPECT_TRUE(Control->Document().FileName.empty());
         EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
         EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
     }
@@ -232,7 +232,7 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
         EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
         EXPECT_EQ(StatesDuringBox, 2u);
         EXPECT_EQ(Control->Machine.get(), Mine);
-        EXPECT_EQ(Control->FileName, File("mine.mch"));
+        EXPECT_EQ(Control->Document().FileName, File("mine.mch"));
         EXPECT_TRUE(Control->Document().IsModified());
         EXPECT_TRUE(Control->Editing().History().CanUndo());
         EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
@@ -351,7 +351,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     Ui.Inputs.clear();
 
     ASSERT_TRUE(Control->Files().OpenMachineFile("\"" + File("ends-in-one.mch") + "\""));
-    EXPECT_EQ(Control->FileName, File("ends-in-one.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("ends-in-one.mch"));
     EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
     EXPECT_EQ(Control->Machine->States.size(), 2u);
     EXPECT_EQ(Control->Machine->Transitions.size(), 4u);

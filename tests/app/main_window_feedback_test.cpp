@@ -246,7 +246,7 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     EXPECT_NE(Form->FileControls().RecentMenu()->actions()[0]->text().toStdString().find(Name), std::string::npos);
     Ui.Answers = {TModalResult::No};
     Form->FileControls().RecentMenu()->actions()[0]->trigger();
-    EXPECT_EQ(Control().FileName, Name);
+    EXPECT_EQ(Control().Document().FileName, Name);
     EXPECT_NE(Form->windowTitle().toStdString().find(Name), std::string::npos);
 
     ASSERT_TRUE(std::filesystem::remove(Name));

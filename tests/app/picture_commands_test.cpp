@@ -164,7 +164,7 @@ TEST_F(AppPictureCommands, OpensAutomatonXml) {
             EXPECT_EQ(Ui.Asked.size(), 1u);
         }
         EXPECT_EQ(Control->HasMachine(), Case.Opens);
-        EXPECT_EQ(Control->FileName, Case.Opens ? Name : std::string());
+        EXPECT_EQ(Control->Document().FileName, Case.Opens ? Name : std::string());
         if (!Case.Opens) continue;
         // A deterministic file keeps its positions; subset states are spread
         // on the grid afresh.
@@ -187,7 +187,7 @@ TEST_F(AppPictureCommands, SavesAutomatonXmlByTheName) {
     TFileDialog Dialog;
     Ui.Files = {File("out.jff")};
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
-    EXPECT_EQ(Control->FileName, File("out.jff"));
+    EXPECT_EQ(Control->Document().FileName, File("out.jff"));
     const auto Check = [this] {
         TJffRead Read = LoadJffFile(File("out.jff"), nullptr);
         ASSERT_TRUE(Read.Machine) << Read.Error;
@@ -241,7 +241,7 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     ASSERT_EQ(Ui.Asked.size(), 2u);
     EXPECT_EQ(Ui.Asked[1].Kind, TAskKind::FileDialog);
     EXPECT_EQ(Ui.Asked[1].Dialog.FileName, File("m.mch"));
-    EXPECT_EQ(Control->FileName, File("m.mch"));
+    EXPECT_EQ(Control->Document().FileName, File("m.mch"));
     EXPECT_EQ(ReadAll(File("m.jff")), Written);
     EXPECT_FALSE(Control->Document().IsModified());
     ASSERT_TRUE(Control->Files().OpenMachineFile(File("m.mch")));

@@ -220,7 +220,7 @@ TEST_F(RecoveryWindow, ARestoredMachineOpensUnsavedWithItsTestsAndSavesWhereItBe
 
         ASSERT_TRUE(Control().HasMachine());
         EXPECT_EQ(MachineBytes(), SampleBytes());
-        EXPECT_EQ(Control().FileName, FileName);
+        EXPECT_EQ(Control().Document().FileName, FileName);
         EXPECT_TRUE(Control().Document().IsModified());
         EXPECT_FALSE(Control().Editing().History().CanUndo());
         EXPECT_EQ(Caption(), T("appformcaption") + (FileName.empty() ? "" : " - " + FileName) + " *");
