@@ -29,7 +29,9 @@ TTransition* TransitionOf(const TMachine& Machine, int StateIndex, int Transitio
 TEditingFeature::TEditingFeature(TFeatureContext Context, TEditingSeam Seam)
     : Context(Context),
       Seam(std::move(Seam)),
-      Steps(Context, [this] { ForgetSelection(); }, [this](bool Incomplete) { this->Seam.ShowIncomplete(Incomplete); }) {}
+      Steps(
+          Context, [this] { ForgetSelection(); },
+          [this](bool Incomplete) { this->Seam.ShowIncomplete(Incomplete); }) {}
 
 void TEditingFeature::ModelPoint(int X, int Y, int& MX, int& MY, bool Snap) const {
     const TViewMapping Mapping = Seam.View();
@@ -123,7 +125,8 @@ bool TEditingFeature::GetSelectedLabelVisible() const {
 
 void TEditingFeature::SetSelectedStateKind(TStateKind Kind) {
     if (!Context.Editable() || !Selected.State || Selected.State->Kind == Kind) return;
-    Steps.Push(new TStateKindCommand(*Context.Document.Machine, "undo_state_kind", Selected.State, &TState::Kind, Kind));
+    Steps.Push(
+        new TStateKindCommand(*Context.Document.Machine, "undo_state_kind", Selected.State, &TState::Kind, Kind));
 }
 
 void TEditingFeature::MakeSelectedStateFirst() {

@@ -24,8 +24,9 @@ TMachineFileLoad TFileFeature::LoadJffMachine(const std::string& Name) {
     TJffRead Read = LoadJffFile(Name, Seam.Library());
     TMachineFileLoad Loaded;
     if (!Read.Machine) {
-        Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"), Context.Text("jff_open_refused") + "\r\r" + Read.Error,
-                                   TMessageType::Error, mbOK);
+        Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"),
+                                          Context.Text("jff_open_refused") + "\r\r" + Read.Error, TMessageType::Error,
+                                          mbOK);
         Loaded.Reported = true;
         return Loaded;
     }
@@ -80,8 +81,8 @@ bool TFileFeature::SaveMachineTo(const std::string& Name) {
     if (!IsJffName(Name)) return Context.Document.Machine->SaveToFile(Name, *FileReport, Seam.Selection());
     std::string Bytes, Error;
     if (!WriteJff(*Context.Document.Machine, Bytes, Error)) {
-        Context.UserInterface.ShowMessage(Context.Text("jff_save_caption"), Context.Text("jff_save_refused") + "\r\r" + Error,
-                                   TMessageType::Error, mbOK);
+        Context.UserInterface.ShowMessage(Context.Text("jff_save_caption"),
+                                          Context.Text("jff_save_refused") + "\r\r" + Error, TMessageType::Error, mbOK);
         return false;
     }
     return WriteFileReporting(Name, Bytes, "jff_save_caption");

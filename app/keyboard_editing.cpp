@@ -82,12 +82,14 @@ void TKeyboardEditing::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = Control->Machine.get();
-        const std::uint64_t Digest = Machine ? CanvasDigest(*Machine, Control->Editing().Selection(), Control->Display.CompactLabels) | 1 : 0;
+        const TSelection& Selection = Control->Editing().Selection();
+        const std::uint64_t Digest =
+            Machine ? CanvasDigest(*Machine, Selection, Control->Display.CompactLabels) | 1 : 0;
         if (Digest == CanvasShown) return;
         CanvasShown = Digest;
         // The keyboard's place follows a new selection made by the mouse or
         // the panel, and leaves what is gone.
-        const TCanvasItem Selected = Machine ? SelectedCanvasItem(*Machine, Control->Editing().Selection()) : TCanvasItem{};
+        const TCanvasItem Selected = Machine ? SelectedCanvasItem(*Machine, Selection) : TCanvasItem{};
         if (Selected.State >= 0) Canvas->Focus = Selected;
         else if (!Machine || !CanvasItemExists(*Machine, Canvas->Focus)) Canvas->Focus = {};
     }

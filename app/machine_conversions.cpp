@@ -96,9 +96,8 @@ bool TToolsFeature::LayOut(TMachine& Machine, const std::string& CaptionKey)
         if (Result.Layout) ApplyLayout(Machine, *Result.Layout);
     }
     if (Result.Outcome == TLayoutOutcome::Done) return true;
-    Context.UserInterface.ShowMessage(Context.Text(CaptionKey),
-                                       Context.Text("arrange_failed") + "\r\r" + Result.Problem,
-                                       TMessageType::Error, mbOK);
+    Context.UserInterface.ShowMessage(
+        Context.Text(CaptionKey), Context.Text("arrange_failed") + "\r\r" + Result.Problem, TMessageType::Error, mbOK);
     return false;
 }
 
@@ -107,16 +106,17 @@ void TToolsFeature::ArrangeStates()
     if (!Context.Editable() || Context.Document.Machine->States.empty()) return;
     const TLayoutInput Input = LayoutInputOf(*Context.Document.Machine);
     std::atomic<std::uint64_t> Done{0};
-    auto Work = [&] { return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; }); };
-    const TLayoutResult Result =
-        Input.StateCount <= static_cast<int>(QuietSize)
-            ? Work()
-            : RunBeside<TLayoutResult>(Context.UserInterface, Context.Text("arrange_progress"), Work, Done, 100,
-                                       nullptr);
+    auto Work = [&] {
+        return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; });
+    };
+    const TLayoutResult Result = Input.StateCount <= static_cast<int>(QuietSize)
+                                     ? Work()
+                                     : RunBeside<TLayoutResult>(Context.UserInterface, Context.Text("arrange_progress"),
+                                                                Work, Done, 100, nullptr);
     if (!Result.Layout) {
         Context.UserInterface.ShowMessage(Context.Text("arrange_caption"),
-                                           Context.Text("arrange_failed") + "\r\r" + Result.Problem,
-                                           TMessageType::Error, mbOK);
+                                          Context.Text("arrange_failed") + "\r\r" + Result.Problem, TMessageType::Error,
+                                          mbOK);
         return;
     }
     Editing.ForgetSelection();
@@ -155,7 +155,8 @@ void TToolsFeature::CombineWith(TFileDialog& Dialog, TSetOperation Operation)
         Context.ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return;
     }
-    ReplaceOpenMachine(CombineMachines(*Context.Document.Machine, *Other.Machine, Operation), UndoKeyOf(Operation), Caption);
+    ReplaceOpenMachine(CombineMachines(*Context.Document.Machine, *Other.Machine, Operation), UndoKeyOf(Operation),
+                       Caption);
 }
 
 void TToolsFeature::ShowExpression()
@@ -269,6 +270,5 @@ void TToolsFeature::ShowEquivalentStates()
     } else {
         Pair = Context.Text("view_equivalent_choose");
     }
-    Context.UserInterface.ShowMessage(Context.Text(Caption), Text + "\r\r" + Pair, TMessageType::Information,
-                                       mbOK);
+    Context.UserInterface.ShowMessage(Context.Text(Caption), Text + "\r\r" + Pair, TMessageType::Information, mbOK);
 }

@@ -43,12 +43,12 @@ void TToolsFeature::CompareWith(TFileDialog& Dialog, std::function<void()> OnAni
     }
     const TLanguageComparison Result = CompareLanguages(Machine, *Other.Machine);
     if (Result.Equivalent) {
-        Context.UserInterface.ShowMessage(Context.Text(Caption), Context.Text("tools_compare_equivalent"), TMessageType::Information,
-                                   mbOK);
+        Context.UserInterface.ShowMessage(Context.Text(Caption), Context.Text("tools_compare_equivalent"),
+                                          TMessageType::Information, mbOK);
         return;
     }
-    const std::string Shown =
-        Result.Counterexample.empty() ? Context.Text("tools_compare_empty_sentence") : "\"" + Result.Counterexample + "\"";
+    const std::string Shown = Result.Counterexample.empty() ? Context.Text("tools_compare_empty_sentence")
+                                                            : "\"" + Result.Counterexample + "\"";
     const std::string Text = ReplacePlaceholder(
         Context.Text(Result.AcceptedByFirst ? "tools_compare_accepted_by_open" : "tools_compare_accepted_by_other"),
         "#sentence#", Shown);
@@ -57,9 +57,9 @@ void TToolsFeature::CompareWith(TFileDialog& Dialog, std::function<void()> OnAni
         Context.UserInterface.ShowMessage(Context.Text(Caption), Text, TMessageType::Information, mbOK);
         return;
     }
-    const TModalResult Answer =
-        Context.UserInterface.ShowMessage(Context.Text(Caption), Text + "\n\n" + Context.Text("tools_compare_animate_prompt"),
-                                   TMessageType::Confirmation, mbYes | mbNo, TModalResult::Yes);
+    const TModalResult Answer = Context.UserInterface.ShowMessage(
+        Context.Text(Caption), Text + "\n\n" + Context.Text("tools_compare_animate_prompt"), TMessageType::Confirmation,
+        mbYes | mbNo, TModalResult::Yes);
     if (Answer == TModalResult::Yes) Seam.Animate(Result.Counterexample, std::move(OnAnimationFinished));
 }
 
@@ -74,8 +74,8 @@ void TToolsFeature::MinimiseMachine() {
     std::unique_ptr<TMachine> Minimal = MinimizeMachine(Machine);
     const std::size_t Before = Machine.States.size(), After = Minimal->States.size();
     if (After >= Before) {
-        Context.UserInterface.ShowMessage(Context.Text(Caption), Context.Text("tools_minimise_minimal"), TMessageType::Information,
-                                   mbOK);
+        Context.UserInterface.ShowMessage(Context.Text(Caption), Context.Text("tools_minimise_minimal"),
+                                          TMessageType::Information, mbOK);
         return;
     }
     Editing.ForgetSelection();

@@ -91,7 +91,8 @@ void TEditingFeature::AddTransitionStep(TState* From, TState* To, const TSymbolS
 
 void TEditingFeature::SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols) {
     if (Transition->Symbols == Symbols) return;
-    Steps.Push(new TSymbolsCommand(*Context.Document.Machine, "undo_edit_symbols", Transition, &TTransition::Symbols, Symbols, true));
+    Steps.Push(new TSymbolsCommand(*Context.Document.Machine, "undo_edit_symbols", Transition, &TTransition::Symbols,
+                                   Symbols, true));
 }
 
 void TEditingFeature::NewTransition(bool Retry) {
