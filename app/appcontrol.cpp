@@ -305,10 +305,6 @@ TViewMapping TApplicationControl::View() const {
     return TViewMapping::ForView(ViewWidth, ViewHeight, OffsetX.load(), OffsetY.load(), Zoom.load());
 }
 
-int TApplicationControl::CountSymbols(const TSymbolSet& Symbols) {
-    return Symbols.Count();
-}
-
 void TApplicationControl::MachineClosed() {
     NoMachineMessage->SetVisible(true);
     IncompleteMessage->SetVisible(false);

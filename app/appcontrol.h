@@ -1,12 +1,13 @@
 // The one controller between the main window and everything else: it owns
 // the settings, the translation, the render thread, the graphic library, the
-// three message overlays and the open machine.
+// three message overlays and the open machine as a document, and it makes the
+// features (editing, files, tools, export) and hands each what it reaches.
 //
 // Order of use by the main window:
 //   construction (with the surface bitmap, the program's directory and the
 //   user-interface seam); on first showing: SetOnResize, SetOnSurfaceDrawn,
 //   SetView, LoadGraphics (stop on False), StartRenderer,
-//   RestoreWindowPlacement, OpenMachineFile (command line), RequestResize,
+//   RestoreWindowPlacement, Files().OpenMachineFile (command line), RequestResize,
 //   RequestRedraw. On close: CanCloseApplication; then destroy the controller.
 #pragma once
 
@@ -116,14 +117,11 @@ public:
     void RestoreWindowPlacement(TWindowPlacementTarget& Form);
     // The mapping between the model and the surface as the view stands now.
     TViewMapping View() const;
-    static int CountSymbols(const TSymbolSet& Symbols);
     // Called after every Draw so the window can show the new surface.
     void SetOnSurfaceDrawn(std::function<void()> Handler);
     // The surface bitmap may be replaced by the window (for instance in its
     // resize handler).
     void SetImage(QImage* Value) { Image = Value; }
-
-
 
     // Sentence tests.
     TSentenceResult TestSentence();
@@ -132,8 +130,8 @@ public:
     void AnimationFinished();
     void AnimationPosition(int X, int Y);
 
-    // Steering the animation, its trace, the sentence offered again
-    // (sentence_feedback.cpp) and the recent files (recent_files.cpp).
+    // Steering the animation, its trace and the sentence offered again
+    // (sentence_feedback.cpp).
     // Speed, verdict bar, last sentence and recent files are remembered.
     void LoadFeedbackSettings();
     void SetAnimationSpeed(TAnimationSpeed Speed);
@@ -159,16 +157,14 @@ public:
     bool ReportForeignSymbol(const std::string& Sentence);
     TSentenceFeedback Feedback;
 
-
     // The machine's picture, exported or copied (the export feature).
     TPictureExport& Pictures() { return *PictureExport; }
 
-
-
     // The Tests panel (tests_panel.cpp, given_sentence.cpp): the animated
     // test of a sentence already known, with AnimateSentence's checks and
-    // messages; a hook run before each drawing (the panel hands the machine
-    // its coverage) and one run after a machine was read from a file.
+    // messages (also the one that runs a sentence the tools found), and a
+    // hook run before each drawing (the panel hands the machine its
+    // coverage).
     void AnimateGivenSentence(const std::string& Sentence, std::function<void()> OnFinished);
     std::function<void()> OnBeforeDraw;
 
