@@ -72,7 +72,7 @@ int IndexOfItem(const TMachine& Machine, const TCanvasItem& Item) {
 }
 
 const TMachine* MachineOf(const TApplicationImage* Surface) {
-    return Surface && Surface->Control ? Surface->Control->Machine.get() : nullptr;
+    return Surface && Surface->Control ? Surface->Control->Document().Machine.get() : nullptr;
 }
 
 void Tell(QAccessibleEvent* Event);
@@ -106,7 +106,7 @@ public:
         const TApplicationControl* Control = Surface->Control;
         return Q(CanvasItemName(*Machine, ItemAt(*Machine, Index),
                                 [Control](const std::string& Key) { return Control->GetText(Key); },
-                                Control->Display.CompactLabels));
+                                Control->ViewFeature().Display().CompactLabels));
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -115,8 +115,8 @@ public:
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = MachineOf(Surface);
         if (!Machine) return {};
-        const QRect Box = CanvasItemRect(*Machine, ItemAt(*Machine, Index), Surface->Control->View(),
-                                        Surface->Control->Display.PickRadius);
+        const QRect Box = CanvasItemRect(*Machine, ItemAt(*Machine, Index), Surface->Control->ViewFeature().Mapping(),
+                                        Surface->Control->ViewFeature().Display().PickRadius);
         return QRect(Surface->mapToGlobal(Box.topLeft()), Box.size());
     }
 
@@ -234,7 +234,9 @@ public:
             const TApplicationControl* Control = Surface()->Control;
             const TTextLookup Text = [Control](const std::string& Key) { return Control->GetText(Key); };
             const std::vector<TCanvasItem> Items = Machine ? CanvasItems(*Machine) : std::vector<TCanvasItem>();
-            const std::vector<std::string> Spoken = Machine ? CanvasItemNames(*Machine, Text, Control->Display.CompactLabels) : std::vector<std::string>();
+            const bool Compact = Control->ViewFeature().CompactLabels();
+            const std::vector<std::string> Spoken =
+                Machine ? CanvasItemNames(*Machine, Text, Compact) : std::vector<std::string>();
             for (int I = 0; I < Count && I < static_cast<int>(Items.size()); ++I) {
                 NewNames[I] = Q(Spoken[I]);
                 NewSelected[I] = CanvasItemSelected(*Machine, Control->Editing().Selection(), Items[I]);

@@ -109,9 +109,9 @@ void TAssignmentDock::OpenWithDialog() {
 }
 
 void TAssignmentDock::SaveAsAssignment() {
-    if (!Control.Machine) return;
+    if (!Control.Document().Machine) return;
     const std::string Caption = Control.GetText("assignment_save_caption");
-    if (!Control.Machine->IsComplete()) {
+    if (!Control.Document().Machine->IsComplete()) {
         UserInterface.ShowMessage(Caption, Control.GetText("assignment_save_incomplete"), TMessageType::Error, mbOK);
         return;
     }
@@ -133,20 +133,20 @@ void TAssignmentDock::SaveAsAssignment() {
     Task.Statement = Ask.Statement;
     Task.MaxStates = std::max(0, Ask.MaxStates);
     Task.Length = std::clamp(Ask.Length, 1, 30);
-    Task.MachineBytes = SerializeMachine(*Control.Machine, &Control.Editing().Selection());
+    Task.MachineBytes = SerializeMachine(*Control.Document().Machine, &Control.Editing().Selection());
     if (ReplaceFileContents(Dialog.FileName, WriteTask(Task)) != TSaveResult::Saved)
         UserInterface.ShowMessage(Caption, Control.GetText("assignment_save_error"), TMessageType::Error, mbOK);
 }
 
 void TAssignmentDock::Check() {
-    if (!Assignment.IsOpen() || !Control.Machine) return;
-    Assignment.Check(*Control.Machine);
+    if (!Assignment.IsOpen() || !Control.Document().Machine) return;
+    Assignment.Check(*Control.Document().Machine);
     Refresh();
 }
 
 void TAssignmentDock::Show() {
     if (!Assignment.CanShowSentence()) return;
-    Control.AnimateGivenSentence(Assignment.Result()->Counterexample, [this] {
+    Control.AnimationFeature().AnimateGivenSentence(Assignment.Result()->Counterexample, [this] {
         if (OnAnimationFinished) OnAnimationFinished();
     });
 }

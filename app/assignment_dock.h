@@ -13,7 +13,10 @@
 
 class QAction;
 class QLabel;
+class QMainWindow;
+class QMenu;
 class QPushButton;
+class TCommandActions;
 class TApplicationControl;
 class TUserInterface;
 
@@ -35,6 +38,16 @@ public:
     void SaveAsAssignment();
     void ApplyTexts();
     void Refresh();
+    // Puts the dock, hidden, on the window's right side, with Ctrl+Enter for
+    // the whole window and its items in the File and View menus.
+    void Mount(QMainWindow& Window, TCommandActions& Commands, QMenu& FileMenu, QMenu& ViewMenu);
+    // Closes the task and lets go of the window, which goes before the dock.
+    void Detach(QObject& Window);
+    // The open task's alphabet, which New machine offers; empty without one.
+    TSymbolSet OfferedAlphabet() const;
+    // A .task given on the command line opens as the assignment; false for
+    // any other file.
+    bool OpenParameter(const std::string& FileName);
 
     QLabel *TitleLabel = nullptr, *StatementLabel = nullptr, *HeaderLabel = nullptr, *VerdictLabel = nullptr,
            *SentenceLabel = nullptr, *WrongLabel = nullptr, *HintLabel = nullptr;

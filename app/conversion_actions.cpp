@@ -16,7 +16,7 @@ TCommand Row(const char* Id, const char* TextKey, std::function<void()> Run) {
 }  // namespace
 
 TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control) {
-    const auto Usable = [Control] { return Control().HasMachine() && !Control().Anim.Running; };
+    const auto Usable = [Control] { return Control().HasMachine() && !Control().AnimationFeature().IsRunning(); };
     TCommandTable Table{"conversions",
                         {Row("arrangeStates", "view_arrange", [Control] { Control().Tools().ArrangeStates(); }),
                          Row("equivalentStates", "view_equivalent",
@@ -27,7 +27,7 @@ TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control) 
                              [Control] { Control().Tools().ShowExpression(); }),
                          Row("complement", "tools_complement", [Control] { Control().Tools().Complement(); })}};
     for (TCommand& Command : Table.Rows) Command.Enabled = Usable;
-    Table.Rows[2].Enabled = [Control] { return !Control().Anim.Running; };
+    Table.Rows[2].Enabled = [Control] { return !Control().AnimationFeature().IsRunning(); };
     // One row for the four set operations.
     static const std::pair<const char*, const char*> Names[] = {
         {"combineUnion", "tools_combine_union"},

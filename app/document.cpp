@@ -1,5 +1,7 @@
 #include "app/document.h"
 
+#include <algorithm>
+
 #include <QUndoStack>
 
 #include "model/machine.h"
@@ -69,4 +71,20 @@ void TDocument::MarkRecovered() {
 
 bool TDocument::IsModified() const {
     return Machine && (!HistoryFitsMachine() || !History->isClean());
+}
+
+void TDocument::RemoveListener(TDocumentListener& Listener) {
+    Listeners.erase(std::remove(Listeners.begin(), Listeners.end(), &Listener), Listeners.end());
+}
+
+void TDocument::TellLoaded(const std::string& Name) {
+    for (TDocumentListener* Listener : Listeners) Listener->MachineLoaded(Name);
+}
+
+void TDocument::TellClosed() {
+    for (TDocumentListener* Listener : Listeners) Listener->MachineClosed();
+}
+
+void TDocument::TellBeforeDraw() {
+    for (TDocumentListener* Listener : Listeners) Listener->BeforeDraw();
 }

@@ -7,10 +7,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QUndoCommand;
 class QUndoStack;
 class TMachine;
+
+// A feature that follows the machine in place: told when one was read from
+// a file, when the open one was closed (also by New), and before each
+// drawing of it (to hand the drawing its marks). A machine read from a file
+// over an open one is told as loaded alone.
+class TDocumentListener {
+public:
+    virtual ~TDocumentListener() = default;
+    virtual void MachineLoaded(const std::string& FileName) { (void)FileName; }
+    virtual void MachineClosed() {}
+    virtual void BeforeDraw() {}
+};
 
 class TDocument {
 public:
@@ -55,6 +68,14 @@ public:
     // The machine differs from the last save or load.
     bool IsModified() const;
 
+    // Listeners are told in the order they were added; each removes itself
+    // before it goes.
+    void AddListener(TDocumentListener& Listener) { Listeners.push_back(&Listener); }
+    void RemoveListener(TDocumentListener& Listener);
+    void TellLoaded(const std::string& Name);
+    void TellClosed();
+    void TellBeforeDraw();
+
     // The history belongs to the machine in place (false once a machine was
     // put there without a fresh one).
     bool HistoryFitsMachine() const { return HistoryMachine == Machine.get(); }
@@ -69,4 +90,5 @@ private:
     const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
     bool Recovered = false;
     std::function<void()> OnChanged;
+    std::vector<TDocumentListener*> Listeners;
 };

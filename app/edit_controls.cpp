@@ -49,7 +49,7 @@ void TEditControls::CreateToolsMenu(QMenuBar& Bar) {
     Commands.Fill(*ToolsMenu, {"compare", "minimise"});
     QObject::connect(ToolsMenu, &QMenu::aboutToShow, &Window, [this] {
         Commands.Refresh(*ToolsMenu);
-        CombineMenu->setEnabled(Control->HasMachine() && !Control->Anim.Running);
+        CombineMenu->setEnabled(Control->HasMachine() && !Control->AnimationFeature().IsRunning());
     });
 }
 
@@ -110,22 +110,22 @@ void TEditControls::ShowHistory() {
 void TEditControls::PrepareStateMenu() {
     Commands.Refresh(*States);
     FirstStateSubmenu->setEnabled(Control->Editing().IsFirstStateSelected());
-    Control->Draw();
+    Control->ViewFeature().Draw();
 }
 
 void TEditControls::PrepareTransitionMenu() {
     Commands.Refresh(*Transitions);
     Commands.Action("transitionLabel")->setChecked(Control->Editing().GetSelectedLabelVisible());
     Commands.ShowCheckIcon("transitionLabel");
-    Control->Draw();
+    Control->ViewFeature().Draw();
 }
 
 bool TEditControls::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
     if (Button != Qt::RightButton) return false;
-    const TViewMapping View = Control->View();
-    const TMachine& Machine = *Control->Machine;
+    const TViewMapping View = Control->ViewFeature().Mapping();
+    const TMachine& Machine = *Control->Document().Machine;
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
-    if (Machine.StateAt(MX, MY, Control->Display.PickRadius) || Machine.TransitionAt(MX, MY)) return false;
+    if (Machine.StateAt(MX, MY, Control->ViewFeature().Display().PickRadius) || Machine.TransitionAt(MX, MY)) return false;
     // As before, a right click on nothing with the select tool clears the
     // selection.
     if (Commands.Action("selectTool")->isChecked()) Control->Editing().SelectAt(X, Y);
@@ -134,15 +134,15 @@ bool TEditControls::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
         Canvas->setObjectName("CanvasMenu");
         AddStateHere = Canvas->addAction(QString());
         QObject::connect(AddStateHere, &QAction::triggered, &Window, [this] {
-            if (Control->Anim.Running || !Control->HasMachine()) return;
+            if (Control->AnimationFeature().IsRunning() || !Control->HasMachine()) return;
             const QPoint At = AddStateHere->data().toPoint();
             Control->Editing().AddStateAt(At.x(), At.y());
-            Control->RequestRedraw();
+            Control->ViewFeature().RequestRedraw();
         });
     }
     AddStateHere->setText(Q(Text("feedback_add_state_here")));
     AddStateHere->setData(QPoint(X, Y));
-    Control->Draw();
+    Control->ViewFeature().Draw();
     Popup(*Canvas);
     return true;
 }

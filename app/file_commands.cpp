@@ -40,14 +40,6 @@ TFileFeature::TFileFeature(TFeatureContext Context, TEditHistory& History, TAppR
 
 TFileFeature::~TFileFeature() = default;
 
-void TFileFeature::SetOnMachineLoaded(std::function<void(const std::string& Name)> Handler) {
-    OnMachineLoaded = std::move(Handler);
-}
-
-void TFileFeature::SetOnMachineClosed(std::function<void()> Handler) {
-    OnMachineClosed = std::move(Handler);
-}
-
 bool TFileFeature::NewMachine(const TSymbolSet& Alphabet) {
     if (Context.Busy()) return false;
     if (Alphabet.IsEmpty()) {
@@ -94,7 +86,7 @@ bool TFileFeature::CloseMachine(bool Silent) {
     if (!Context.Document.Machine) return true;
     if (!Silent && !MayDiscardMachine("machine_close_caption", "machine_close_prompt")) return false;
     DropMachine();
-    if (OnMachineClosed) OnMachineClosed();
+    Context.Document.TellClosed();
     return true;
 }
 
@@ -195,7 +187,7 @@ bool TFileFeature::LoadMachine(const std::string& Name) {
     if (!Loaded.Machine) return false;
     ShowNewMachine(std::move(Loaded.Machine), Name);
     Recent->Remember(Name);
-    if (OnMachineLoaded) OnMachineLoaded(Name);
+    Context.Document.TellLoaded(Name);
     return true;
 }
 

@@ -50,7 +50,7 @@ void TFileControls::FillRecentMenu() {
 }
 
 void TFileControls::OpenRecent(const std::string& Name) {
-    if (Control->Anim.Running) return;
+    if (Control->AnimationFeature().IsRunning()) return;
     Opened(Control->Files().OpenRecentFile(Name));
 }
 

@@ -77,11 +77,6 @@ public:
 
     // The last files opened or saved.
     TRecentFiles& RecentFiles() { return *Recent; }
-    // Run after a machine was read from a file, and once the open machine
-    // was closed (also by New); a machine read from a file over it calls
-    // the first alone.
-    void SetOnMachineLoaded(std::function<void(const std::string& Name)> Handler);
-    void SetOnMachineClosed(std::function<void()> Handler);
 
     static std::string StripQuotes(const std::string& Name);
     // The automaton XML (.jff) by the file's ending; .mch files as always.
@@ -102,6 +97,4 @@ private:
     TFileSeam Seam;
     std::unique_ptr<TRecentFiles> Recent;
     std::unique_ptr<TFileReport> FileReport;
-    std::function<void(const std::string&)> OnMachineLoaded;
-    std::function<void()> OnMachineClosed;
 };

@@ -5,7 +5,6 @@
 #include "app/editing_feature.h"
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
-#include "app/keyboard_editing.h"
 #include "app/main_window.h"
 #include "app/window_palette.h"
 
@@ -26,16 +25,17 @@
 #include <QTimer>
 #include <QTranslator>  // the destructor frees the Qt catalogue
 
+#include "app/assignment_dock.h"
 #include "app/new_machine_form.h"
 #include "app/qt_user_interface.h"
 #include "app/recovery_feature.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
+#include "app/transitions_panel.h"
 #include "base/number.h"
 
 namespace {
 
-constexpr int ScrollRange = 10000;
 constexpr int DefaultPauseMs = 2000;
 
 int PauseFromEnvironment() {
@@ -133,9 +133,11 @@ TApplicationForm::~TApplicationForm() {
     // A clean exit: this window's recovery copy goes (before the panel it
     // listens to lets go of the controller).
     Recovery.reset();
-    DetachTestsPanel();  // its widgets outlive the controller
-    DetachAssignmentPanel();
-    KeyboardCtl->Detach();
+    Animations->Detach();
+    Views->Attach(nullptr);
+    if (TestsDock) TestsDock->Detach(*this);  // its widgets outlive the controller
+    if (AssignmentDock) AssignmentDock->Detach(*this);
+    DetachKeyboardEditing();
     EditCtl->Attach(nullptr);
     FileCtl->Attach(nullptr);
     AppControl.reset();
@@ -147,21 +149,26 @@ void TApplicationForm::FormCreate() {
     AppControl = std::make_unique<TApplicationControl>(&ApplicationImage->Surface, ApplicationPath, UserInterface);
     EditCtl->Attach(AppControl.get());
     FileCtl->Attach(AppControl.get());
-    AppControl->SetOnSurfaceDrawn([this] {
+    Views->Attach(AppControl.get());
+    AppControl->ViewFeature().SetOnSurfaceDrawn([this] {
         ApplicationImage->update();
         // Counts and completeness once per burst of redraws, not per frame.
         if (StatusPending) return;
         StatusPending = true;
         QTimer::singleShot(0, this, [this] {
             StatusPending = false;
-            UpdateStatusBar();
-            KeyboardCtl->FollowMachine();
+            Views->UpdateStatusBar();
+            FollowMachine();
         });
     });
-    CreateTestsPanel();
-    CreateAssignmentPanel();
-    WatchAnimation();
-    KeyboardCtl->Create(*AppControl, *ApplicationImage, *ViewMenu);
+    TestsDock = new TTestsDock(*AppControl, *UserInterface, this);
+    TestsDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
+    TestsDock->Mount(*this, *Commands, *ViewMenu, *ApplicationImage);
+    AssignmentDock = new TAssignmentDock(*AppControl, *UserInterface, this);
+    AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
+    AssignmentDock->Mount(*this, *Commands, *FileMenu, *ViewMenu);
+    Animations->Watch(*AppControl, *ApplicationImage);
+    CreateKeyboardEditing();
     StackPanels();
     // The conversions' items close the View and Tools menus.
     Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});
@@ -174,7 +181,7 @@ void TApplicationForm::FormCreate() {
     };
     AppControl->Document().SetOnChanged([this] {
         EditCtl->ShowHistory();
-        AssignmentMachineChanged();
+        if (AssignmentDock) AssignmentDock->Assignment.MachineChanged();
         if (Recovery) Recovery->Changed();
     });
 }
@@ -205,20 +212,13 @@ void TApplicationForm::CreateComponents() {
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     ApplicationImage = new TApplicationImage(Central);
-    VerticalScrollBar = new QScrollBar(Qt::Vertical, Central);
-    HorizontalScrollBar = new QScrollBar(Qt::Horizontal, Central);
-    for (QScrollBar* Bar : {VerticalScrollBar, HorizontalScrollBar}) {
-        Bar->setRange(-ScrollRange, ScrollRange);
-        Bar->setPageStep(0);
-        Bar->setValue(0);
-        Bar->setFocusPolicy(Qt::ClickFocus);
-        Bar->installEventFilter(this);
-    }
+    Views->CreateScrollBars(*Central);
+    for (QScrollBar* Bar : {Views->VerticalBar(), Views->HorizontalBar()}) Bar->installEventFilter(this);
     Layout->addWidget(ApplicationImage, 0, 0);
-    Layout->addWidget(VerticalScrollBar, 0, 1);
-    Layout->addWidget(HorizontalScrollBar, 1, 0);
+    Layout->addWidget(Views->VerticalBar(), 0, 1);
+    Layout->addWidget(Views->HorizontalBar(), 1, 0);
     setCentralWidget(Central);
-    CreateStatusBar();
+    Views->CreateStatusBar(*ApplicationImage);
     installEventFilter(this);
 
     ApplicationImage->OnMouseDown = [this](Qt::MouseButton Button, int X, int Y) {
@@ -226,9 +226,12 @@ void TApplicationForm::CreateComponents() {
     };
     ApplicationImage->OnMouseMove = [this](int X, int Y) { ApplicationImageMouseMove(X, Y); };
     ApplicationImage->OnMouseUp = [this](Qt::MouseButton Button, int, int) { ApplicationImageMouseUp(Button); };
-    ApplicationImage->OnResized = [this] { FormResize(); };
-    connect(HorizontalScrollBar, &QScrollBar::valueChanged, this, [this] { HorizontalScrolled(); });
-    connect(VerticalScrollBar, &QScrollBar::valueChanged, this, [this] { VerticalScrolled(); });
+    ApplicationImage->OnResized = [this] {
+        // The surface may be laid out before the controller exists.
+        if (!AppControl) return;
+        Views->SyncView();
+        Views->UpdateSurface();
+    };
 }
 
 // ---------------------------------------------------------------- start-up
@@ -245,8 +248,8 @@ void TApplicationForm::FormShow() {
     // The chosen language first: a box of the start-up (missing graphics, a
     // damaged file) finds the menus speaking it, as the surface already does.
     ApplyTranslation();
-    AppControl->SetOnResize([this] { AdjustSurface(); });
-    SetViewCurrent();
+    AppControl->ViewFeature().SetOnResize([this] { Views->FitSurface(); });
+    Views->SyncView();
     if (!AppControl->LoadGraphics()) {
         EndSplash();
         close();
@@ -254,7 +257,7 @@ void TApplicationForm::FormShow() {
     }
     LoadIcons();
     AppControl->StartRenderer();
-    Command("snapToGrid")->setChecked(AppControl->SnapToGrid);
+    Command("snapToGrid")->setChecked(AppControl->ViewFeature().SnapToGrid());
     PauseBehindSplash();
     // The window may have been closed while the splash screen was up.
     if (!isVisible()) {
@@ -265,12 +268,12 @@ void TApplicationForm::FormShow() {
     if (Parameters.size() == 1) {
         std::error_code Error;
         if (std::filesystem::is_regular_file(std::filesystem::path(Parameters[0]), Error) &&
-            !OpenAssignmentParameter(Parameters[0]))
-            if (AppControl->Files().OpenMachineFile(Parameters[0])) ShowViewOffsets();
+            !AssignmentDock->OpenParameter(Parameters[0]))
+            if (AppControl->Files().OpenMachineFile(Parameters[0])) Views->ShowOffsets();
     }
     // Work a run that ended without saving left behind.
-    if (Recovery->OfferCopies()) ShowViewOffsets();
-    UpdateSurface();
+    if (Recovery->OfferCopies()) Views->ShowOffsets();
+    Views->UpdateSurface();
     ApplyTranslation();  // the caption names the file opened
     StartupDone = true;
     EndSplash();
@@ -290,60 +293,24 @@ void TApplicationForm::PauseBehindSplash() {
     Loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-// ---------------------------------------------------------------- view
-
-void TApplicationForm::SetViewCurrent() {
-    AppControl->SetView(ApplicationImage->width(), ApplicationImage->height(), -HorizontalScrollBar->value(),
-                        -VerticalScrollBar->value());
-}
-
-void TApplicationForm::UpdateSurface() {
-    AppControl->RequestResize();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::AdjustSurface() {
-    ApplicationImage->FitSurface();
-    SetViewCurrent();
-}
-
-void TApplicationForm::FormResize() {
-    // The surface may be laid out before the controller exists.
-    if (!AppControl) return;
-    SetViewCurrent();
-    UpdateSurface();
-}
-
-void TApplicationForm::HorizontalScrolled() {
-    SetViewCurrent();
-    AppControl->RequestRedraw();
-}
-
-void TApplicationForm::VerticalScrolled() {
-    SetViewCurrent();
-    AppControl->RequestRedraw();
-}
-
 // ---------------------------------------------------------------- keyboard
 
 bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::FocusOut && (Watched == VerticalScrollBar || Watched == HorizontalScrollBar))
-        ScrollBarKeyEvent = nullptr;
+    if (Event->type() == QEvent::FocusOut && Views->IsScrollBar(Watched)) ScrollBarKeyEvent = nullptr;
     // Space held turns a left drag into panning.
     if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) &&
         static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space && !static_cast<QKeyEvent*>(Event)->isAutoRepeat())
-        SpaceDown = Event->type() == QEvent::KeyPress;
+        Views->SetSpaceDown(Event->type() == QEvent::KeyPress);
     if (Event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(Watched, Event);
     auto* Key = static_cast<QKeyEvent*>(Event);
-    if (Watched == VerticalScrollBar || Watched == HorizontalScrollBar) {
+    if (Views->IsScrollBar(Watched)) {
         // VerticalScrollBarKeyDown, HorizontalScrollBarKeyDown: the bar still gets the key.
         ScrollBarKeyEvent = Event;
         HandleKey(Key->key(), Key->modifiers());
     } else if (Watched == this) {
         // FormKeyDown. A key the scroll bar left unused travels on to the
         // window; it has been handled already.
-        const bool FromScrollBar = Event == ScrollBarKeyEvent &&
-                                   (focusWidget() == VerticalScrollBar || focusWidget() == HorizontalScrollBar);
+        const bool FromScrollBar = Event == ScrollBarKeyEvent && Views->IsScrollBar(focusWidget());
         ScrollBarKeyEvent = nullptr;
         if (!FromScrollBar) HandleKey(Key->key(), Key->modifiers());
     }
@@ -352,16 +319,16 @@ bool TApplicationForm::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
     if (Key == Qt::Key_Delete) {
-        if (AppControl->Anim.Running) return;
+        if (AppControl->AnimationFeature().IsRunning()) return;
         AppControl->Editing().DeleteSelected();
-        AppControl->RequestRedraw();
+        AppControl->ViewFeature().RequestRedraw();
     }
     // Ctrl+Shift+C is the picture's shortcut.
     if (Key == Qt::Key_C && (Shift & Qt::ControlModifier) && !(Shift & Qt::ShiftModifier)) {
-        if (AppControl->Anim.Running) return;
+        if (AppControl->AnimationFeature().IsRunning()) return;
         AppControl->Editing().CopySymbolsToClipboard();
     }
-    if (Key == Qt::Key_Escape) AppControl->StopAnimation();
+    if (Key == Qt::Key_Escape) AppControl->AnimationFeature().Stop();
     // The tools' keys F2..F7.
     Commands->TriggerKey(Key);
 }
@@ -369,9 +336,9 @@ void TApplicationForm::HandleKey(int Key, Qt::KeyboardModifiers Shift) {
 // ---------------------------------------------------------------- mouse
 
 void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y) {
-    if (StartPan(Button, X, Y)) return;
-    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
-    HideVerdictBar();
+    if (Views->MouseDown(Button, X, Y)) return;
+    if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
+    Animations->HideVerdictBar();
     if (EditCtl->OfferCanvasMenu(Button, X, Y)) return;
     const bool Left = Button == Qt::LeftButton;
     const bool Right = Button == Qt::RightButton;
@@ -392,45 +359,36 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
         AppControl->Editing().SelectAt(X, Y);
         AppControl->Editing().NewTransition(false);
     }
-    AppControl->Draw();
+    AppControl->ViewFeature().Draw();
 }
 
 void TApplicationForm::ApplicationImageMouseMove(int X, int Y) {
-    if (MovePan(X, Y)) return;
-    ShowPointerPosition(X, Y);
-    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    if (Views->MouseMove(X, Y)) return;
+    if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     if (Command("selectTool")->isChecked() && StateDragging) {
         AppControl->Editing().DragTo(X, Y);
-        AppControl->RequestRedraw();
+        AppControl->ViewFeature().RequestRedraw();
     }
 }
 
 void TApplicationForm::ApplicationImageMouseUp(Qt::MouseButton Button) {
-    if (EndPan()) return;
-    if (AppControl->Anim.Running || !AppControl->HasMachine()) return;
+    if (Views->MouseUp()) return;
+    if (AppControl->AnimationFeature().IsRunning() || !AppControl->HasMachine()) return;
     if (Command("selectTool")->isChecked() && Button == Qt::LeftButton) StateDragging = false;
 }
 
 // ---------------------------------------------------------------- commands
 
-void TApplicationForm::ShowTestResult(TSentenceResult Result, const std::string& Extra) {
-    if (Result == TSentenceResult::NotTested) return;
-    const char* TextKey = Result == TSentenceResult::Accepted ? "machine_test_sentence_accepted"
-                                                              : "machine_test_sentence_refused";
-    const std::string Message = Extra.empty() ? Text(TextKey) : Text(TextKey) + "\n" + Extra;
-    UserInterface->ShowMessage(Text("machine_test_sentence_caption"), Message, TMessageType::Information, mbOK);
-}
-
 void TApplicationForm::ShowAnimationResult() {
-    ShowAnimationVerdict();
+    Animations->ShowVerdict();
     // The animation moved the view with its marker; back to the scroll bars.
-    SetViewCurrent();
-    AppControl->RequestRedraw();
+    Views->SyncView();
+    AppControl->ViewFeature().RequestRedraw();
 }
 
 void TApplicationForm::OfferNewMachine() {
     if (NewMachineForm) {
-        NewMachineForm->OfferAlphabet(AssignmentAlphabet());
+        NewMachineForm->OfferAlphabet(AssignmentDock->OfferedAlphabet());
         NewMachineForm->adjustSize();
         QRect Placed(QPoint(), NewMachineForm->frameGeometry().size());
         Placed.moveCenter(frameGeometry().center());
@@ -442,11 +400,11 @@ void TApplicationForm::OfferNewMachine() {
 
 void TApplicationForm::ShowOpenedMachine(bool Opened) {
     // The controller has fitted the machine into the view; the scroll bars follow.
-    if (Opened) ShowViewOffsets();
+    if (Opened) Views->ShowOffsets();
     // The caption and the surface follow every outcome.
-    UpdateSurface();
+    Views->UpdateSurface();
     ApplyTranslation();
-    AppControl->RequestRedraw();
+    AppControl->ViewFeature().RequestRedraw();
 }
 
 bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Answer) {
@@ -454,10 +412,25 @@ bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::strin
     return UserInterface->InputQuery(Text(CaptionKey), Text(PromptKey), Answer);
 }
 
+// The panels share the right side as tabs, each at full height rather than
+// a third of one column; a panel the user shows comes to the front.
+void TApplicationForm::StackPanels() {
+    QDockWidget* TraceDock = Animations->TraceDock();
+    tabifyDockWidget(TestsDock, TraceDock);
+    tabifyDockWidget(TraceDock, TransitionsPanel);
+    for (QDockWidget* Panel : {TraceDock, static_cast<QDockWidget*>(TransitionsPanel)})
+        connect(Panel->toggleViewAction(), &QAction::triggered, Panel, [Panel](bool On) {
+            if (On) Panel->raise();
+        });
+}
+
 // ---------------------------------------------------------------- closing
 
 void TApplicationForm::closeEvent(QCloseEvent* Event) {
-    if (CanCloseTestsPanel() && AppControl->CanCloseApplication(*this)) Event->accept();
+    // Unsaved tests are asked about first; not while an animation runs, when
+    // the window stays open anyway.
+    const bool TestsMayGo = !TestsDock || AppControl->AnimationFeature().IsRunning() || TestsDock->Panel.CanDiscard();
+    if (TestsMayGo && AppControl->CanCloseApplication(*this)) Event->accept();
     else Event->ignore();
 }
 

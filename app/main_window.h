@@ -12,7 +12,9 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "app/animation_controls.h"
 #include "app/appcontrol.h"
+#include "app/view_controls.h"
 #include "app/command_table.h"
 #include "app/user_interface.h"
 
@@ -25,7 +27,6 @@ class QToolBar;
 class TApplicationImage;
 class TEditControls;
 class TFileControls;
-class TKeyboardEditing;
 class TNewMachineForm;
 class TQtUserInterface;
 struct TCanvasItem;
@@ -77,19 +78,13 @@ public:
 
     // Operations of the window that are not event handlers.
     void LoadIcons();
-    void UpdateSurface();
     void ApplyTranslation();
     void HandleKey(int Key, Qt::KeyboardModifiers Shift);
-    void AdjustSurface();
     void ShowAnimationResult();
-    void UpdateStatusBar();
 
     // Event handlers.
     void FormCreate();
     void FormShow();
-    void FormResize();
-    void HorizontalScrolled();
-    void VerticalScrolled();
     void ApplicationImageMouseDown(Qt::MouseButton Button, int X, int Y);
     void ApplicationImageMouseMove(int X, int Y);
     void ApplicationImageMouseUp(Qt::MouseButton Button);
@@ -99,7 +94,6 @@ public:
     // the controller fitted to the new machine; the caption and the surface
     // follow every outcome.
     void ShowOpenedMachine(bool Opened);
-    void ApplicationImageWheel(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys);
 
     std::unique_ptr<TApplicationControl> AppControl;
     bool StateDragging = false;
@@ -107,51 +101,34 @@ public:
     // Components.
     QToolBar* ToolBar;
     TApplicationImage* ApplicationImage;
-    QScrollBar* VerticalScrollBar;
-    QScrollBar* HorizontalScrollBar;
     QMenu *FileMenu, *SettingsMenu, *LanguageMenu;
     QMenu* ViewMenu;
-    QMenu* LookMenu = nullptr;
-    QLabel *StatusZoom = nullptr, *StatusPosition = nullptr, *StatusCounts = nullptr, *StatusComplete = nullptr;
-    // The animation's menu, trace panel and verdict bar
-    // (main_window_animation.cpp).
-    QMenu *AnimationMenu = nullptr, *SpeedMenu = nullptr;
-    QAction* TracePanelAction = nullptr;
-    // Esc for the whole window while a run is animated, wherever the focus.
-    QAction* AnimStopAction = nullptr;
-    class QTimer* TraceFollower = nullptr;
-    void WatchAnimation();
     void StackPanels();
-    void ApplyWindowLook();
-    void RestyleVerdictBar();
-    class QDockWidget* TraceDock = nullptr;
-    class QPlainTextEdit* TraceView = nullptr;
-    QLabel *VerdictBar = nullptr, *StatusAlphabet = nullptr;
-    void CreateAnimationMenu(QMenuBar* Bar);
-    void ApplyAnimationTexts();
-    void ShowAnimationVerdict();
-    // The last run's trace in its panel, or the note that none ran.
-    void ShowTrace();
-    void HideVerdictBar();
-    // The Tests panel and the language at a glance (main_window_tests_panel.cpp).
+    // The Animation menu, the trace panel and the verdict; the View menu,
+    // the scroll bars, zooming, panning and the status bar.
+    TAnimationControls& AnimationControls() { return *Animations; }
+    TViewControls& ViewControls() { return *Views; }
+    // The Tests panel with the language at a glance, and assignments.
     class TTestsDock* TestsDock = nullptr;
-    void CreateTestsPanel();
-    void DetachTestsPanel();
-    bool CanCloseTestsPanel();
-    void ApplyTestsPanelTexts();
-    // Assignments (main_window_assignment.cpp).
     class TAssignmentDock* AssignmentDock = nullptr;
-    void CreateAssignmentPanel();
-    void DetachAssignmentPanel();
-    void ApplyAssignmentTexts();
-    void AssignmentMachineChanged();
-    // The open assignment's alphabet, which New machine offers; empty without one.
-    TSymbolSet AssignmentAlphabet() const;
-    // A .task given on the command line opens as the assignment.
-    bool OpenAssignmentParameter(const std::string& FileName);
     // Keyboard editing, the accessible drawing, the Transitions panel and the
-    // keyboard overview (keyboard_editing.cpp, transitions_panel.cpp).
-    TKeyboardEditing& Keyboard() { return *KeyboardCtl; }
+    // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
+    class TTransitionsPanel* TransitionsPanel = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* TransitionsPanelAction = nullptr;
+    // How a menu opened by the keyboard is shown at a surface point; tests
+    // replace it as they replace PopupMenu.
+    std::function<void(QMenu& Menu, QPoint At)> PopupMenuAt;
+    void CreateKeyboardEditing();
+    void DetachKeyboardEditing();
+    void ApplyKeyboardTexts();
+    void FollowMachine();
+    bool CanvasKey(int Key, Qt::KeyboardModifiers Keys);
+    void CanvasItemAction(const TCanvasItem& Item, const QString& Action);
+    void FocusCanvasItem(const TCanvasItem& Item);
+    void AddStateNearFocus();
+    std::uint64_t CanvasShown = 0;
+    int PendingSource = -1;  // the state Enter picked as a new transition's source
     // The window's side of editing and the tools (the Edit and Tools menus,
     // the context menus) and of the files (recent files, dialogs, caption).
     TEditControls& EditControls() { return *EditCtl; }
@@ -169,29 +146,13 @@ private:
     std::unique_ptr<TCommandActions> Commands;
     std::unique_ptr<TEditControls> EditCtl;
     std::unique_ptr<TFileControls> FileCtl;
-    std::unique_ptr<TKeyboardEditing> KeyboardCtl;
+    std::unique_ptr<TAnimationControls> Animations;
+    std::unique_ptr<TViewControls> Views;
     void MountCommands();
     void CreateComponents();
     void CreateToolbar();
     void CreateMainMenu();
-    void SetViewCurrent();
-    // The view (main_window_view.cpp).
-    void CreateViewMenu(QMenuBar* Bar);
-    void CreateViewSettings();
-    void CreateStatusBar();
-    void ApplyViewTexts();
-    void ZoomAbout(double Zoom, int X, int Y);
-    void ShowViewOffsets();
-    bool StartPan(Qt::MouseButton Button, int X, int Y);
-    bool MovePan(int X, int Y);
-    bool EndPan();
-    void ShowPointerPosition(int X, int Y);
-    bool Panning = false;
-    bool SpaceDown = false;
-    int PanFromX = 0, PanFromY = 0;
     bool StatusPending = false;
-    // Extra: a further line under the verdict (empty: the verdict alone).
-    void ShowTestResult(TSentenceResult Result, const std::string& Extra = {});
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
     void PauseBehindSplash();
     std::string Text(const std::string& Key) const;

@@ -12,11 +12,12 @@
 #include <QToolBar>
 #include <QTranslator>
 
+#include "app/assignment_dock.h"
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
-#include "app/keyboard_editing.h"
 #include "app/new_machine_form.h"
 #include "app/state_kinds.h"
+#include "app/tests_dock.h"
 #include "base/version.h"
 #include "render/graphic_library.h"
 
@@ -64,14 +65,14 @@ void TApplicationForm::CreateMainMenu() {
     FileCtl->CreateRecentMenu(*FileMenu);
     Commands->Fill(*FileMenu, {"-", "exportPicture", "copyPicture", "-", "exit"});
     EditCtl->CreateEditMenu(*Bar, *ToolBar);
-    CreateViewMenu(Bar);
-    CreateAnimationMenu(Bar);
+    ViewMenu = &Views->CreateMenu(*Bar);
+    Animations->CreateMenu(*Bar);
     EditCtl->CreateToolsMenu(*Bar);
 
     SettingsMenu = Bar->addMenu(QString::fromUtf8("&Nastavenia"));
     LanguageMenu = SettingsMenu->addMenu(QString::fromUtf8("&Jazyk"));
     Commands->Fill(*LanguageMenu, {"languageSlovak", "languageEnglish"});
-    CreateViewSettings();
+    Views->CreateSettings(*SettingsMenu);
 
     // About sits at the right end of the bar: a second bar in its corner
     // looks and behaves like the rest of the menu.
@@ -84,7 +85,7 @@ void TApplicationForm::CreateMainMenu() {
 // ---------------------------------------------------------------- icons
 
 void TApplicationForm::LoadIcons() {
-    const TGraphicLibrary* Library = AppControl->GraphicLibrary.get();
+    const TGraphicLibrary* Library = AppControl->Graphics();
     if (!Library) return;
     Commands->ApplyIcons(*Library);
     LanguageMenu->setIcon(Commands->StripIcon("Mainmenu_icons", 6));
@@ -118,12 +119,13 @@ void TApplicationForm::ApplyTranslation() {
     Caption(SettingsMenu, "menusettings");
     Caption(LanguageMenu, "menulanguage");
     EditCtl->ApplyTexts();
-    ApplyViewTexts();
-    ApplyTestsPanelTexts();
-    ApplyAssignmentTexts();
-    KeyboardCtl->ApplyTexts();
+    Views->ApplyTexts();
+    if (TestsDock) TestsDock->ApplyTexts();
+    if (AssignmentDock) AssignmentDock->ApplyTexts();
+    ApplyKeyboardTexts();
     EditCtl->ShowHistory();
-    ApplyAnimationTexts();
+    Animations->ApplyTexts();
+    FileCtl->FillRecentMenu();
     if (Recovery) Recovery->ApplyTexts();
     // The corner bar keeps the width of its former text; without a new size
     // a longer caption folds into the bar's overflow arrow.

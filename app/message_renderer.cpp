@@ -7,7 +7,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 
-#include "app/appcontrol.h"
 #include "render/primitives.h"
 #include "render/renderer.h"
 #include "render/theme.h"
@@ -66,11 +65,12 @@ TPicture BuildPicture(const std::string& S, const TPicture& ColourBitmap, std::u
 
 }  // namespace
 
-TApplicationMessageRenderer::TApplicationMessageRenderer(std::string Text, int Style, TApplicationControl* Control)
-    : Style(Style), Text(std::move(Text)), Control(Control) {}
+TApplicationMessageRenderer::TApplicationMessageRenderer(std::string Text, int Style, TRenderer* Renderer,
+                                                         std::function<std::string(const std::string&)> Translate)
+    : Style(Style), Text(std::move(Text)), Renderer(Renderer), Translate(std::move(Translate)) {}
 
 TApplicationMessageRenderer::~TApplicationMessageRenderer() {
-    if (Control && Control->Renderer) Control->Renderer->RemoveJobs(this);
+    if (Renderer) Renderer->RemoveJobs(this);
 }
 
 void TApplicationMessageRenderer::SetVisible(bool Value) {
@@ -82,8 +82,8 @@ void TApplicationMessageRenderer::SetVisible(bool Value) {
         // A step of an earlier showing may still be queued: the new chain
         // replaces it, so the pulse never runs twice as fast.
         ScheduleFadeStep(++Chain);
-    } else if (Control && Control->Renderer) {
-        Control->Renderer->RequestRedraw();
+    } else if (Renderer) {
+        Renderer->RequestRedraw();
     }
 }
 
@@ -98,10 +98,10 @@ void TApplicationMessageRenderer::SetBadge(const TTheme* Theme) {
 }
 
 void TApplicationMessageRenderer::ScheduleFadeStep(unsigned Generation) {
-    if (!Control || !Control->Renderer) return;
+    if (!Renderer) return;
     // A badge stands still: the chain ends here and spares the redraws.
     if (Badge.load()) return;
-    Control->Renderer->AddJobIn(
+    Renderer->AddJobIn(
         this, [this, Generation](bool& Redraw) { RunFadeStep(Redraw, Generation); }, FadeInterval);
 }
 
@@ -152,10 +152,10 @@ void TApplicationMessageRenderer::RenderBadge(QPainter& Canvas, const std::strin
 void TApplicationMessageRenderer::Render(QPainter& Canvas) const {
     if (!Visible.load()) return;
     if (Badge.load()) {
-        RenderBadge(Canvas, Control ? Control->GetText(Text) : Text);
+        RenderBadge(Canvas, Translate ? Translate(Text) : Text);
         return;
     }
-    std::string S = Control ? Control->GetText(Text) : Text;
+    std::string S = Translate ? Translate(Text) : Text;
     const int Width = Canvas.device() ? Canvas.device()->width() : 0;
     if (S != CachedText || Style != CachedStyle || Width != CachedWidth) {
         Shown = FitToWidth(S, Width);

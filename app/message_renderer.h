@@ -7,20 +7,23 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "render/picture.h"
 
 class QPainter;
-class TApplicationControl;
+class TRenderer;
 struct TTheme;
 
 class TApplicationMessageRenderer {
 public:
     // Text is a translation key or a text shown unchanged; Style 0 is blue,
-    // 2 red. Starts hidden at full opacity.
-    TApplicationMessageRenderer(std::string Text, int Style, TApplicationControl* Control);
+    // 2 red. Starts hidden at full opacity. Renderer runs the pulse (none:
+    // no pulse); Translate turns a key into its text (none: shown as it is).
+    TApplicationMessageRenderer(std::string Text, int Style, TRenderer* Renderer,
+                                std::function<std::string(const std::string&)> Translate);
     // Removes its pending pulse steps so none runs against a dead overlay.
     ~TApplicationMessageRenderer();
     TApplicationMessageRenderer(const TApplicationMessageRenderer&) = delete;
@@ -53,10 +56,11 @@ public:
     std::string Text;
     std::atomic<std::uint8_t> Alpha{255};
     std::atomic<bool> Rising{false};
-    TApplicationControl* Control;  // not owned
     std::atomic<bool> Visible{false};
 
 private:
+    TRenderer* Renderer;  // not owned
+    std::function<std::string(const std::string&)> Translate;
     void ScheduleFadeStep(unsigned Generation);
     void RenderBadge(QPainter& Canvas, const std::string& S) const;
     std::atomic<const TTheme*> Badge{nullptr};

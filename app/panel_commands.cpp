@@ -19,18 +19,20 @@ TCommandTable TWindowTables::Animation(TApplicationForm& W) {
         TCommand Speed = Plain(Speeds[Index][0], Speeds[Index][1], {}, {}, {});
         Speed.Check = TCheck::Radio;
         Speed.Group = "speed";
-        Speed.Checked = [C, Index] { return static_cast<int>(C->Feedback.Speed) == Index; };
-        Speed.Run = [C, Index](bool) { C->SetAnimationSpeed(static_cast<TAnimationSpeed>(Index)); };
+        Speed.Checked = [C, Index] { return static_cast<int>(C->AnimationFeature().Feedback().Speed) == Index; };
+        Speed.Run = [C, Index](bool) { C->AnimationFeature().SetSpeed(static_cast<TAnimationSpeed>(Index)); };
         Table.Rows.push_back(Speed);
     }
     Table.Rows.push_back(Switch("pauseAnimation", "anim_pause", {QKeySequence(Qt::Key_F8)},
-                                [C] { return C->Feedback.Paused; }, [C](bool On) { C->SetAnimationPaused(On); }));
+                                [C] { return C->AnimationFeature().Feedback().Paused; },
+                                [C](bool On) { C->AnimationFeature().SetPaused(On); }));
     Table.Rows.push_back(Plain("stepAnimation", "anim_step", {}, {QKeySequence(Qt::Key_F9)}, [&W, C] {
         // A step from a running animation pauses it; the check mark says so.
-        if (C->StepAnimation()) W.Command("pauseAnimation")->setChecked(true);
+        if (C->AnimationFeature().Step()) W.Command("pauseAnimation")->setChecked(true);
     }));
-    Table.Rows.push_back(Switch("verdictBar", "anim_verdict_bar", {}, [C] { return C->Feedback.VerdictBar; },
-                                [C](bool On) { C->SetVerdictBar(On); }));
+    Table.Rows.push_back(Switch("verdictBar", "anim_verdict_bar", {},
+                                [C] { return C->AnimationFeature().Feedback().VerdictBar; },
+                                [C](bool On) { C->AnimationFeature().SetVerdictBar(On); }));
     return Table;
 }
 
@@ -45,7 +47,7 @@ TCommandTable TWindowTables::TestsPanel(TApplicationForm& W) {
     };
     return {"tests panel",
             {Panel, Idle("languageGlance", "language_panel_menu", {}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
-                         [&W] { W.TestsDock->Panel.ShowGlance(); })}};
+                         [&W] { W.TestsDock->Panel.Glance().Show(); })}};
 }
 
 TCommandTable TWindowTables::Assignments(TApplicationForm& W) {

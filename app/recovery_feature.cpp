@@ -131,7 +131,7 @@ TRecoveryFeature::TRecoveryFeature(TApplicationControl& Control, TUserInterface&
       UserInterface(UserInterface),
       Panel(Panel),
       Writer(std::make_unique<TWriter>()) {
-    Enabled = !Control.Settings->ReadBool(SettingOff);
+    Enabled = !Control.Registry().ReadBool(SettingOff);
     Timer.setSingleShot(true);
     Timer.setTimerType(Qt::PreciseTimer);  // the longest wait is a promise
     connect(&Timer, &QTimer::timeout, this, [this] { WriteNow(); });
@@ -163,7 +163,7 @@ std::string TRecoveryFeature::CopyPath() const {
 // ---------------------------------------------------------------- taking copies
 
 bool TRecoveryFeature::MachineUnsaved() const {
-    return Control.Machine && Control.Document().IsModified();
+    return Control.Document().Machine && Control.Document().IsModified();
 }
 
 bool TRecoveryFeature::HasUnsavedWork() const {
@@ -221,9 +221,9 @@ TRecoveryCopy TRecoveryFeature::TakeCopy() const {
     TRecoveryCopy Copy;
     Copy.ProcessId = ProcessId;
     Copy.Time = Platform::SecondsSinceEpoch();
-    if (Control.Machine) {
+    if (Control.Document().Machine) {
         TMachineGuard Guard(MachineLock());
-        Copy.MachineBytes = SerializeMachine(*Control.Machine, &Control.Editing().Selection());
+        Copy.MachineBytes = SerializeMachine(*Control.Document().Machine, &Control.Editing().Selection());
         Copy.FileName = Control.Document().FileName;
     }
     if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
@@ -243,7 +243,7 @@ void TRecoveryFeature::WaitForWriter() {
 // ---------------------------------------------------------------- the setting
 
 void TRecoveryFeature::SetEnabled(bool Value) {
-    Control.Settings->WriteBool(SettingOff, !Value);
+    Control.Registry().WriteBool(SettingOff, !Value);
     if (MenuItem) MenuItem->setChecked(Value);
     if (Value == Enabled) return;
     if (!Value) {
@@ -299,7 +299,7 @@ bool TRecoveryFeature::OfferCopy(const std::string& Path) {
     bool Sound = Copy && !(Copy->MachineBytes.empty() && Copy->TestsText.empty());
     if (Sound && !Copy->MachineBytes.empty()) {
         TQuietReport Quiet;
-        Machine = LoadMachineBytes(Copy->MachineBytes, Control.GraphicLibrary.get(), Quiet).Machine;
+        Machine = LoadMachineBytes(Copy->MachineBytes, Control.Graphics(), Quiet).Machine;
         Sound = Machine != nullptr;
     }
     if (Sound && !Copy->TestsText.empty()) Sound = ReadTestSuite(Copy->TestsText).Ok;
@@ -317,7 +317,7 @@ bool TRecoveryFeature::OfferCopy(const std::string& Path) {
     if (Answer == 0) {
         if (!Restore(*Copy, std::move(Machine))) return false;
         Platform::RemoveFile(Path);
-        return Control.Machine != nullptr;
+        return Control.Document().Machine != nullptr;
     }
     if (Answer == 1) Platform::RemoveFile(Path);
     // Later (or a box that could not be shown) keeps the copy for the next start.

@@ -3,16 +3,10 @@
 // sentence and the sentence offered again.
 #include "app/sentence_feedback.h"
 
-#include "app/appcontrol.h"
-#include "app/settings.h"
-#include "model/machine.h"
 #include "model/state_names.h"
 #include "render/graphic_library.h"
 
 namespace {
-
-// Longer sentences are kept for the session only: the settings file is small.
-constexpr std::size_t MaxStoredSentence = 1024;
 
 // The length of the UTF-8 character Text[At] starts, or 0 when no whole
 // well-formed character starts there.
@@ -90,76 +84,4 @@ std::string RunTraceText(const TRunTrace& Trace, const std::string& Sentence,
     Out += ReplacePlaceholder(Text(Trace.Accepted ? "anim_trace_accepted" : "anim_trace_refused"), "#state#",
                               StateNumberName(Trace.Final));
     return Out;
-}
-
-// ---------------------------------------------------------------- controller
-
-void TApplicationControl::LoadFeedbackSettings() {
-    // Stored as the step from Normal, so a first start (0) is Normal.
-    const int Speed = Settings->ReadInteger("animation_speed");
-    Feedback.Speed = Speed < 0 ? TAnimationSpeed::Slow : Speed > 0 ? TAnimationSpeed::Fast : TAnimationSpeed::Normal;
-    Feedback.VerdictBar = Settings->ReadBool("verdict_bar");
-    Feedback.LastSentence = Settings->ReadString("last_sentence");
-}
-
-void TApplicationControl::SetAnimationSpeed(TAnimationSpeed Speed) {
-    Feedback.Speed = Speed;
-    Settings->WriteInteger("animation_speed", Speed == TAnimationSpeed::Slow ? -1 : Speed == TAnimationSpeed::Fast ? 1 : 0);
-    if (Machine) Animation.SetStepDelay(StepDelayFor(Speed));
-}
-
-void TApplicationControl::SetAnimationPaused(bool Value) {
-    Feedback.Paused = Value;
-    if (!Machine) return;
-    Animation.SetPaused(Value);
-    // Resuming ends a step under way as well.
-    if (!Value) Animation.SetStepping(false);
-}
-
-bool TApplicationControl::StepAnimation() {
-    if (!Anim.Running || !Machine) return false;
-    // A step from a running animation first pauses it: it stops on the next
-    // state.
-    SetAnimationPaused(true);
-    Animation.SetStepping(true);
-    return true;
-}
-
-void TApplicationControl::SetVerdictBar(bool Value) {
-    Feedback.VerdictBar = Value;
-    Settings->WriteBool("verdict_bar", Value);
-}
-
-std::string TApplicationControl::AnimationTraceText() const {
-    if (!Feedback.HasTrace) return GetText("anim_trace_none");
-    const auto Text = [this](const std::string& Key) { return GetText(Key); };
-    if (Anim.Running && Machine)
-        return RunTraceText(Feedback.Trace, Feedback.TraceSentence, Text, MaxTraceLines, SymbolsAnimated(), true);
-    return RunTraceText(Feedback.Trace, Feedback.TraceSentence, Text, MaxTraceLines, Feedback.StoppedAfter);
-}
-
-void TApplicationControl::RememberSentence(const std::string& Sentence) {
-    Feedback.LastSentence = Sentence;
-    if (Sentence.size() <= MaxStoredSentence) Settings->WriteString("last_sentence", Sentence);
-}
-
-void TApplicationControl::PrepareAnimationRun() {
-    Feedback.HasTrace = true;
-    Feedback.TraceSentence = Anim.Sentence;
-    Feedback.Trace = TraceRun(*Machine, Anim.Sentence, MaxTraceLines);
-    Feedback.StoppedAfter = TSentenceFeedback::NotStopped;
-    Animation.SetStepDelay(StepDelayFor(Feedback.Speed));
-    Animation.SetPaused(Feedback.Paused);
-}
-
-bool TApplicationControl::ReportForeignSymbol(const std::string& Sentence) {
-    std::string Symbol;
-    std::size_t Position = 0;
-    if (!FindForeignSymbol(Sentence, Machine->Alphabet, Symbol, Position)) return false;
-    std::string Detail = ReplacePlaceholder(GetText("feedback_foreign_symbol"), "#symbol#", Symbol);
-    Detail = ReplacePlaceholder(Detail, "#position#", std::to_string(Position));
-    UserInterface->ShowMessage(GetText("machine_determine_sentence_caption"),
-                               GetText("machine_determine_sentence_error_invalid_chars") + "\r" + Detail,
-                               TMessageType::Error, mbOK, TModalResult::OK);
-    return true;
 }

@@ -68,8 +68,10 @@ void TApplicationImage::paintEvent(QPaintEvent*) {
 QRect TApplicationImage::FocusRect() const {
     if (!Control || !hasFocus()) return {};
     TMachineGuard Guard(MachineLock());
-    if (!Control->Machine || !CanvasItemExists(*Control->Machine, Focus)) return {};
-    return CanvasItemRect(*Control->Machine, Focus, Control->View(), Control->Display.PickRadius).adjusted(-3, -3, 3, 3);
+    if (!Control->Document().Machine || !CanvasItemExists(*Control->Document().Machine, Focus)) return {};
+    const TViewFeature& View = Control->ViewFeature();
+    return CanvasItemRect(*Control->Document().Machine, Focus, View.Mapping(), View.Display().PickRadius)
+        .adjusted(-3, -3, 3, 3);
 }
 
 bool TApplicationImage::event(QEvent* Event) {

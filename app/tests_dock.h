@@ -14,8 +14,11 @@
 class QColor;
 class QAction;
 class QLabel;
+class QMainWindow;
+class QMenu;
 class QTableView;
 class QToolBar;
+class TCommandActions;
 class TTestsModel;
 
 // The colour of a result's icon, on a light or a dark ground: at least 3:1
@@ -40,6 +43,11 @@ public:
         *CoverageAction, *LoadAction, *SaveAction, *SaveAsAction, *LanguageAction;
     TFileDialog LoadDialog, SaveDialog;
 
+    // Puts the dock, hidden, on the window's right side, with Ctrl+R for the
+    // whole window, its items in the View menu and the hints over Canvas.
+    void Mount(QMainWindow& Window, TCommandActions& Commands, QMenu& ViewMenu, QWidget& Canvas);
+    // Lets go of the controller and the window, which go before the dock.
+    void Detach(QObject& Window);
     void ApplyTexts();
     // Shows what the panel holds now.
     void Refresh();

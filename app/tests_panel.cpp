@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "app/appcontrol.h"
-#include "app/document.h"
-#include "app/file_feature.h"
 #include "model/machine.h"
 #include "model/state_names.h"
 #include "render/view_mapping.h"
@@ -17,24 +14,6 @@
 namespace {
 
 const std::string PanelCaption = "tests_panel_caption";
-
-class THash {
-public:
-    void Add(std::uint64_t Value) {
-        // FNV-1a over the value's eight bytes.
-        for (int i = 0; i < 8; ++i) {
-            State ^= (Value >> (8 * i)) & 0xFF;
-            State *= 0x100000001B3ull;
-        }
-    }
-    void Add(const TSymbolSet& Set) {
-        for (int i = 0; i < 4; ++i) Add(Set.Word(i));
-    }
-    std::uint64_t Value() const { return State; }
-
-private:
-    std::uint64_t State = 0xCBF29CE484222325ull;
-};
 
 // Reports of the test-file writer shown as boxes.
 class TBoxReport final : public TFileReport {
@@ -54,42 +33,24 @@ bool IsEndState(const TState* State) {
 
 }  // namespace
 
-std::uint64_t MachineShape(const TMachine& Machine) {
-    THash Hash;
-    Hash.Add(Machine.Alphabet);
-    Hash.Add(Machine.States.size());
-    std::unordered_map<const TState*, std::uint64_t> Index;
-    Index.reserve(Machine.States.size());
-    for (std::size_t i = 0; i < Machine.States.size(); ++i) {
-        Index.emplace(Machine.States[i].get(), i);
-        Hash.Add(static_cast<std::uint64_t>(Machine.States[i]->Kind));
-    }
-    Hash.Add(Machine.Transitions.size());
-    const auto Of = [&Index](const TState* State) {
-        const auto Found = Index.find(State);
-        return Found == Index.end() ? ~std::uint64_t{0} : Found->second;
-    };
-    for (const TTransition* Transition : Machine.Transitions) {
-        Hash.Add(Of(Transition->Source));
-        Hash.Add(Of(Transition->Target));
-        Hash.Add(static_cast<std::uint64_t>(Transition->Kind));
-        Hash.Add(Transition->Symbols);
-    }
-    // A state's own list decides which transition a symbol finds first.
-    for (const auto& State : Machine.States)
-        for (const auto& Transition : State->Transitions) Hash.Add(reinterpret_cast<std::uintptr_t>(Transition.get()));
-    return Hash.Value();
+TTestsPanel::TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface)
+    : Control(Control),
+      UserInterface(UserInterface),
+      GlanceFeature(TFeatureContext{Control.Document(), UserInterface, [this](const std::string& Key) { return Text(Key); },
+                                    [&Control] { return Control.AnimationFeature().IsRunning(); }}) {
+    Control.Document().AddListener(*this);
+}
+
+TTestsPanel::~TTestsPanel() {
+    Detach();
 }
 
 void TTestsPanel::Detach() {
     if (Detached) return;
     Detached = true;
-    StopGlance();
-    Control.OnBeforeDraw = nullptr;
-    Control.Files().SetOnMachineLoaded(nullptr);
-    Control.Files().SetOnMachineClosed(nullptr);
-    Control.Display.CoveredTransitions = nullptr;
-    Control.Display.CoveredStates = nullptr;
+    GlanceFeature.Detach();
+    Control.Document().RemoveListener(*this);
+    Control.ViewFeature().SetCoverage(nullptr, nullptr);
 }
 
 std::string TTestsPanel::Text(const std::string& Key) const {
@@ -226,21 +187,21 @@ void TTestsPanel::ShowError(const std::string& CaptionKey, const std::string& Te
 }
 
 bool TTestsPanel::RunAll() {
-    if (Control.Anim.Running) return false;
+    if (Control.AnimationFeature().IsRunning()) return false;
     const std::string Caption = "machine_determine_sentence_caption";
-    if (!Control.Machine) {
+    if (!Control.Document().Machine) {
         ShowError(Caption, "machine_determine_sentence_error_no_machine");
         return false;
     }
-    if (!Control.Machine->IsComplete()) {
+    if (!Control.Document().Machine->IsComplete()) {
         ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return false;
     }
     TSuiteRun Run;
     {
         TMachineGuard Guard(MachineLock());
-        Run = RunTestSuite(*Control.Machine, Suite());
-        CoverageShape = MachineShape(*Control.Machine);
+        Run = RunTestSuite(*Control.Document().Machine, Suite());
+        CoverageShape = MachineShape(*Control.Document().Machine);
     }
     for (std::size_t i = 0; i < Rows.size(); ++i) {
         TTestRow& Row = Rows[i];
@@ -250,12 +211,12 @@ bool TTestsPanel::RunAll() {
         else Row.Outcome = IsPass(Row.Test.Expected, Row.Got) ? TRowOutcome::Pass : TRowOutcome::Fail;
     }
     HasRun = true;
-    CoverageMachine = Control.Machine.get();
+    CoverageMachine = Control.Document().Machine.get();
     Taken = std::move(Run.TransitionTaken);
     Visited = std::move(Run.StateVisited);
     CoverageValid = true;
     Changed(false);
-    Control.RequestRedraw();
+    Control.ViewFeature().RequestRedraw();
     return true;
 }
 
@@ -275,9 +236,9 @@ std::string TTestsPanel::Summary() const {
 }
 
 bool TTestsPanel::AnimateRow(int Index, std::function<void()> OnFinished) {
-    if (Index < 0 || Index >= RowCount() || Control.Anim.Running) return false;
-    Control.AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
-    return Control.Anim.Running || Control.Anim.TestResult != TSentenceResult::NotTested;
+    if (Index < 0 || Index >= RowCount() || Control.AnimationFeature().IsRunning()) return false;
+    Control.AnimationFeature().AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
+    return Control.AnimationFeature().IsRunning() || Control.AnimationFeature().TestResult() != TSentenceResult::NotTested;
 }
 
 // ---------------------------------------------------------------- files
@@ -329,7 +290,7 @@ bool TTestsPanel::LoadTestsFile(const std::string& Name) {
     ClearResults();
     Modified = false;
     Changed(false);
-    Control.RequestRedraw();
+    Control.ViewFeature().RequestRedraw();
     return true;
 }
 
@@ -383,21 +344,22 @@ bool TTestsPanel::SaveTo(const std::string& Name) {
 // ---------------------------------------------------------------- coverage
 
 bool TTestsPanel::HasCoverage() const {
-    if (!CoverageValid || !Control.Machine || Control.Machine.get() != CoverageMachine) return false;
+    if (!CoverageValid || !Control.Document().Machine || Control.Document().Machine.get() != CoverageMachine) return false;
     TMachineGuard Guard(MachineLock());
-    return MachineShape(*Control.Machine) == CoverageShape && Taken.size() == Control.Machine->Transitions.size() &&
-           Visited.size() == Control.Machine->States.size();
+    const TMachine& Machine = *Control.Document().Machine;
+    return MachineShape(Machine) == CoverageShape && Taken.size() == Machine.Transitions.size() &&
+           Visited.size() == Machine.States.size();
 }
 
 void TTestsPanel::SetCoverageShown(bool Value) {
     if (ShowCoverage == Value) return;
     ShowCoverage = Value;
-    Control.RequestRedraw();
+    Control.ViewFeature().RequestRedraw();
     if (OnChanged) OnChanged();
 }
 
-void TTestsPanel::PrepareDrawing() {
-    if (!Control.Machine) return;
+void TTestsPanel::BeforeDraw() {
+    if (!Control.Document().Machine) return;
     bool Show = false;
     // The fingerprint is only taken for a coverage to be drawn; the panel
     // checks its own when it shows the toggle.
@@ -410,8 +372,7 @@ void TTestsPanel::PrepareDrawing() {
             if (OnChanged) OnChanged();
         }
     }
-    Control.Display.CoveredTransitions = Show ? &Taken : nullptr;
-    Control.Display.CoveredStates = Show ? &Visited : nullptr;
+    Control.ViewFeature().SetCoverage(Show ? &Taken : nullptr, Show ? &Visited : nullptr);
 }
 
 std::vector<std::uint8_t> TTestsPanel::TransitionsTaken() const {
@@ -429,7 +390,7 @@ int TTestsPanel::SuggestTests() {
     int Added = 0;
     {
         TMachineGuard Guard(MachineLock());
-        const TTransitionSentences Sentences(*Control.Machine);
+        const TTransitionSentences Sentences(*Control.Document().Machine);
         for (int i = 0; i < Sentences.TransitionCount(); ++i) {
             if (Taken[static_cast<std::size_t>(i)] || !Sentences.CanBeTaken(i)) continue;
             std::string Sentence = Sentences.SentenceFor(i);
@@ -451,13 +412,13 @@ int TTestsPanel::SuggestTests() {
 }
 
 std::string TTestsPanel::ToolTipAt(int X, int Y) const {
-    if (!Control.Machine) return std::string();
-    const TViewMapping View = Control.View();
+    if (!Control.Document().Machine) return std::string();
+    const TViewMapping View = Control.ViewFeature().Mapping();
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
     const bool Covered = HasCoverage();
     TMachineGuard Guard(MachineLock());
-    const TMachine& Machine = *Control.Machine;
-    if (const TState* State = Machine.StateAt(MX, MY, Control.Display.PickRadius)) {
+    const TMachine& Machine = *Control.Document().Machine;
+    if (const TState* State = Machine.StateAt(MX, MY, Control.ViewFeature().Display().PickRadius)) {
         if (!Covered) return std::string();
         const int Index = Machine.IndexOfState(State);
         if (Index < 0) return std::string();

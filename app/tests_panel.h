@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document.h"
+#include "app/language_glance.h"
+#include "app/machine_shape.h"
 #include "app/user_interface.h"
 #include "model/language_words.h"
 #include "model/test_coverage.h"
@@ -33,19 +36,13 @@ struct TTestRow {
     bool Suggested = false;                  // added by Suggest tests, not yet decided
 };
 
-// The first sentences accepted and refused, and the size of the accepted
-// language.
-struct TLanguageGlance {
-    std::vector<std::string> Accepted;
-    std::vector<std::string> Refused;
-    TLanguageSize Size;
-};
-
-class TTestsPanel {
+// Follows the document: a machine read from a file brings its tests along,
+// and each drawing gets the coverage of the last run.
+class TTestsPanel final : public TDocumentListener {
 public:
     TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface);
-    // Takes its coverage and its hooks back from the controller.
-    ~TTestsPanel();
+    // Takes its coverage back from the view and stops following the document.
+    ~TTestsPanel() override;
     // The same before the controller goes while the panel stays: from then
     // on it only answers texts, with nothing.
     void Detach();
@@ -77,8 +74,6 @@ public:
     // incomplete one) when nothing ran; refused silently while an animation
     // runs.
     bool RunAll();
-    int Passed() const { return PassedCount; }
-    int Failed() const { return FailedCount; }
     // "P passed, F failed" in the current language; empty before a run.
     std::string Summary() const;
     // The row's sentence animated with the controller's animated test.
@@ -93,8 +88,8 @@ public:
     // loaded too, when it exists.
     // Otherwise the panel is emptied, as when the machine was closed; unsaved
     // tests are asked about first, and kept on No.
-    void MachineLoaded(const std::string& MachineFile);
-    void MachineClosed();
+    void MachineLoaded(const std::string& MachineFile) override;
+    void MachineClosed() override;
     const std::string& FileName() const { return TestsFileName; }
     bool IsModified() const { return Modified; }
     // Whether unsaved tests may be replaced: asks when there are any.
@@ -105,9 +100,9 @@ public:
     bool HasCoverage() const;
     bool IsCoverageShown() const { return ShowCoverage; }
     void SetCoverageShown(bool Value);
-    // Hands the coverage to the machine before each drawing, or takes it
-    // away once it no longer fits the machine.
-    void PrepareDrawing();
+    // Hands the coverage to the view before each drawing, or takes it away
+    // once it no longer fits the machine.
+    void BeforeDraw() override;
     // Per transition in the machine's list, and per state; empty without
     // coverage.
     std::vector<std::uint8_t> TransitionsTaken() const;
@@ -120,27 +115,14 @@ public:
     // state under it. Empty over nothing.
     std::string ToolTipAt(int X, int Y) const;
 
-    // The language at a glance (tests_panel_glance.cpp), worked out from a
-    // snapshot of the machine's runs; GlanceText is it as the box shows it.
-    static TLanguageGlance GlanceOf(const TRunTable& Table, std::size_t Count = 10);
-    std::string GlanceText(const TLanguageGlance& Seen) const;
-    // Works the glance out on a worker thread, with a progress indication,
-    // and shows it in an information box; the machine lock is held on this
-    // thread only for the snapshot. A result for a machine that changed
-    // meanwhile is thrown away and worked out again. Without a machine, the
-    // no-machine message.
-    void ShowGlance();
-    bool IsGlanceRunning() const;
+    // The language at a glance of the open machine.
+    TLanguageGlanceFeature& Glance() { return GlanceFeature; }
 
     std::string Text(const std::string& Key) const;
     // A sentence as the panel shows it: the empty one gets a word.
     std::string SentenceShown(const std::string& Sentence) const;
 
 private:
-    struct TGlanceWorker;
-    std::unique_ptr<TGlanceWorker> GlanceWorker;
-    void GlanceDone();
-    void StopGlance();
     void Changed(bool TestsChanged);
     void ClearResults();
     void Clear();
@@ -152,6 +134,7 @@ private:
     TApplicationControl& Control;
     bool Detached = false;
     TUserInterface& UserInterface;
+    TLanguageGlanceFeature GlanceFeature;
     std::vector<TTestRow> Rows;
     std::string After;  // comment lines below the last test, kept for saving
     std::string TestsFileName;
@@ -166,8 +149,3 @@ private:
     std::vector<std::uint8_t> Taken, Visited;
     bool ShowCoverage = false;
 };
-
-// A fingerprint of what decides the machine's runs: the alphabet, the
-// states' kinds and the transitions' ends, kinds and symbols (not the
-// drawing's positions). Under MachineLock.
-std::uint64_t MachineShape(const TMachine& Machine);

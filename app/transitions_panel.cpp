@@ -149,9 +149,11 @@ void TTransitionsPanel::FollowMachine() {
     std::uint64_t Names = 0, Places = 0;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Machine) {
-            Names = CanvasDigest(*Control->Machine, Control->Editing().Selection(), Control->Display.CompactLabels, cdNames) | 1;
-            Places = CanvasDigest(*Control->Machine, Control->Editing().Selection(), Control->Display.CompactLabels, cdPlaces) | 1;
+        if (Control->Document().Machine) {
+            const TMachine& Machine = *Control->Document().Machine;
+            const bool Compact = Control->ViewFeature().CompactLabels();
+            Names = CanvasDigest(Machine, Control->Editing().Selection(), Compact, cdNames) | 1;
+            Places = CanvasDigest(Machine, Control->Editing().Selection(), Compact, cdPlaces) | 1;
         }
     }
     // A state dragged about changes only the positions: the transitions stay.
@@ -176,7 +178,7 @@ void TTransitionsPanel::Rebuild() {
     }
     {
         TMachineGuard Guard(MachineLock());
-        if (const TMachine* Machine = Control->Machine.get()) {
+        if (const TMachine* Machine = Control->Document().Machine.get()) {
             const int Count = static_cast<int>(Machine->States.size());
             States->setRowCount(Count);
             int Row = 0;
@@ -212,7 +214,7 @@ void TTransitionsPanel::Rebuild() {
 
 void TTransitionsPanel::ShowPositions() {
     TMachineGuard Guard(MachineLock());
-    const TMachine* Machine = Control->Machine.get();
+    const TMachine* Machine = Control->Document().Machine.get();
     if (!Machine) return;
     Updating = true;
     // Sorted while the texts change, the rows would move under the loop.
@@ -234,7 +236,8 @@ void TTransitionsPanel::ShowSelection() {
     TCanvasItem Selected;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Machine) Selected = SelectedCanvasItem(*Control->Machine, Control->Editing().Selection());
+        if (Control->Document().Machine)
+            Selected = SelectedCanvasItem(*Control->Document().Machine, Control->Editing().Selection());
     }
     Updating = true;
     for (QTableWidget* Table : {Transitions, States}) {
@@ -289,19 +292,19 @@ int TTransitionsPanel::TypedState(const QLineEdit* Box) {
     int Index = Number ? ParseInteger(Digits) : -1;
     {
         TMachineGuard Guard(MachineLock());
-        if (!Control->Machine || Index >= static_cast<int>(Control->Machine->States.size())) Index = -1;
+        if (!Control->Document().Machine || Index >= static_cast<int>(Control->Document().Machine->States.size())) Index = -1;
     }
     if (Index < 0) {
         std::string Message = Text("transitions_panel_unknown_state");
         const std::string Mark = "#name#";
         if (const auto At = Message.find(Mark); At != std::string::npos) Message.replace(At, Mark.size(), Typed);
-        Control->UserInterface->ShowMessage(Text("new_state_event_caption"), Message, TMessageType::Error, mbOK);
+        Control->Seam().ShowMessage(Text("new_state_event_caption"), Message, TMessageType::Error, mbOK);
     }
     return Index;
 }
 
 void TTransitionsPanel::AddTyped() {
-    if (!Control || !Control->Machine || Control->Anim.Running) return;
+    if (!Control || !Control->Document().Machine || Control->AnimationFeature().IsRunning()) return;
     const int From = TypedState(NewSource);
     if (From < 0) return;
     const int To = TypedState(NewTarget);
@@ -309,13 +312,13 @@ void TTransitionsPanel::AddTyped() {
     std::size_t Before;
     {
         TMachineGuard Guard(MachineLock());
-        Before = Control->Machine->Transitions.size();
+        Before = Control->Document().Machine->Transitions.size();
     }
     Control->Editing().AddTransition(From, To, NewSymbols->text().toStdString());
     bool Added;
     {
         TMachineGuard Guard(MachineLock());
-        Added = Control->Machine && Control->Machine->Transitions.size() > Before;
+        Added = Control->Document().Machine && Control->Document().Machine->Transitions.size() > Before;
     }
     // A refused transition keeps what was typed, to be corrected.
     if (Added) {
@@ -328,7 +331,7 @@ void TTransitionsPanel::AddTyped() {
 }
 
 void TTransitionsPanel::DeleteCurrent() {
-    if (!Control || !Control->Machine || Control->Anim.Running) return;
+    if (!Control || !Control->Document().Machine || Control->AnimationFeature().IsRunning()) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
     Control->Editing().SelectTransition(Item.State, Item.Transition);

@@ -12,7 +12,6 @@
 #include "app/conversion_actions.h"
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
-#include "app/keyboard_editing.h"
 #include "app/main_window.h"
 #include "app/window_tables.h"
 #include "app/new_machine_form.h"
@@ -38,7 +37,7 @@ TCommandTable TWindowTables::Files(TApplicationForm& W) {
              Idle("closeMachine", "menuclosemachine", Strip(Menu, 1), {},
                   [&W, C] {
                       C->Files().CloseMachine(false);
-                      W.UpdateSurface();
+                      W.Views->UpdateSurface();
                       W.ApplyTranslation();
                   }),
              Idle("saveMachine", "menusavemachine", Strip(Menu, 2), {QKeySequence(Qt::CTRL | Qt::Key_S)},
@@ -75,7 +74,7 @@ TCommandTable TWindowTables::Settings(TApplicationForm& W) {
         return [&W, C, Name] {
             C->SetLanguage(Name);
             W.ApplyTranslation();
-            C->Draw();
+            C->ViewFeature().Draw();
         };
     };
     return {"settings",
@@ -99,7 +98,7 @@ TCommandTable TWindowTables::Editing(TApplicationForm& W) {
     };
     TCommand Grid = Tool(Plain("snapToGrid", "toolbarsnaptogrid", Strip(Bar, 3), {QKeySequence(Qt::Key_F5)}, {}),
                          TCheck::Toggle);
-    Grid.Run = [C](bool On) { C->SetSnapToGrid(On); };
+    Grid.Run = [C](bool On) { C->ViewFeature().SetSnapToGrid(On); };
     return {"editing",
             {Tool(Plain("selectTool", "toolbarselect", Strip(Bar, 0), {QKeySequence(Qt::Key_F2)},
                         Pick("newStateTool", "newTransitionTool")),
@@ -114,12 +113,12 @@ TCommandTable TWindowTables::Editing(TApplicationForm& W) {
              Idle("undo", "undo_undo", ThemeIcon("edit-undo", QStyle::SP_ArrowBack), {QKeySequence(Qt::CTRL | Qt::Key_Z)},
                   [C] {
                       C->Editing().History().Undo();
-                      C->RequestRedraw();
+                      C->ViewFeature().RequestRedraw();
                   }),
              Idle("redo", "undo_redo", ThemeIcon("edit-redo", QStyle::SP_ArrowForward),
                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, [C] {
                       C->Editing().History().Redo();
-                      C->RequestRedraw();
+                      C->ViewFeature().RequestRedraw();
                   })}};
 }
 
@@ -131,11 +130,11 @@ TCommandTable TWindowTables::StateMenu(TApplicationForm& W) {
     for (const TStateKindName& Kind : StateKinds)
         Table.Rows.push_back(Idle(Kind.CommandId, Kind.TextKey, Strip(Menu, Kind.Frame), {}, [C, Kind = Kind.Kind] {
             C->Editing().SetSelectedStateKind(Kind);
-            C->RequestRedraw();
+            C->ViewFeature().RequestRedraw();
         }));
     TCommand First = Idle("makeFirst", "statepum_make_first", Strip(Menu, 4), {}, [C] {
         C->Editing().MakeSelectedStateFirst();
-        C->RequestRedraw();
+        C->ViewFeature().RequestRedraw();
     });
     First.Enabled = [C] { return !C->Editing().IsFirstStateSelected(); };
     Table.Rows.push_back(First);
@@ -143,11 +142,11 @@ TCommandTable TWindowTables::StateMenu(TApplicationForm& W) {
         std::string Answer;
         if (!W.AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
         C->Editing().SetFirstStateArrowAngle(ParseAngle(Answer));
-        C->RequestRedraw();
+        C->ViewFeature().RequestRedraw();
     }));
     Table.Rows.push_back(Idle("deleteState", "statepum_delete", Strip(Menu, 6), {}, [C] {
         C->Editing().DeleteSelected();
-        C->RequestRedraw();
+        C->ViewFeature().RequestRedraw();
     }));
     return Table;
 }
@@ -162,13 +161,13 @@ TCommandTable TWindowTables::TransitionMenu(TApplicationForm& W) {
             if (!W.AskNumber(CaptionKey, PromptKey, Answer)) return;
             if (Radius) C->Editing().SetSelectedTransitionRadius(ParseRadius(Answer));
             else C->Editing().SetSelectedTransitionRotation(ParseAngle(Answer));
-            C->RequestRedraw();
+            C->ViewFeature().RequestRedraw();
         };
     };
     const auto OnLoop = [C] { return C->Editing().IsLoopSelected(); };
     TCommand Symbols = Idle("editSymbols", "eventpum_edit_symbols", Strip(Menu, 0), {}, [C] {
         C->Editing().EditTransitionSymbols();
-        C->RequestRedraw();
+        C->ViewFeature().RequestRedraw();
     });
     Symbols.Enabled = [C] { return !C->Editing().IsElseTransitionSelected(); };
     TCommand Radius = Idle("loopRadius", "eventpum_set_radius", Strip(Menu, 3), {},
@@ -183,12 +182,12 @@ TCommandTable TWindowTables::TransitionMenu(TApplicationForm& W) {
     Label.On = true;
     Label.Run = [C](bool On) {
         C->Editing().SetSelectedLabelVisible(On);
-        C->RequestRedraw();
+        C->ViewFeature().RequestRedraw();
     };
     return {"transitions",
             {Symbols, Radius, Rotation, Label, Idle("deleteTransition", "eventpum_delete", Strip(Menu, 2), {}, [C] {
                  C->Editing().DeleteSelected();
-                 C->RequestRedraw();
+                 C->ViewFeature().RequestRedraw();
              })}};
 }
 
@@ -197,27 +196,27 @@ TCommandTable TWindowTables::Tests(TApplicationForm& W) {
     const char* Bar = "Toolbar_icons";
     return {"tests",
             {Tool(Idle("testSentence", "toolbartestsentence", Strip(Bar, 4), {QKeySequence(Qt::Key_F6)},
-                       [&W, C] { W.ShowTestResult(C->TestSentence()); }),
+                       [&W, C] { W.Animations->ShowTestResult(C->AnimationFeature().TestSentence()); }),
                   TCheck::None),
              Tool(Idle("testSentenceAnimated", "toolbartestsentenceanimated", Strip(Bar, 5), {QKeySequence(Qt::Key_F7)},
                        [&W, C] {
-                           W.HideVerdictBar();
-                           C->AnimateSentence([&W] { W.ShowAnimationResult(); });
+                           W.Animations->HideVerdictBar();
+                           C->AnimationFeature().AnimateSentence([&W] { W.ShowAnimationResult(); });
                        }),
                   TCheck::None)}};
 }
 
 TCommandTable TWindowTables::Tools(TApplicationForm& W) {
     const TControl C{W};
-    const auto Usable = [C] { return C->HasMachine() && !C->Anim.Running; };
+    const auto Usable = [C] { return C->HasMachine() && !C->AnimationFeature().IsRunning(); };
     TCommand Compare = Idle("compare", "tools_compare", {}, {}, [&W, C] {
         C->Tools().CompareWith(W.EditControls().CompareDialog(), [&W] { W.ShowAnimationResult(); });
-        C->RequestRedraw();
+        C->ViewFeature().RequestRedraw();
     });
     Compare.Enabled = Usable;
     TCommand Minimise = Idle("minimise", "tools_minimise", {}, {}, [C] {
         C->Tools().MinimiseMachine();
-        C->RequestRedraw();
+        C->ViewFeature().RequestRedraw();
     });
     Minimise.Enabled = Usable;
     return {"tools", {Compare, Minimise}};
@@ -228,7 +227,7 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
     // Zooming keeps the middle of the surface in place.
     const auto ZoomTo = [&W, C](double (*Step)(double)) {
         return [&W, C, Step] {
-            W.ZoomAbout(Step(C->GetZoom()), W.ApplicationImage->width() / 2, W.ApplicationImage->height() / 2);
+            W.Views->ZoomAbout(Step(C->ViewFeature().Zoom()), W.ApplicationImage->width() / 2, W.ApplicationImage->height() / 2);
         };
     };
     TCommandTable Table{
@@ -239,18 +238,18 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
          Plain("zoomReset", "menuzoomreset", {}, {QKeySequence(Qt::CTRL | Qt::Key_0)},
                ZoomTo([](double) { return 1.0; })),
          Idle("zoomFit", "menuzoomfit", {}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, [&W, C] {
-             C->FitMachine();
-             W.ShowViewOffsets();
+             C->ViewFeature().FitMachine();
+             W.Views->ShowOffsets();
          })}};
     TCommand Numbers = Plain("stateNumbers", "menustatenumbers", {}, {}, {});
     Numbers.Check = TCheck::Toggle;
-    Numbers.Checked = [C] { return C->StateNumbers; };
-    Numbers.Run = [C](bool On) { C->SetStateNumbers(On); };
+    Numbers.Checked = [C] { return C->ViewFeature().StateNumbers(); };
+    Numbers.Run = [C](bool On) { C->ViewFeature().SetStateNumbers(On); };
     Table.Rows.push_back(Numbers);
     TCommand Compact = Plain("compactLabels", "menucompactlabels", {}, {}, {});
     Compact.Check = TCheck::Toggle;
-    Compact.Checked = [C] { return C->CompactLabels; };
-    Compact.Run = [C](bool On) { C->SetCompactLabels(On); };
+    Compact.Checked = [C] { return C->ViewFeature().CompactLabels(); };
+    Compact.Run = [C](bool On) { C->ViewFeature().SetCompactLabels(On); };
     Table.Rows.push_back(Compact);
     // One row for the three looks.
     static const char* const Looks[3][2] = {
@@ -259,10 +258,10 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
         TCommand Look = Plain(Looks[Index][0], Looks[Index][1], {}, {}, {});
         Look.Check = TCheck::Radio;
         Look.Group = "look";
-        Look.Checked = [C, Index] { return C->Look == Index; };
+        Look.Checked = [C, Index] { return C->ViewFeature().Look() == Index; };
         Look.Run = [&W, C, Index](bool) {
-            C->SetLook(Index);
-            W.ApplyWindowLook();
+            C->ViewFeature().SetLook(Index);
+            W.Views->ApplyWindowLook();
         };
         Table.Rows.push_back(Look);
     }
@@ -270,11 +269,12 @@ TCommandTable TWindowTables::View(TApplicationForm& W) {
 }
 
 void TApplicationForm::MountCommands() {
-    Commands = std::make_unique<TCommandActions>(*this, [this] { return AppControl && AppControl->Anim.Running; });
+    Commands = std::make_unique<TCommandActions>(*this, [this] { return AppControl && AppControl->AnimationFeature().IsRunning(); });
     EditCtl = std::make_unique<TEditControls>(*this, *Commands, PopupMenu,
                                               [this] { setWindowTitle(QString::fromStdString(FileCtl->Caption())); });
     FileCtl = std::make_unique<TFileControls>(*this, [this](bool Opened) { ShowOpenedMachine(Opened); });
-    KeyboardCtl = std::make_unique<TKeyboardEditing>(*this, *Commands, *EditCtl);
+    Animations = std::make_unique<TAnimationControls>(*this, *Commands, *UserInterface, [this] { Views->SyncView(); });
+    Views = std::make_unique<TViewControls>(*this, *Commands, [this] { Animations->RestyleVerdictBar(); });
     for (auto* Table : {&TWindowTables::Files, &TWindowTables::Export, &TWindowTables::Settings,
                         &TWindowTables::Editing, &TWindowTables::StateMenu, &TWindowTables::TransitionMenu,
                         &TWindowTables::Tests, &TWindowTables::Tools, &TWindowTables::View,

@@ -33,7 +33,7 @@ void BM_IdleRedraw(benchmark::State& State)
     QImage Surface(Width, Height, QImage::Format_RGB32);
     TSilentUserInterface UserInterface;
     TApplicationControl Control(&Surface, VOSTREL_RUNTIME_DIR "/", &UserInterface);
-    Control.SetView(Width, Height, 0, 0);
+    Control.ViewFeature().SetView(Width, Height, 0, 0);
     if (!Control.LoadGraphics()) {
         State.SkipWithError("graphics not found beside the benchmark");
         return;
@@ -42,15 +42,15 @@ void BM_IdleRedraw(benchmark::State& State)
     // whole pulse cycle (96 steps) has been drawn.
     for (int i = 0; i < 96; ++i) {
         bool Redraw = false;
-        Control.NoMachineMessage->FadeStep(Redraw);
-        Control.Draw();
+        Control.ViewFeature().NoMachineMessage().FadeStep(Redraw);
+        Control.ViewFeature().Draw();
     }
     int Step = 0;
     for (auto _ : State) {
         // Walk the pulse so every alpha value is drawn, as the fade jobs do.
         bool Redraw = false;
-        if (++Step % 2 == 0) Control.NoMachineMessage->FadeStep(Redraw);
-        Control.Draw();
+        if (++Step % 2 == 0) Control.ViewFeature().NoMachineMessage().FadeStep(Redraw);
+        Control.ViewFeature().Draw();
         benchmark::DoNotOptimize(Surface.constBits());
     }
 }
@@ -61,10 +61,10 @@ void BM_RedrawWithoutOverlay(benchmark::State& State)
     QImage Surface(Width, Height, QImage::Format_RGB32);
     TSilentUserInterface UserInterface;
     TApplicationControl Control(&Surface, VOSTREL_RUNTIME_DIR "/", &UserInterface);
-    Control.SetView(Width, Height, 0, 0);
-    Control.NoMachineMessage->SetVisible(false);
+    Control.ViewFeature().SetView(Width, Height, 0, 0);
+    Control.ViewFeature().NoMachineMessage().SetVisible(false);
     for (auto _ : State) {
-        Control.Draw();
+        Control.ViewFeature().Draw();
         benchmark::DoNotOptimize(Surface.constBits());
     }
 }

@@ -67,8 +67,8 @@ struct TProgram {
 
     bool Start()
     {
-        Control.SetView(Width, Height, 0, 0);
-        Control.SetOnSurfaceDrawn([this] { ++Draws; });
+        Control.ViewFeature().SetView(Width, Height, 0, 0);
+        Control.ViewFeature().SetOnSurfaceDrawn([this] { ++Draws; });
         if (!Control.LoadGraphics()) return false;
         Control.StartRenderer();
         return true;
@@ -105,19 +105,19 @@ void BM_AnimatedMillionSymbolSentence(benchmark::State& State)
         Control.Editing().SelectAt(Width / 2, Height / 2);
         Control.Editing().SelectAt(Width / 2, Height / 2);
         Control.Editing().NewTransition(false);
-        if (!Control.Machine || !Control.Machine->IsComplete()) {
+        if (!Control.Document().Machine || !Control.Document().Machine->IsComplete()) {
             State.SkipWithError("the machine was not built");
             return;
         }
         bool Finished = false;
-        Control.AnimateSentence([&] { Finished = true; });
-        if (!Control.Anim.Running) {
+        Control.AnimationFeature().AnimateSentence([&] { Finished = true; });
+        if (!Control.AnimationFeature().IsRunning()) {
             State.SkipWithError("the animation did not start");
             return;
         }
         Serve(PulseMs, [&] { return Finished; });
         State.counters["draws"] = Program.Draws;
-        Control.StopAnimation();
+        Control.AnimationFeature().Stop();
     }
     State.counters["peak_MiB"] = PeakMiB();
 }

@@ -56,7 +56,7 @@ struct TSession {
         SaveRandomCompleteMachine(Name, StateCount, SymbolCount);
         const std::size_t Before = HeapInUse();
         Control = std::make_unique<TApplicationControl>(&Surface, std::string(VOSTREL_PROGRAM_DIR) + "/", &Ui);
-        Control->SetView(800, 600, 0, 0);
+        Control->ViewFeature().SetView(800, 600, 0, 0);
         if (!Control->Files().OpenMachineFile(Name)) std::abort();
         MachineBytes = HeapInUse() - Before;
     }
@@ -97,7 +97,7 @@ void UndoRedo(benchmark::State& State, const std::function<void(TApplicationCont
 
 void BM_UndoRedoMove(benchmark::State& State) {
     UndoRedo(State, [](TApplicationControl& C) {
-        const TState& S = *C.Machine->States[StateCount / 2];
+        const TState& S = *C.Document().Machine->States[StateCount / 2];
         C.Editing().MoveStateTo(StateCount / 2, FreeX(S), S.Y);
     });
 }
@@ -128,7 +128,7 @@ void BM_UndoRedoAddState(benchmark::State& State) {
     UndoRedo(State, [](TApplicationControl& C) {
         // Beside the grid. The new state lacks transitions: undoing it looks
         // at every state for the incomplete overlay.
-        const TViewMapping View = C.View();
+        const TViewMapping View = C.ViewFeature().Mapping();
         C.Editing().AddStateAt(View.SurfaceX(-1000), View.SurfaceY(0));
     });
 }
@@ -138,7 +138,7 @@ void BM_UndoRedoMinimise(benchmark::State& State) {
 }
 
 void BM_ModelMove(benchmark::State& State) {
-    TMachine& Machine = *Session().Control->Machine;
+    TMachine& Machine = *Session().Control->Document().Machine;
     TState* S = Machine.States[StateCount / 2].get();
     const int X = S->X, Y = S->Y;
     bool Away = false;
@@ -155,7 +155,7 @@ void BM_HistoryMemory(benchmark::State& State) {
         State.PauseTiming();
         // Earlier benchmarks leave a step to redo (a minimal machine among
         // them): a small edit frees it before the count starts.
-        const TState& First = *Control.Machine->States[0];
+        const TState& First = *Control.Document().Machine->States[0];
         Control.Editing().MoveStateTo(0, FreeX(First), First.Y);
         Control.Editing().History().Undo();
         const std::size_t Before = HeapInUse();
@@ -166,7 +166,7 @@ void BM_HistoryMemory(benchmark::State& State) {
             const int I = (Step * 7919) % StateCount;
             switch (Step % 4) {
             case 0: {
-                const TState& S = *Control.Machine->States[I];
+                const TState& S = *Control.Document().Machine->States[I];
                 Control.Editing().MoveStateTo(I, FreeX(S), S.Y);
                 break;
             }

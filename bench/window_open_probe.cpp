@@ -42,7 +42,7 @@ protected:
             std::printf("caption %lld\n", Now());
             std::fflush(stdout);
             // The redraw the opening asked for comes next, from the render thread.
-            Form.AppControl->SetOnSurfaceDrawn([] {
+            Form.AppControl->ViewFeature().SetOnSurfaceDrawn([] {
                 std::printf("drawn %lld\n", Now());
                 std::fflush(stdout);
                 std::_Exit(0);

@@ -21,7 +21,6 @@
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
 #include "app/edit_controls.h"
-#include "app/keyboard_editing.h"
 #include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
@@ -46,7 +45,7 @@ protected:
         Form = std::make_unique<TApplicationForm>(RuntimePath(), std::vector<std::string>{}, &Ui);
         Form->StartupPauseMs = 0;
         Form->PopupMenu = [this](QMenu& Menu) { Popped = &Menu; };
-        Form->Keyboard().SetPopupAt([this](QMenu& Menu, QPoint) { Popped = &Menu; });
+        Form->PopupMenuAt = [this](QMenu& Menu, QPoint) { Popped = &Menu; };
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_TRUE(Spin([this] { return Form->StartupDone; }));
@@ -59,15 +58,15 @@ protected:
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
-    TMachine& Machine() { return *Form->AppControl->Machine; }
+    TMachine& Machine() { return *Form->AppControl->Document().Machine; }
     std::string T(const std::string& Key) { return Control().GetText(Key); }
-    QPoint At(int MX, int MY) { return QPoint(Control().ViewWidth / 2 + MX, Control().ViewHeight / 2 + MY); }
+    QPoint At(int MX, int MY) { return QPoint(Control().ViewFeature().Width() / 2 + MX, Control().ViewFeature().Height() / 2 + MY); }
     void Key(int Code, Qt::KeyboardModifiers Keys = Qt::NoModifier) {
         QTest::keyClick(Surface, static_cast<Qt::Key>(Code), Keys);
     }
     // Lets the window see the machine's latest change.
     void Settle() {
-        Control().RequestRedraw();
+        Control().ViewFeature().RequestRedraw();
         QTest::qWait(60);
     }
 
@@ -121,7 +120,7 @@ TEST_F(AccessibleEditing, TheDrawingListsStatesThenTransitionsWithNamesBoxesAndA
         "q0, first, normal", "q1, accepting", "q0 \u2192 q0: 0", "q0 \u2192 q1: 1", "q1 \u2192 q1: 1",
         "q1 \u2192 q0: else"};
     EXPECT_EQ(Names(), Expected);
-    EXPECT_EQ(CanvasItemNames(Machine(), [this](const std::string& Key) { return T(Key); }, Control().Display.CompactLabels),
+    EXPECT_EQ(CanvasItemNames(Machine(), [this](const std::string& Key) { return T(Key); }, Control().ViewFeature().Display().CompactLabels),
               Expected);
     if (std::getenv("VOSTREL_PRINT_ACCESSIBLE_TREE")) {
         std::cout << Parent->text(QAccessible::Name).toStdString() << " (canvas)\n";
@@ -231,7 +230,7 @@ TEST_F(AccessibleEditing, TabWalksStatesThenTransitionsAndArrowsMoveAsOneStep) {
     EXPECT_TRUE(Canvas()->child(4)->state().focused);
     EXPECT_EQ(Canvas()->focusChild(), Canvas()->child(4));
     const QRect Ring = Surface->FocusRect();
-    EXPECT_TRUE(Ring.contains(CanvasItemRect(Machine(), {1, 0}, Control().View(), Control().Display.PickRadius)));
+    EXPECT_TRUE(Ring.contains(CanvasItemRect(Machine(), {1, 0}, Control().ViewFeature().Mapping(), Control().ViewFeature().Display().PickRadius)));
     // Drawn over the machine: its dashes show on the ring's top edge.
     const QImage Shown = Surface->grab().toImage();
     int Dashes = 0;
@@ -308,8 +307,8 @@ TEST_F(AccessibleEditing, KeyboardOverviewListsTheKeys) {
 class TransitionsPanel : public AccessibleEditing {
 protected:
     void ShowPanel() {
-        Form->Keyboard().PanelAction()->trigger();
-        Panel = Form->Keyboard().Panel();
+        Form->TransitionsPanelAction->trigger();
+        Panel = Form->TransitionsPanel;
         ASSERT_TRUE(Spin([this] { return Panel->isVisible(); }));
         Settle();
     }

@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         TControlFixture::SetUp();
         BuildEndsInOne();
-        M = Control->Machine.get();
-        A = &Control->Animation;
+        M = Control->Document().Machine.get();
+        A = &Control->AnimationFeature().Marker();
     }
     void TearDown() override {
         if (A) Clocked.RemoveJobs(A);
@@ -32,7 +32,7 @@ protected:
     }
 
     void Start(const std::string& Sentence) {
-        A->Start(*M, Control->GraphicLibrary.get(), Sentence, [this] { ++Finished; }, {}, &Clocked);
+        A->Start(*M, Control->Graphics(), Sentence, [this] { ++Finished; }, {}, &Clocked);
     }
     // Moves the clock on by Ms and runs every job of the chain that falls
     // due on the way, as the render thread would. The chain keeps exactly one
@@ -67,7 +67,7 @@ protected:
 TEST_F(AnimationSteering, EverySpeedStretchesTheSameStepsByItsDelay) {
     std::vector<std::int64_t> StepsAtSpeed;
     for (TAnimationSpeed Speed : {TAnimationSpeed::Slow, TAnimationSpeed::Normal, TAnimationSpeed::Fast}) {
-        Control->SetAnimationSpeed(Speed);
+        Control->AnimationFeature().SetSpeed(Speed);
         Finished = 0;
         const std::int64_t Begin = Now;
         Start("0110");
@@ -88,7 +88,7 @@ TEST_F(AnimationSteering, APauseHoldsTheMarkerWithoutRedrawsUntilResumed) {
     Start("0101");
     Advance(700);
     ASSERT_EQ(Finished, 0);
-    Control->SetAnimationPaused(true);
+    Control->AnimationFeature().SetPaused(true);
     const auto Position = [this] {
         return std::tuple(MarkerState(), A->Current().Transition(), A->SentencePosition(),
                           A->StateTicks(), A->TransitionStep());
@@ -100,7 +100,7 @@ TEST_F(AnimationSteering, APauseHoldsTheMarkerWithoutRedrawsUntilResumed) {
     EXPECT_EQ(Redraws, RedrawsHeld);
     EXPECT_EQ(Finished, 0);
 
-    Control->SetAnimationPaused(false);
+    Control->AnimationFeature().SetPaused(false);
     Advance(60000);
     EXPECT_EQ(Finished, 1);
     EXPECT_EQ(MarkerState(), 1);  // "0101" ends in B
@@ -134,34 +134,34 @@ TEST_F(AnimationSteering, StepsWhilePausedFollowTheTraceOneSymbolAtATime) {
 }
 
 TEST_F(AnimationSteering, TheControllerStartsARunWithItsSpeedAndPauseAndStepsIt) {
-    Control->SetAnimationSpeed(TAnimationSpeed::Slow);
-    Control->SetAnimationPaused(true);
-    EXPECT_FALSE(Control->StepAnimation());  // nothing runs
+    Control->AnimationFeature().SetSpeed(TAnimationSpeed::Slow);
+    Control->AnimationFeature().SetPaused(true);
+    EXPECT_FALSE(Control->AnimationFeature().Step());  // nothing runs
     bool Done = false;
     Ui.Inputs = {std::string("01")};
-    Control->AnimateSentence([&] { Done = true; });
-    ASSERT_TRUE(Control->Anim.Running);
+    Control->AnimationFeature().AnimateSentence([&] { Done = true; });
+    ASSERT_TRUE(Control->AnimationFeature().IsRunning());
     EXPECT_EQ(A->StepDelay(), StepDelayFor(TAnimationSpeed::Slow));
     EXPECT_TRUE(A->IsPaused());
-    EXPECT_TRUE(Control->StepAnimation());
+    EXPECT_TRUE(Control->AnimationFeature().Step());
     EXPECT_TRUE(A->IsStepping());
-    Control->SetAnimationPaused(false);  // resuming ends the step too
+    Control->AnimationFeature().SetPaused(false);  // resuming ends the step too
     EXPECT_FALSE(A->IsStepping());
-    Control->StopAnimation();
+    Control->AnimationFeature().Stop();
     EXPECT_TRUE(Done);
     // Stopped before the marker left the first state: no step in the trace.
     const auto Text = [this](const std::string& Key) { return T(Key); };
     const std::string Stopped = ReplacePlaceholder(T("anim_trace_stopped"), "#count#", "0");
-    EXPECT_EQ(Control->AnimationTraceText(), RunTraceText(TraceRun(*M, "01"), "01", Text, 5000, 0));
-    EXPECT_NE(Control->AnimationTraceText().find(Stopped), std::string::npos);
-    EXPECT_EQ(Control->AnimationTraceText().find("-->"), std::string::npos);
+    EXPECT_EQ(Control->AnimationFeature().TraceText(), RunTraceText(TraceRun(*M, "01"), "01", Text, 5000, 0));
+    EXPECT_NE(Control->AnimationFeature().TraceText().find(Stopped), std::string::npos);
+    EXPECT_EQ(Control->AnimationFeature().TraceText().find("-->"), std::string::npos);
 
     // Speed and the verdict bar are remembered; the pause is not.
-    Control->SetVerdictBar(true);
+    Control->AnimationFeature().SetVerdictBar(true);
     TApplicationControl Again(&Surface, RuntimePath(), &Ui);
-    EXPECT_EQ(Again.Feedback.Speed, TAnimationSpeed::Slow);
-    EXPECT_TRUE(Again.Feedback.VerdictBar);
-    EXPECT_FALSE(Again.Feedback.Paused);
+    EXPECT_EQ(Again.AnimationFeature().Feedback().Speed, TAnimationSpeed::Slow);
+    EXPECT_TRUE(Again.AnimationFeature().Feedback().VerdictBar);
+    EXPECT_FALSE(Again.AnimationFeature().Feedback().Paused);
 }
 
 // ---------------------------------------------------------------- trace
@@ -189,7 +189,7 @@ TEST_F(RunTraceTest, StepsAndVerdictAgreeWithTheSentenceTest) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Sentence);
         const std::string Sentence = Case.Sentence;
-        const TRunTrace Trace = TraceRun(*Control->Machine, Sentence);
+        const TRunTrace Trace = TraceRun(*Control->Document().Machine, Sentence);
         std::vector<std::size_t> States = {0};
         for (std::size_t I = 0; I < Trace.Steps.size(); ++I) {
             EXPECT_EQ(Trace.Steps[I].From, States.back());
@@ -200,21 +200,21 @@ TEST_F(RunTraceTest, StepsAndVerdictAgreeWithTheSentenceTest) {
         EXPECT_EQ(Trace.Final, Case.States.back());
         EXPECT_EQ(Trace.Read, Sentence.size());
         EXPECT_EQ(Trace.Accepted, Case.Accepted);
-        EXPECT_EQ(Trace.Accepted, Control->Machine->TestSentence(Sentence));
+        EXPECT_EQ(Trace.Accepted, Control->Document().Machine->TestSentence(Sentence));
     }
     // Long sentences go through the compiled table in the sentence test.
     std::mt19937 Random(7);
     for (int Round = 0; Round < 20; ++Round) {
         std::string Sentence(600 + Round, '0');
         for (char& C : Sentence) C = static_cast<char>('0' + Random() % 2);
-        EXPECT_EQ(TraceRun(*Control->Machine, Sentence).Accepted, Control->Machine->TestSentence(Sentence));
+        EXPECT_EQ(TraceRun(*Control->Document().Machine, Sentence).Accepted, Control->Document().Machine->TestSentence(Sentence));
     }
 }
 
 TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     Press(100, 0);
     Control->Editing().SetSelectedStateKind(skAcceptAndEnd);
-    const TRunTrace Trace = TraceRun(*Control->Machine, "0110");
+    const TRunTrace Trace = TraceRun(*Control->Document().Machine, "0110");
     EXPECT_EQ(Trace.Read, 2u);
     EXPECT_EQ(Trace.Final, 1u);
     EXPECT_TRUE(Trace.Accepted);
@@ -224,11 +224,11 @@ TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
                   Line("anim_trace_unread", "#rest#", "10") + "\n" +
                   Line("anim_trace_accepted", "#state#", "q1"));
     // A long run is cut after MaxLines lines, saying how many are left out.
-    const TRunTrace Long = TraceRun(*Control->Machine, std::string(10, '0') + "1");
+    const TRunTrace Long = TraceRun(*Control->Document().Machine, std::string(10, '0') + "1");
     const std::string Cut = RunTraceText(Long, std::string(10, '0') + "1", Text, 4);
     EXPECT_NE(Cut.find("q0 --0--> q0\n" + Line("anim_trace_more", "#count#", "7") + "\n"), std::string::npos);
     // A trace that kept only those steps reads the same.
-    const TRunTrace Kept = TraceRun(*Control->Machine, std::string(10, '0') + "1", 4);
+    const TRunTrace Kept = TraceRun(*Control->Document().Machine, std::string(10, '0') + "1", 4);
     EXPECT_EQ(Kept.Steps.size(), 4u);
     EXPECT_EQ(RunTraceText(Kept, std::string(10, '0') + "1", Text, 4), Cut);
     EXPECT_EQ(RunTraceText(Kept, std::string(10, '0') + "1", Text), Cut);
@@ -236,7 +236,7 @@ TEST_F(RunTraceTest, AnEndStateStopsTheRunAndTheTextNamesWhatWasLeft) {
     EXPECT_EQ(RunTraceText(Trace, "0110", Text, 5000, 1),
               Line("anim_trace_sentence", "#sentence#", "0110") + "\nq0 --0--> q0\n" +
                   Line("anim_trace_stopped", "#count#", "1") + "\n" + Line("anim_trace_accepted", "#state#", "q1"));
-    EXPECT_EQ(RunTraceText(TraceRun(*Control->Machine, ""), "", Text),
+    EXPECT_EQ(RunTraceText(TraceRun(*Control->Document().Machine, ""), "", Text),
               Line("anim_trace_sentence", "#sentence#", T("anim_trace_empty")) + "\n" +
                   Line("anim_trace_refused", "#state#", "q0"));
 }
@@ -278,9 +278,9 @@ protected:
 
 TEST_F(SentenceFeedback, TheBoxOffersTheLastSentenceAndTheErrorNamesTheForeignSymbol) {
     Ui.Inputs = {std::string("0110"), std::string("01x1"), std::string("01")};
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::Rejected);
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::NotTested);
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::Accepted);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::Rejected);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::NotTested);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::Accepted);
     ASSERT_EQ(Ui.Asked.size(), 4u);
     EXPECT_EQ(Ui.Asked[0].Initial, "");
     EXPECT_EQ(Ui.Asked[1].Initial, "0110");
@@ -293,7 +293,7 @@ TEST_F(SentenceFeedback, TheBoxOffersTheLastSentenceAndTheErrorNamesTheForeignSy
 
     // Remembered for the next start as well.
     TApplicationControl Again(&Surface, RuntimePath(), &Ui);
-    EXPECT_EQ(Again.Feedback.LastSentence, "01");
+    EXPECT_EQ(Again.AnimationFeature().Feedback().LastSentence, "01");
 }
 
 class RecentFiles : public TControlFixture {

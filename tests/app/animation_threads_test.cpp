@@ -15,9 +15,9 @@ protected:
     void SetUp() override {
         TControlFixture::SetUp();
         BuildEndsInOne();
-        Control->SetOnSurfaceDrawn([this] {
+        Control->ViewFeature().SetOnSurfaceDrawn([this] {
             ++Draws;
-            Offsets.emplace_back(Control->OffsetX.load(), Control->OffsetY.load());
+            Offsets.emplace_back(Control->ViewFeature().OffsetX(), Control->ViewFeature().OffsetY());
         });
         Control->StartRenderer();
     }
@@ -42,32 +42,32 @@ protected:
 };
 
 TEST_F(AppAnimation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTheEnd) {
-    Control->SetView(Width, Height, 33, 44);
+    Control->ViewFeature().SetView(Width, Height, 33, 44);
     bool Finished = false, RunningAtEnd = true;
     TSentenceResult ResultAtEnd = TSentenceResult::NotTested;
     Ui.Inputs = {std::string("1")};
-    Control->AnimateSentence([&] {
+    Control->AnimationFeature().AnimateSentence([&] {
         Finished = true;
-        RunningAtEnd = Control->Anim.Running;
-        ResultAtEnd = Control->Anim.TestResult;
-        Control->SetView(Width, Height, 33, 44);  // as the window does
+        RunningAtEnd = Control->AnimationFeature().IsRunning();
+        ResultAtEnd = Control->AnimationFeature().TestResult();
+        Control->ViewFeature().SetView(Width, Height, 33, 44);  // as the window does
     });
-    ASSERT_TRUE(Control->Anim.Running);
-    EXPECT_EQ(Control->Anim.TestResult, TSentenceResult::Accepted);
-    EXPECT_TRUE(Control->SentenceMessage->IsVisible());
+    ASSERT_TRUE(Control->AnimationFeature().IsRunning());
+    EXPECT_EQ(Control->AnimationFeature().TestResult(), TSentenceResult::Accepted);
+    EXPECT_TRUE(Control->ViewFeature().SentenceMessage().IsVisible());
 
     // While it runs: edits, closing and the scroll bars are refused.
     AddState(0, 300);
-    EXPECT_EQ(Control->Machine->States.size(), 2u);
-    Control->Draw();
-    EXPECT_EQ(Control->SentenceMessage->GetText(), T("anim_remaining_sentence") + ": 1");
+    EXPECT_EQ(Control->Document().Machine->States.size(), 2u);
+    Control->ViewFeature().Draw();
+    EXPECT_EQ(Control->ViewFeature().SentenceMessage().GetText(), T("anim_remaining_sentence") + ": 1");
 
     ASSERT_TRUE(Spin([&] { return Finished; }));
     EXPECT_FALSE(RunningAtEnd);
     EXPECT_EQ(ResultAtEnd, TSentenceResult::Accepted);
-    EXPECT_FALSE(Control->SentenceMessage->IsVisible());
-    EXPECT_EQ(Control->OffsetX.load(), 33);
-    EXPECT_EQ(Control->OffsetY.load(), 44);
+    EXPECT_FALSE(Control->ViewFeature().SentenceMessage().IsVisible());
+    EXPECT_EQ(Control->ViewFeature().OffsetX(), 33);
+    EXPECT_EQ(Control->ViewFeature().OffsetY(), 44);
     // The marker's places: A at (-100, 0), then B at (100, 0).
     EXPECT_TRUE(Saw(100, 0));
     EXPECT_TRUE(Saw(-100, 0));
@@ -78,8 +78,8 @@ TEST_F(AppAnimation, WalksTheSentenceWithTheViewFollowingAndReportsTheAnswerAtTh
 TEST_F(AppAnimation, RefusesWhatWouldChangeTheMachineWhileRunning) {
     bool Finished = false;
     Ui.Inputs = {std::string("0000")};
-    Control->AnimateSentence([&] { Finished = true; });
-    ASSERT_TRUE(Control->Anim.Running);
+    Control->AnimationFeature().AnimateSentence([&] { Finished = true; });
+    ASSERT_TRUE(Control->AnimationFeature().IsRunning());
     struct : TWindowPlacementTarget {
         TWindowPlacement GetPlacement() const override { return {}; }
         void SetMaximized(int, int) override {}
@@ -88,41 +88,41 @@ TEST_F(AppAnimation, RefusesWhatWouldChangeTheMachineWhileRunning) {
     Ui.Asked.clear();
     EXPECT_FALSE(Control->CanCloseApplication(Window));
     EXPECT_FALSE(Control->Files().CloseMachine(true));
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::NotTested);
-    Control->AnimateSentence([] { ADD_FAILURE() << "a second animation"; });
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::NotTested);
+    Control->AnimationFeature().AnimateSentence([] { ADD_FAILURE() << "a second animation"; });
     EXPECT_TRUE(Ui.Asked.empty());
-    Control->StopAnimation();
+    Control->AnimationFeature().Stop();
     EXPECT_TRUE(Finished);
 }
 
 TEST_F(AppAnimation, EscStopsAtOnceAndTheMachineCanGoRightAfter) {
     bool Finished = false;
     Ui.Inputs = {std::string("00000000")};
-    Control->AnimateSentence([&] { Finished = true; });
+    Control->AnimationFeature().AnimateSentence([&] { Finished = true; });
     ASSERT_TRUE(Spin([&] { return Saw(100, 0); }));
     EXPECT_FALSE(Finished);
-    Control->StopAnimation();
+    Control->AnimationFeature().Stop();
     EXPECT_TRUE(Finished);
-    EXPECT_FALSE(Control->Anim.Running);
-    EXPECT_FALSE(Control->SentenceMessage->IsVisible());
+    EXPECT_FALSE(Control->AnimationFeature().IsRunning());
+    EXPECT_FALSE(Control->ViewFeature().SentenceMessage().IsVisible());
     // The step still queued for the machine must not outlive it.
     ASSERT_TRUE(Control->Files().CloseMachine(true));
     const int Before = Draws;
     Spin([&] { return Draws > Before + 3; }, 500);
-    Control->StopAnimation();  // without an animation: nothing
+    Control->AnimationFeature().Stop();  // without an animation: nothing
 }
 
 TEST_F(AppAnimation, AForeignSymbolStartsNoAnimation) {
     Ui.Inputs = {std::string("0a")};
-    Control->AnimateSentence([] { ADD_FAILURE() << "no animation expected"; });
-    EXPECT_FALSE(Control->Anim.Running);
-    EXPECT_EQ(Control->Anim.TestResult, TSentenceResult::NotTested);
-    EXPECT_FALSE(Control->SentenceMessage->IsVisible());
+    Control->AnimationFeature().AnimateSentence([] { ADD_FAILURE() << "no animation expected"; });
+    EXPECT_FALSE(Control->AnimationFeature().IsRunning());
+    EXPECT_EQ(Control->AnimationFeature().TestResult(), TSentenceResult::NotTested);
+    EXPECT_FALSE(Control->ViewFeature().SentenceMessage().IsVisible());
 }
 
 TEST_F(AppAnimation, ShuttingDownDuringAnAnimationDoesNotHang) {
     Ui.Inputs = {std::string("0101")};
-    Control->AnimateSentence([] {});
+    Control->AnimationFeature().AnimateSentence([] {});
     Spin([&] { return Draws > 2; }, 2000);
     Control.reset();  // the fixture's check: this returns
 }

@@ -229,7 +229,7 @@ protected:
         // alpha channel makes Qt convert it on its own pooled threads.
         Surface = QImage(Width, Height, QImage::Format_RGB32);
         Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
-        Control->SetView(Width, Height, 0, 0);
+        Control->ViewFeature().SetView(Width, Height, 0, 0);
     }
     void TearDown() override { Control.reset(); }
 
@@ -240,8 +240,8 @@ protected:
     static int SY(int MY) { return Height / 2 + MY; }
     // A click at a model point as the view stands (an opened machine is
     // fitted or centred).
-    void AddState(int MX, int MY) { Control->Editing().AddStateAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
-    void Press(int MX, int MY) { Control->Editing().SelectAt(Control->View().SurfaceX(MX), Control->View().SurfaceY(MY)); }
+    void AddState(int MX, int MY) { Control->Editing().AddStateAt(Control->ViewFeature().Mapping().SurfaceX(MX), Control->ViewFeature().Mapping().SurfaceY(MY)); }
+    void Press(int MX, int MY) { Control->Editing().SelectAt(Control->ViewFeature().Mapping().SurfaceX(MX), Control->ViewFeature().Mapping().SurfaceY(MY)); }
 
     // Joins the states at the two model points with the new-transition tool.
     void Join(int AX, int AY, int BX, int BY) {
@@ -278,8 +278,8 @@ protected:
         Join(100, 0, -100, 0);
         Press(100, 0);
         Control->Editing().SetSelectedStateKind(skAccept);
-        ASSERT_TRUE(Control->Machine->IsComplete());
-        ASSERT_EQ(Control->Machine->Transitions.size(), 4u);
+        ASSERT_TRUE(Control->Document().Machine->IsComplete());
+        ASSERT_EQ(Control->Document().Machine->Transitions.size(), 4u);
         Ui.Asked.clear();
     }
 

@@ -33,17 +33,17 @@ protected:
     void Restart() {
         Control.reset();
         Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
-        Control->SetView(Width, Height, 0, 0);
+        Control->ViewFeature().SetView(Width, Height, 0, 0);
     }
 };
 
 TEST_F(AppCore, FirstStartUsesDefaultsAndKeepsTheDesignPlacement) {
-    EXPECT_TRUE(Control->Settings->KeyCreated);
-    EXPECT_FALSE(Control->SnapToGrid);
+    EXPECT_TRUE(Control->Registry().KeyCreated);
+    EXPECT_FALSE(Control->ViewFeature().SnapToGrid());
     EXPECT_FALSE(Control->HasMachine());
-    EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
-    EXPECT_FALSE(Control->SentenceMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().NoMachineMessage().IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().SentenceMessage().IsVisible());
     TRecordingWindow Window;
     Control->RestoreWindowPlacement(Window);
     EXPECT_TRUE(Window.Calls.empty());
@@ -64,7 +64,7 @@ TEST_F(AppCore, PlacementWrittenOnCloseIsRestoredOnTheNextStart) {
         ASSERT_TRUE(Control->CanCloseApplication(Window));  // no machine: no question
         EXPECT_TRUE(Ui.Asked.empty());
         Restart();
-        EXPECT_FALSE(Control->Settings->KeyCreated);
+        EXPECT_FALSE(Control->Registry().KeyCreated);
         TRecordingWindow Next;
         Control->RestoreWindowPlacement(Next);
         EXPECT_EQ(Next.Calls, C.Calls);
@@ -77,10 +77,10 @@ TEST_F(AppCore, CloseQueryAsksAboutAnOpenMachineAndRefusesDuringAnAnimation) {
     TRecordingWindow Window;
     Window.Placement = {1, 2, 3, 4, false};
 
-    Control->Anim.Running = true;
+    Control->AnimationFeature().HoldForTest(true);
     EXPECT_FALSE(Control->CanCloseApplication(Window));
     EXPECT_TRUE(Ui.Asked.empty());
-    Control->Anim.Running = false;
+    Control->AnimationFeature().HoldForTest(false);
 
     Ui.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Control->CanCloseApplication(Window));
@@ -104,14 +104,14 @@ TEST_F(AppCore, CloseQueryAsksAboutAnOpenMachineAndRefusesDuringAnAnimation) {
 }
 
 TEST_F(AppCore, SnapSwitchIsWrittenOnlyWhenItChanges) {
-    Control->SetSnapToGrid(true);
+    Control->ViewFeature().SetSnapToGrid(true);
     EXPECT_TRUE(TAppRegistry().ReadBool("snaptogrid"));
     // Changed behind the controller's back: setting the same value writes nothing.
     TAppRegistry().WriteBool("snaptogrid", false);
-    Control->SetSnapToGrid(true);
+    Control->ViewFeature().SetSnapToGrid(true);
     EXPECT_FALSE(TAppRegistry().ReadBool("snaptogrid"));
     Restart();
-    EXPECT_FALSE(Control->SnapToGrid);
+    EXPECT_FALSE(Control->ViewFeature().SnapToGrid());
 }
 
 TEST_F(AppCore, LanguageIsStoredAndLoaded) {
@@ -135,8 +135,8 @@ TEST_F(AppCore, OddSurfaceRoundsTheOriginHalfToEvenForDrawingAndClicksAlike) {
         {100, 50, -7, 3, 43, 28},  // even sizes have no half pixel
     };
     for (const auto& C : Cases) {
-        Control->SetView(C.W, C.H, C.OffsetX, C.OffsetY);
-        const TViewMapping View = Control->View();
+        Control->ViewFeature().SetView(C.W, C.H, C.OffsetX, C.OffsetY);
+        const TViewMapping View = Control->ViewFeature().Mapping();
         EXPECT_EQ(View.OriginX(), C.OX) << C.W;
         EXPECT_EQ(View.OriginY(), C.OY) << C.H;
         EXPECT_EQ(View.ModelX(C.OX), 0) << C.W;
@@ -145,14 +145,14 @@ TEST_F(AppCore, OddSurfaceRoundsTheOriginHalfToEvenForDrawingAndClicksAlike) {
 }
 
 TEST_F(AppCore, SetViewKeepsTheOffsetsWhileAnAnimationRuns) {
-    Control->SetView(300, 200, 5, 6);
-    Control->Anim.Running = true;
-    Control->SetView(400, 250, 50, 60);
-    EXPECT_EQ(Control->ViewWidth, 400);
-    EXPECT_EQ(Control->ViewHeight, 250);
-    EXPECT_EQ(Control->OffsetX.load(), 5);
-    EXPECT_EQ(Control->OffsetY.load(), 6);
-    Control->Anim.Running = false;
+    Control->ViewFeature().SetView(300, 200, 5, 6);
+    Control->AnimationFeature().HoldForTest(true);
+    Control->ViewFeature().SetView(400, 250, 50, 60);
+    EXPECT_EQ(Control->ViewFeature().Width(), 400);
+    EXPECT_EQ(Control->ViewFeature().Height(), 250);
+    EXPECT_EQ(Control->ViewFeature().OffsetX(), 5);
+    EXPECT_EQ(Control->ViewFeature().OffsetY(), 6);
+    Control->AnimationFeature().HoldForTest(false);
 }
 
 // A damaged file may put a state at the ends of the 32-bit range; the view
@@ -160,20 +160,20 @@ TEST_F(AppCore, SetViewKeepsTheOffsetsWhileAnAnimationRuns) {
 // build turns an overflow into a failure) and still face the marker.
 TEST_F(AppCore, FollowingAMarkerAtTheEndsOfTheRangeKeepsTheViewDefined) {
     constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
-    Control->SetView(640, 480, 0, 0);
+    Control->ViewFeature().SetView(640, 480, 0, 0);
     // Within reach the marker's position is drawn at the view's centre.
-    Control->AnimationPosition(12345, -678);
-    EXPECT_EQ(Control->View().SurfaceX(12345), 320);
-    EXPECT_EQ(Control->View().SurfaceY(-678), 240);
+    Control->AnimationFeature().MarkerAt(12345, -678);
+    EXPECT_EQ(Control->ViewFeature().Mapping().SurfaceX(12345), 320);
+    EXPECT_EQ(Control->ViewFeature().Mapping().SurfaceY(-678), 240);
     // At the ends the view goes as far as a surface reaches towards it.
     for (auto [X, Y] : {std::pair{Min, Max}, std::pair{Max, Min}}) {
-        Control->AnimationPosition(X, Y);
-        const TViewMapping View = Control->View();
-        EXPECT_EQ(Control->OffsetX.load(), X < 0 ? SurfaceLimit : -SurfaceLimit);
-        EXPECT_EQ(Control->OffsetY.load(), Y < 0 ? SurfaceLimit : -SurfaceLimit);
+        Control->AnimationFeature().MarkerAt(X, Y);
+        const TViewMapping View = Control->ViewFeature().Mapping();
+        EXPECT_EQ(Control->ViewFeature().OffsetX(), X < 0 ? SurfaceLimit : -SurfaceLimit);
+        EXPECT_EQ(Control->ViewFeature().OffsetY(), Y < 0 ? SurfaceLimit : -SurfaceLimit);
         EXPECT_EQ(View.ModelX(320), X < 0 ? -SurfaceLimit : SurfaceLimit);
         EXPECT_EQ(View.ModelY(240), Y < 0 ? -SurfaceLimit : SurfaceLimit);
-        Control->Draw();
+        Control->ViewFeature().Draw();
     }
 }
 
@@ -182,15 +182,15 @@ QRgb Pixel(const QImage& Image, int X, int Y) {
 }
 
 TEST_F(AppCore, GridLinesAndAxesFollowTheOffsets) {
-    Control->NoMachineMessage->SetVisible(false);  // the overlay would cover a corner
+    Control->ViewFeature().NoMachineMessage().SetVisible(false);  // the overlay would cover a corner
     const QRgb Black = 0x000000, Major = 0xC0C0C0, Minor = 0xDEDEDE, White = 0xFFFFFF;
     const struct {
         int W, H, OffsetX, OffsetY;
     } Views[] = {{640, 480, 0, 0}, {641, 481, 0, 0}, {640, 480, 7, -33}, {640, 480, -230, 45}};
     for (const auto& V : Views) {
         Surface = QImage(V.W, V.H, QImage::Format_RGB32);
-        Control->SetView(V.W, V.H, V.OffsetX, V.OffsetY);
-        Control->Draw();
+        Control->ViewFeature().SetView(V.W, V.H, V.OffsetX, V.OffsetY);
+        Control->ViewFeature().Draw();
         const int AX = V.W / 2 + V.OffsetX, AY = V.H / 2 + V.OffsetY;
         // A row and a column that cross no horizontal or vertical line.
         const int Row = AY + 10, Column = AX + 10;
@@ -214,15 +214,15 @@ TEST_F(AppCore, GridLinesAndAxesFollowTheOffsets) {
 
 TEST_F(AppCore, DrawCallsTheResizeHandlerFirstAndReportsTheSurface) {
     std::vector<std::string> Calls;
-    Control->SetOnResize([&] { Calls.push_back("resize"); });
-    Control->SetOnSurfaceDrawn([&] { Calls.push_back("drawn"); });
-    Control->Draw();
+    Control->ViewFeature().SetOnResize([&] { Calls.push_back("resize"); });
+    Control->ViewFeature().SetOnSurfaceDrawn([&] { Calls.push_back("drawn"); });
+    Control->ViewFeature().Draw();
     EXPECT_EQ(Calls, (std::vector<std::string>{"resize", "drawn"}));
 }
 
 TEST_F(AppCore, MissingGraphicsConfigurationFailsWithAnErrorBox) {
-    Control->ApplicationPath = ConfigDir.path().toStdString() + "/";
-    EXPECT_FALSE(Control->LoadGraphics());
+    TApplicationControl Elsewhere(&Surface, ConfigDir.path().toStdString() + "/", &Ui);
+    EXPECT_FALSE(Elsewhere.LoadGraphics());
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
 }
@@ -233,7 +233,7 @@ class AppOverlays : public TControlFixture {
 protected:
     // Red pixels in the overlays' corner.
     int RedPixels() {
-        Control->Draw();
+        Control->ViewFeature().Draw();
         int Count = 0;
         for (int Y = 0; Y < 40; ++Y)
             for (int X = 0; X < 400; ++X) {
@@ -245,7 +245,7 @@ protected:
 };
 
 TEST_F(AppOverlays, PulseStaysWithinBoundsAndRunsAFullCycleOf96Steps) {
-    TApplicationMessageRenderer& M = *Control->NoMachineMessage;
+    TApplicationMessageRenderer& M = Control->ViewFeature().NoMachineMessage();
     ASSERT_TRUE(M.IsVisible());
     EXPECT_EQ(M.Alpha.load(), 255);
     std::vector<int> Seen;
@@ -264,7 +264,7 @@ TEST_F(AppOverlays, PulseStaysWithinBoundsAndRunsAFullCycleOf96Steps) {
 }
 
 TEST_F(AppOverlays, ShowingAShownOverlayStartsNoSecondChain) {
-    TApplicationMessageRenderer& M = *Control->IncompleteMessage;
+    TApplicationMessageRenderer& M = Control->ViewFeature().IncompleteMessage();
     M.SetVisible(true);
     bool Redraw = false;
     M.FadeStep(Redraw);
@@ -272,24 +272,24 @@ TEST_F(AppOverlays, ShowingAShownOverlayStartsNoSecondChain) {
     M.SetVisible(true);
     EXPECT_EQ(M.Alpha.load(), Phase);
     // The first showing queued one step, each FadeStep above one more.
-    EXPECT_EQ(Control->Renderer->RemoveJobs(&M), 2u);
+    EXPECT_EQ(Control->RenderThread().RemoveJobs(&M), 2u);
 }
 
 TEST_F(AppOverlays, AHiddenOverlayPaintsNothingAndItsQueuedStepEndsTheChain) {
     EXPECT_GT(RedPixels(), 50);
-    TApplicationMessageRenderer& M = *Control->NoMachineMessage;
+    TApplicationMessageRenderer& M = Control->ViewFeature().NoMachineMessage();
     M.SetVisible(false);
     EXPECT_EQ(RedPixels(), 0);
-    Control->Renderer->RemoveJobs(&M);
+    Control->RenderThread().RemoveJobs(&M);
     bool Redraw = true;
     M.FadeStep(Redraw);
     EXPECT_FALSE(Redraw);
-    EXPECT_EQ(Control->Renderer->RemoveJobs(&M), 0u);
+    EXPECT_EQ(Control->RenderThread().RemoveJobs(&M), 0u);
 }
 
 TEST_F(AppOverlays, AtLowAlphaTheTextIsFainter) {
     const int Full = RedPixels();
-    Control->NoMachineMessage->Alpha.store(63);
+    Control->ViewFeature().NoMachineMessage().Alpha.store(63);
     EXPECT_LT(RedPixels(), Full / 2);
 }
 
@@ -297,8 +297,9 @@ TEST_F(AppOverlays, ATextThatIsNoKeyIsShownUnchanged) {
     QImage A(300, 40, QImage::Format_RGB32), B(300, 40, QImage::Format_ARGB32);
     A.fill(Qt::white);
     B.fill(Qt::white);
-    TApplicationMessageRenderer Plain("no such key 123", 0, Control.get());
-    TApplicationMessageRenderer Hidden("msg_error_no_machine", 0, Control.get());
+    const auto Text = [this](const std::string& Key) { return Control->GetText(Key); };
+    TApplicationMessageRenderer Plain("no such key 123", 0, &Control->RenderThread(), Text);
+    TApplicationMessageRenderer Hidden("msg_error_no_machine", 0, &Control->RenderThread(), Text);
     Plain.SetVisible(true);
     {
         QPainter Canvas(&A);
@@ -321,7 +322,7 @@ TEST_F(AppOverlays, ATextThatIsNoKeyIsShownUnchanged) {
 // what fits on the surface, ending in an ellipsis, and over a whole pulse
 // keeps no more than a bounded amount of pictures.
 TEST_F(AppOverlays, ALongSentenceIsCutToTheSurfaceAndItsPicturesStayBounded) {
-    TApplicationMessageRenderer& M = *Control->SentenceMessage;
+    TApplicationMessageRenderer& M = Control->ViewFeature().SentenceMessage();
     const std::string Head = T("anim_remaining_sentence") + ": ";
     for (std::size_t Length : {2000, 1000000}) {
         SCOPED_TRACE(Length);
@@ -330,7 +331,7 @@ TEST_F(AppOverlays, ALongSentenceIsCutToTheSurfaceAndItsPicturesStayBounded) {
         for (int Step = 0; Step < 96; ++Step) {
             bool Redraw = false;
             M.FadeStep(Redraw);
-            Control->Draw();
+            Control->ViewFeature().Draw();
         }
         EXPECT_LE(M.CachedBytes(), TApplicationMessageRenderer::CacheLimit);
         const std::string Shown = M.ShownText();

@@ -67,8 +67,8 @@ protected:
         Save(*ContainsA(skNormal), WrongFile);
     }
     void TearDown() override {
-        if (Form) Form->AppControl->StopAnimation();
-        Spin([this] { return !Form || !Form->AppControl->Anim.Running; });
+        if (Form) Form->AppControl->AnimationFeature().Stop();
+        Spin([this] { return !Form || !Form->AppControl->AnimationFeature().IsRunning(); });
         Form.reset();
     }
     void Start(std::vector<std::string> Parameters) {
@@ -113,9 +113,9 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
 
     ASSERT_TRUE(Dock->ShowButton->isVisible());
     Dock->ShowButton->click();
-    EXPECT_TRUE(Form->AppControl->Anim.Running);
-    Form->AppControl->StopAnimation();
-    ASSERT_TRUE(Spin([this] { return !Form->AppControl->Anim.Running; }));
+    EXPECT_TRUE(Form->AppControl->AnimationFeature().IsRunning());
+    Form->AppControl->AnimationFeature().Stop();
+    ASSERT_TRUE(Spin([this] { return !Form->AppControl->AnimationFeature().IsRunning(); }));
 
     // Any change of the machine takes the result away: it was about the old one.
     Form->AppControl->Editing().SelectState(1);
@@ -148,7 +148,7 @@ TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
     EXPECT_TRUE(Ticked);
     EXPECT_EQ(Label, "The assignment's alphabet: ab");
     ASSERT_TRUE(Form->AppControl->HasMachine());
-    EXPECT_EQ(Form->AppControl->Machine->Alphabet.ToText(), "ab");
+    EXPECT_EQ(Form->AppControl->Document().Machine->Alphabet.ToText(), "ab");
 
     // Without a task the dialog is as it always was: only the groups count.
     Dock->Assignment.Close();
@@ -162,7 +162,7 @@ TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
     Form->Command("newMachine")->trigger();
     EXPECT_FALSE(Offered);
     ASSERT_TRUE(Form->AppControl->HasMachine());
-    EXPECT_EQ(Form->AppControl->Machine->Alphabet.ToText(), "01");
+    EXPECT_EQ(Form->AppControl->Document().Machine->Alphabet.ToText(), "01");
 }
 
 TEST_F(AssignmentPanel, ResultOfAnOlderMachineIsNeverShown) {
@@ -211,7 +211,7 @@ TEST_F(AssignmentPanel, TeacherSavesTheMachineAsAnAssignmentThatReadsBack) {
     EXPECT_EQ(Read.Task->Statement, "Reject every sentence\nthat holds an a.");
     EXPECT_EQ(Read.Task->MaxStates, 3);
     EXPECT_EQ(Read.Task->Length, 7);
-    EXPECT_EQ(Read.Task->MachineBytes, SerializeMachine(*Form->AppControl->Machine));
+    EXPECT_EQ(Read.Task->MachineBytes, SerializeMachine(*Form->AppControl->Document().Machine));
 
     // Opened as a task, the machine on screen is its own answer.
     Ui.Files.push_back(Saved);

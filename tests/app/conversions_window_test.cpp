@@ -69,7 +69,7 @@ protected:
     void TearDown() override { Form.reset(); }
 
     TApplicationControl& Control() { return *Form->AppControl; }
-    TMachine& Machine() { return *Control().Machine; }
+    TMachine& Machine() { return *Control().Document().Machine; }
     std::string T(const std::string& Key) { return Control().GetText(Key); }
     void Trigger(const char* Name) {
         QAction* Action = Form->findChild<QAction*>(Name);

@@ -42,8 +42,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     }
     void TearDown() override {
-        Form->AppControl->StopAnimation();
-        Spin([this] { return !Form->AppControl->Anim.Running; });
+        Form->AppControl->AnimationFeature().Stop();
+        Spin([this] { return !Form->AppControl->AnimationFeature().IsRunning(); });
         Form.reset();
     }
 
@@ -103,15 +103,15 @@ TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
 
     // The key and the tool button are the same action.
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Control().Machine->States[1]->X, 200);
+    EXPECT_EQ(Control().Document().Machine->States[1]->X, 200);
     EXPECT_FALSE(Form->Command("undo")->isEnabled());
     EXPECT_EQ(Form->Command("redo")->text().toStdString(), Replaced(T("undo_redo_named"), "#what#", T("undo_move_state")));
     EXPECT_EQ(Caption().back(), 'h');
     QTest::keyClick(Form.get(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(Control().Machine->States[1]->X, 300);
+    EXPECT_EQ(Control().Document().Machine->States[1]->X, 300);
     Form->Command("undo")->trigger();
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Control().Machine->States[1]->X, 300);
+    EXPECT_EQ(Control().Document().Machine->States[1]->X, 300);
     EXPECT_TRUE(Form->ToolBar->actions().contains(Form->Command("undo")));
     EXPECT_TRUE(Form->ToolBar->actions().contains(Form->Command("redo")));
 
@@ -124,7 +124,7 @@ TEST_F(EditToolsWindow, UndoAndRedoNameTheirStepAndTheCaptionMarksChanges) {
     EXPECT_EQ(Caption(), T("appformcaption"));
     EXPECT_FALSE(Form->Command("undo")->isEnabled());
     ASSERT_TRUE(Control().Files().OpenMachineFile(WorkDir.path().toStdString() + "/ends.mch"));
-    EXPECT_EQ(Control().Machine->States[1]->X, 300);
+    EXPECT_EQ(Control().Document().Machine->States[1]->X, 300);
     EXPECT_FALSE(Control().Document().IsModified());
 }
 
@@ -134,13 +134,13 @@ TEST_F(EditToolsWindow, MinimiseIsOneStepAndSaysHowManyStatesAreLeft) {
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Caption, T("tools_minimise_caption"));
     EXPECT_EQ(Ui.Asked[0].Text, Replaced(Replaced(T("tools_minimise_result"), "#before#", "3"), "#after#", "2"));
-    EXPECT_EQ(Control().Machine->States.size(), 2u);
+    EXPECT_EQ(Control().Document().Machine->States.size(), 2u);
     EXPECT_EQ(Form->Command("undo")->text().toStdString(), Replaced(T("undo_undo_named"), "#what#", T("undo_minimise")));
 
     Form->Command("minimise")->trigger();
     EXPECT_EQ(Ui.Asked.back().Text, T("tools_minimise_minimal"));
     Form->Command("undo")->trigger();
-    EXPECT_EQ(Control().Machine->States.size(), 3u);
+    EXPECT_EQ(Control().Document().Machine->States.size(), 3u);
     EXPECT_FALSE(Control().Editing().History().CanUndo());
 
     Ui.Asked.clear();
@@ -190,14 +190,14 @@ TEST_F(EditToolsWindow, CompareSaysEquivalentOrGivesTheSentenceAndAnimatesIt) {
     EXPECT_EQ(Ui.Asked[1].Text, Replaced(T("tools_compare_accepted_by_other"), "#sentence#", "\"10\"") + "\n\n" +
                                     T("tools_compare_animate_prompt"));
     EXPECT_EQ(Ui.Asked[1].Buttons, unsigned(mbYes | mbNo));
-    EXPECT_FALSE(Control().Anim.Running);
+    EXPECT_FALSE(Control().AnimationFeature().IsRunning());
 
     Ui.Files = {Other};
     Ui.Answers = {TModalResult::Yes};
     Form->Command("compare")->trigger();
-    EXPECT_EQ(Control().Anim.Sentence, "10");
-    EXPECT_EQ(Control().Anim.TestResult, TSentenceResult::Rejected);
-    ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }, 30000));
+    EXPECT_EQ(Control().AnimationFeature().Sentence(), "10");
+    EXPECT_EQ(Control().AnimationFeature().TestResult(), TSentenceResult::Rejected);
+    ASSERT_TRUE(Spin([this] { return !Control().AnimationFeature().IsRunning(); }, 30000));
 
     // A sentence with a symbol the open machine lacks is only told.
     Ui.Asked.clear();

@@ -13,23 +13,23 @@ protected:
         Ui.Answers = {TModalResult::No};
         Ui.Inputs = {std::string("10")};
         Join(0, 0, 200, 0);
-        ASSERT_EQ(Control->Machine->Transitions.size(), 1u);
+        ASSERT_EQ(Control->Document().Machine->Transitions.size(), 1u);
         Ui.Asked.clear();
     }
 };
 
 TEST_F(AppEditing, PlacingStatesReevaluatesTheIncompleteOverlay) {
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("0")));
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
-    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     AddState(0, 0);
     AddState(50, 0);  // too near: the model places nothing
-    EXPECT_EQ(Control->Machine->States.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
     Ui.Answers = {TModalResult::Yes};
     Join(0, 0, 0, 0);  // an else loop covers the alphabet
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     AddState(200, 0);
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
@@ -47,14 +47,14 @@ TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     EXPECT_EQ(Ui.Asked[0].Text, T("delete_event_prompt"));
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Confirmation);
     EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo));
-    EXPECT_EQ(Control->Machine->Transitions.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine->Transitions.size(), 1u);
 
     Press(200, 0);
     Ui.Answers = {TModalResult::Yes};
     Control->Editing().DeleteSelected();
     EXPECT_EQ(Ui.Asked.back().Text, T("delete_state_prompt"));
-    EXPECT_EQ(Control->Machine->States.size(), 1u);
-    EXPECT_TRUE(Control->Machine->Transitions.empty());
+    EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
+    EXPECT_TRUE(Control->Document().Machine->Transitions.empty());
     EXPECT_EQ(Control->Editing().StateHits(), 0);
 
     // Deleting the last state keeps the machine open and incomplete.
@@ -62,8 +62,8 @@ TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
     Ui.Answers = {TModalResult::Yes};
     Control->Editing().DeleteSelected();
     EXPECT_TRUE(Control->HasMachine());
-    EXPECT_TRUE(Control->Machine->States.empty());
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_TRUE(Control->Document().Machine->States.empty());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppEditing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
@@ -80,10 +80,10 @@ TEST_F(AppEditing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
     Control->Editing().CopySymbolsToClipboard();
     EXPECT_EQ(Ui.Clipboard, std::optional<std::string>(""));
 
-    Control->Anim.Running = true;  // refused while an animation runs
+    Control->AnimationFeature().HoldForTest(true);  // refused while an animation runs
     Control->Editing().CopySymbolsToClipboard();
     EXPECT_EQ(Ui.ClipboardClears, 3);
-    Control->Anim.Running = false;
+    Control->AnimationFeature().HoldForTest(false);
 }
 
 TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
@@ -97,16 +97,16 @@ TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
 
     TwoStatesJoined();
     Press(0, 0);
-    Control->Anim.Running = true;
+    Control->AnimationFeature().HoldForTest(true);
     EXPECT_FALSE(Control->Editing().IsStateSelected());
     AddState(-300, 0);
     Press(200, 0);
     Control->Editing().SetSelectedStateKind(skAccept);
     Control->Editing().DeleteSelected();
-    Control->Anim.Running = false;
-    EXPECT_EQ(Control->Machine->States.size(), 2u);
-    EXPECT_EQ(Control->Editing().Selection().State, Control->Machine->States[0].get());
-    EXPECT_EQ(Control->Machine->States[0]->Kind, skNormal);
+    Control->AnimationFeature().HoldForTest(false);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 2u);
+    EXPECT_EQ(Control->Editing().Selection().State, Control->Document().Machine->States[0].get());
+    EXPECT_EQ(Control->Document().Machine->States[0]->Kind, skNormal);
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
@@ -116,7 +116,7 @@ TEST_F(AppEditing, StateAndTransitionSettersReachTheModel) {
     EXPECT_TRUE(Control->Editing().IsStateSelected());
     EXPECT_FALSE(Control->Editing().IsFirstStateSelected());
     Control->Editing().SetSelectedStateKind(skFailAndEnd);
-    EXPECT_EQ(Control->Machine->States[1]->Kind, skFailAndEnd);
+    EXPECT_EQ(Control->Document().Machine->States[1]->Kind, skFailAndEnd);
     Control->Editing().MakeSelectedStateFirst();
     EXPECT_TRUE(Control->Editing().IsFirstStateSelected());
 
@@ -156,17 +156,17 @@ TEST(AppInputNumbers, AnglesKeepTheirSignAndRadiiStayInRange) {
 TEST_F(AppEditing, ASentenceTestClearsTheSelectedStateOnlyWhenItRuns) {
     BuildEndsInOne();
     Press(-100, 0);
-    TState* A = Control->Machine->States[0].get();
+    TState* A = Control->Document().Machine->States[0].get();
     ASSERT_EQ(Control->Editing().Selection().State, A);
     Ui.Inputs = {std::string("1")};
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::Accepted);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::Accepted);
     EXPECT_EQ(Control->Editing().Selection().State, nullptr);
     EXPECT_EQ(Control->Editing().Selection().Previous, A);
 
     AddState(0, 300);  // no transition: incomplete
     Press(100, 0);
-    TState* B = Control->Machine->States[1].get();
+    TState* B = Control->Document().Machine->States[1].get();
     ASSERT_EQ(Control->Editing().Selection().State, B);
-    EXPECT_EQ(Control->TestSentence(), TSentenceResult::NotTested);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), TSentenceResult::NotTested);
     EXPECT_EQ(Control->Editing().Selection().State, B);
 }

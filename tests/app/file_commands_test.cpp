@@ -32,27 +32,27 @@ TEST_F(AppFileCommands, NewMachineRefusesAnEmptyAlphabet) {
 TEST_F(AppFileCommands, NewOverAnOpenMachineAsksTwiceAndEitherRefusalKeepsIt) {
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
-    TMachine* Old = Control->Machine.get();
+    TMachine* Old = Control->Document().Machine.get();
 
     Ui.Answers = {TModalResult::No};
     EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("newmachine_query_question")});
-    EXPECT_EQ(Control->Machine.get(), Old);
+    EXPECT_EQ(Control->Document().Machine.get(), Old);
 
     Ui.Asked.clear();
     Ui.Answers = {TModalResult::Yes, TModalResult::Cancel};
     EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     EXPECT_EQ(AskedTexts(), (std::vector<std::string>{T("newmachine_query_question"), T("machine_close_prompt")}));
     EXPECT_EQ(Ui.Asked[1].Buttons, unsigned(mbYes | mbNo | mbCancel));
-    EXPECT_EQ(Control->Machine.get(), Old);
-    EXPECT_EQ(Control->Machine->States.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine.get(), Old);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
 
     Ui.Answers = {TModalResult::Yes, TModalResult::No};
     EXPECT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
-    EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("ab"));
-    EXPECT_TRUE(Control->Machine->States.empty());
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
-    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+    EXPECT_EQ(Control->Document().Machine->Alphabet, TSymbolSet::FromText("ab"));
+    EXPECT_TRUE(Control->Document().Machine->States.empty());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
 }
 
 TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
@@ -83,8 +83,8 @@ TEST_F(AppFileCommands, SaveAsksForANameOnceAndThenWritesWithoutADialog) {
     EXPECT_TRUE(Control->Files().CloseMachine(false));
     EXPECT_EQ(Ui.Asked.size(), 1u);
     EXPECT_TRUE(Control->Document().FileName.empty());
-    EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().NoMachineMessage().IsVisible());
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppFileCommands, ReplacingAnExistingFileAsksAndNoGoesBackToTheDialog) {
@@ -133,12 +133,12 @@ TEST_F(AppFileCommands, SavingNeedsAMachineAndNoAnimation) {
     EXPECT_FALSE(Control->Files().SaveMachine(Dialog));
     EXPECT_FALSE(Control->Files().SaveMachineAs(Dialog));
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
-    Control->Anim.Running = true;
+    Control->AnimationFeature().HoldForTest(true);
     EXPECT_FALSE(Control->Files().SaveMachine(Dialog));
     EXPECT_FALSE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     EXPECT_FALSE(Control->Files().CloseMachine(true));
     EXPECT_FALSE(Control->Files().OpenMachine(Dialog));
-    Control->Anim.Running = false;
+    Control->AnimationFeature().HoldForTest(false);
     EXPECT_TRUE(Ui.Asked.empty());
 }
 
@@ -152,7 +152,7 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     Ui.Files = {File("other.mch")};
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     AddState(0, 0);  // unsaved, so the question comes
-    TMachine* Current = Control->Machine.get();
+    TMachine* Current = Control->Document().Machine.get();
 
     Ui.Asked.clear();
     TFileDialog Open;
@@ -162,16 +162,16 @@ TEST_F(AppFileCommands, OpenWhoseCloseQuestionIsCancelledKeepsTheOldMachine) {
     EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::FileDialog);
     EXPECT_FALSE(Ui.Asked[0].Save);
     EXPECT_EQ(Ui.Asked[0].Dialog.Title, T("files_open_dialog_title"));
-    EXPECT_EQ(Control->Machine.get(), Current);
+    EXPECT_EQ(Control->Document().Machine.get(), Current);
     EXPECT_EQ(Control->Document().FileName, File("other.mch"));
 
     Ui.Files = {File("old.mch")};
     Ui.Answers = {TModalResult::No};
     EXPECT_TRUE(Control->Files().OpenMachine(Open));
     EXPECT_EQ(Control->Document().FileName, File("old.mch"));
-    EXPECT_EQ(Control->Machine->Alphabet, TSymbolSet::FromText("01"));
-    EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_EQ(Control->Document().Machine->Alphabet, TSymbolSet::FromText("01"));
+    EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
@@ -185,8 +185,8 @@ TEST_F(AppFileCommands, ADamagedFileShowsTheModelsErrorAndLeavesNoMachine) {
         EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
         EXPECT_FALSE(Control->HasMachine());
         EXPECT_TRUE(Control->Document().FileName.empty());
-        EXPECT_TRUE(Control->NoMachineMessage->IsVisible());
-        EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+        EXPECT_TRUE(Control->ViewFeature().NoMachineMessage().IsVisible());
+        EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     }
     Ui.Asked.clear();
     EXPECT_FALSE(Control->Files().OpenMachineFile(File("missing.mch")));
@@ -203,13 +203,13 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
     AddState(0, 0);
     AddState(200, 0);
-    TMachine* Mine = Control->Machine.get();
+    TMachine* Mine = Control->Document().Machine.get();
     WriteAll(File("damaged.mch"), "not a machine at all");
     // A redraw while the error box is up still finds the machine whole.
     std::size_t StatesDuringBox = 0;
     Ui.WhileShown = [&] {
-        Control->Draw();
-        StatesDuringBox = Control->HasMachine() ? Control->Machine->States.size() : 0;
+        Control->ViewFeature().Draw();
+        StatesDuringBox = Control->HasMachine() ? Control->Document().Machine->States.size() : 0;
     };
     const std::function<bool()> Opens[] = {
         [&] {
@@ -231,14 +231,14 @@ TEST_F(AppFileCommands, AFailedOpenLeavesTheCurrentMachineAndItsHistory) {
         ASSERT_FALSE(Ui.Asked.empty());
         EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
         EXPECT_EQ(StatesDuringBox, 2u);
-        EXPECT_EQ(Control->Machine.get(), Mine);
+        EXPECT_EQ(Control->Document().Machine.get(), Mine);
         EXPECT_EQ(Control->Document().FileName, File("mine.mch"));
         EXPECT_TRUE(Control->Document().IsModified());
         EXPECT_TRUE(Control->Editing().History().CanUndo());
-        EXPECT_FALSE(Control->NoMachineMessage->IsVisible());
+        EXPECT_FALSE(Control->ViewFeature().NoMachineMessage().IsVisible());
     }
     Control->Editing().History().Undo();
-    EXPECT_EQ(Control->Machine->States.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
 }
 
 // The save question comes only when the machine differs from its saved
@@ -249,7 +249,7 @@ TEST_F(AppFileCommands, TheSaveQuestionComesOnlyForUnsavedChanges) {
     const std::string Saved = File("saved.mch");
     Ui.Files = {Saved};
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
-    Control->SetZoom(2.0, 0, 0);
+    Control->ViewFeature().SetZoom(2.0, 0, 0);
     AddState(0, 0);
     Control->Editing().History().Undo();
     ASSERT_FALSE(Control->Document().IsModified());
@@ -304,30 +304,30 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
                      {"0110111", Accepted}, {"1110", Rejected}, {"000", Rejected}};
     const auto TestAll = [&] {
         // Each box offers the sentence typed before.
-        std::string Previous = Control->Feedback.LastSentence;
+        std::string Previous = Control->AnimationFeature().Feedback().LastSentence;
         for (const auto& S : Sentences) {
             Ui.Asked.clear();
             Ui.Inputs = {std::string(S.Sentence)};
-            EXPECT_EQ(Control->TestSentence(), S.Result) << '"' << S.Sentence << '"';
+            EXPECT_EQ(Control->AnimationFeature().TestSentence(), S.Result) << '"' << S.Sentence << '"';
             ASSERT_EQ(Ui.Asked.size(), 1u);
             EXPECT_EQ(Ui.Asked[0].Caption, T("machine_determine_sentence_caption"));
             EXPECT_EQ(Ui.Asked[0].Text, Prompt("machine_determine_sentence_prompt", "01"));
             EXPECT_EQ(Ui.Asked[0].Initial, Previous);
             Previous = S.Sentence;
-            EXPECT_EQ(Control->Anim.Sentence, S.Sentence);
+            EXPECT_EQ(Control->AnimationFeature().Sentence(), S.Sentence);
         }
         // A foreign symbol: one error box, no second question, nothing evaluated.
         Ui.Asked.clear();
         Ui.Inputs = {std::string("012")};
-        EXPECT_EQ(Control->TestSentence(), NotTested);
+        EXPECT_EQ(Control->AnimationFeature().TestSentence(), NotTested);
         const std::string Detail = ReplacePlaceholder(
             ReplacePlaceholder(T("feedback_foreign_symbol"), "#symbol#", "2"), "#position#", "3");
         EXPECT_EQ(AskedTexts(),
                   (std::vector<std::string>{Prompt("machine_determine_sentence_prompt", "01"),
                                             T("machine_determine_sentence_error_invalid_chars") + "\r" + Detail}));
-        EXPECT_EQ(Control->Anim.Sentence, "000");
+        EXPECT_EQ(Control->AnimationFeature().Sentence(), "000");
         Ui.Inputs = {std::nullopt};
-        EXPECT_EQ(Control->TestSentence(), NotTested);
+        EXPECT_EQ(Control->AnimationFeature().TestSentence(), NotTested);
     };
     TestAll();
 
@@ -335,7 +335,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
     Press(100, 0);
     ASSERT_TRUE(Control->Editing().IsStateSelected());
     Ui.Inputs = {std::string("1")};
-    Control->TestSentence();
+    Control->AnimationFeature().TestSentence();
     EXPECT_FALSE(Control->Editing().IsStateSelected());
 
     TFileDialog Dialog;
@@ -346,23 +346,23 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
 
     Ui.Asked.clear();
     Ui.Inputs = {std::string("1")};
-    EXPECT_EQ(Control->TestSentence(), NotTested);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), NotTested);
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_no_machine")});
     Ui.Inputs.clear();
 
     ASSERT_TRUE(Control->Files().OpenMachineFile("\"" + File("ends-in-one.mch") + "\""));
     EXPECT_EQ(Control->Document().FileName, File("ends-in-one.mch"));
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
-    EXPECT_EQ(Control->Machine->States.size(), 2u);
-    EXPECT_EQ(Control->Machine->Transitions.size(), 4u);
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
+    EXPECT_EQ(Control->Document().Machine->States.size(), 2u);
+    EXPECT_EQ(Control->Document().Machine->Transitions.size(), 4u);
     TestAll();
 
     // An incomplete machine is not tested.
     AddState(0, 200);
     Ui.Asked.clear();
-    EXPECT_EQ(Control->TestSentence(), NotTested);
+    EXPECT_EQ(Control->AnimationFeature().TestSentence(), NotTested);
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{T("machine_determine_sentence_error_incomplete")});
-    Control->Draw();  // the whole surface with a machine on it
+    Control->ViewFeature().Draw();  // the whole surface with a machine on it
 }
 
 
@@ -370,7 +370,7 @@ TEST_F(AppFileCommands, WholeSessionBuildTestSaveReopenTestAgain) {
 // indication whatever the outcome; a damaged file's box comes after the end.
 TEST_F(AppFileCommands, OpeningABigFileShowsHowFarItIsAndEndsTheIndication) {
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
-    for (int i = 0; i < 6000; ++i) Control->Machine->States.push_back(std::make_unique<TState>(40 * i, 0, nullptr));
+    for (int i = 0; i < 6000; ++i) Control->Document().Machine->States.push_back(std::make_unique<TState>(40 * i, 0, nullptr));
     Ui.Files = {File("big.mch")};
     TFileDialog Dialog;
     ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));

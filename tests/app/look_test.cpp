@@ -19,10 +19,10 @@ TEST_F(LookTest, PickRadiusFollowsTheLook)
     // 20 units from the centre: outside the classic state, inside the larger one.
     Press(20, 0);
     EXPECT_FALSE(Control->Editing().IsStateSelected());
-    Control->SetLook(1);
+    Control->ViewFeature().SetLook(1);
     Press(20, 0);
     EXPECT_TRUE(Control->Editing().IsStateSelected());
-    Control->SetLook(2);
+    Control->ViewFeature().SetLook(2);
     Press(0, 24);
     EXPECT_FALSE(Control->Editing().IsStateSelected());
     Press(0, 21);
@@ -31,14 +31,14 @@ TEST_F(LookTest, PickRadiusFollowsTheLook)
 
 TEST_F(LookTest, ChoicesAreRememberedAndUnknownLooksReadAsClassic)
 {
-    Control->SetLook(2);
-    Control->SetStateNumbers(true);
+    Control->ViewFeature().SetLook(2);
+    Control->ViewFeature().SetStateNumbers(true);
     Control.reset();
     Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
-    EXPECT_EQ(Control->Look, 2);
-    EXPECT_TRUE(Control->StateNumbers);
-    Control->SetLook(9);
-    EXPECT_EQ(Control->Look, 0);
+    EXPECT_EQ(Control->ViewFeature().Look(), 2);
+    EXPECT_TRUE(Control->ViewFeature().StateNumbers());
+    Control->ViewFeature().SetLook(9);
+    EXPECT_EQ(Control->ViewFeature().Look(), 0);
 }
 
 TEST_F(LookTest, StateNumbersShowOnTheSurfaceAndFollowTheList)
@@ -46,11 +46,11 @@ TEST_F(LookTest, StateNumbersShowOnTheSurfaceAndFollowTheList)
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("ab")));
     AddState(-100, 0);
     AddState(100, 0);
-    Control->SetLook(1);
-    Control->Draw();
+    Control->ViewFeature().SetLook(1);
+    Control->ViewFeature().Draw();
     const QImage Plain = Surface.copy();
-    Control->SetStateNumbers(true);
-    Control->Draw();
+    Control->ViewFeature().SetStateNumbers(true);
+    Control->ViewFeature().Draw();
     const auto ChangedAround = [&](int MX) {
         int Changed = 0;
         for (int Y = SY(0) - 8; Y <= SY(0) + 8; ++Y)
@@ -65,8 +65,8 @@ TEST_F(LookTest, StateNumbersShowOnTheSurfaceAndFollowTheList)
     Press(-100, 0);
     Ui.Answers = {TModalResult::Yes};
     Control->Editing().DeleteSelected();
-    Control->Draw();
-    Control->SetStateNumbers(false);
+    Control->ViewFeature().Draw();
+    Control->ViewFeature().SetStateNumbers(false);
     int Same = 0, Total = 0;
     for (int Y = SY(0) - 8; Y <= SY(0) + 8; ++Y)
         for (int X = -12; X <= 12; ++X, ++Total)

@@ -50,13 +50,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     }
     void TearDown() override {
-        Control().StopAnimation();
+        Control().AnimationFeature().Stop();
         Form.reset();
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
     std::string T(const std::string& Key) { return Control().GetText(Key); }
-    QPoint At(int MX, int MY) { return QPoint(Control().ViewWidth / 2 + MX, Control().ViewHeight / 2 + MY); }
+    QPoint At(int MX, int MY) { return QPoint(Control().ViewFeature().Width() / 2 + MX, Control().ViewFeature().Height() / 2 + MY); }
     void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
         QTest::keyClick(Form.get(), static_cast<Qt::Key>(KeyCode), Modifiers);
     }
@@ -81,12 +81,12 @@ protected:
         }
         Press(100);
         Control().Editing().SetSelectedStateKind(skAccept);
-        ASSERT_TRUE(Control().Machine->IsComplete());
+        ASSERT_TRUE(Control().Document().Machine->IsComplete());
         Ui.Asked.clear();
     }
     int MarkerState() {
-        const TMachine& M = *Control().Machine;
-        const TState* State = Control().Animation.Current().State();
+        const TMachine& M = *Control().Document().Machine;
+        const TState* State = Control().AnimationFeature().Marker().Current().State();
         return State ? M.IndexOfState(State) : -1;
     }
 
@@ -104,43 +104,43 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
     ASSERT_TRUE(Form->Command("pauseAnimation")->isChecked());
     Ui.Inputs = {std::string("01")};
     Key(Qt::Key_F7);
-    ASSERT_TRUE(Control().Anim.Running);
+    ASSERT_TRUE(Control().AnimationFeature().IsRunning());
     QTest::qWait(300);
     EXPECT_EQ(MarkerState(), 0);
     for (int Expected : {0, 1}) {  // "0" stays on A, "1" goes to B
         Key(Qt::Key_F9);
-        ASSERT_TRUE(Spin([&] { return !Control().Animation.IsStepping(); }));
+        ASSERT_TRUE(Spin([&] { return !Control().AnimationFeature().Marker().IsStepping(); }));
         EXPECT_EQ(MarkerState(), Expected);
-        EXPECT_TRUE(Control().Anim.Running);
+        EXPECT_TRUE(Control().AnimationFeature().IsRunning());
     }
     Key(Qt::Key_F9);
-    ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+    ASSERT_TRUE(Spin([&] { return !Control().AnimationFeature().IsRunning(); }));
 
     // No box: the verdict is in a bar that leaves the final state free.
     ASSERT_EQ(Ui.Asked.size(), 1u);
-    ASSERT_NE(Form->VerdictBar, nullptr);
-    EXPECT_TRUE(Form->VerdictBar->isVisible());
-    EXPECT_EQ(Form->VerdictBar->text().toStdString(), ReplacePlaceholder(T("anim_trace_accepted"), "#state#", "q1"));
-    const TViewMapping View = Control().View();
-    const TState& B = *Control().Machine->States[1];
-    EXPECT_FALSE(Form->VerdictBar->geometry().intersects(
+    ASSERT_NE(Form->AnimationControls().VerdictBar(), nullptr);
+    EXPECT_TRUE(Form->AnimationControls().VerdictBar()->isVisible());
+    EXPECT_EQ(Form->AnimationControls().VerdictBar()->text().toStdString(), ReplacePlaceholder(T("anim_trace_accepted"), "#state#", "q1"));
+    const TViewMapping View = Control().ViewFeature().Mapping();
+    const TState& B = *Control().Document().Machine->States[1];
+    EXPECT_FALSE(Form->AnimationControls().VerdictBar()->geometry().intersects(
         QRect(View.SurfaceX(B.X) - 20, View.SurfaceY(B.Y) - 20, 40, 40)));
     // The trace panel shows the run, ready to be copied.
-    EXPECT_TRUE(Form->TraceDock->isVisible());
-    EXPECT_NE(Form->TraceView->toPlainText().toStdString().find("q0 --0--> q0\nq0 --1--> q1\n"), std::string::npos);
-    Form->TraceView->setFocus();
-    Form->TraceView->selectAll();
-    QTest::keyClick(Form->TraceView, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), Form->TraceView->toPlainText());
+    EXPECT_TRUE(Form->AnimationControls().TraceDock()->isVisible());
+    EXPECT_NE(Form->AnimationControls().TraceView()->toPlainText().toStdString().find("q0 --0--> q0\nq0 --1--> q1\n"), std::string::npos);
+    Form->AnimationControls().TraceView()->setFocus();
+    Form->AnimationControls().TraceView()->selectAll();
+    QTest::keyClick(Form->AnimationControls().TraceView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Form->AnimationControls().TraceView()->toPlainText());
 
     // Without the bar, the box as before; the old bar goes at the next run.
     Form->Command("verdictBar")->trigger();
     Key(Qt::Key_F8);
-    EXPECT_FALSE(Control().Feedback.Paused);
+    EXPECT_FALSE(Control().AnimationFeature().Feedback().Paused);
     Ui.Inputs = {std::string("10")};
     Key(Qt::Key_F7);
-    EXPECT_FALSE(Form->VerdictBar->isVisible());
-    ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+    EXPECT_FALSE(Form->AnimationControls().VerdictBar()->isVisible());
+    ASSERT_TRUE(Spin([&] { return !Control().AnimationFeature().IsRunning(); }));
     ASSERT_EQ(Ui.Asked.size(), 3u);
     EXPECT_EQ(Ui.Asked[2].Text, T("machine_test_sentence_refused"));
 }
@@ -150,24 +150,24 @@ TEST_F(WindowFeedback, PausedRunsStepByF9AndTheVerdictGoesToABarBesideTheFinalSt
 TEST_F(WindowFeedback, TheTraceIsWrittenAsTheMarkerMoves) {
     BuildEndsInOne(150);
     Form->Command("speedFast")->trigger();
-    Form->TraceDock->show();
+    Form->AnimationControls().TraceDock()->show();
     Key(Qt::Key_F8);
     Ui.Inputs = {std::string("01")};
     Key(Qt::Key_F7);
-    ASSERT_TRUE(Control().Anim.Running);
+    ASSERT_TRUE(Control().AnimationFeature().IsRunning());
     const std::string Verdict = ReplacePlaceholder(T("anim_trace_accepted"), "#state#", "q1");
     const std::string Sentence = ReplacePlaceholder(T("anim_trace_sentence"), "#sentence#", "01") + "\n";
-    const auto Shown = [this] { return Form->TraceView->toPlainText().toStdString(); };
+    const auto Shown = [this] { return Form->AnimationControls().TraceView()->toPlainText().toStdString(); };
     ASSERT_TRUE(Spin([&] { return Shown() == Sentence; }, 2000)) << Shown();
     Key(Qt::Key_F9);
-    ASSERT_TRUE(Spin([&] { return !Control().Animation.IsStepping(); }));
+    ASSERT_TRUE(Spin([&] { return !Control().AnimationFeature().Marker().IsStepping(); }));
     ASSERT_TRUE(Spin([&] { return Shown() == Sentence + "q0 --0--> q0\n"; }, 2000)) << Shown();
     Key(Qt::Key_F9);
-    ASSERT_TRUE(Spin([&] { return !Control().Animation.IsStepping(); }));
-    ASSERT_TRUE(Control().Anim.Running);
+    ASSERT_TRUE(Spin([&] { return !Control().AnimationFeature().Marker().IsStepping(); }));
+    ASSERT_TRUE(Control().AnimationFeature().IsRunning());
     ASSERT_TRUE(Spin([&] { return Shown() == Sentence + "q0 --0--> q0\nq0 --1--> q1\n"; }, 2000)) << Shown();
     Key(Qt::Key_F8);
-    ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+    ASSERT_TRUE(Spin([&] { return !Control().AnimationFeature().IsRunning(); }));
     EXPECT_EQ(Shown(), Sentence + "q0 --0--> q0\nq0 --1--> q1\n" + Verdict);
 }
 
@@ -176,38 +176,38 @@ TEST_F(WindowFeedback, TheTraceIsWrittenAsTheMarkerMoves) {
 TEST_F(WindowFeedback, EscStopsTheAnimationFromAnyPanel) {
     BuildEndsInOne(150);
     Form->Command("speedSlow")->trigger();
-    Form->TraceDock->show();
+    Form->AnimationControls().TraceDock()->show();
     Form->Command("testsPanel")->trigger();
     QWidget* Table = Form->TestsDock->findChild<QTableView*>();
     ASSERT_NE(Table, nullptr);
-    for (QWidget* Focus : {static_cast<QWidget*>(Form->TraceView), Table}) {
+    for (QWidget* Focus : {static_cast<QWidget*>(Form->AnimationControls().TraceView()), Table}) {
         Ui.Inputs = {std::string("0101010101")};
         Key(Qt::Key_F7);
-        ASSERT_TRUE(Control().Anim.Running);
+        ASSERT_TRUE(Control().AnimationFeature().IsRunning());
         Focus->setFocus();
         ASSERT_TRUE(Spin([&] { return Focus->hasFocus(); }, 2000));
         QTest::keyClick(Focus, Qt::Key_Escape);
-        EXPECT_TRUE(Spin([&] { return !Control().Anim.Running; }, 2000)) << Focus->objectName().toStdString();
-        Control().StopAnimation();
-        ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+        EXPECT_TRUE(Spin([&] { return !Control().AnimationFeature().IsRunning(); }, 2000)) << Focus->objectName().toStdString();
+        Control().AnimationFeature().Stop();
+        ASSERT_TRUE(Spin([&] { return !Control().AnimationFeature().IsRunning(); }));
     }
-    EXPECT_FALSE(Form->AnimStopAction->isEnabled());
+    EXPECT_FALSE(Form->AnimationControls().StopAction()->isEnabled());
     // The panels are stacked as tabs.
-    EXPECT_TRUE(Form->tabifiedDockWidgets(Form->TraceDock).contains(Form->TestsDock));
+    EXPECT_TRUE(Form->tabifiedDockWidgets(Form->AnimationControls().TraceDock()).contains(Form->TestsDock));
 }
 
 TEST_F(WindowFeedback, WithStateNumbersShownTheResultBoxNamesTheFinalState) {
     BuildEndsInOne(150);
     Form->Command("speedFast")->trigger();
     Form->Command("stateNumbers")->trigger();
-    ASSERT_TRUE(Control().StateNumbers);
+    ASSERT_TRUE(Control().ViewFeature().StateNumbers());
     for (auto [Sentence, Verdict, Final] : {std::tuple{"01", "machine_test_sentence_accepted", "q1"},
                                             std::tuple{"10", "machine_test_sentence_refused", "q0"}}) {
         SCOPED_TRACE(Sentence);
         Ui.Asked.clear();
         Ui.Inputs = {std::string(Sentence)};
         Key(Qt::Key_F7);
-        ASSERT_TRUE(Spin([&] { return !Control().Anim.Running; }));
+        ASSERT_TRUE(Spin([&] { return !Control().AnimationFeature().IsRunning(); }));
         ASSERT_EQ(Ui.Asked.size(), 2u);
         EXPECT_EQ(Ui.Asked[1].Text, T(Verdict) + "\n" + ReplacePlaceholder(T("anim_result_final_state"), "#state#", Final));
     }
@@ -221,14 +221,14 @@ TEST_F(WindowFeedback, ARightClickOnEmptyCanvasOffersAStateThereWithEveryTool) {
         Click(X, 40, Qt::RightButton);
         ASSERT_EQ(Popped, Form->EditControls().CanvasMenu());
         Form->EditControls().AddStateHereAction()->trigger();
-        const TState* Added = Control().Machine->States.back().get();
+        const TState* Added = Control().Document().Machine->States.back().get();
         EXPECT_EQ(std::pair(Added->X, Added->Y), std::pair(X, 40));
         // On the new state the canvas menu is not offered.
         Click(X, 40, Qt::RightButton);
         EXPECT_NE(Popped, Form->EditControls().CanvasMenu());
         X += 150;
     }
-    EXPECT_EQ(Control().Machine->States.size(), 3u);
+    EXPECT_EQ(Control().Document().Machine->States.size(), 3u);
 }
 
 TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
@@ -238,8 +238,8 @@ TEST_F(WindowFeedback, RecentFilesOpenFromTheMenuAndAMissingOneIsDropped) {
     TFileDialog Dialog;
     Ui.Files = {Name};
     ASSERT_TRUE(Control().Files().SaveMachineAs(Dialog));
-    Form->UpdateStatusBar();
-    EXPECT_NE(Form->StatusAlphabet->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
+    Form->ViewControls().UpdateStatusBar();
+    EXPECT_NE(Form->ViewControls().AlphabetLabel()->text().toStdString().find("a\xE2\x80\x93" "fz"), std::string::npos);
 
     Form->FileControls().FillRecentMenu();
     ASSERT_EQ(Form->FileControls().RecentMenu()->actions().size(), 1);
@@ -268,10 +268,10 @@ TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) 
     Form->Command("lookDark")->trigger();
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
     Form->Command("testsPanel")->trigger();
-    Form->TraceDock->show();
+    Form->AnimationControls().TraceDock()->show();
     QCoreApplication::processEvents();  // the palette reaches the widgets by events
     for (QWidget* Part : {static_cast<QWidget*>(Form->menuBar()), static_cast<QWidget*>(Form->statusBar()),
-                          static_cast<QWidget*>(Form->TestsDock), static_cast<QWidget*>(Form->TraceView)})
+                          static_cast<QWidget*>(Form->TestsDock), static_cast<QWidget*>(Form->AnimationControls().TraceView())})
         EXPECT_LT(Part->palette().color(Part->backgroundRole()).lightness(), 80) << Part->metaObject()->className();
     const QPalette P = QApplication::palette();
     using R = QPalette::ColorRole;

@@ -56,8 +56,8 @@ protected:
         qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
     }
     void TearDown() override {
-        if (Form) Form->AppControl->StopAnimation();
-        Spin([this] { return !Form || !Form->AppControl->Anim.Running; });
+        if (Form) Form->AppControl->AnimationFeature().Stop();
+        Spin([this] { return !Form || !Form->AppControl->AnimationFeature().IsRunning(); });
         NewMachineForm.reset();
         Form.reset();
     }
@@ -84,13 +84,13 @@ protected:
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
-    TMachine& Machine() { return *Form->AppControl->Machine; }
+    TMachine& Machine() { return *Form->AppControl->Document().Machine; }
     std::string T(const std::string& Key) { return Control().GetText(Key); }
     std::string Caption() { return Form->windowTitle().toStdString(); }
 
     // A model point as a point on the surface (the scroll bars at 0).
     QPoint At(int MX, int MY) {
-        return QPoint(Control().ViewWidth / 2 + MX, Control().ViewHeight / 2 + MY);
+        return QPoint(Control().ViewFeature().Width() / 2 + MX, Control().ViewFeature().Height() / 2 + MY);
     }
     void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
         QTest::keyClick(Form.get(), static_cast<Qt::Key>(KeyCode), Modifiers);
@@ -103,7 +103,7 @@ protected:
     QPoint PointOn(const TTransition* Transition) {
         for (int Y = -250; Y <= 250; Y += 2)
             for (int X = -250; X <= 250; X += 2)
-                if (!Machine().StateAt(X, Y, Control().Display.PickRadius) && Machine().TransitionAt(X, Y) == Transition)
+                if (!Machine().StateAt(X, Y, Control().ViewFeature().Display().PickRadius) && Machine().TransitionAt(X, Y) == Transition)
                     return QPoint(X, Y);
         ADD_FAILURE() << "no point picks the transition";
         return QPoint();
@@ -246,7 +246,7 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     // Animated test: while it runs Delete and edits do nothing; Esc stops it.
     Ui.Inputs = {std::string("0101010101")};
     Key(Qt::Key_F7);
-    ASSERT_TRUE(Control().Anim.Running);
+    ASSERT_TRUE(Control().AnimationFeature().IsRunning());
     const std::size_t AskedBefore = Ui.Asked.size();
     Click(100, 100);
     Key(Qt::Key_Delete);
@@ -255,12 +255,12 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     EXPECT_EQ(Ui.Asked.size(), AskedBefore);
     EXPECT_EQ(Machine().States.size(), 2u);
     Key(Qt::Key_Escape);
-    ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }));
+    ASSERT_TRUE(Spin([this] { return !Control().AnimationFeature().IsRunning(); }));
 
     // An animation run to its end reports its answer.
     Ui.Inputs = {std::string("01")};
     Key(Qt::Key_F7);
-    ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }));
+    ASSERT_TRUE(Spin([this] { return !Control().AnimationFeature().IsRunning(); }));
     EXPECT_EQ(Ui.Asked.back().Text, T("machine_test_sentence_accepted"));
 
     // Save with Ctrl+S: the caption takes the file's name.
@@ -300,23 +300,23 @@ TEST_F(MainWindow, ToolButtonsAreExclusiveAndTheDownOneRaisesOnAClick) {
     const bool Snap = Form->Command("snapToGrid")->isChecked();
     Key(Qt::Key_F5);
     EXPECT_NE(Form->Command("snapToGrid")->isChecked(), Snap);
-    EXPECT_NE(Control().SnapToGrid, Snap);
+    EXPECT_NE(Control().ViewFeature().SnapToGrid(), Snap);
 }
 
 TEST_F(MainWindow, ShortcutsWorkOnceWhenAScrollBarHasTheFocus) {
     Start();
-    Form->VerticalScrollBar->setFocus();
-    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->VerticalScrollBar; }, 2000));
+    Form->ViewControls().VerticalBar()->setFocus();
+    ASSERT_TRUE(Spin([this] { return Form->focusWidget() == Form->ViewControls().VerticalBar(); }, 2000));
     const bool Snap = Form->Command("snapToGrid")->isChecked();
     // The bar leaves F5 alone, so it travels on to the window: still one turn.
-    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_F5);
+    QTest::keyClick(Form->ViewControls().VerticalBar(), Qt::Key_F5);
     EXPECT_NE(Form->Command("snapToGrid")->isChecked(), Snap);
-    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_F3);
+    QTest::keyClick(Form->ViewControls().VerticalBar(), Qt::Key_F3);
     EXPECT_TRUE(ToolIs(Form->Command("newStateTool")));
     // Keys the bar uses itself still move it.
-    const int Position = Form->VerticalScrollBar->value();
-    QTest::keyClick(Form->VerticalScrollBar, Qt::Key_Down);
-    EXPECT_NE(Form->VerticalScrollBar->value(), Position);
+    const int Position = Form->ViewControls().VerticalBar()->value();
+    QTest::keyClick(Form->ViewControls().VerticalBar(), Qt::Key_Down);
+    EXPECT_NE(Form->ViewControls().VerticalBar()->value(), Position);
 }
 
 TEST_F(MainWindow, CtrlCCopiesTheSelectedSymbolsWhateverElseIsHeld) {
@@ -538,7 +538,7 @@ TEST_F(MainWindow, AFailedOpenKeepsTheMachineAndItsCaption) {
     ASSERT_FALSE(Ui.Asked.empty());
     EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
     EXPECT_TRUE(Control().HasMachine());
-    EXPECT_FALSE(Control().NoMachineMessage->IsVisible());
+    EXPECT_FALSE(Control().ViewFeature().NoMachineMessage().IsVisible());
     EXPECT_EQ(Caption(), T("appformcaption") + " - " + Saved);
 }
 
@@ -547,7 +547,7 @@ TEST_F(MainWindow, AFailedOpenKeepsTheMachineAndItsCaption) {
 TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
     Start();
     DrawEndsInOne();
-    TMachine* Old = Control().Machine.get();
+    TMachine* Old = Control().Document().Machine.get();
     const std::string Unwritable = WorkDir.filePath("no such folder/m.mch").toStdString();
     const struct {
         const char* Name;
@@ -578,7 +578,7 @@ TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
         EXPECT_TRUE(Ui.Files.empty());
         ASSERT_FALSE(Ui.Asked.empty());
         EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
-        EXPECT_EQ(Control().Machine.get(), Old);
+        EXPECT_EQ(Control().Document().Machine.get(), Old);
         EXPECT_EQ(Machine().States.size(), 2u);
         EXPECT_EQ(Machine().Transitions.size(), 4u);
         EXPECT_TRUE(Form->isVisible());
@@ -590,10 +590,10 @@ TEST_F(MainWindow, AFailedSaveAfterYesKeepsTheMachine) {
 TEST_F(MainWindow, FileMenuCommandsAreRefusedWhileAnAnimationRuns) {
     Start();
     DrawEndsInOne();
-    TMachine* Old = Control().Machine.get();
+    TMachine* Old = Control().Document().Machine.get();
     Ui.Inputs = {std::string(200, '0')};
     Key(Qt::Key_F7);
-    ASSERT_TRUE(Control().Anim.Running);
+    ASSERT_TRUE(Control().AnimationFeature().IsRunning());
     Ui.Asked.clear();
     // A regression would open the new-machine dialog; it must not block the test.
     QTimer::singleShot(0, NewMachineForm.get(), [this] { NewMachineForm->BtnCancelClick(); });
@@ -601,8 +601,8 @@ TEST_F(MainWindow, FileMenuCommandsAreRefusedWhileAnAnimationRuns) {
                              Form->Command("openMachine"), Form->Command("exit")}) {
         Command->trigger();
         EXPECT_TRUE(Ui.Asked.empty()) << Command->text().toStdString();
-        EXPECT_EQ(Control().Machine.get(), Old);
-        EXPECT_TRUE(Control().Anim.Running);
+        EXPECT_EQ(Control().Document().Machine.get(), Old);
+        EXPECT_TRUE(Control().AnimationFeature().IsRunning());
         EXPECT_TRUE(Form->isVisible());
     }
     EXPECT_FALSE(Form->close());
@@ -679,41 +679,41 @@ TEST_F(MainWindow, ZoomPanAndTheStatusBarFollowTheUser) {
     QWheelEvent Wheel(QPointF(B), Form->ApplicationImage->mapToGlobal(QPointF(B)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(Form->ApplicationImage, &Wheel);
-    EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.25);
-    EXPECT_NEAR(Control().View().SurfaceX(100), B.x(), 1);
-    EXPECT_NEAR(Control().View().SurfaceY(0), B.y(), 1);
+    EXPECT_DOUBLE_EQ(Control().ViewFeature().Zoom(), 1.25);
+    EXPECT_NEAR(Control().ViewFeature().Mapping().SurfaceX(100), B.x(), 1);
+    EXPECT_NEAR(Control().ViewFeature().Mapping().SurfaceY(0), B.y(), 1);
     // The View menu's steps and 100 %; the scroll bars show the offsets.
     Form->Command("zoomIn")->trigger();
     Form->Command("zoomIn")->trigger();
-    EXPECT_DOUBLE_EQ(Control().GetZoom(), 2.0);
-    EXPECT_EQ(Form->HorizontalScrollBar->value(), -Control().OffsetX.load());
-    EXPECT_EQ(Form->VerticalScrollBar->value(), -Control().OffsetY.load());
+    EXPECT_DOUBLE_EQ(Control().ViewFeature().Zoom(), 2.0);
+    EXPECT_EQ(Form->ViewControls().HorizontalBar()->value(), -Control().ViewFeature().OffsetX());
+    EXPECT_EQ(Form->ViewControls().VerticalBar()->value(), -Control().ViewFeature().OffsetY());
     // A click at 200 % on B's drawn centre selects B.
     Key(Qt::Key_F2);
     QTest::mouseClick(Form->ApplicationImage, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(Control().View().SurfaceX(100), Control().View().SurfaceY(0)));
+                      QPoint(Control().ViewFeature().Mapping().SurfaceX(100), Control().ViewFeature().Mapping().SurfaceY(0)));
     EXPECT_TRUE(Control().Editing().Selection().Has(Machine().States[1].get()));
     Key(Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.5);
+    EXPECT_DOUBLE_EQ(Control().ViewFeature().Zoom(), 1.5);
     Key(Qt::Key_0, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(Control().GetZoom(), 1.0);
+    EXPECT_DOUBLE_EQ(Control().ViewFeature().Zoom(), 1.0);
     // The middle button pans: the drawing follows the pointer.
-    const int Before = Control().View().SurfaceX(0);
+    const int Before = Control().ViewFeature().Mapping().SurfaceX(0);
     QTest::mousePress(Form->ApplicationImage, Qt::MiddleButton, Qt::NoModifier, QPoint(300, 200));
     QMouseEvent Move(QEvent::MouseMove, QPointF(340, 230), Form->ApplicationImage->mapToGlobal(QPointF(340, 230)),
                      Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Form->ApplicationImage, &Move);
     QTest::mouseRelease(Form->ApplicationImage, Qt::MiddleButton, Qt::NoModifier, QPoint(340, 230));
-    EXPECT_EQ(Control().View().SurfaceX(0), Before + 40);
+    EXPECT_EQ(Control().ViewFeature().Mapping().SurfaceX(0), Before + 40);
     EXPECT_EQ(Machine().States.size(), 2u);  // nothing added or moved
     // Fit, and the status bar's counts and completeness.
     Form->Command("zoomFit")->trigger();
-    EXPECT_DOUBLE_EQ(Control().GetZoom(), 2.0);  // a small machine is enlarged, up to 200 %
-    Form->UpdateStatusBar();
-    EXPECT_EQ(Form->StatusCounts->text().toStdString(),
+    EXPECT_DOUBLE_EQ(Control().ViewFeature().Zoom(), 2.0);  // a small machine is enlarged, up to 200 %
+    Form->ViewControls().UpdateStatusBar();
+    EXPECT_EQ(Form->ViewControls().CountsLabel()->text().toStdString(),
               ReplacePlaceholder(ReplacePlaceholder(T("status_counts"), "#states#", "2"), "#transitions#", "4"));
-    EXPECT_EQ(Form->StatusComplete->text().toStdString(), T("status_complete"));
-    EXPECT_EQ(Form->StatusZoom->text().toStdString(), ReplacePlaceholder(T("status_zoom"), "#zoom#", "200"));
+    EXPECT_EQ(Form->ViewControls().CompleteLabel()->text().toStdString(), T("status_complete"));
+    EXPECT_EQ(Form->ViewControls().ZoomLabel()->text().toStdString(), ReplacePlaceholder(T("status_zoom"), "#zoom#", "200"));
 }
 
 }  // namespace

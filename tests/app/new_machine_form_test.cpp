@@ -60,7 +60,7 @@ TEST_F(AppNewMachineDialog, CreateMakesTheMachineClosesAndUnchecks) {
     Form->ChbAlpNumbers->setChecked(true);
     Form->BtnCreate->click();
     ASSERT_TRUE(Control->HasMachine());
-    EXPECT_EQ(Control->Machine->Alphabet.ToText(), "0123456789");
+    EXPECT_EQ(Control->Document().Machine->Alphabet.ToText(), "0123456789");
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(Form->result(), QDialog::Accepted);
     for (auto* Box : Boxes()) EXPECT_FALSE(Box->isChecked());
@@ -70,7 +70,7 @@ TEST_F(AppNewMachineDialog, EnterCreates) {
     Form->ChbAlpBinary->setChecked(true);
     QTest::keyClick(Form->ChbAlpBinary, Qt::Key_Return);
     ASSERT_TRUE(Control->HasMachine());
-    EXPECT_EQ(Control->Machine->Alphabet.ToText(), "01");
+    EXPECT_EQ(Control->Document().Machine->Alphabet.ToText(), "01");
     EXPECT_FALSE(Form->isVisible());
 }
 
@@ -81,7 +81,7 @@ TEST_F(AppNewMachineDialog, DeclinedQuestionKeepsTheChoiceAndCancelClearsIt) {
     Form->BtnCreate->click();
     EXPECT_TRUE(Form->isVisible());
     EXPECT_TRUE(Form->ChbAlpLowerCaseLetters->isChecked());
-    EXPECT_EQ(Control->Machine->Alphabet.ToText(), "01");
+    EXPECT_EQ(Control->Document().Machine->Alphabet.ToText(), "01");
     Form->BtnCancel->click();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Form->ChbAlpLowerCaseLetters->isChecked());

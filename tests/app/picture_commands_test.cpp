@@ -168,9 +168,9 @@ TEST_F(AppPictureCommands, OpensAutomatonXml) {
         if (!Case.Opens) continue;
         // A deterministic file keeps its positions; subset states are spread
         // on the grid afresh.
-        if (!*Case.Box) EXPECT_EQ(Control->Machine->States[0]->X, 10);
-        EXPECT_TRUE(Control->Machine->States[0]->Accepts("abb"));
-        EXPECT_FALSE(Control->Machine->States[0]->Accepts("ba"));
+        if (!*Case.Box) EXPECT_EQ(Control->Document().Machine->States[0]->X, 10);
+        EXPECT_TRUE(Control->Document().Machine->States[0]->Accepts("abb"));
+        EXPECT_FALSE(Control->Document().Machine->States[0]->Accepts("ba"));
     }
     // The refusal names what was found.
     WriteAll(File("in.jff"), JffFile("", "turing"));
@@ -193,9 +193,9 @@ TEST_F(AppPictureCommands, SavesAutomatonXmlByTheName) {
         ASSERT_TRUE(Read.Machine) << Read.Error;
         // A machine lacking moves comes back completed by one refusing state.
         EXPECT_EQ(Read.Machine->States.size(),
-                  Control->Machine->States.size() + (Control->Machine->IsComplete() ? 0 : 1));
+                  Control->Document().Machine->States.size() + (Control->Document().Machine->IsComplete() ? 0 : 1));
         for (const char* Sentence : {"", "0", "1", "01", "10", "0111", "1110"})
-            EXPECT_EQ(Read.Machine->States[0]->Accepts(Sentence), Control->Machine->States[0]->Accepts(Sentence))
+            EXPECT_EQ(Read.Machine->States[0]->Accepts(Sentence), Control->Document().Machine->States[0]->Accepts(Sentence))
                 << Sentence;
     };
     Check();
@@ -245,8 +245,8 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     EXPECT_EQ(ReadAll(File("m.jff")), Written);
     EXPECT_FALSE(Control->Document().IsModified());
     ASSERT_TRUE(Control->Files().OpenMachineFile(File("m.mch")));
-    EXPECT_EQ(Control->Machine->States[1]->Kind, skAcceptAndEnd);
-    EXPECT_EQ(Control->Machine->FirstStateArrowAngle, 90);
+    EXPECT_EQ(Control->Document().Machine->States[1]->Kind, skAcceptAndEnd);
+    EXPECT_EQ(Control->Document().Machine->FirstStateArrowAngle, 90);
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ protected:
             ASSERT_TRUE(Control().Files().NewMachine(TSymbolSet::FromText("01")));
         }
         // The first free place on a grid wide enough apart.
-        const std::size_t Before = Control().Machine->States.size();
-        for (int Place = 0; Place < 100 && Control().Machine->States.size() == Before; ++Place)
-            Control().Editing().AddStateAt(Control().View().SurfaceX(-600 + 120 * (Place % 10)),
-                                 Control().View().SurfaceY(-600 + 120 * (Place / 10)));
-        ASSERT_GT(Control().Machine->States.size(), Before);
+        const std::size_t Before = Control().Document().Machine->States.size();
+        for (int Place = 0; Place < 100 && Control().Document().Machine->States.size() == Before; ++Place)
+            Control().Editing().AddStateAt(Control().ViewFeature().Mapping().SurfaceX(-600 + 120 * (Place % 10)),
+                                 Control().ViewFeature().Mapping().SurfaceY(-600 + 120 * (Place / 10)));
+        ASSERT_GT(Control().Document().Machine->States.size(), Before);
     }
     bool CopyAppears() {
         return Spin([this] {
@@ -81,7 +81,7 @@ protected:
     }
     std::string MachineBytes() {
         TMachineGuard Guard(MachineLock());
-        return SerializeMachine(*Control().Machine, &Control().Editing().Selection());
+        return SerializeMachine(*Control().Document().Machine, &Control().Editing().Selection());
     }
     TRecoveryCopy ReadCopy(const std::string& Path) {
         std::string Problem;

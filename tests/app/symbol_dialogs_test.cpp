@@ -12,11 +12,11 @@ protected:
         AddState(0, 0);
         AddState(-200, 0);
         AddState(200, 0);
-        ASSERT_EQ(Control->Machine->States.size(), 3u);
+        ASSERT_EQ(Control->Document().Machine->States.size(), 3u);
     }
-    TState* State(int Index) const { return Control->Machine->States[Index].get(); }
+    TState* State(int Index) const { return Control->Document().Machine->States[Index].get(); }
     const TTransition* TransitionBetween(int From, int To) const {
-        for (const auto* E : Control->Machine->Transitions)
+        for (const auto* E : Control->Document().Machine->Transitions)
             if (E->Source == State(From) && E->Target == State(To)) return E;
         return nullptr;
     }
@@ -104,7 +104,7 @@ TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_no_symbols_available_error"));
     EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
-    EXPECT_EQ(Control->Machine->Transitions.size(), 2u);
+    EXPECT_EQ(Control->Document().Machine->Transitions.size(), 2u);
     EXPECT_EQ(Control->Editing().Selection().State, nullptr);
     EXPECT_EQ(Control->Editing().StateHits(), 0);
 }
@@ -120,7 +120,7 @@ TEST_F(AppSymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsThe
     EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_exist_error"));
     EXPECT_EQ(Control->Editing().Selection().State, nullptr);
     EXPECT_EQ(Control->Editing().StateHits(), 0);
-    EXPECT_EQ(Control->Machine->Transitions.size(), 1u);
+    EXPECT_EQ(Control->Document().Machine->Transitions.size(), 1u);
 }
 
 TEST_F(AppSymbolDialogs, CancelChangesNothing) {
@@ -128,7 +128,7 @@ TEST_F(AppSymbolDialogs, CancelChangesNothing) {
     Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::nullopt};
     Join(0, 0, -200, 0);
-    EXPECT_TRUE(Control->Machine->Transitions.empty());
+    EXPECT_TRUE(Control->Document().Machine->Transitions.empty());
     EXPECT_EQ(Control->Editing().Selection().State, nullptr);
     EXPECT_EQ(Control->Editing().StateHits(), 0);
 
@@ -176,8 +176,8 @@ TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncom
     Join(0, 0, 200, 0);
     Join(-200, 0, -200, 0);
     Join(200, 0, 200, 0);
-    ASSERT_TRUE(Control->Machine->IsComplete());
-    EXPECT_FALSE(Control->IncompleteMessage->IsVisible());
+    ASSERT_TRUE(Control->Document().Machine->IsComplete());
+    EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
 
     Press(100, 0);
     ASSERT_TRUE(Control->Editing().IsTransitionSelected());
@@ -190,7 +190,7 @@ TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncom
         Prompt("edit_state_event_prompt", "01")};
     EXPECT_EQ(AskedTexts(), Expected);
     EXPECT_EQ(TransitionBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
-    EXPECT_TRUE(Control->IncompleteMessage->IsVisible());
+    EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
 TEST_F(AppSymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {

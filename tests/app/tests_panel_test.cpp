@@ -71,8 +71,8 @@ protected:
         WriteMachine(MachineFile);
     }
     void TearDown() override {
-        if (Form) Form->AppControl->StopAnimation();
-        Spin([this] { return !Form || !Form->AppControl->Anim.Running; });
+        if (Form) Form->AppControl->AnimationFeature().Stop();
+        Spin([this] { return !Form || !Form->AppControl->AnimationFeature().IsRunning(); });
         Form.reset();
     }
 
@@ -90,7 +90,7 @@ protected:
     }
 
     TApplicationControl& Control() { return *Form->AppControl; }
-    TMachine& Machine() { return *Form->AppControl->Machine; }
+    TMachine& Machine() { return *Form->AppControl->Document().Machine; }
     TTestsPanel& Panel() { return Dock->Panel; }
     std::string T(const std::string& Key) { return Control().GetText(Key); }
 
@@ -109,7 +109,7 @@ protected:
     }
     // The surface is drawn on the main thread when the render thread asks.
     void Redrawn() {
-        Control().Draw();
+        Control().ViewFeature().Draw();
         QCoreApplication::processEvents();
     }
     int GreyPixels() {
@@ -135,7 +135,7 @@ protected:
         Control().Editing().DeleteSelected();
     }
     std::string HintAt(int MX, int MY) {
-        return Panel().ToolTipAt(Control().ViewWidth / 2 + MX, Control().ViewHeight / 2 + MY);
+        return Panel().ToolTipAt(Control().ViewFeature().Width() / 2 + MX, Control().ViewFeature().Height() / 2 + MY);
     }
 
     QTemporaryDir ConfigDir, WorkDir;
@@ -226,9 +226,9 @@ TEST_F(TestsPanel, RunAllGivesEachRowAWordAndIconAndTheSummary) {
 TEST_F(TestsPanel, RunIsRefusedWhileAnimatingAndOnAnIncompleteMachine) {
     Start({MachineFile});
     Paste(Suite);
-    Control().Anim.Running = true;
+    Control().AnimationFeature().HoldForTest(true);
     EXPECT_FALSE(Panel().RunAll());
-    Control().Anim.Running = false;
+    Control().AnimationFeature().HoldForTest(false);
     EXPECT_EQ(Panel().Summary(), "");
     EXPECT_TRUE(Ui.Asked.empty());
 
@@ -249,12 +249,12 @@ TEST_F(TestsPanel, DoubleClickAnimatesTheRowsSentence) {
     // A double click is a click and a second press within the interval.
     QTest::mouseClick(Dock->Table->viewport(), Qt::LeftButton, Qt::NoModifier, Box.center());
     QTest::mouseDClick(Dock->Table->viewport(), Qt::LeftButton, Qt::NoModifier, Box.center());
-    ASSERT_TRUE(Control().Anim.Running);
-    EXPECT_EQ(Control().Anim.Sentence, "b");
-    EXPECT_EQ(Control().Anim.TestResult, TSentenceResult::Rejected);
+    ASSERT_TRUE(Control().AnimationFeature().IsRunning());
+    EXPECT_EQ(Control().AnimationFeature().Sentence(), "b");
+    EXPECT_EQ(Control().AnimationFeature().TestResult(), TSentenceResult::Rejected);
     // A second row waits for the first animation to end.
     EXPECT_FALSE(Panel().AnimateRow(0, [] {}));
-    ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }));
+    ASSERT_TRUE(Spin([this] { return !Control().AnimationFeature().IsRunning(); }));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_test_sentence_refused"));
 
@@ -278,24 +278,24 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     Dock->setFloating(true);
     Spin([this] { return Form->ApplicationImage->width() > 400; });
     Redrawn();
-    EXPECT_EQ(Control().Display.CoveredTransitions, nullptr);
+    EXPECT_EQ(Control().ViewFeature().Display().CoveredTransitions, nullptr);
     const int GreyBefore = GreyPixels();
     Dock->CoverageAction->trigger();
     Redrawn();
-    ASSERT_NE(Control().Display.CoveredTransitions, nullptr);
-    EXPECT_EQ(*Control().Display.CoveredStates, (std::vector<std::uint8_t>{1, 1, 0}));
+    ASSERT_NE(Control().ViewFeature().Display().CoveredTransitions, nullptr);
+    EXPECT_EQ(*Control().ViewFeature().Display().CoveredStates, (std::vector<std::uint8_t>{1, 1, 0}));
     EXPECT_GT(GreyPixels(), GreyBefore + 100);
 
     // Moving a state changes no run: the coverage stays.
     Machine().States[2]->SetPosition(150, 60);
     Redrawn();
-    EXPECT_NE(Control().Display.CoveredTransitions, nullptr);
+    EXPECT_NE(Control().ViewFeature().Display().CoveredTransitions, nullptr);
 
     // A state of another kind changes the runs: the coverage goes.
     Control().Editing().SelectState(2);
     Control().Editing().SetSelectedStateKind(skAccept);
     Redrawn();
-    EXPECT_EQ(Control().Display.CoveredTransitions, nullptr);
+    EXPECT_EQ(Control().ViewFeature().Display().CoveredTransitions, nullptr);
     EXPECT_FALSE(Dock->CoverageAction->isEnabled());
     EXPECT_TRUE(Panel().TransitionsTaken().empty());
 
@@ -305,7 +305,7 @@ TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {
     Panel().SetSentence(0, "aa");
     EXPECT_FALSE(Panel().HasCoverage());
     Redrawn();
-    EXPECT_EQ(Control().Display.CoveredTransitions, nullptr);
+    EXPECT_EQ(Control().ViewFeature().Display().CoveredTransitions, nullptr);
 }
 
 TEST_F(TestsPanel, UntakenTransitionsAreGreyInEveryLook) {
@@ -324,11 +324,11 @@ TEST_F(TestsPanel, UntakenTransitionsAreGreyInEveryLook) {
         for (int X = 30; X <= 108; ++X)
             for (int Y = -4; Y <= 4; ++Y)
                 if (X <= 52 || X >= 96)
-                    Pixels.push_back(Surface.pixel(Control().ViewWidth / 2 + X, Control().ViewHeight / 2 + Y));
+                    Pixels.push_back(Surface.pixel(Control().ViewFeature().Width() / 2 + X, Control().ViewFeature().Height() / 2 + Y));
         return Pixels;
     };
     for (int Look : {0, 1, 2}) {
-        Control().SetLook(Look);
+        Control().ViewFeature().SetLook(Look);
         const std::vector<QRgb> Plain = Line(false), Covered = Line(true);
         int Changed = 0, Grey = 0;
         for (std::size_t i = 0; i < Plain.size(); ++i)
@@ -363,7 +363,7 @@ TEST_F(TestsPanel, SuggestionsAndHintsNameWhatNoTestReaches) {
     std::string Hint;
     for (int Y = -120; Y <= 120 && Hint.empty(); Y += 2)
         for (int X = -200; X <= 200 && Hint.empty(); X += 2)
-            if (!Machine().StateAt(X, Y, Control().Display.PickRadius) && Machine().TransitionAt(X, Y) == Else)
+            if (!Machine().StateAt(X, Y, Control().ViewFeature().Display().PickRadius) && Machine().TransitionAt(X, Y) == Else)
                 Hint = HintAt(X, Y);
     EXPECT_EQ(Hint, "q2 \u2192 q0: " + T("tests_panel_tip_never_taken_end"));
     EXPECT_EQ(HintAt(150, 0), "q2: " + T("tests_panel_tip_state_not_visited"));
@@ -432,9 +432,9 @@ TEST_F(TestsPanel, TestsAndTraceFollowTheMachine) {
         ASSERT_TRUE(Panel().RunAll());
         Ui.Answers.clear();
         ASSERT_TRUE(Panel().AnimateRow(0, [] {}));
-        ASSERT_TRUE(Spin([this] { return !Control().Anim.Running; }));
-        Form->ShowAnimationVerdict();
-        ASSERT_NE(Form->TraceView->toPlainText().toStdString(), T("anim_trace_none"));
+        ASSERT_TRUE(Spin([this] { return !Control().AnimationFeature().IsRunning(); }));
+        Form->AnimationControls().ShowVerdict();
+        ASSERT_NE(Form->AnimationControls().TraceView()->toPlainText().toStdString(), T("anim_trace_none"));
         ASSERT_NE(Panel().Summary(), "");
     };
     const auto ExpectEmpty = [&](const char* After) {
@@ -442,8 +442,8 @@ TEST_F(TestsPanel, TestsAndTraceFollowTheMachine) {
         EXPECT_EQ(Panel().FileName(), "") << After;
         EXPECT_FALSE(Panel().IsModified()) << After;
         EXPECT_EQ(Panel().Summary(), "") << After;
-        EXPECT_EQ(Control().AnimationTraceText(), NoRun) << After;
-        EXPECT_EQ(Form->TraceView->toPlainText().toStdString(), NoRun) << After;
+        EXPECT_EQ(Control().AnimationFeature().TraceText(), NoRun) << After;
+        EXPECT_EQ(Form->AnimationControls().TraceView()->toPlainText().toStdString(), NoRun) << After;
     };
 
     RunAndTrace();
@@ -517,13 +517,13 @@ TEST_F(TestsPanel, TheGlanceRunsAsideAndNeverShowsAStaleResult) {
     Form->Command("languageGlance")->trigger();
     // Nothing is shown before the worker is done, and the window still edits.
     EXPECT_TRUE(Ui.Asked.empty());
-    EXPECT_TRUE(Panel().IsGlanceRunning());
+    EXPECT_TRUE(Panel().Glance().IsRunning());
     EXPECT_EQ(Ui.ProgressCaption, T("language_panel_progress"));
     DeleteTransition(1, 1);
     DeleteTransition(0, 1);
     Ui.Asked.clear();
     Form->Command("languageGlance")->trigger();  // one at a time: ignored meanwhile
-    ASSERT_TRUE(Spin([this] { return !Panel().IsGlanceRunning(); }));
+    ASSERT_TRUE(Spin([this] { return !Panel().Glance().IsRunning(); }));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_NE(Ui.Asked[0].Text.find(T("language_panel_finite") + " 1"), std::string::npos) << Ui.Asked[0].Text;
     EXPECT_EQ(Ui.ProgressEnded, Ui.ProgressShown);
@@ -532,7 +532,7 @@ TEST_F(TestsPanel, TheGlanceRunsAsideAndNeverShowsAStaleResult) {
     Form->Command("languageGlance")->trigger();
     ASSERT_TRUE(Control().Files().CloseMachine(true));
     Ui.Asked.clear();
-    ASSERT_TRUE(Spin([this] { return !Panel().IsGlanceRunning(); }));
+    ASSERT_TRUE(Spin([this] { return !Panel().Glance().IsRunning(); }));
     EXPECT_TRUE(Ui.Asked.empty());
 }
 

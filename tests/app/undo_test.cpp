@@ -24,15 +24,15 @@ protected:
     // The incomplete overlay is checked on the way: undo and redo keep it
     // by the states their step touches.
     std::string Snapshot() {
-        EXPECT_EQ(Control->IncompleteMessage->IsVisible(), !Control->Machine->IsComplete());
+        EXPECT_EQ(Control->ViewFeature().IncompleteMessage().IsVisible(), !Control->Document().Machine->IsComplete());
         Press(-5000, -5000);
         const std::string Name = Folder.path().toStdString() + "/m.mch";
         TRecordingReport Report;
-        EXPECT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
+        EXPECT_TRUE(Control->Document().Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
         std::ifstream In(Name, std::ios::binary);
         std::string Result(std::istreambuf_iterator<char>(In), {});
-        const auto& Transitions = Control->Machine->Transitions;
-        for (const auto& State : Control->Machine->States) {
+        const auto& Transitions = Control->Document().Machine->Transitions;
+        for (const auto& State : Control->Document().Machine->States) {
             Result += '|';
             for (const auto& Transition : State->Transitions)
                 Result += std::to_string(std::find(Transitions.begin(), Transitions.end(), Transition.get()) - Transitions.begin()) + ',';
@@ -44,8 +44,8 @@ protected:
         void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
     };
 
-    int StateCount() const { return static_cast<int>(Control->Machine->States.size()); }
-    TState& StateAt(int I) const { return *Control->Machine->States[static_cast<std::size_t>(I)]; }
+    int StateCount() const { return static_cast<int>(Control->Document().Machine->States.size()); }
+    TState& StateAt(int I) const { return *Control->Document().Machine->States[static_cast<std::size_t>(I)]; }
     void PressState(int I) { Press(StateAt(I).X, StateAt(I).Y); }
 
     // One random edit through the controller's entry points; it may be
@@ -74,10 +74,10 @@ protected:
             AddState(Coordinate(), Coordinate());
             break;
         case 2: {  // a drag over a few points, snapped or not
-            Control->SetSnapToGrid(Pick(2) == 0);
+            Control->ViewFeature().SetSnapToGrid(Pick(2) == 0);
             PressState(Pick(States));
             for (int Step = Pick(4); Step >= 0; --Step) Control->Editing().DragTo(SX(Coordinate() + 7), SY(Coordinate() - 3));
-            Control->SetSnapToGrid(false);
+            Control->ViewFeature().SetSnapToGrid(false);
             break;
         }
         case 3:
@@ -152,7 +152,7 @@ TEST_F(AppUndo, HundredsOfRandomEditsUndoToTheFirstBytesAndRedoToTheLast) {
         // A clean start that is not the empty machine.
         const std::string Name = Folder.path().toStdString() + "/start.mch";
         TRecordingReport Report;
-        ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
+        ASSERT_TRUE(Control->Document().Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
         ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
         ASSERT_FALSE(Control->Editing().History().CanUndo());
 
@@ -226,10 +226,10 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
         {"undo_delete_transition", [] {}, [&] { DeleteTransition(0, 1); }},
         {"undo_move_state", [] {},
          [&] {
-             Control->SetSnapToGrid(true);
+             Control->ViewFeature().SetSnapToGrid(true);
              Press(100, 0);
              for (int X = 110; X <= 300; X += 15) Control->Editing().DragTo(SX(X), SY(X / 3));
-             Control->SetSnapToGrid(false);
+             Control->ViewFeature().SetSnapToGrid(false);
          }},
         {"undo_move_state", [] {}, [&] { Control->Editing().MoveStateTo(1, 150, 40); Control->Editing().MoveStateTo(1, 160, 40); }},
         {"undo_state_kind", [] {}, [&] { Press(100, 0); Control->Editing().SetSelectedStateKind(skFailAndEnd); }},
@@ -259,7 +259,7 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
              Control->Editing().SetSelectedStateKind(skAccept);
              DeleteTransition(0, 1);
              Control->Editing().AddTransition(0, 2, "1");
-             ASSERT_TRUE(Control->Machine->IsComplete());
+             ASSERT_TRUE(Control->Document().Machine->IsComplete());
          },
          [&] {
              Control->Tools().MinimiseMachine();
@@ -347,13 +347,13 @@ TEST_F(AppUndo, RefusedWhileAnAnimationRuns) {
     AddState(0, 0);
     AddState(200, 0);
     Control->Editing().History().Undo();
-    Control->Anim.Running = true;
+    Control->AnimationFeature().HoldForTest(true);
     EXPECT_FALSE(Control->Editing().History().CanUndo());
     EXPECT_FALSE(Control->Editing().History().CanRedo());
     Control->Editing().History().Undo();
     Control->Editing().History().Redo();
     EXPECT_EQ(StateCount(), 1);
-    Control->Anim.Running = false;
+    Control->AnimationFeature().HoldForTest(false);
     Control->Editing().History().Redo();
     EXPECT_EQ(StateCount(), 2);
 }
@@ -382,7 +382,7 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
     for (int I = 0; I < N; ++I) AddState(200 * (I % 3), 200 * (I / 3));
     for (int From = 0; From < N; ++From)
         for (int To = 0; To < N; ++To) Control->Editing().AddTransition(From, To, std::string(1, char('a' + To)));
-    ASSERT_EQ(Control->Machine->Transitions.size(), std::size_t(N * N));
+    ASSERT_EQ(Control->Document().Machine->Transitions.size(), std::size_t(N * N));
     std::mt19937 Random(5);
     for (int I = 0; I < 12; ++I) {
         const int S = std::uniform_int_distribution<int>(0, N - 1)(Random);
@@ -393,7 +393,7 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
     const std::string Name = Folder.path().toStdString() + "/base.mch";
     TRecordingReport Report;
     Press(-5000, -5000);
-    ASSERT_TRUE(Control->Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
+    ASSERT_TRUE(Control->Document().Machine->SaveToFile(Name, Report, &Control->Editing().Selection()));
     for (int Victim = 0; Victim < StateCount(); ++Victim) {
         ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
         TMachineFileLoad Copy = LoadMachineFile(Name, nullptr, Report);
@@ -403,11 +403,11 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
         Control->Editing().DeleteSelected();
         TSelection CopySelection;
         CopySelection.PickAt(*Copy.Machine, Copy.Machine->States[Victim]->X, Copy.Machine->States[Victim]->Y,
-                             Control->Display.PickRadius);
+                             Control->ViewFeature().Display().PickRadius);
         Copy.Machine->DeleteState(CopySelection.State);
-        std::swap(Control->Machine, Copy.Machine);
+        std::swap(Control->Document().Machine, Copy.Machine);
         const std::string ByModel = Snapshot();
-        std::swap(Control->Machine, Copy.Machine);
+        std::swap(Control->Document().Machine, Copy.Machine);
         EXPECT_EQ(Snapshot(), ByModel) << "state " << Victim;
     }
 }

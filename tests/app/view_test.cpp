@@ -54,11 +54,11 @@ TEST_F(ZoomControl, ZoomingAboutThePointerKeepsItsModelPointUnderIt) {
     const int AX = 123, AY = 457;
     for (double Zoom : ZoomSteps) {
         for (double From : {1.0, 0.25, 4.0}) {
-            Control->Zoom.store(From);
-            Control->SetView(Width, Height, 31, -17);
-            const TViewMapping Before = Control->View();
-            Control->SetZoom(Zoom, AX, AY);
-            const TViewMapping After = Control->View();
+            Control->ViewFeature().SetZoom(From, 0, 0);
+            Control->ViewFeature().SetView(Width, Height, 31, -17);
+            const TViewMapping Before = Control->ViewFeature().Mapping();
+            Control->ViewFeature().SetZoom(Zoom, AX, AY);
+            const TViewMapping After = Control->ViewFeature().Mapping();
             EXPECT_DOUBLE_EQ(After.Scale(), Zoom);
             // Within a pixel's worth of model units at the coarser zoom.
             const double Slack = 1.0 / std::min(From, Zoom) + 1;
@@ -72,8 +72,8 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(100, 60);
     AddState(-200, 0);
-    Control->SetZoom(3.0, Width / 2, Height / 2);
-    const TViewMapping View = Control->View();
+    Control->ViewFeature().SetZoom(3.0, Width / 2, Height / 2);
+    const TViewMapping View = Control->ViewFeature().Mapping();
     const int X = View.SurfaceX(100), Y = View.SurfaceY(60);
     const struct {
         int DX;
@@ -81,31 +81,31 @@ TEST_F(ZoomControl, AClickAtThreeHundredPercentSelectsTheStateUnderIt) {
     } Clicks[] = {{0, true}, {30, true}, {-40, true}, {60, false}, {-90, false}};
     for (const auto& C : Clicks) {
         Control->Editing().SelectAt(X + C.DX, Y);
-        ASSERT_EQ(Control->Machine->States.size(), 2u);
-        EXPECT_EQ(Control->Editing().Selection().Has(Control->Machine->States[0].get()), C.Hit) << C.DX;
+        ASSERT_EQ(Control->Document().Machine->States.size(), 2u);
+        EXPECT_EQ(Control->Editing().Selection().Has(Control->Document().Machine->States[0].get()), C.Hit) << C.DX;
     }
     // A new state lands where the click is, in model units.
     Control->Editing().AddStateAt(View.SurfaceX(400), View.SurfaceY(-300));
-    ASSERT_EQ(Control->Machine->States.size(), 3u);
-    EXPECT_NEAR(Control->Machine->States[2]->X, 400, 1);
-    EXPECT_NEAR(Control->Machine->States[2]->Y, -300, 1);
+    ASSERT_EQ(Control->Document().Machine->States.size(), 3u);
+    EXPECT_NEAR(Control->Document().Machine->States[2]->X, 400, 1);
+    EXPECT_NEAR(Control->Document().Machine->States[2]->Y, -300, 1);
 }
 
 TEST_F(ZoomControl, FitShowsEveryStateAndEnlargesASmallMachineUpToTwice) {
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
     AddState(0, 0);
     AddState(60, 40);
-    Control->Zoom.store(3.0);
-    Control->FitMachine();
-    EXPECT_DOUBLE_EQ(Control->GetZoom(), 2.0);
+    Control->ViewFeature().SetZoom(3.0, 0, 0);
+    Control->ViewFeature().FitMachine();
+    EXPECT_DOUBLE_EQ(Control->ViewFeature().Zoom(), 2.0);
 
     // Far apart: every state on the surface, with room around it.
-    Control->SetView(Width, Height, 0, 0);
+    Control->ViewFeature().SetView(Width, Height, 0, 0);
     for (auto [X, Y] : {std::pair{-1000, 600}, std::pair{1500, -500}, std::pair{300, 900}}) AddState(X, Y);
-    Control->FitMachine();
-    EXPECT_LT(Control->GetZoom(), 1.0);
-    const TViewMapping View = Control->View();
-    for (const auto& State : Control->Machine->States) {
+    Control->ViewFeature().FitMachine();
+    EXPECT_LT(Control->ViewFeature().Zoom(), 1.0);
+    const TViewMapping View = Control->ViewFeature().Mapping();
+    for (const auto& State : Control->Document().Machine->States) {
         EXPECT_GE(View.SurfaceX(State->X), 10);
         EXPECT_LT(View.SurfaceX(State->X), Width - 10);
         EXPECT_GE(View.SurfaceY(State->Y), 10);
@@ -125,24 +125,23 @@ TEST_F(ZoomControl, OpenShowsTheMachineInTheView) {
     for (const auto& Case : Cases) {
         Ui.Answers = {TModalResult::Yes};
         ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
-        for (auto [X, Y] : Case.Places) Control->Machine->States.push_back(std::make_unique<TState>(X, Y, nullptr));
+        for (auto [X, Y] : Case.Places) Control->Document().Machine->States.push_back(std::make_unique<TState>(X, Y, nullptr));
         std::filesystem::remove(Name);
         TFileDialog Dialog;
         Ui.Files = {Name};
         ASSERT_TRUE(Control->Files().SaveMachineAs(Dialog));
-        Control->Zoom.store(3.0);
-        Control->OffsetX.store(0);
-        Control->OffsetY.store(0);
+        Control->ViewFeature().SetZoom(3.0, 0, 0);
+        Control->ViewFeature().SetView(Width, Height, 0, 0);
         ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
-        const TViewMapping View = Control->View();
+        const TViewMapping View = Control->ViewFeature().Mapping();
         if (Case.Fits) {
-            EXPECT_DOUBLE_EQ(Control->GetZoom(), 1.0);
+            EXPECT_DOUBLE_EQ(Control->ViewFeature().Zoom(), 1.0);
             EXPECT_NEAR(View.SurfaceX(3050), Width / 2, 1);
             EXPECT_NEAR(View.SurfaceY(3025), Height / 2, 1);
         } else {
-            EXPECT_LT(Control->GetZoom(), 1.0);
+            EXPECT_LT(Control->ViewFeature().Zoom(), 1.0);
         }
-        for (const auto& State : Control->Machine->States) {
+        for (const auto& State : Control->Document().Machine->States) {
             EXPECT_GE(View.SurfaceX(State->X), 10);
             EXPECT_LT(View.SurfaceX(State->X), Width - 10);
             EXPECT_GE(View.SurfaceY(State->Y), 10);
@@ -158,16 +157,16 @@ namespace {
 class LabelControl : public TControlFixture {};
 
 TEST_F(LabelControl, CompactLabelsAreOnAtFirstAndTheChoiceIsRemembered) {
-    EXPECT_TRUE(Control->CompactLabels);
+    EXPECT_TRUE(Control->ViewFeature().CompactLabels());
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_TRUE(Control->Display.CompactLabels);
-    Control->SetCompactLabels(false);
-    EXPECT_FALSE(Control->Display.CompactLabels);
+    EXPECT_TRUE(Control->ViewFeature().Display().CompactLabels);
+    Control->ViewFeature().SetCompactLabels(false);
+    EXPECT_FALSE(Control->ViewFeature().Display().CompactLabels);
     // A new controller reads the choice back, and gives it to new machines.
     Control = std::make_unique<TApplicationControl>(&Surface, RuntimePath(), &Ui);
-    EXPECT_FALSE(Control->CompactLabels);
+    EXPECT_FALSE(Control->ViewFeature().CompactLabels());
     ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
-    EXPECT_FALSE(Control->Display.CompactLabels);
+    EXPECT_FALSE(Control->ViewFeature().Display().CompactLabels);
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
-// The Tests panel's language at a glance: the first sentences accepted and
-// rejected and the size of the language, worked out on a worker thread from
-// a snapshot of the machine's runs, so a large machine never stalls the
-// window nor holds the machine lock while the words are found.
+#include "app/language_glance.h"
+
 #include <new>
 
 #include <QObject>
 #include <QThread>
 
-#include "app/appcontrol.h"
-#include "app/tests_panel.h"
+#include "app/document.h"
+#include "app/machine_shape.h"
+#include "app/user_interface.h"
 #include "model/machine.h"
 #include "model/run_table.h"
 
-struct TTestsPanel::TGlanceWorker {
+struct TLanguageGlanceFeature::TWorker {
     // Told, on the window's thread, that the worker is done.
     QObject* Context = new QObject;
     std::unique_ptr<QThread> Thread;
@@ -22,24 +21,39 @@ struct TTestsPanel::TGlanceWorker {
     TLanguageGlance Result;
     bool OutOfMemory = false;
 
-    TGlanceWorker() = default;
-    TGlanceWorker(const TGlanceWorker&) = delete;
-    TGlanceWorker& operator=(const TGlanceWorker&) = delete;
-    ~TGlanceWorker() {
+    TWorker() = default;
+    TWorker(const TWorker&) = delete;
+    TWorker& operator=(const TWorker&) = delete;
+    ~TWorker() {
         if (Thread) Thread->wait();
         // Its queued notice goes with it.
         delete Context;
     }
 };
 
-TTestsPanel::TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface)
-    : Control(Control), UserInterface(UserInterface) {}
+TLanguageGlanceFeature::TLanguageGlanceFeature(TFeatureContext Context) : Context(std::move(Context)) {}
 
-TTestsPanel::~TTestsPanel() {
+TLanguageGlanceFeature::~TLanguageGlanceFeature() {
     Detach();
 }
 
-TLanguageGlance TTestsPanel::GlanceOf(const TRunTable& Table, std::size_t Count) {
+void TLanguageGlanceFeature::Detach() {
+    Detached = true;
+    // Waits for the worker: what it holds is its own snapshot.
+    if (Worker) Context.UserInterface.EndProgress();
+    Worker.reset();
+}
+
+std::string TLanguageGlanceFeature::Text(const std::string& Key) const {
+    return Detached ? std::string() : Context.Text(Key);
+}
+
+void TLanguageGlanceFeature::ShowError(const std::string& TextKey) {
+    Context.UserInterface.ShowMessage(Text("language_panel_caption"), Text(TextKey), TMessageType::Error, mbOK,
+                                      TModalResult::OK);
+}
+
+TLanguageGlance TLanguageGlanceFeature::Of(const TRunTable& Table, std::size_t Count) {
     TLanguageGlance Result;
     for (const bool Accepted : {true, false}) {
         std::vector<std::string>& Into = Accepted ? Result.Accepted : Result.Refused;
@@ -52,13 +66,13 @@ TLanguageGlance TTestsPanel::GlanceOf(const TRunTable& Table, std::size_t Count)
     return Result;
 }
 
-std::string TTestsPanel::GlanceText(const TLanguageGlance& Seen) const {
+std::string TLanguageGlanceFeature::TextOf(const TLanguageGlance& Seen) const {
     const auto List = [this](const std::vector<std::string>& Sentences) {
         if (Sentences.empty()) return Text("language_panel_none");
         std::string Line;
         for (const std::string& Sentence : Sentences) {
             if (!Line.empty()) Line += ", ";
-            Line += SentenceShown(Sentence);
+            Line += Sentence.empty() ? Text("tests_panel_empty_sentence") : Sentence;
         }
         return Line;
     };
@@ -77,73 +91,69 @@ std::string TTestsPanel::GlanceText(const TLanguageGlance& Seen) const {
     return Result;
 }
 
-void TTestsPanel::ShowGlance() {
-    if (Detached || IsGlanceRunning()) return;
-    if (!Control.Machine) {
-        ShowError("language_panel_caption", "machine_determine_sentence_error_no_machine");
+void TLanguageGlanceFeature::Show() {
+    if (Detached || IsRunning()) return;
+    const TMachine* Machine = Context.Document.Machine.get();
+    if (!Machine) {
+        ShowError("machine_determine_sentence_error_no_machine");
         return;
     }
-    auto Worker = std::make_unique<TGlanceWorker>();
+    auto Started = std::make_unique<TWorker>();
     std::shared_ptr<const TRunTable> Table;
     try {
         // The snapshot is the one step under the lock: linear in the machine.
         TMachineGuard Guard(MachineLock());
-        Table = std::make_shared<const TRunTable>(*Control.Machine, false);
-        Worker->Machine = Control.Machine.get();
-        Worker->Shape = MachineShape(*Control.Machine);
+        Table = std::make_shared<const TRunTable>(*Machine, false);
+        Started->Machine = Machine;
+        Started->Shape = MachineShape(*Machine);
     } catch (const std::bad_alloc&) {
-        ShowError("language_panel_caption", "language_panel_no_memory");
+        ShowError("language_panel_no_memory");
         return;
     }
-    TGlanceWorker* Job = Worker.get();
+    TWorker* Job = Started.get();
     Job->Thread.reset(QThread::create([Job, Table] {
         try {
-            Job->Result = GlanceOf(*Table);
+            Job->Result = Of(*Table);
         } catch (const std::bad_alloc&) {
             Job->Result = {};
             Job->OutOfMemory = true;
         }
     }));
-    QObject::connect(Job->Thread.get(), &QThread::finished, Job->Context, [this] { GlanceDone(); },
+    QObject::connect(Job->Thread.get(), &QThread::finished, Job->Context, [this] { Done(); },
                      Qt::QueuedConnection);
-    GlanceWorker = std::move(Worker);
-    UserInterface.ShowProgress(Text("language_panel_progress"), 0, 0);
+    Worker = std::move(Started);
+    Context.UserInterface.ShowProgress(Text("language_panel_progress"), 0, 0);
     Job->Thread->start();
 }
 
-bool TTestsPanel::IsGlanceRunning() const {
-    return GlanceWorker != nullptr;
+bool TLanguageGlanceFeature::IsRunning() const {
+    return Worker != nullptr;
 }
 
-void TTestsPanel::GlanceDone() {
-    std::unique_ptr<TGlanceWorker> Done = std::move(GlanceWorker);
+void TLanguageGlanceFeature::Done() {
+    std::unique_ptr<TWorker> Done = std::move(Worker);
     if (!Done) return;
     Done->Thread->wait();
     // This very call runs on the notice's receiver.
     Done->Context->deleteLater();
     Done->Context = nullptr;
-    UserInterface.EndProgress();
+    Context.UserInterface.EndProgress();
     // A machine closed meanwhile leaves nothing to tell.
-    if (Detached || !Control.Machine) return;
+    const TMachine* Machine = Context.Document.Machine.get();
+    if (Detached || !Machine) return;
     bool Stale;
     {
         TMachineGuard Guard(MachineLock());
-        Stale = Control.Machine.get() != Done->Machine || MachineShape(*Control.Machine) != Done->Shape;
+        Stale = Machine != Done->Machine || MachineShape(*Machine) != Done->Shape;
     }
     if (Stale) {
-        ShowGlance();
+        Show();
         return;
     }
     if (Done->OutOfMemory) {
-        ShowError("language_panel_caption", "language_panel_no_memory");
+        ShowError("language_panel_no_memory");
         return;
     }
-    UserInterface.ShowMessage(Text("language_panel_caption"), GlanceText(Done->Result), TMessageType::Information,
-                              mbOK, TModalResult::OK);
-}
-
-void TTestsPanel::StopGlance() {
-    // Waits for the worker: what it holds is its own snapshot.
-    if (GlanceWorker) UserInterface.EndProgress();
-    GlanceWorker.reset();
+    Context.UserInterface.ShowMessage(Text("language_panel_caption"), TextOf(Done->Result), TMessageType::Information,
+                                      mbOK, TModalResult::OK);
 }
