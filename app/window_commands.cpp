@@ -12,6 +12,7 @@
 #include "app/conversion_actions.h"
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
+#include "app/keyboard_editing.h"
 #include "app/main_window.h"
 #include "app/window_tables.h"
 #include "app/new_machine_form.h"
@@ -273,6 +274,7 @@ void TApplicationForm::MountCommands() {
     EditCtl = std::make_unique<TEditControls>(*this, *Commands, PopupMenu,
                                               [this] { setWindowTitle(QString::fromStdString(FileCtl->Caption())); });
     FileCtl = std::make_unique<TFileControls>(*this, [this](bool Opened) { ShowOpenedMachine(Opened); });
+    KeyboardCtl = std::make_unique<TKeyboardEditing>(*this, *Commands, *EditCtl);
     Animations = std::make_unique<TAnimationControls>(*this, *Commands, *UserInterface, [this] { Views->SyncView(); });
     Views = std::make_unique<TViewControls>(*this, *Commands, [this] { Animations->RestyleVerdictBar(); });
     for (auto* Table : {&TWindowTables::Files, &TWindowTables::Export, &TWindowTables::Settings,
