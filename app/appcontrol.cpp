@@ -147,10 +147,6 @@ void TApplicationControl::RestoreWindowPlacement(TWindowPlacementTarget& Form) {
     if (Top != 0 || Left != 0 || Width != 0 || Height != 0) Form.SetNormal(Left, Top, Width, Height);
 }
 
-int TApplicationControl::CountSymbols(const TSymbolSet& Symbols) {
-    return Symbols.Count();
-}
-
 void TApplicationControl::MachineClosed() {
     Viewer->ShowNoMachine(true);
     Viewer->ShowIncomplete(false);

@@ -79,7 +79,6 @@ public:
     bool HasMachine() const;
     bool CanCloseApplication(const TWindowPlacementTarget& Form);
     void RestoreWindowPlacement(TWindowPlacementTarget& Form);
-    static int CountSymbols(const TSymbolSet& Symbols);
     // What the controller holds for the rest of the program: the settings
     // store, the render thread, the graphic library (none before
     // LoadGraphics), the user-interface seam and the program's directory.

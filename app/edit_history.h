@@ -40,7 +40,6 @@ public:
     void BreakMoveChain() { ++Chain; }
 
 private:
-    bool Editable() const;
     void Step(bool Back);
     void CountIncompleteStates();
     TFeatureContext Context;

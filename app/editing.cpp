@@ -29,21 +29,9 @@ TTransition* TransitionOf(const TMachine& Machine, int StateIndex, int Transitio
 TEditingFeature::TEditingFeature(TFeatureContext Context, TEditingSeam Seam)
     : Context(Context),
       Seam(std::move(Seam)),
-      Steps(Context, [this] { ForgetSelection(); }, [this](bool Incomplete) { this->Seam.ShowIncomplete(Incomplete); }) {}
-
-bool TEditingFeature::Editable() const {
-    return Context.Document.Machine && !Context.Busy();
-}
-
-void TEditingFeature::ShowError(const std::string& CaptionKey, const std::string& TextKey) {
-    Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey), TMessageType::Error, mbOK,
-                                      TModalResult::OK);
-}
-
-TModalResult TEditingFeature::AskYesNo(const std::string& CaptionKey, const std::string& TextKey) {
-    return Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey),
-                                             TMessageType::Confirmation, mbYes | mbNo, TModalResult::None);
-}
+      Steps(
+          Context, [this] { ForgetSelection(); },
+          [this](bool Incomplete) { this->Seam.ShowIncomplete(Incomplete); }) {}
 
 void TEditingFeature::ModelPoint(int X, int Y, int& MX, int& MY, bool Snap) const {
     const TViewMapping Mapping = Seam.View();
@@ -56,7 +44,7 @@ void TEditingFeature::ModelPoint(int X, int Y, int& MX, int& MY, bool Snap) cons
 }
 
 void TEditingFeature::AddStateAt(int X, int Y) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TMachine& Machine = *Context.Document.Machine;
     int MX = 0, MY = 0;
     ModelPoint(X, Y, MX, MY, true);
@@ -65,7 +53,7 @@ void TEditingFeature::AddStateAt(int X, int Y) {
 }
 
 void TEditingFeature::SelectAt(int X, int Y) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     int MX = 0, MY = 0;
     ModelPoint(X, Y, MX, MY, false);
     // Two state hits in a row let the new-transition tool join them; a hit
@@ -80,7 +68,7 @@ void TEditingFeature::SelectAt(int X, int Y) {
 }
 
 void TEditingFeature::DragTo(int X, int Y) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TState* State = Selected.State;
     if (!State) return;
     TMachine& Machine = *Context.Document.Machine;
@@ -91,11 +79,11 @@ void TEditingFeature::DragTo(int X, int Y) {
 }
 
 void TEditingFeature::DeleteSelected() {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     const bool StateSelected = Selected.State != nullptr;
     if (!StateSelected && !Selected.Transition) return;
     const TModalResult Answer =
-        AskYesNo("delete_object_caption", StateSelected ? "delete_state_prompt" : "delete_event_prompt");
+        Context.AskYesNo("delete_object_caption", StateSelected ? "delete_state_prompt" : "delete_event_prompt");
     if (Answer == TModalResult::No) return;
     TTransition* Transition = Selected.Transition;
     TState* State = Selected.State;
@@ -112,43 +100,44 @@ void TEditingFeature::CopySymbolsToClipboard() {
 }
 
 bool TEditingFeature::IsStateSelected() const {
-    return Editable() && Selected.State;
+    return Context.Editable() && Selected.State;
 }
 
 bool TEditingFeature::IsFirstStateSelected() const {
-    return Editable() && Context.Document.Machine->IsFirstState(Selected.State);
+    return Context.Editable() && Context.Document.Machine->IsFirstState(Selected.State);
 }
 
 bool TEditingFeature::IsTransitionSelected() const {
-    return Editable() && Selected.Transition;
+    return Context.Editable() && Selected.Transition;
 }
 
 bool TEditingFeature::IsLoopSelected() const {
-    return Editable() && Selected.Transition && Selected.Transition->IsLoop();
+    return Context.Editable() && Selected.Transition && Selected.Transition->IsLoop();
 }
 
 bool TEditingFeature::IsElseTransitionSelected() const {
-    return Editable() && Selected.Transition && Selected.Transition->Kind == ekElse;
+    return Context.Editable() && Selected.Transition && Selected.Transition->Kind == ekElse;
 }
 
 bool TEditingFeature::GetSelectedLabelVisible() const {
-    return Editable() && Selected.Transition && Selected.Transition->ShowLabel;
+    return Context.Editable() && Selected.Transition && Selected.Transition->ShowLabel;
 }
 
 void TEditingFeature::SetSelectedStateKind(TStateKind Kind) {
-    if (!Editable() || !Selected.State || Selected.State->Kind == Kind) return;
-    Steps.Push(new TStateKindCommand(*Context.Document.Machine, "undo_state_kind", Selected.State, &TState::Kind, Kind));
+    if (!Context.Editable() || !Selected.State || Selected.State->Kind == Kind) return;
+    Steps.Push(
+        new TStateKindCommand(*Context.Document.Machine, "undo_state_kind", Selected.State, &TState::Kind, Kind));
 }
 
 void TEditingFeature::MakeSelectedStateFirst() {
-    if (!Editable() || !Selected.State) return;
+    if (!Context.Editable() || !Selected.State) return;
     TMachine& Machine = *Context.Document.Machine;
     const int Index = Machine.IndexOfState(Selected.State);
     if (Index > 0) Steps.Push(new TMakeFirstCommand(Machine, Index));
 }
 
 void TEditingFeature::SetFirstStateArrowAngle(int Angle) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TMachine& Machine = *Context.Document.Machine;
     if (Machine.FirstStateArrowAngle == Angle) return;
     Steps.Push(new TFirstArrowCommand(Machine, "undo_first_arrow", &Machine, &TMachine::FirstStateArrowAngle,
@@ -156,7 +145,7 @@ void TEditingFeature::SetFirstStateArrowAngle(int Angle) {
 }
 
 void TEditingFeature::SetSelectedTransitionRotation(int Angle) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TTransition* Transition = Selected.Transition;
     // Only a loop keeps the angle it is given; a line's follows its ends.
     if (!Transition || !Transition->IsLoop() || Transition->Angle == Angle) return;
@@ -165,7 +154,7 @@ void TEditingFeature::SetSelectedTransitionRotation(int Angle) {
 }
 
 void TEditingFeature::SetSelectedTransitionRadius(int Radius) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TTransition* Transition = Selected.Transition;
     if (!Transition || !Transition->IsLoop() || Transition->Radius == Radius) return;
     Steps.Push(new TLoopRadiusCommand(*Context.Document.Machine, "undo_loop_radius", Transition, &TTransition::Radius,
@@ -173,7 +162,7 @@ void TEditingFeature::SetSelectedTransitionRadius(int Radius) {
 }
 
 void TEditingFeature::SetSelectedLabelVisible(bool Value) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TTransition* Transition = Selected.Transition;
     if (!Transition || Transition->ShowLabel == Value) return;
     Steps.Push(new TLabelCommand(*Context.Document.Machine, Value ? "undo_show_label" : "undo_hide_label", Transition,
@@ -182,19 +171,19 @@ void TEditingFeature::SetSelectedLabelVisible(bool Value) {
 
 void TEditingFeature::GetTransitionAvailableSymbols(TSymbolSet& Symbols) const {
     Symbols.Clear();
-    if (Editable() && Selected.Transition && Selected.Transition->Source)
+    if (Context.Editable() && Selected.Transition && Selected.Transition->Source)
         Symbols = Context.Document.Machine->FreeSymbols(Selected.Transition->Source, Selected.Transition);
 }
 
 void TEditingFeature::GetTransitionSymbolsText(std::string& Text) const {
     Text.clear();
-    if (Editable() && Selected.Transition) Text = Selected.Transition->Symbols.ToText();
+    if (Context.Editable() && Selected.Transition) Text = Selected.Transition->Symbols.ToText();
 }
 
 // ---------------------------------------------------------------- by index
 
 void TEditingFeature::MoveStateTo(int StateIndex, int X, int Y) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TMachine& Machine = *Context.Document.Machine;
     TState* State = StateOf(Machine, StateIndex);
     if (!State || (State->X == X && State->Y == Y) || Machine.PositionCollides(X, Y, State)) return;
@@ -202,7 +191,7 @@ void TEditingFeature::MoveStateTo(int StateIndex, int X, int Y) {
 }
 
 void TEditingFeature::SelectState(int Index) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TState* State = StateOf(*Context.Document.Machine, Index);
     if (!State) return;
     // As a click on it: a second state in a row lets a new transition join them.
@@ -212,7 +201,7 @@ void TEditingFeature::SelectState(int Index) {
 }
 
 void TEditingFeature::SelectTransition(int StateIndex, int TransitionIndex) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TTransition* Transition = TransitionOf(*Context.Document.Machine, StateIndex, TransitionIndex);
     if (!Transition) return;
     Selected.SelectTransition(Transition);
@@ -238,10 +227,10 @@ void TEditingFeature::ForgetGoneMachine() {
     StateHitCount = 0;
 }
 
-int TEditingFeature::ParseAngle(const std::string& Text) {
+int ParseAngle(const std::string& Text) {
     return ParseInteger(Text) % 360;
 }
 
-int TEditingFeature::ParseRadius(const std::string& Text) {
+int ParseRadius(const std::string& Text) {
     return std::clamp(ParseInteger(Text), 30, 150);
 }

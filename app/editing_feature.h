@@ -91,16 +91,7 @@ public:
     // The machine is going: its objects are not touched.
     void ForgetGoneMachine();
 
-    // Numbers typed into the window's input boxes: text that is not a whole
-    // number reads as 0; angles keep the sign of the typed value modulo 360;
-    // a loop's radius is kept within 30..150.
-    static int ParseAngle(const std::string& Text);
-    static int ParseRadius(const std::string& Text);
-
 private:
-    bool Editable() const;
-    TModalResult AskYesNo(const std::string& CaptionKey, const std::string& TextKey);
-    void ShowError(const std::string& CaptionKey, const std::string& TextKey);
     bool AskSymbols(const std::string& CaptionKey, const std::string& PromptKey, const TSymbolSet& Symbols,
                     std::string& Value);
     // A surface point in model coordinates, on the grid when it snaps.
@@ -114,3 +105,9 @@ private:
     TEditHistory Steps;
     std::int32_t StateHitCount = 0;
 };
+
+// Numbers typed into the window's input boxes: text that is not a whole
+// number reads as 0; angles keep the sign of the typed value modulo 360; a
+// loop's radius is kept within 30..150.
+int ParseAngle(const std::string& Text);
+int ParseRadius(const std::string& Text);

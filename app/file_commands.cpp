@@ -40,21 +40,10 @@ TFileFeature::TFileFeature(TFeatureContext Context, TEditHistory& History, TAppR
 
 TFileFeature::~TFileFeature() = default;
 
-void TFileFeature::ShowError(const std::string& CaptionKey, const std::string& TextKey) {
-    Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey), TMessageType::Error, mbOK,
-                                      TModalResult::OK);
-}
-
-TModalResult TFileFeature::AskYesNo(const std::string& CaptionKey, const std::string& TextKey,
-                                    TModalResult DefaultButton) {
-    return Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey),
-                                             TMessageType::Confirmation, mbYes | mbNo, DefaultButton);
-}
-
 bool TFileFeature::NewMachine(const TSymbolSet& Alphabet) {
     if (Context.Busy()) return false;
     if (Alphabet.IsEmpty()) {
-        ShowError("newmachine_error_caption", "newmachine_error_message");
+        Context.ShowError("newmachine_error_caption", "newmachine_error_message");
         return false;
     }
     // A machine without states is never complete: its overlay shows at once.
@@ -64,7 +53,7 @@ bool TFileFeature::NewMachine(const TSymbolSet& Alphabet) {
 bool TFileFeature::OpenUntitled(std::unique_ptr<TMachine> Made, bool Fit) {
     TDocument& Doc = Context.Document;
     if (Doc.Machine) {
-        if (AskYesNo("newmachine_query_caption", "newmachine_query_question", TModalResult::Yes) !=
+        if (Context.AskYesNo("newmachine_query_caption", "newmachine_query_question", TModalResult::Yes) !=
             TModalResult::Yes)
             return false;
         if (!CloseMachine(false)) return false;
@@ -143,7 +132,7 @@ bool TFileFeature::SaveMachineAs(TFileDialog& Dialog) {
         Name = Dialog.FileName;
         std::error_code Error;
         if (!std::filesystem::exists(Name, Error) ||
-            AskYesNo("files_save_dialog_title", "files_replace_file_prompt") == TModalResult::Yes)
+            Context.AskYesNo("files_save_dialog_title", "files_replace_file_prompt") == TModalResult::Yes)
             break;
     }
     if (!SaveMachineTo(Name)) return false;

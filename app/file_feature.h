@@ -91,9 +91,6 @@ private:
     TMachineFileLoad LoadJffMachine(const std::string& Name);
     bool SaveMachineTo(const std::string& Name);
     TModalResult AskKeepJffForm();
-    void ShowError(const std::string& CaptionKey, const std::string& TextKey);
-    TModalResult AskYesNo(const std::string& CaptionKey, const std::string& TextKey,
-                          TModalResult DefaultButton = TModalResult::None);
 
     TFeatureContext Context;
     TEditHistory& History;

@@ -24,8 +24,9 @@ TMachineFileLoad TFileFeature::LoadJffMachine(const std::string& Name) {
     TJffRead Read = LoadJffFile(Name, Seam.Library());
     TMachineFileLoad Loaded;
     if (!Read.Machine) {
-        Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"), Context.Text("jff_open_refused") + "\r\r" + Read.Error,
-                                   TMessageType::Error, mbOK);
+        Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"),
+                                          Context.Text("jff_open_refused") + "\r\r" + Read.Error, TMessageType::Error,
+                                          mbOK);
         Loaded.Reported = true;
         return Loaded;
     }
@@ -80,8 +81,8 @@ bool TFileFeature::SaveMachineTo(const std::string& Name) {
     if (!IsJffName(Name)) return Context.Document.Machine->SaveToFile(Name, *FileReport, Seam.Selection());
     std::string Bytes, Error;
     if (!WriteJff(*Context.Document.Machine, Bytes, Error)) {
-        Context.UserInterface.ShowMessage(Context.Text("jff_save_caption"), Context.Text("jff_save_refused") + "\r\r" + Error,
-                                   TMessageType::Error, mbOK);
+        Context.UserInterface.ShowMessage(Context.Text("jff_save_caption"),
+                                          Context.Text("jff_save_refused") + "\r\r" + Error, TMessageType::Error, mbOK);
         return false;
     }
     return WriteFileReporting(Name, Bytes, "jff_save_caption");
@@ -92,8 +93,8 @@ bool TFileFeature::WriteFileReporting(const std::string& Name, const std::string
                                              const std::string& CaptionKey) {
     switch (ReplaceFileContents(Name, Bytes)) {
         case TSaveResult::Saved: return true;
-        case TSaveResult::Unwritable: ShowError(CaptionKey, "machine_save_to_file_error_unwritable"); break;
-        case TSaveResult::WriteFailed: ShowError(CaptionKey, "export_error_write_failed"); break;
+        case TSaveResult::Unwritable: Context.ShowError(CaptionKey, "machine_save_to_file_error_unwritable"); break;
+        case TSaveResult::WriteFailed: Context.ShowError(CaptionKey, "export_error_write_failed"); break;
     }
     return false;
 }

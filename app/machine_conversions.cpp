@@ -71,22 +71,11 @@ TToolsFeature::TToolsFeature(TFeatureContext Context, TEditingFeature& Editing, 
 {
 }
 
-bool TToolsFeature::Editable() const
-{
-    return Context.Document.Machine && !Context.Busy();
-}
-
-void TToolsFeature::ShowError(const std::string& CaptionKey, const std::string& TextKey)
-{
-    Context.UserInterface.ShowMessage(Context.Text(CaptionKey), Context.Text(TextKey), TMessageType::Error, mbOK,
-                                      TModalResult::OK);
-}
-
 bool TToolsFeature::UsableComplete(const std::string& CaptionKey)
 {
-    if (!Editable()) return false;
+    if (!Context.Editable()) return false;
     if (!Context.Document.Machine->IsComplete()) {
-        ShowError(CaptionKey, "machine_determine_sentence_error_incomplete");
+        Context.ShowError(CaptionKey, "machine_determine_sentence_error_incomplete");
         return false;
     }
     return true;
@@ -107,27 +96,27 @@ bool TToolsFeature::LayOut(TMachine& Machine, const std::string& CaptionKey)
         if (Result.Layout) ApplyLayout(Machine, *Result.Layout);
     }
     if (Result.Outcome == TLayoutOutcome::Done) return true;
-    Context.UserInterface.ShowMessage(Context.Text(CaptionKey),
-                                       Context.Text("arrange_failed") + "\r\r" + Result.Problem,
-                                       TMessageType::Error, mbOK);
+    Context.UserInterface.ShowMessage(
+        Context.Text(CaptionKey), Context.Text("arrange_failed") + "\r\r" + Result.Problem, TMessageType::Error, mbOK);
     return false;
 }
 
 void TToolsFeature::ArrangeStates()
 {
-    if (!Editable() || Context.Document.Machine->States.empty()) return;
+    if (!Context.Editable() || Context.Document.Machine->States.empty()) return;
     const TLayoutInput Input = LayoutInputOf(*Context.Document.Machine);
     std::atomic<std::uint64_t> Done{0};
-    auto Work = [&] { return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; }); };
-    const TLayoutResult Result =
-        Input.StateCount <= static_cast<int>(QuietSize)
-            ? Work()
-            : RunBeside<TLayoutResult>(Context.UserInterface, Context.Text("arrange_progress"), Work, Done, 100,
-                                       nullptr);
+    auto Work = [&] {
+        return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; });
+    };
+    const TLayoutResult Result = Input.StateCount <= static_cast<int>(QuietSize)
+                                     ? Work()
+                                     : RunBeside<TLayoutResult>(Context.UserInterface, Context.Text("arrange_progress"),
+                                                                Work, Done, 100, nullptr);
     if (!Result.Layout) {
         Context.UserInterface.ShowMessage(Context.Text("arrange_caption"),
-                                           Context.Text("arrange_failed") + "\r\r" + Result.Problem,
-                                           TMessageType::Error, mbOK);
+                                          Context.Text("arrange_failed") + "\r\r" + Result.Problem, TMessageType::Error,
+                                          mbOK);
         return;
     }
     Editing.ForgetSelection();
@@ -163,10 +152,11 @@ void TToolsFeature::CombineWith(TFileDialog& Dialog, TSetOperation Operation)
     const TMachineFileLoad Other = Files.ReadMachine(Dialog.FileName, false);
     if (!Other.Machine) return;
     if (!Other.Machine->IsComplete()) {
-        ShowError(Caption, "machine_determine_sentence_error_incomplete");
+        Context.ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return;
     }
-    ReplaceOpenMachine(CombineMachines(*Context.Document.Machine, *Other.Machine, Operation), UndoKeyOf(Operation), Caption);
+    ReplaceOpenMachine(CombineMachines(*Context.Document.Machine, *Other.Machine, Operation), UndoKeyOf(Operation),
+                       Caption);
 }
 
 void TToolsFeature::ShowExpression()
@@ -280,6 +270,5 @@ void TToolsFeature::ShowEquivalentStates()
     } else {
         Pair = Context.Text("view_equivalent_choose");
     }
-    Context.UserInterface.ShowMessage(Context.Text(Caption), Text + "\r\r" + Pair, TMessageType::Information,
-                                       mbOK);
+    Context.UserInterface.ShowMessage(Context.Text(Caption), Text + "\r\r" + Pair, TMessageType::Information, mbOK);
 }

@@ -23,12 +23,12 @@ bool InAlphabet(const std::string& Sentence, const TSymbolSet& Alphabet) {
 }  // namespace
 
 void TToolsFeature::CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     const std::string Caption = "tools_compare_caption";
     const std::string Incomplete = "machine_determine_sentence_error_incomplete";
     const TMachine& Machine = *Context.Document.Machine;
     if (!Machine.IsComplete()) {
-        ShowError(Caption, Incomplete);
+        Context.ShowError(Caption, Incomplete);
         return;
     }
     Files.ConfigureFileDialog(Dialog, false);
@@ -38,17 +38,17 @@ void TToolsFeature::CompareWith(TFileDialog& Dialog, std::function<void()> OnAni
     const TMachineFileLoad Other = Files.ReadMachine(Name, true);
     if (!Other.Machine) return;
     if (!Other.Machine->IsComplete()) {
-        ShowError(Caption, Incomplete);
+        Context.ShowError(Caption, Incomplete);
         return;
     }
     const TLanguageComparison Result = CompareLanguages(Machine, *Other.Machine);
     if (Result.Equivalent) {
-        Context.UserInterface.ShowMessage(Context.Text(Caption), Context.Text("tools_compare_equivalent"), TMessageType::Information,
-                                   mbOK);
+        Context.UserInterface.ShowMessage(Context.Text(Caption), Context.Text("tools_compare_equivalent"),
+                                          TMessageType::Information, mbOK);
         return;
     }
-    const std::string Shown =
-        Result.Counterexample.empty() ? Context.Text("tools_compare_empty_sentence") : "\"" + Result.Counterexample + "\"";
+    const std::string Shown = Result.Counterexample.empty() ? Context.Text("tools_compare_empty_sentence")
+                                                            : "\"" + Result.Counterexample + "\"";
     const std::string Text = ReplacePlaceholder(
         Context.Text(Result.AcceptedByFirst ? "tools_compare_accepted_by_open" : "tools_compare_accepted_by_other"),
         "#sentence#", Shown);
@@ -57,25 +57,25 @@ void TToolsFeature::CompareWith(TFileDialog& Dialog, std::function<void()> OnAni
         Context.UserInterface.ShowMessage(Context.Text(Caption), Text, TMessageType::Information, mbOK);
         return;
     }
-    const TModalResult Answer =
-        Context.UserInterface.ShowMessage(Context.Text(Caption), Text + "\n\n" + Context.Text("tools_compare_animate_prompt"),
-                                   TMessageType::Confirmation, mbYes | mbNo, TModalResult::Yes);
+    const TModalResult Answer = Context.UserInterface.ShowMessage(
+        Context.Text(Caption), Text + "\n\n" + Context.Text("tools_compare_animate_prompt"), TMessageType::Confirmation,
+        mbYes | mbNo, TModalResult::Yes);
     if (Answer == TModalResult::Yes) Seam.Animate(Result.Counterexample, std::move(OnAnimationFinished));
 }
 
 void TToolsFeature::MinimiseMachine() {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     const std::string Caption = "tools_minimise_caption";
     TMachine& Machine = *Context.Document.Machine;
     if (!Machine.IsComplete()) {
-        ShowError(Caption, "machine_determine_sentence_error_incomplete");
+        Context.ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return;
     }
     std::unique_ptr<TMachine> Minimal = MinimizeMachine(Machine);
     const std::size_t Before = Machine.States.size(), After = Minimal->States.size();
     if (After >= Before) {
-        Context.UserInterface.ShowMessage(Context.Text(Caption), Context.Text("tools_minimise_minimal"), TMessageType::Information,
-                                   mbOK);
+        Context.UserInterface.ShowMessage(Context.Text(Caption), Context.Text("tools_minimise_minimal"),
+                                          TMessageType::Information, mbOK);
         return;
     }
     Editing.ForgetSelection();

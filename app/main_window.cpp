@@ -5,6 +5,7 @@
 #include "app/editing_feature.h"
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
+#include "app/keyboard_editing.h"
 #include "app/main_window.h"
 #include "app/window_palette.h"
 
@@ -137,7 +138,7 @@ TApplicationForm::~TApplicationForm() {
     Views->Attach(nullptr);
     if (TestsDock) TestsDock->Detach(*this);  // its widgets outlive the controller
     if (AssignmentDock) AssignmentDock->Detach(*this);
-    DetachKeyboardEditing();
+    KeyboardCtl->Detach();
     EditCtl->Attach(nullptr);
     FileCtl->Attach(nullptr);
     AppControl.reset();
@@ -158,7 +159,7 @@ void TApplicationForm::FormCreate() {
         QTimer::singleShot(0, this, [this] {
             StatusPending = false;
             Views->UpdateStatusBar();
-            FollowMachine();
+            KeyboardCtl->FollowMachine();
         });
     });
     TestsDock = new TTestsDock(*AppControl, *UserInterface, this);
@@ -168,7 +169,7 @@ void TApplicationForm::FormCreate() {
     AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
     AssignmentDock->Mount(*this, *Commands, *FileMenu, *ViewMenu);
     Animations->Watch(*AppControl, *ApplicationImage);
-    CreateKeyboardEditing();
+    KeyboardCtl->Create(*AppControl, *ApplicationImage, *ViewMenu);
     StackPanels();
     // The conversions' items close the View and Tools menus.
     Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});
@@ -417,6 +418,7 @@ bool TApplicationForm::AskNumber(const std::string& CaptionKey, const std::strin
 void TApplicationForm::StackPanels() {
     QDockWidget* TraceDock = Animations->TraceDock();
     tabifyDockWidget(TestsDock, TraceDock);
+    TTransitionsPanel* TransitionsPanel = KeyboardCtl->Panel();
     tabifyDockWidget(TraceDock, TransitionsPanel);
     for (QDockWidget* Panel : {TraceDock, static_cast<QDockWidget*>(TransitionsPanel)})
         connect(Panel->toggleViewAction(), &QAction::triggered, Panel, [Panel](bool On) {

@@ -27,6 +27,7 @@ class QToolBar;
 class TApplicationImage;
 class TEditControls;
 class TFileControls;
+class TKeyboardEditing;
 class TNewMachineForm;
 class TQtUserInterface;
 struct TCanvasItem;
@@ -112,23 +113,8 @@ public:
     class TTestsDock* TestsDock = nullptr;
     class TAssignmentDock* AssignmentDock = nullptr;
     // Keyboard editing, the accessible drawing, the Transitions panel and the
-    // keyboard overview (main_window_keyboard.cpp, transitions_panel.cpp).
-    class TTransitionsPanel* TransitionsPanel = nullptr;
-    QMenu* HelpMenu = nullptr;
-    QAction* TransitionsPanelAction = nullptr;
-    // How a menu opened by the keyboard is shown at a surface point; tests
-    // replace it as they replace PopupMenu.
-    std::function<void(QMenu& Menu, QPoint At)> PopupMenuAt;
-    void CreateKeyboardEditing();
-    void DetachKeyboardEditing();
-    void ApplyKeyboardTexts();
-    void FollowMachine();
-    bool CanvasKey(int Key, Qt::KeyboardModifiers Keys);
-    void CanvasItemAction(const TCanvasItem& Item, const QString& Action);
-    void FocusCanvasItem(const TCanvasItem& Item);
-    void AddStateNearFocus();
-    std::uint64_t CanvasShown = 0;
-    int PendingSource = -1;  // the state Enter picked as a new transition's source
+    // keyboard overview (keyboard_editing.cpp, transitions_panel.cpp).
+    TKeyboardEditing& Keyboard() { return *KeyboardCtl; }
     // The window's side of editing and the tools (the Edit and Tools menus,
     // the context menus) and of the files (recent files, dialogs, caption).
     TEditControls& EditControls() { return *EditCtl; }
@@ -146,6 +132,7 @@ private:
     std::unique_ptr<TCommandActions> Commands;
     std::unique_ptr<TEditControls> EditCtl;
     std::unique_ptr<TFileControls> FileCtl;
+    std::unique_ptr<TKeyboardEditing> KeyboardCtl;
     std::unique_ptr<TAnimationControls> Animations;
     std::unique_ptr<TViewControls> Views;
     void MountCommands();

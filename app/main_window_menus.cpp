@@ -15,6 +15,7 @@
 #include "app/assignment_dock.h"
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
+#include "app/keyboard_editing.h"
 #include "app/new_machine_form.h"
 #include "app/state_kinds.h"
 #include "app/tests_dock.h"
@@ -122,7 +123,7 @@ void TApplicationForm::ApplyTranslation() {
     Views->ApplyTexts();
     if (TestsDock) TestsDock->ApplyTexts();
     if (AssignmentDock) AssignmentDock->ApplyTexts();
-    ApplyKeyboardTexts();
+    KeyboardCtl->ApplyTexts();
     EditCtl->ShowHistory();
     Animations->ApplyTexts();
     FileCtl->FillRecentMenu();

@@ -14,6 +14,7 @@
 #include <QUndoStack>
 
 #include "app/appcontrol.h"
+#include "app/document.h"
 #include "app/editing_feature.h"
 #include "app/file_feature.h"
 #include "app/message_renderer.h"

@@ -91,11 +91,12 @@ void TEditingFeature::AddTransitionStep(TState* From, TState* To, const TSymbolS
 
 void TEditingFeature::SetSymbolsStep(TTransition* Transition, const TSymbolSet& Symbols) {
     if (Transition->Symbols == Symbols) return;
-    Steps.Push(new TSymbolsCommand(*Context.Document.Machine, "undo_edit_symbols", Transition, &TTransition::Symbols, Symbols, true));
+    Steps.Push(new TSymbolsCommand(*Context.Document.Machine, "undo_edit_symbols", Transition, &TTransition::Symbols,
+                                   Symbols, true));
 }
 
 void TEditingFeature::NewTransition(bool Retry) {
-    if (!Editable() || StateHitCount < 2) return;
+    if (!Context.Editable() || StateHitCount < 2) return;
     const std::string Caption = "new_state_event_caption";
     const auto EndFlow = [this] {
         Selected.ClearState();
@@ -112,11 +113,11 @@ void TEditingFeature::NewTransition(bool Retry) {
     };
     const TNewChoice Choice = NewChoice(*Context.Document.Machine, *From);
     if (const char* Fault = NewSituationFault(Choice, *From, *To)) {
-        ShowError(Caption, Fault);
+        Context.ShowError(Caption, Fault);
         EndFlow();
         return;
     }
-    if (Choice.ElseFree && !Retry && AskYesNo(Caption, "new_state_event_create_else") == TModalResult::Yes) {
+    if (Choice.ElseFree && !Retry && Context.AskYesNo(Caption, "new_state_event_create_else") == TModalResult::Yes) {
         Create("", true);
         return;
     }
@@ -128,7 +129,7 @@ void TEditingFeature::NewTransition(bool Retry) {
             return;
         }
         if (const char* Fault = NewAnswerFault(Choice, Answer)) {
-            ShowError(Caption, Fault);
+            Context.ShowError(Caption, Fault);
             continue;
         }
         Create(Answer, false);
@@ -137,16 +138,16 @@ void TEditingFeature::NewTransition(bool Retry) {
 }
 
 void TEditingFeature::EditTransitionSymbols() {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     const std::string Caption = "edit_state_event_caption";
     TTransition* Transition = Selected.Transition;
     if (!Transition) {
-        ShowError(Caption, "edit_state_event_error_no_symbols_available");
+        Context.ShowError(Caption, "edit_state_event_error_no_symbols_available");
         return;
     }
     const TEditChoice Choice = EditChoice(*Context.Document.Machine, *Transition);
     if (const char* Fault = EditSituationFault(Choice)) {
-        ShowError(Caption, Fault);
+        Context.ShowError(Caption, Fault);
         return;
     }
     const std::string Current = Transition->Symbols.ToText();
@@ -155,7 +156,7 @@ void TEditingFeature::EditTransitionSymbols() {
         std::string Answer = Current;
         if (!AskSymbols(Caption, "edit_state_event_prompt", Choice.Available, Answer)) return;
         if (const char* Fault = EditAnswerFault(Choice, Answer)) {
-            ShowError(Caption, Fault);
+            Context.ShowError(Caption, Fault);
             continue;
         }
         SetSymbolsStep(Transition, TSymbolSet::FromText(Answer));
@@ -164,7 +165,7 @@ void TEditingFeature::EditTransitionSymbols() {
 }
 
 void TEditingFeature::AddTransition(int FromIndex, int ToIndex, const std::string& SymbolsTextOrEmptyForElse) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     TState* From = StateOf(*Context.Document.Machine, FromIndex);
     TState* To = StateOf(*Context.Document.Machine, ToIndex);
     if (!From || !To) return;
@@ -174,7 +175,7 @@ void TEditingFeature::AddTransition(int FromIndex, int ToIndex, const std::strin
     const bool Else = SymbolsTextOrEmptyForElse.empty();
     if (!Fault && !(Else && Choice.ElseFree)) Fault = NewAnswerFault(Choice, SymbolsTextOrEmptyForElse);
     if (Fault) {
-        ShowError(Caption, Fault);
+        Context.ShowError(Caption, Fault);
         return;
     }
     AddTransitionStep(From, To, TSymbolSet::FromText(SymbolsTextOrEmptyForElse), Else);
@@ -182,7 +183,7 @@ void TEditingFeature::AddTransition(int FromIndex, int ToIndex, const std::strin
 }
 
 void TEditingFeature::SetTransitionSymbolsText(int StateIndex, int TransitionIndex, const std::string& Text) {
-    if (!Editable()) return;
+    if (!Context.Editable()) return;
     const TState* State = StateOf(*Context.Document.Machine, StateIndex);
     if (!State || TransitionIndex < 0 || static_cast<std::size_t>(TransitionIndex) >= State->Transitions.size()) return;
     TTransition* Transition = State->Transitions[static_cast<std::size_t>(TransitionIndex)].get();
@@ -192,7 +193,7 @@ void TEditingFeature::SetTransitionSymbolsText(int StateIndex, int TransitionInd
     const char* Fault = EditSituationFault(Choice);
     if (!Fault) Fault = EditAnswerFault(Choice, Text);
     if (Fault) {
-        ShowError("edit_state_event_caption", Fault);
+        Context.ShowError("edit_state_event_caption", Fault);
         return;
     }
     SetSymbolsStep(Transition, TSymbolSet::FromText(Text));

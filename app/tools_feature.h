@@ -64,8 +64,6 @@ public:
     static constexpr std::size_t QuietSize = 200;
 
 private:
-    bool Editable() const;
-    void ShowError(const std::string& CaptionKey, const std::string& TextKey);
     bool UsableComplete(const std::string& CaptionKey);
     // Lays out a machine not yet shown; false (and a message) when Graphviz
     // failed, the states then keep the places they had.

@@ -10,10 +10,6 @@ TEditHistory::TEditHistory(TFeatureContext Context, std::function<void()> Before
                            std::function<void(bool)> ShowIncomplete)
     : Context(std::move(Context)), BeforeStep(std::move(BeforeStep)), ShowIncomplete(std::move(ShowIncomplete)) {}
 
-bool TEditHistory::Editable() const {
-    return Context.Document.Machine && !Context.Busy();
-}
-
 void TEditHistory::Reset() {
     ++Chain;
     IncompleteStates = -1;
@@ -60,11 +56,11 @@ void TEditHistory::Step(bool Back) {
 }
 
 bool TEditHistory::CanUndo() const {
-    return Editable() && Context.Document.NextStep(true);
+    return Context.Editable() && Context.Document.NextStep(true);
 }
 
 bool TEditHistory::CanRedo() const {
-    return Editable() && Context.Document.NextStep(false);
+    return Context.Editable() && Context.Document.NextStep(false);
 }
 
 void TEditHistory::Undo() {

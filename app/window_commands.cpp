@@ -12,6 +12,7 @@
 #include "app/conversion_actions.h"
 #include "app/edit_controls.h"
 #include "app/file_controls.h"
+#include "app/keyboard_editing.h"
 #include "app/main_window.h"
 #include "app/window_tables.h"
 #include "app/new_machine_form.h"
@@ -141,7 +142,7 @@ TCommandTable TWindowTables::StateMenu(TApplicationForm& W) {
     Table.Rows.push_back(Idle("rotateFirstArrow", "statepum_fs_rotate_arrow", Strip(Menu, 5), {}, [&W, C] {
         std::string Answer;
         if (!W.AskNumber("rotate_first_state_arrow_caption", "rotate_first_state_arrow_prompt", Answer)) return;
-        C->Editing().SetFirstStateArrowAngle(TEditingFeature::ParseAngle(Answer));
+        C->Editing().SetFirstStateArrowAngle(ParseAngle(Answer));
         C->ViewFeature().RequestRedraw();
     }));
     Table.Rows.push_back(Idle("deleteState", "statepum_delete", Strip(Menu, 6), {}, [C] {
@@ -159,8 +160,8 @@ TCommandTable TWindowTables::TransitionMenu(TApplicationForm& W) {
         return [&W, C, CaptionKey, PromptKey, Radius] {
             std::string Answer;
             if (!W.AskNumber(CaptionKey, PromptKey, Answer)) return;
-            if (Radius) C->Editing().SetSelectedTransitionRadius(TEditingFeature::ParseRadius(Answer));
-            else C->Editing().SetSelectedTransitionRotation(TEditingFeature::ParseAngle(Answer));
+            if (Radius) C->Editing().SetSelectedTransitionRadius(ParseRadius(Answer));
+            else C->Editing().SetSelectedTransitionRotation(ParseAngle(Answer));
             C->ViewFeature().RequestRedraw();
         };
     };
@@ -273,6 +274,7 @@ void TApplicationForm::MountCommands() {
     EditCtl = std::make_unique<TEditControls>(*this, *Commands, PopupMenu,
                                               [this] { setWindowTitle(QString::fromStdString(FileCtl->Caption())); });
     FileCtl = std::make_unique<TFileControls>(*this, [this](bool Opened) { ShowOpenedMachine(Opened); });
+    KeyboardCtl = std::make_unique<TKeyboardEditing>(*this, *Commands, *EditCtl);
     Animations = std::make_unique<TAnimationControls>(*this, *Commands, *UserInterface, [this] { Views->SyncView(); });
     Views = std::make_unique<TViewControls>(*this, *Commands, [this] { Animations->RestyleVerdictBar(); });
     for (auto* Table : {&TWindowTables::Files, &TWindowTables::Export, &TWindowTables::Settings,

@@ -21,6 +21,7 @@
 #include "app/accessible_surface.h"
 #include "app/canvas_items.h"
 #include "app/edit_controls.h"
+#include "app/keyboard_editing.h"
 #include "app/file_controls.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
@@ -45,7 +46,7 @@ protected:
         Form = std::make_unique<TApplicationForm>(RuntimePath(), std::vector<std::string>{}, &Ui);
         Form->StartupPauseMs = 0;
         Form->PopupMenu = [this](QMenu& Menu) { Popped = &Menu; };
-        Form->PopupMenuAt = [this](QMenu& Menu, QPoint) { Popped = &Menu; };
+        Form->Keyboard().SetPopupAt([this](QMenu& Menu, QPoint) { Popped = &Menu; });
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_TRUE(Spin([this] { return Form->StartupDone; }));
@@ -307,8 +308,8 @@ TEST_F(AccessibleEditing, KeyboardOverviewListsTheKeys) {
 class TransitionsPanel : public AccessibleEditing {
 protected:
     void ShowPanel() {
-        Form->TransitionsPanelAction->trigger();
-        Panel = Form->TransitionsPanel;
+        Form->Keyboard().PanelAction()->trigger();
+        Panel = Form->Keyboard().Panel();
         ASSERT_TRUE(Spin([this] { return Panel->isVisible(); }));
         Settle();
     }

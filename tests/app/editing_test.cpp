@@ -143,8 +143,8 @@ TEST(AppInputNumbers, AnglesKeepTheirSignAndRadiiStayInRange) {
         {"150", 150, 150}, {"360", 0, 150}, {"-400", -40, 30},
     };
     for (const auto& C : Cases) {
-        EXPECT_EQ(TEditingFeature::ParseAngle(C.Text), C.Angle) << C.Text;
-        EXPECT_EQ(TEditingFeature::ParseRadius(C.Text), C.Radius) << C.Text;
+        EXPECT_EQ(ParseAngle(C.Text), C.Angle) << C.Text;
+        EXPECT_EQ(ParseRadius(C.Text), C.Radius) << C.Text;
     }
 }
 
