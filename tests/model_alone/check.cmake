@@ -2,15 +2,17 @@
 # else existed: each of their files compiled with the include root that holds
 # only those folders, no include folder of the source root or of Qt, and
 # their test programs needing no Qt library at run time.
-#   cmake -DCOMMANDS=compile_commands.json -DSOURCE=dir -DALONE=dir
-#         -DPROGRAMS="a;b" -P check.cmake
+#   cmake -DCOMMANDS=compile_commands.json -DSOURCE=dir -DBINARY=dir
+#         -DALONE=dir -DPROGRAMS="a;b" -P check.cmake
+# (Files compiled several to a unit are checked as their unit in BINARY.)
 file(READ ${COMMANDS} commands)
 string(JSON count LENGTH "${commands}")
 math(EXPR last "${count} - 1")
 set(checked 0)
 foreach(i RANGE ${last})
   string(JSON file GET "${commands}" ${i} file)
-  if(NOT file MATCHES "^${SOURCE}/(base|model|tests/base|tests/model)/[^/]+$")
+  if(NOT file MATCHES "^${SOURCE}/(base|model|tests/base|tests/model)/[^/]+$"
+     AND NOT file MATCHES "^${BINARY}/(base|model|tests/base|tests/model)/CMakeFiles/[^/]+/Unity/[^/]+$")
     continue()
   endif()
   string(JSON command GET "${commands}" ${i} command)
@@ -22,7 +24,7 @@ foreach(i RANGE ${last})
   endif()
   math(EXPR checked "${checked} + 1")
 endforeach()
-if(checked LESS 10)
+if(checked LESS 4)
   message(FATAL_ERROR "only ${checked} files of base/ and model/ found in ${COMMANDS}")
 endif()
 
