@@ -43,6 +43,9 @@ case "$mode" in
   fuzz)
     VOSTREL_TARGETS=vostrel_fuzzers vostrel_configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_FUZZ=ON -DVOSTREL_SANITIZE=address \
       -DVOSTREL_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    # The targets write and read back scratch files; in memory their syncs
+    # cost nothing, which makes the file round trips some fifty times faster.
+    [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
     status=0
     for f in "$VOSTREL_ROOT"/build-fuzz/fuzz/*; do
       [ -f "$f" ] && [ -x "$f" ] || continue

@@ -159,11 +159,13 @@ bool TTerms::Factor(std::vector<TTermId>& Alternatives, bool Prefix)
     return false;
 }
 
+// Parts are what is left of one concatenation's parts, which Concat has
+// flattened and merged already: made in one step, not one node per part.
 TTermId TTerms::ConcatOf(const std::vector<TTermId>& Parts)
 {
-    TTermId Result = Epsilon();
-    for (TTermId T : Parts) Result = Concat(Result, T);
-    return Result;
+    if (Parts.empty()) return Epsilon();
+    if (Parts.size() == 1) return Parts[0];
+    return Make(kConcat, Parts);
 }
 
 TTermId TTerms::Concat(TTermId A, TTermId B)

@@ -22,7 +22,7 @@ std::string Replaced(std::string Text, const std::string& Placeholder, const std
     return At == std::string::npos ? Text : Text.replace(At, Placeholder.size(), Value);
 }
 
-struct TLine {
+struct TTransitionRow {
     int From, To;
     std::string Symbols;  // empty: the else transition
 };
@@ -53,13 +53,13 @@ protected:
 
     // A machine file written by the model: states in a row, q0 first.
     std::string Write(const std::string& Name, const std::string& Alphabet, const std::vector<TStateKind>& Kinds,
-                      const std::vector<TLine>& Lines) {
+                      const std::vector<TTransitionRow>& Lines) {
         TMachine M(TSymbolSet::FromText(Alphabet), nullptr);
         for (std::size_t I = 0; I < Kinds.size(); ++I) {
             M.AddState(static_cast<int>(I) * 200, 0, false);
             M.States.back()->Kind = Kinds[I];
         }
-        for (const TLine& L : Lines) {
+        for (const TTransitionRow& L : Lines) {
             M.AddTransition(M.States[L.From].get(), M.States[L.To].get(), L.Symbols, L.Symbols.empty());
         }
         const std::string Path = WorkDir.path().toStdString() + "/" + Name;

@@ -1,27 +1,38 @@
-# Configures, builds and tests the project beside this file in BINARY:
-#   cmake -DBINARY=dir -DVERSION=x.y.z [-DGENERATOR=Ninja] [-DCOMPILER=c++]
-#         [-DLAUNCHER=ccache] -P check.cmake
-# Fails when any step does.
-foreach(step configure build test)
-  if(step STREQUAL configure)
-    set(command ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${BINARY} -DVOSTREL_VERSION=${VERSION}
-                -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-    if(GENERATOR)
-      list(APPEND command -G ${GENERATOR})
-    endif()
-    if(COMPILER)
-      list(APPEND command -DCMAKE_CXX_COMPILER=${COMPILER})
-    endif()
-    if(LAUNCHER)
-      list(APPEND command -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
-    endif()
-  elseif(step STREQUAL build)
-    set(command ${CMAKE_COMMAND} --build ${BINARY})
-  else()
-    set(command ${CMAKE_CTEST_COMMAND} --test-dir ${BINARY} --output-on-failure)
+# Checks that base/ and model/ and their tests are still built as if nothing
+# else existed: each of their files compiled with the include root that holds
+# only those folders, no include folder of the source root or of Qt, and
+# their test programs needing no Qt library at run time.
+#   cmake -DCOMMANDS=compile_commands.json -DSOURCE=dir -DBINARY=dir
+#         -DALONE=dir -DPROGRAMS="a;b" -P check.cmake
+# (Files compiled several to a unit are checked as their unit in BINARY.)
+file(READ ${COMMANDS} commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(checked 0)
+foreach(i RANGE ${last})
+  string(JSON file GET "${commands}" ${i} file)
+  if(NOT file MATCHES "^${SOURCE}/(base|model|tests/base|tests/model)/[^/]+$"
+     AND NOT file MATCHES "^${BINARY}/(base|model|tests/base|tests/model)/CMakeFiles/[^/]+/Unity/[^/]+$")
+    continue()
   endif()
-  execute_process(COMMAND ${command} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "model/ alone: the ${step} step failed")
+  string(JSON command GET "${commands}" ${i} command)
+  if(NOT command MATCHES "-I${ALONE}( |$)")
+    message(FATAL_ERROR "${file} is not compiled with the include root of base/ and model/ alone")
+  endif()
+  if(command MATCHES "-I${SOURCE}( |$)" OR command MATCHES "-isystem [^ ]*[Qq]t6")
+    message(FATAL_ERROR "${file} sees folders beyond base/ and model/: ${command}")
+  endif()
+  math(EXPR checked "${checked} + 1")
+endforeach()
+if(checked LESS 4)
+  message(FATAL_ERROR "only ${checked} files of base/ and model/ found in ${COMMANDS}")
+endif()
+
+file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${PROGRAMS} RESOLVED_DEPENDENCIES_VAR needed
+     PRE_EXCLUDE_REGEXES "^ld-linux" "^linux-vdso")
+foreach(library ${needed})
+  if(library MATCHES "Qt6")
+    message(FATAL_ERROR "a test program of base/ or model/ needs ${library}")
   endif()
 endforeach()
+message(STATUS "${checked} files of base/ and model/ compiled alone; their tests need no Qt")

@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb WhitePixel = 0xFFFFFFFF;
 
 TPicture WhiteCanvas(int Width, int Height) {
     TPicture Canvas(Width, Height);
-    Canvas.fill(White);
+    Canvas.fill(WhitePixel);
     return Canvas;
 }
 
@@ -119,7 +119,7 @@ TEST(PrimitivesTest, DrawBitmapPutsTheOriginOnThePoint) {
         DrawBitmap(Painter, nullptr, 5, 5, 0, 0);
     }
     EXPECT_EQ(Canvas.pixel(5, 5), qRgba(255, 0, 0, 255));
-    EXPECT_EQ(Canvas.pixel(4, 5), White);  // transparent pixels leave the canvas
+    EXPECT_EQ(Canvas.pixel(4, 5), WhitePixel);  // transparent pixels leave the canvas
 }
 
 class DrawGraphicItemTest : public testing::Test {
@@ -168,7 +168,7 @@ TEST_F(DrawGraphicItemTest, AngleZeroDrawsTheStoredFrameAtItsOrigin) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             const bool Inside = x >= 9 && x < 13 && y >= 8 && y < 11;  // origin (1, 2) on (10, 10)
-            ASSERT_EQ(Canvas.pixel(x, y), Inside ? Frame1.pixel(x - 9, y - 8) : White) << x << "," << y;
+            ASSERT_EQ(Canvas.pixel(x, y), Inside ? Frame1.pixel(x - 9, y - 8) : WhitePixel) << x << "," << y;
         }
 }
 
@@ -177,7 +177,7 @@ TEST_F(DrawGraphicItemTest, OtherAnglesDrawTheFrameTurnedAboutItsOrigin) {
     // Turned half round, the pixel one right of the origin lies one left of it.
     EXPECT_EQ(Canvas.pixel(9, 10), Frame1.pixel(2, 2));
     EXPECT_EQ(Canvas.pixel(10, 12), Frame1.pixel(1, 0));
-    EXPECT_EQ(Canvas.pixel(12, 10), White);
+    EXPECT_EQ(Canvas.pixel(12, 10), WhitePixel);
 }
 
 TEST(PrimitivesTest, LabelBoxArithmetic) {
@@ -224,10 +224,10 @@ TEST(PrimitivesTest, DrawTextLabelFramesTheTextAndRestoresThePainter) {
         for (int x = Box.Right - 1 - In; x <= Box.Right - 1 + Out; ++x) EXPECT_EQ(Canvas.pixelColor(x, 50), Frame) << x;
         for (int y = Box.Top - Out; y <= Box.Top + In; ++y) EXPECT_EQ(Canvas.pixelColor(100, y), Frame) << y;
         for (int y = Box.Bottom - 1 - In; y <= Box.Bottom - 1 + Out; ++y) EXPECT_EQ(Canvas.pixelColor(100, y), Frame) << y;
-        EXPECT_EQ(Canvas.pixel(Box.Left - Out - 1, 50), White);
-        EXPECT_EQ(Canvas.pixel(Box.Right + Out, 50), White);
-        EXPECT_EQ(Canvas.pixel(100, Box.Top - Out - 1), White);
-        EXPECT_EQ(Canvas.pixel(100, Box.Bottom + Out), White);
+        EXPECT_EQ(Canvas.pixel(Box.Left - Out - 1, 50), WhitePixel);
+        EXPECT_EQ(Canvas.pixel(Box.Right + Out, 50), WhitePixel);
+        EXPECT_EQ(Canvas.pixel(100, Box.Top - Out - 1), WhitePixel);
+        EXPECT_EQ(Canvas.pixel(100, Box.Bottom + Out), WhitePixel);
         ASSERT_LT(Y, Box.TextY);
         EXPECT_EQ(Canvas.pixelColor(Box.Left + In + 1, Y), Fill);
         // Some text is drawn inside.
