@@ -12,7 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "app/appcontrol.h"
+#include "app/user_interface.h"
+#include "app/view_feature.h"
 #include "app/command_table.h"
 #include "app/window_palette.h"
 #include "model/machine.h"
@@ -39,14 +40,16 @@ TAnimationControls::~TAnimationControls() {
 }
 
 void TAnimationControls::Detach() {
-    if (!Control) return;
-    Control->Document().RemoveListener(*this);
-    Control->AnimationFeature().SetOnRunning(nullptr);
-    Control = nullptr;
+    if (!Context) return;
+    Context->Document.RemoveListener(*this);
+    Animator->SetOnRunning(nullptr);
+    Context.reset();
+    Animator = nullptr;
+    Viewer = nullptr;
 }
 
 std::string TAnimationControls::Text(const std::string& Key) const {
-    return Control ? Control->GetText(Key) : std::string();
+    return Context ? Context->Text(Key) : std::string();
 }
 
 void TAnimationControls::CreateMenu(QMenuBar& MenuBar) {
@@ -71,8 +74,11 @@ void TAnimationControls::CreateMenu(QMenuBar& MenuBar) {
     Commands.Fill(*Menu, {"verdictBar"});
 }
 
-void TAnimationControls::Watch(TApplicationControl& Watched, QWidget& Surface) {
-    Control = &Watched;
+void TAnimationControls::Watch(TFeatureContext Watched, TAnimationFeature& Animation, TViewFeature& View,
+                               QWidget& Surface) {
+    Context.emplace(std::move(Watched));
+    Animator = &Animation;
+    Viewer = &View;
     Canvas = &Surface;
     Stop = new QAction(&Window);
     Stop->setObjectName("AnimationStop");
@@ -82,16 +88,16 @@ void TAnimationControls::Watch(TApplicationControl& Watched, QWidget& Surface) {
     Stop->setEnabled(false);
     Window.addAction(Stop);
     QObject::connect(Stop, &QAction::triggered, &Window, [this] {
-        if (Control) Control->AnimationFeature().Stop();
+        if (Context) Animator->Stop();
     });
     Follower = new QTimer(&Window);
     Follower->setInterval(TraceFollowMs);
     QObject::connect(Follower, &QTimer::timeout, &Window, [this] {
-        if (!Control) return;
-        const QString Now = Q(Control->AnimationFeature().TraceText());
+        if (!Context) return;
+        const QString Now = Q(Animator->TraceText());
         if (Trace->toPlainText() != Now) Trace->setPlainText(Now);
     });
-    Control->AnimationFeature().SetOnRunning([this](bool Running) {
+    Animator->SetOnRunning([this](bool Running) {
         Stop->setEnabled(Running);
         if (Running) {
             Follower->start();
@@ -100,7 +106,7 @@ void TAnimationControls::Watch(TApplicationControl& Watched, QWidget& Surface) {
         }
         ShowTrace();
     });
-    Control->Document().AddListener(*this);
+    Context->Document.AddListener(*this);
 }
 
 void TAnimationControls::ApplyTexts() {
@@ -123,7 +129,7 @@ void TAnimationControls::MachineClosed() {
 }
 
 void TAnimationControls::ShowTrace() {
-    if (Control) Trace->setPlainText(Q(Control->AnimationFeature().TraceText()));
+    if (Context) Trace->setPlainText(Q(Animator->TraceText()));
 }
 
 void TAnimationControls::ShowTestResult(TSentenceResult Result, const std::string& Extra) {
@@ -135,21 +141,21 @@ void TAnimationControls::ShowTestResult(TSentenceResult Result, const std::strin
 }
 
 void TAnimationControls::ShowVerdict() {
-    if (!Control || !Canvas) return;
+    if (!Context || !Canvas) return;
     ShowTrace();
     // Brought forward when it was closed, not over a tab the user is in.
     if (Dock->isHidden()) {
         Dock->show();
         Dock->raise();
     }
-    const TAnimationFeature& Animation = Control->AnimationFeature();
+    const TAnimationFeature& Animation = *Animator;
     const TSentenceResult Result = Animation.TestResult();
-    const TMachine* Machine = Control->Document().Machine.get();
+    const TMachine* Machine = Context->Document.Machine.get();
     if (!Animation.Feedback().VerdictBar) {
         // With the states numbered on the drawing, the box also names where
         // the run ended.
         std::string Extra;
-        if (Control->ViewFeature().StateNumbers() && Machine && !Machine->States.empty() &&
+        if (Viewer->StateNumbers() && Machine && !Machine->States.empty() &&
             Result != TSentenceResult::NotTested) {
             const std::size_t Final = std::min(Animation.Feedback().Trace.Final, Machine->States.size() - 1);
             Extra = ReplacePlaceholder(Text("anim_result_final_state"), "#state#", StateNumberName(Final));
@@ -172,7 +178,7 @@ void TAnimationControls::ShowVerdict() {
     // The view as it will be once the animation let go of it; the bar goes
     // to the edge away from the final state, so it never covers it.
     SyncView();
-    const TViewMapping View = Control->ViewFeature().Mapping();
+    const TViewMapping View = Viewer->Mapping();
     const int StateY = View.SurfaceY(Machine->States[Final]->Y);
     const int Width = std::max(0, Canvas->width() - 2 * BarMargin);
     Bar->setFixedWidth(Width);

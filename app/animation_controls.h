@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/animation_feature.h"
 #include "app/document.h"
+#include "app/feature.h"
 
 class QAction;
 class QDockWidget;
@@ -19,9 +21,9 @@ class QMenuBar;
 class QPlainTextEdit;
 class QTimer;
 class QWidget;
-class TApplicationControl;
 class TCommandActions;
 class TUserInterface;
+class TViewFeature;
 
 class TAnimationControls final : public TDocumentListener {
 public:
@@ -33,12 +35,12 @@ public:
     TAnimationControls(const TAnimationControls&) = delete;
     TAnimationControls& operator=(const TAnimationControls&) = delete;
 
-    // The menu and its trace panel, then the watch over the controller's
+    // The menu and its trace panel, then the watch over the document's
     // runs (once the panels that follow the document before it are in
     // place); Canvas is the drawing the verdict bar stands over.
     void CreateMenu(QMenuBar& Bar);
-    void Watch(TApplicationControl& Control, QWidget& Canvas);
-    // Stops following the controller, which is about to go.
+    void Watch(TFeatureContext Context, TAnimationFeature& Animation, TViewFeature& View, QWidget& Canvas);
+    // Stops following the features, which are about to go.
     void Detach();
     void ApplyTexts();
 
@@ -67,7 +69,10 @@ private:
 
     QMainWindow& Window;
     TCommandActions& Commands;
-    TApplicationControl* Control = nullptr;  // none before Watch and once detached
+    // None before Watch and once detached.
+    std::optional<TFeatureContext> Context;
+    TAnimationFeature* Animator = nullptr;
+    TViewFeature* Viewer = nullptr;
     TUserInterface& UserInterface;
     QWidget* Canvas = nullptr;
     std::function<void()> SyncView;

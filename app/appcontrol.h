@@ -105,6 +105,9 @@ public:
     const TAnimationFeature& AnimationFeature() const { return *Animator; }
     // The machine's picture, exported or copied.
     TPictureExport& Pictures() { return *PictureExport; }
+    // The document, the seam, the texts and the busy test, as the features
+    // and the window-side classes reach them.
+    TFeatureContext Context();
 
 private:
     TDocument Doc;
@@ -121,7 +124,6 @@ private:
     std::unique_ptr<TToolsFeature> ToolsFeature;
     std::unique_ptr<TPictureExport> PictureExport;
 
-    TFeatureContext Context();
     // The marks of the machine going: the selection, coverage and classes.
     void ForgetMachineMarks();
     void UpdateIncompleteMessage();

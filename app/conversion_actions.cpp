@@ -1,6 +1,7 @@
 #include "app/conversion_actions.h"
 
-#include "app/appcontrol.h"
+#include "app/feature.h"
+#include "app/user_interface.h"
 #include "app/tools_feature.h"
 
 namespace {
@@ -15,19 +16,19 @@ TCommand Row(const char* Id, const char* TextKey, std::function<void()> Run) {
 
 }  // namespace
 
-TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control) {
-    const auto Usable = [Control] { return Control().HasMachine() && !Control().AnimationFeature().IsRunning(); };
+TCommandTable ConversionCommands(std::function<TFeatureContext()> Context, std::function<TToolsFeature&()> Tools) {
+    const auto Usable = [Context] { return Context().Editable(); };
     TCommandTable Table{"conversions",
-                        {Row("arrangeStates", "view_arrange", [Control] { Control().Tools().ArrangeStates(); }),
+                        {Row("arrangeStates", "view_arrange", [Tools] { Tools().ArrangeStates(); }),
                          Row("equivalentStates", "view_equivalent",
-                             [Control] { Control().Tools().ShowEquivalentStates(); }),
+                             [Tools] { Tools().ShowEquivalentStates(); }),
                          Row("machineFromExpression", "tools_from_expression",
-                             [Control] { Control().Tools().MachineFromExpression(); }),
+                             [Tools] { Tools().MachineFromExpression(); }),
                          Row("expressionOfMachine", "tools_expression",
-                             [Control] { Control().Tools().ShowExpression(); }),
-                         Row("complement", "tools_complement", [Control] { Control().Tools().Complement(); })}};
+                             [Tools] { Tools().ShowExpression(); }),
+                         Row("complement", "tools_complement", [Tools] { Tools().Complement(); })}};
     for (TCommand& Command : Table.Rows) Command.Enabled = Usable;
-    Table.Rows[2].Enabled = [Control] { return !Control().AnimationFeature().IsRunning(); };
+    Table.Rows[2].Enabled = [Context] { return !Context().Busy(); };
     // One row for the four set operations.
     static const std::pair<const char*, const char*> Names[] = {
         {"combineUnion", "tools_combine_union"},
@@ -37,9 +38,9 @@ TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control) 
     const TSetOperation Operations[] = {TSetOperation::Union, TSetOperation::Intersection, TSetOperation::Difference,
                                         TSetOperation::SymmetricDifference};
     for (int Index = 0; Index < 4; ++Index)
-        Table.Rows.push_back(Row(Names[Index].first, Names[Index].second, [Control, Operation = Operations[Index]] {
+        Table.Rows.push_back(Row(Names[Index].first, Names[Index].second, [Tools, Operation = Operations[Index]] {
             TFileDialog Dialog;
-            Control().Tools().CombineWith(Dialog, Operation);
+            Tools().CombineWith(Dialog, Operation);
         }));
     return Table;
 }

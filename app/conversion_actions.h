@@ -6,7 +6,8 @@
 
 #include "app/command_table.h"
 
-class TApplicationControl;
+struct TFeatureContext;
+class TToolsFeature;
 
-// Control: the controller, asked for when a command runs.
-TCommandTable ConversionCommands(std::function<TApplicationControl&()> Control);
+// Context and Tools are asked for when a command runs or is checked.
+TCommandTable ConversionCommands(std::function<TFeatureContext()> Context, std::function<TToolsFeature&()> Tools);

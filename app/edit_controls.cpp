@@ -6,7 +6,8 @@
 #include <QPoint>
 #include <QToolBar>
 
-#include "app/appcontrol.h"
+#include "app/document.h"
+#include "app/view_feature.h"
 #include "app/command_table.h"
 #include "app/editing_feature.h"
 #include "app/state_kinds.h"
@@ -31,8 +32,20 @@ TEditControls::TEditControls(QWidget& Window, TCommandActions& Commands, const s
                              std::function<void()> HistoryShown)
     : Window(Window), Commands(Commands), Popup(Popup), HistoryShown(std::move(HistoryShown)) {}
 
+void TEditControls::Attach(TFeatureContext ContextValue, TEditingFeature& EditsValue, TViewFeature& ViewValue) {
+    Context.emplace(std::move(ContextValue));
+    Edits = &EditsValue;
+    Viewer = &ViewValue;
+}
+
+void TEditControls::Detach() {
+    Context.reset();
+    Edits = nullptr;
+    Viewer = nullptr;
+}
+
 std::string TEditControls::Text(const std::string& Key) const {
-    return Control->GetText(Key);
+    return Context->Text(Key);
 }
 
 void TEditControls::CreateEditMenu(QMenuBar& Bar, QToolBar& Tools) {
@@ -49,7 +62,7 @@ void TEditControls::CreateToolsMenu(QMenuBar& Bar) {
     Commands.Fill(*ToolsMenu, {"compare", "minimise"});
     QObject::connect(ToolsMenu, &QMenu::aboutToShow, &Window, [this] {
         Commands.Refresh(*ToolsMenu);
-        CombineMenu->setEnabled(Control->HasMachine() && !Control->AnimationFeature().IsRunning());
+        CombineMenu->setEnabled(Context->Editable());
     });
 }
 
@@ -94,8 +107,8 @@ void TEditControls::ShowHistory() {
     // The controller's history says it changed once more while it is freed.
     QAction* Undo = Commands.Action("undo");
     QAction* Redo = Commands.Action("redo");
-    if (!Undo || !Control) return;
-    const TEditHistory& History = Control->Editing().History();
+    if (!Undo || !Context) return;
+    const TEditHistory& History = Edits->History();
     const std::string UndoWhat = History.UndoText(), RedoWhat = History.RedoText();
     Undo->setEnabled(History.CanUndo());
     Redo->setEnabled(History.CanRedo());
@@ -109,40 +122,40 @@ void TEditControls::ShowHistory() {
 
 void TEditControls::PrepareStateMenu() {
     Commands.Refresh(*States);
-    FirstStateSubmenu->setEnabled(Control->Editing().IsFirstStateSelected());
-    Control->ViewFeature().Draw();
+    FirstStateSubmenu->setEnabled(Edits->IsFirstStateSelected());
+    Viewer->Draw();
 }
 
 void TEditControls::PrepareTransitionMenu() {
     Commands.Refresh(*Transitions);
-    Commands.Action("transitionLabel")->setChecked(Control->Editing().GetSelectedLabelVisible());
+    Commands.Action("transitionLabel")->setChecked(Edits->GetSelectedLabelVisible());
     Commands.ShowCheckIcon("transitionLabel");
-    Control->ViewFeature().Draw();
+    Viewer->Draw();
 }
 
 bool TEditControls::OfferCanvasMenu(Qt::MouseButton Button, int X, int Y) {
     if (Button != Qt::RightButton) return false;
-    const TViewMapping View = Control->ViewFeature().Mapping();
-    const TMachine& Machine = *Control->Document().Machine;
+    const TViewMapping View = Viewer->Mapping();
+    const TMachine& Machine = *Context->Document.Machine;
     const int MX = View.ModelX(X), MY = View.ModelY(Y);
-    if (Machine.StateAt(MX, MY, Control->ViewFeature().Display().PickRadius) || Machine.TransitionAt(MX, MY)) return false;
+    if (Machine.StateAt(MX, MY, Viewer->Display().PickRadius) || Machine.TransitionAt(MX, MY)) return false;
     // As before, a right click on nothing with the select tool clears the
     // selection.
-    if (Commands.Action("selectTool")->isChecked()) Control->Editing().SelectAt(X, Y);
+    if (Commands.Action("selectTool")->isChecked()) Edits->SelectAt(X, Y);
     if (!Canvas) {
         Canvas = new QMenu(&Window);
         Canvas->setObjectName("CanvasMenu");
         AddStateHere = Canvas->addAction(QString());
         QObject::connect(AddStateHere, &QAction::triggered, &Window, [this] {
-            if (Control->AnimationFeature().IsRunning() || !Control->HasMachine()) return;
+            if (Context->Busy() || !Context->Document.Machine) return;
             const QPoint At = AddStateHere->data().toPoint();
-            Control->Editing().AddStateAt(At.x(), At.y());
-            Control->ViewFeature().RequestRedraw();
+            Edits->AddStateAt(At.x(), At.y());
+            Viewer->RequestRedraw();
         });
     }
     AddStateHere->setText(Q(Text("feedback_add_state_here")));
     AddStateHere->setData(QPoint(X, Y));
-    Control->ViewFeature().Draw();
+    Viewer->Draw();
     Popup(*Canvas);
     return true;
 }

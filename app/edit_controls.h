@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <Qt>
 
+#include "app/feature.h"
 #include "app/user_interface.h"
 
 class QAction;
@@ -16,8 +18,9 @@ class QMenu;
 class QMenuBar;
 class QToolBar;
 class QWidget;
-class TApplicationControl;
 class TCommandActions;
+class TEditingFeature;
+class TViewFeature;
 
 class TEditControls {
 public:
@@ -29,8 +32,9 @@ public:
     TEditControls(const TEditControls&) = delete;
     TEditControls& operator=(const TEditControls&) = delete;
 
-    // The controller the edits go to; none before and after.
-    void Attach(TApplicationControl* Value) { Control = Value; }
+    // The document, editing and view the edits go to; none before and after.
+    void Attach(TFeatureContext ContextValue, TEditingFeature& EditsValue, TViewFeature& ViewValue);
+    void Detach();
     void CreateEditMenu(QMenuBar& Bar, QToolBar& Tools);
     void CreateToolsMenu(QMenuBar& Bar);
     // The conversions' items close the Tools menu.
@@ -63,7 +67,9 @@ private:
     TCommandActions& Commands;
     const std::function<void(QMenu&)>& Popup;
     std::function<void()> HistoryShown;
-    TApplicationControl* Control = nullptr;
+    std::optional<TFeatureContext> Context;
+    TEditingFeature* Edits = nullptr;
+    TViewFeature* Viewer = nullptr;
     QMenu* EditMenu = nullptr;
     QMenu* ToolsMenu = nullptr;
     QMenu* CombineMenu = nullptr;

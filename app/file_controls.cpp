@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QMenu>
 
-#include "app/appcontrol.h"
 #include "app/document.h"
 #include "app/file_feature.h"
 #include "app/recent_files.h"
@@ -20,8 +19,18 @@ QString Q(const std::string& Text) {
 TFileControls::TFileControls(QWidget& Window, std::function<void(bool Opened)> Opened)
     : Window(Window), Opened(std::move(Opened)) {}
 
+void TFileControls::Attach(TFeatureContext ContextValue, TFileFeature& FilesValue) {
+    Context.emplace(std::move(ContextValue));
+    Files = &FilesValue;
+}
+
+void TFileControls::Detach() {
+    Context.reset();
+    Files = nullptr;
+}
+
 std::string TFileControls::Text(const std::string& Key) const {
-    return Control->GetText(Key);
+    return Context->Text(Key);
 }
 
 void TFileControls::CreateRecentMenu(QMenu& FileMenu) {
@@ -35,7 +44,7 @@ void TFileControls::CreateRecentMenu(QMenu& FileMenu) {
 void TFileControls::FillRecentMenu() {
     Recent->setTitle(Q(Text("recent_menu")));
     Recent->clear();
-    const std::vector<std::string> Names = Control->Files().RecentFiles().List();
+    const std::vector<std::string> Names = Files->RecentFiles().List();
     if (Names.empty()) {
         Recent->addAction(Q(Text("recent_none")))->setEnabled(false);
         return;
@@ -50,12 +59,12 @@ void TFileControls::FillRecentMenu() {
 }
 
 void TFileControls::OpenRecent(const std::string& Name) {
-    if (Control->AnimationFeature().IsRunning()) return;
-    Opened(Control->Files().OpenRecentFile(Name));
+    if (Context->Busy()) return;
+    Opened(Files->OpenRecentFile(Name));
 }
 
 std::string TFileControls::Caption() const {
-    const TDocument& Document = Control->Document();
+    const TDocument& Document = Context->Document;
     std::string Caption = Text("appformcaption");
     if (!Document.FileName.empty()) Caption += " - " + Document.FileName;
     // The mark follows the file's name; a machine never saved has none,

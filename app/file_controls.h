@@ -4,13 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "app/feature.h"
 #include "app/user_interface.h"
 
 class QMenu;
 class QWidget;
-class TApplicationControl;
+class TFileFeature;
 
 class TFileControls {
 public:
@@ -20,7 +22,9 @@ public:
     TFileControls(const TFileControls&) = delete;
     TFileControls& operator=(const TFileControls&) = delete;
 
-    void Attach(TApplicationControl* Value) { Control = Value; }
+    // The document, texts and files these controls serve; Detach before they go.
+    void Attach(TFeatureContext ContextValue, TFileFeature& FilesValue);
+    void Detach();
     // The recent files' submenu, built anew each time it opens.
     void CreateRecentMenu(QMenu& FileMenu);
     void FillRecentMenu();
@@ -37,7 +41,8 @@ private:
 
     QWidget& Window;
     std::function<void(bool)> Opened;
-    TApplicationControl* Control = nullptr;
+    std::optional<TFeatureContext> Context;  // none before Attach and once detached
+    TFileFeature* Files = nullptr;
     QMenu* Recent = nullptr;
     TFileDialog Save;
     TFileDialog Open;

@@ -135,12 +135,12 @@ TApplicationForm::~TApplicationForm() {
     // listens to lets go of the controller).
     Recovery.reset();
     Animations->Detach();
-    Views->Attach(nullptr);
+    Views->Detach();
     if (TestsDock) TestsDock->Detach(*this);  // its widgets outlive the controller
     if (AssignmentDock) AssignmentDock->Detach(*this);
     KeyboardCtl->Detach();
-    EditCtl->Attach(nullptr);
-    FileCtl->Attach(nullptr);
+    EditCtl->Detach();
+    FileCtl->Detach();
     AppControl.reset();
     // The application's palette outlives the window.
     ApplyWindowPalette(false);
@@ -148,9 +148,9 @@ TApplicationForm::~TApplicationForm() {
 
 void TApplicationForm::FormCreate() {
     AppControl = std::make_unique<TApplicationControl>(&ApplicationImage->Surface, ApplicationPath, UserInterface);
-    EditCtl->Attach(AppControl.get());
-    FileCtl->Attach(AppControl.get());
-    Views->Attach(AppControl.get());
+    EditCtl->Attach(AppControl->Context(), AppControl->Editing(), AppControl->ViewFeature());
+    FileCtl->Attach(AppControl->Context(), AppControl->Files());
+    Views->Attach(AppControl->Context(), AppControl->ViewFeature());
     AppControl->ViewFeature().SetOnSurfaceDrawn([this] {
         ApplicationImage->update();
         // Counts and completeness once per burst of redraws, not per frame.
@@ -168,7 +168,8 @@ void TApplicationForm::FormCreate() {
     AssignmentDock = new TAssignmentDock(*AppControl, *UserInterface, this);
     AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
     AssignmentDock->Mount(*this, *Commands, *FileMenu, *ViewMenu);
-    Animations->Watch(*AppControl, *ApplicationImage);
+    Animations->Watch(AppControl->Context(), AppControl->AnimationFeature(), AppControl->ViewFeature(),
+                      *ApplicationImage);
     KeyboardCtl->Create(*AppControl, *ApplicationImage, *ViewMenu);
     StackPanels();
     // The conversions' items close the View and Tools menus.

@@ -10,7 +10,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
-#include "app/appcontrol.h"
+#include "app/document.h"
+#include "app/view_feature.h"
 #include "app/command_table.h"
 #include "app/surface_widget.h"
 #include "app/window_palette.h"
@@ -36,8 +37,18 @@ QString Q(const std::string& Text) {
 TViewControls::TViewControls(QMainWindow& Window, TCommandActions& Commands, std::function<void()> Restyle)
     : Window(Window), Commands(Commands), Restyle(std::move(Restyle)) {}
 
+void TViewControls::Attach(TFeatureContext ContextValue, TViewFeature& ViewValue) {
+    Context.emplace(std::move(ContextValue));
+    Viewer = &ViewValue;
+}
+
+void TViewControls::Detach() {
+    Context.reset();
+    Viewer = nullptr;
+}
+
 std::string TViewControls::Text(const std::string& Key) const {
-    return Control ? Control->GetText(Key) : std::string();
+    return Context ? Context->Text(Key) : std::string();
 }
 
 QMenu& TViewControls::CreateMenu(QMenuBar& Bar) {
@@ -87,7 +98,7 @@ void TViewControls::ApplyTexts() {
 }
 
 void TViewControls::ApplyWindowLook() {
-    ApplyWindowPalette(Control && Control->ViewFeature().Look() == 2);
+    ApplyWindowPalette(Context && Viewer->Look() == 2);
     if (Restyle) Restyle();
 }
 
@@ -98,7 +109,7 @@ bool TViewControls::IsScrollBar(const QObject* Object) const {
 // ---------------------------------------------------------------- the view
 
 void TViewControls::SyncView() {
-    Control->ViewFeature().SetView(Canvas->width(), Canvas->height(), -Horizontal->value(), -Vertical->value());
+    Viewer->SetView(Canvas->width(), Canvas->height(), -Horizontal->value(), -Vertical->value());
 }
 
 void TViewControls::FitSurface() {
@@ -107,19 +118,19 @@ void TViewControls::FitSurface() {
 }
 
 void TViewControls::UpdateSurface() {
-    Control->ViewFeature().RequestResize();
-    Control->ViewFeature().RequestRedraw();
+    Viewer->RequestResize();
+    Viewer->RequestRedraw();
 }
 
 void TViewControls::Scrolled() {
     // The bars exist before the controller does.
-    if (!Control) return;
+    if (!Context) return;
     SyncView();
-    Control->ViewFeature().RequestRedraw();
+    Viewer->RequestRedraw();
 }
 
 void TViewControls::ShowOffsets() {
-    const TViewFeature& View = Control->ViewFeature();
+    const TViewFeature& View = *Viewer;
     const int Reach = static_cast<int>(std::lround(ScrollReach * View.Zoom()));
     const int Values[] = {-View.OffsetX(), -View.OffsetY()};
     QScrollBar* Bars[] = {Horizontal, Vertical};
@@ -129,20 +140,20 @@ void TViewControls::ShowOffsets() {
         Bars[i]->setValue(Values[i]);
     }
     SyncView();
-    Control->ViewFeature().RequestRedraw();
+    Viewer->RequestRedraw();
     UpdateStatusBar();
 }
 
 void TViewControls::ZoomAbout(double Zoom, int X, int Y) {
-    if (Control->AnimationFeature().IsRunning()) return;
-    Control->ViewFeature().SetZoom(Zoom, X, Y);
+    if (Context->Busy()) return;
+    Viewer->SetZoom(Zoom, X, Y);
     ShowOffsets();
 }
 
 void TViewControls::Wheel(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys) {
     if (Delta == 0) return;
     if (Keys & Qt::ControlModifier) {
-        const double Zoom = Control->ViewFeature().Zoom();
+        const double Zoom = Viewer->Zoom();
         ZoomAbout(Delta > 0 ? ZoomStepIn(Zoom) : ZoomStepOut(Zoom), X, Y);
         return;
     }
@@ -156,7 +167,7 @@ void TViewControls::Wheel(int Delta, Qt::Orientation Direction, int X, int Y, Qt
 
 bool TViewControls::MouseDown(Qt::MouseButton Button, int X, int Y) {
     const bool Pan = Button == Qt::MiddleButton || (Button == Qt::LeftButton && SpaceDown);
-    if (!Pan || Control->AnimationFeature().IsRunning()) return false;
+    if (!Pan || Context->Busy()) return false;
     Panning = true;
     PanFromX = X + Horizontal->value();
     PanFromY = Y + Vertical->value();
@@ -182,10 +193,10 @@ bool TViewControls::MouseUp() {
 // ---------------------------------------------------------------- status bar
 
 void TViewControls::UpdateStatusBar() {
-    if (!StatusZoom || !Control) return;
+    if (!StatusZoom || !Context) return;
     StatusZoom->setText(Q(ReplacePlaceholder(Text("status_zoom"), "#zoom#",
-                                             std::to_string(ZoomPercent(Control->ViewFeature().Zoom())))));
-    const TMachine* Machine = Control->Document().Machine.get();
+                                             std::to_string(ZoomPercent(Viewer->Zoom())))));
+    const TMachine* Machine = Context->Document.Machine.get();
     if (!Machine) {
         StatusCounts->setText(Q(Text("status_nomachine")));
         StatusComplete->clear();
@@ -202,8 +213,8 @@ void TViewControls::UpdateStatusBar() {
 }
 
 void TViewControls::ShowPointerPosition(int X, int Y) {
-    if (!StatusPosition || !Control || !Control->HasMachine()) return;
-    const TViewMapping View = Control->ViewFeature().Mapping();
+    if (!StatusPosition || !Context || !Context->Document.Machine) return;
+    const TViewMapping View = Viewer->Mapping();
     std::string Position = ReplacePlaceholder(Text("status_position"), "#x#", std::to_string(View.ModelX(X)));
     StatusPosition->setText(Q(ReplacePlaceholder(Position, "#y#", std::to_string(View.ModelY(Y)))));
 }

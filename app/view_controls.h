@@ -4,9 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <Qt>
+
+#include "app/feature.h"
 
 class QLabel;
 class QMainWindow;
@@ -15,9 +18,9 @@ class QMenuBar;
 class QObject;
 class QScrollBar;
 class QWidget;
-class TApplicationControl;
 class TApplicationImage;
 class TCommandActions;
+class TViewFeature;
 
 class TViewControls {
 public:
@@ -32,8 +35,9 @@ public:
     void CreateSettings(QMenu& SettingsMenu);
     void CreateScrollBars(QWidget& Parent);
     void CreateStatusBar(TApplicationImage& Canvas);
-    // The controller the view belongs to; none before and after.
-    void Attach(TApplicationControl* Value) { Control = Value; }
+    // The document and view these controls serve; none before and after.
+    void Attach(TFeatureContext ContextValue, TViewFeature& ViewValue);
+    void Detach();
     void ApplyTexts();
     // Dark darkens the whole window, not only the drawing.
     void ApplyWindowLook();
@@ -77,7 +81,8 @@ private:
     QMainWindow& Window;
     TCommandActions& Commands;
     std::function<void()> Restyle;
-    TApplicationControl* Control = nullptr;
+    std::optional<TFeatureContext> Context;
+    TViewFeature* Viewer = nullptr;
     TApplicationImage* Canvas = nullptr;
     QMenu* ViewMenu = nullptr;
     QMenu* LookMenu = nullptr;

@@ -283,7 +283,8 @@ void TApplicationForm::MountCommands() {
                         &TWindowTables::Animation, &TWindowTables::TestsPanel, &TWindowTables::Assignments,
                         &TWindowTables::Help})
         Commands->Mount(Table(*this));
-    Commands->Mount(ConversionCommands([this]() -> TApplicationControl& { return *AppControl; }));
+    Commands->Mount(ConversionCommands([this] { return AppControl->Context(); },
+                                       [this]() -> TToolsFeature& { return AppControl->Tools(); }));
 }
 
 QAction* TApplicationForm::Command(const std::string& Id) const {
