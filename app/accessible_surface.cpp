@@ -9,7 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/appcontrol.h"
+#include "app/document.h"
+#include "app/view_feature.h"
 #include "app/canvas_items.h"
 #include "app/surface_widget.h"
 #include "model/machine.h"
@@ -72,7 +73,7 @@ int IndexOfItem(const TMachine& Machine, const TCanvasItem& Item) {
 }
 
 const TMachine* MachineOf(const TApplicationImage* Surface) {
-    return Surface && Surface->Control ? Surface->Control->Document().Machine.get() : nullptr;
+    return Surface && Surface->Features() ? Surface->Features()->Context.Document.Machine.get() : nullptr;
 }
 
 void Tell(QAccessibleEvent* Event);
@@ -103,10 +104,9 @@ public:
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = MachineOf(Surface);
         if (!Machine) return {};
-        const TApplicationControl* Control = Surface->Control;
-        return Q(CanvasItemName(*Machine, ItemAt(*Machine, Index),
-                                [Control](const std::string& Key) { return Control->GetText(Key); },
-                                Control->ViewFeature().Display().CompactLabels));
+        const TCanvasFeatures& Features = *Surface->Features();
+        return Q(CanvasItemName(*Machine, ItemAt(*Machine, Index), Features.Context.Text,
+                                Features.View.Display().CompactLabels));
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -115,8 +115,8 @@ public:
         TMachineGuard Guard(MachineLock());
         const TMachine* Machine = MachineOf(Surface);
         if (!Machine) return {};
-        const QRect Box = CanvasItemRect(*Machine, ItemAt(*Machine, Index), Surface->Control->ViewFeature().Mapping(),
-                                        Surface->Control->ViewFeature().Display().PickRadius);
+        const QRect Box = CanvasItemRect(*Machine, ItemAt(*Machine, Index), Surface->Features()->View.Mapping(),
+                                        Surface->Features()->View.Display().PickRadius);
         return QRect(Surface->mapToGlobal(Box.topLeft()), Box.size());
     }
 
@@ -133,7 +133,7 @@ public:
         State.focusable = true;
         {
             TMachineGuard Guard(MachineLock());
-            State.selected = CanvasItemSelected(*MachineOf(Surface), Surface->Control->Editing().Selection(), Current);
+            State.selected = CanvasItemSelected(*MachineOf(Surface), Surface->Features()->Editing.Selection(), Current);
         }
         State.focused = Surface->hasFocus() && Surface->Focus == Current;
         const QRect Box = rect();
@@ -147,13 +147,13 @@ public:
 
     QStringList actionNames() const override { return CanvasItemActions(Item()); }
     QString localizedActionName(const QString& Name) const override {
-        if (!Surface || !Surface->Control) return Name;
+        if (!Surface || !Surface->Features()) return Name;
         for (const auto& Action : StateActions)
             if (Name == QLatin1String(Action.Name)) {
                 // A transition's delete reads as the transition menu's item.
                 if (Name == QLatin1String("delete") && Item().IsTransition())
-                    return Q(Surface->Control->GetText(TransitionActions[1].Key));
-                return Q(Surface->Control->GetText(Action.Key));
+                    return Q(Surface->Features()->Context.Text(TransitionActions[1].Key));
+                return Q(Surface->Features()->Context.Text(Action.Key));
             }
         return Name;
     }
@@ -220,7 +220,8 @@ public:
     }
     QString text(QAccessible::Text Kind) const override {
         const TApplicationImage* Widget = Surface();
-        if (Kind == QAccessible::Name && Widget->Control) return Q(Widget->Control->GetText("access_canvas_name"));
+        if (Kind == QAccessible::Name && Widget->Features())
+            return Q(Widget->Features()->Context.Text("access_canvas_name"));
         return QAccessibleWidget::text(Kind);
     }
 
@@ -231,15 +232,15 @@ public:
         {
             TMachineGuard Guard(MachineLock());
             const TMachine* Machine = MachineOf(Surface());
-            const TApplicationControl* Control = Surface()->Control;
-            const TTextLookup Text = [Control](const std::string& Key) { return Control->GetText(Key); };
+            const TCanvasFeatures* Features = Surface()->Features();
+            const TTextLookup Text = Features->Context.Text;
             const std::vector<TCanvasItem> Items = Machine ? CanvasItems(*Machine) : std::vector<TCanvasItem>();
-            const bool Compact = Control->ViewFeature().CompactLabels();
+            const bool Compact = Features->View.CompactLabels();
             const std::vector<std::string> Spoken =
                 Machine ? CanvasItemNames(*Machine, Text, Compact) : std::vector<std::string>();
             for (int I = 0; I < Count && I < static_cast<int>(Items.size()); ++I) {
                 NewNames[I] = Q(Spoken[I]);
-                NewSelected[I] = CanvasItemSelected(*Machine, Control->Editing().Selection(), Items[I]);
+                NewSelected[I] = CanvasItemSelected(*Machine, Features->Editing.Selection(), Items[I]);
             }
         }
         const int Old = static_cast<int>(Names.size());

@@ -9,7 +9,6 @@
 
 #include "app/accessible_surface.h"
 #include "app/animation_feature.h"
-#include "app/appcontrol.h"
 #include "app/document.h"
 #include "app/view_feature.h"
 #include "app/canvas_items.h"
@@ -43,17 +42,17 @@ bool TKeyboardEditing::ToolChecked(const char* Id) const {
     return Commands.Action(Id)->isChecked();
 }
 
-void TKeyboardEditing::Create(TApplicationControl& Value, TApplicationImage& Surface, QMenu& ViewMenu) {
-    Control = &Value;
+void TKeyboardEditing::Create(TCanvasFeatures Value, TApplicationImage& Surface, QMenu& ViewMenu) {
+    Features.emplace(Value);
     Canvas = &Surface;
     InstallSurfaceAccessibility();
-    Canvas->Control = Control;
+    Canvas->Attach(std::move(Value));
     Canvas->OnKey = [this](int Key, Qt::KeyboardModifiers Keys) { return CanvasKey(Key, Keys); };
     Canvas->OnItemAction = [this](const TCanvasItem& Item, const QString& Action) { CanvasItemAction(Item, Action); };
     PopupAt = [this](QMenu& Menu, QPoint At) { Menu.exec(Canvas->mapToGlobal(At)); };
 
-    TransitionsPanel = new TTransitionsPanel(*Control, &Window);
-    TransitionsPanel->OnEdited = [this] { Control->ViewFeature().RequestRedraw(); };
+    TransitionsPanel = new TTransitionsPanel(*Features, &Window);
+    TransitionsPanel->OnEdited = [this] { Features->View.RequestRedraw(); };
     Window.addDockWidget(Qt::RightDockWidgetArea, TransitionsPanel);
     TransitionsPanel->hide();
     TransitionsPanelAction = TransitionsPanel->toggleViewAction();
@@ -67,7 +66,7 @@ void TKeyboardEditing::Create(TApplicationControl& Value, TApplicationImage& Sur
 void TKeyboardEditing::Detach() {
     if (TransitionsPanel) TransitionsPanel->Detach();
     if (!Canvas) return;
-    Canvas->Control = nullptr;
+    Canvas->Detach();
     Canvas->OnKey = nullptr;
     Canvas->OnItemAction = nullptr;
 }
@@ -75,8 +74,8 @@ void TKeyboardEditing::Detach() {
 void TKeyboardEditing::ApplyTexts() {
     if (!TransitionsPanel) return;
     TransitionsPanel->ApplyTexts();
-    TransitionsPanelAction->setText(Q(Control->GetText("transitions_panel_menu")));
-    HelpMenu->setTitle(Q(Control->GetText("keyboard_help_menu")));
+    TransitionsPanelAction->setText(Q(Features->Context.Text("transitions_panel_menu")));
+    HelpMenu->setTitle(Q(Features->Context.Text("keyboard_help_menu")));
     // The spoken names changed with the language.
     AnnounceSurfaceChanges(Canvas);
 }
@@ -84,10 +83,10 @@ void TKeyboardEditing::ApplyTexts() {
 void TKeyboardEditing::FollowMachine() {
     {
         TMachineGuard Guard(MachineLock());
-        const TMachine* Machine = Control->Document().Machine.get();
-        const TSelection& Selection = Control->Editing().Selection();
+        const TMachine* Machine = Features->Context.Document.Machine.get();
+        const TSelection& Selection = Features->Editing.Selection();
         const std::uint64_t Digest =
-            Machine ? CanvasDigest(*Machine, Selection, Control->ViewFeature().CompactLabels()) | 1 : 0;
+            Machine ? CanvasDigest(*Machine, Selection, Features->View.CompactLabels()) | 1 : 0;
         if (Digest == CanvasShown) return;
         CanvasShown = Digest;
         // The keyboard's place follows a new selection made by the mouse or
@@ -106,16 +105,16 @@ void TKeyboardEditing::FocusCanvasItem(const TCanvasItem& Item) {
     // The new-transition tool picks with Enter; elsewhere the focus selects,
     // so Delete and the menus act on what the ring shows.
     if (!ToolChecked("newTransitionTool")) {
-        if (Item.IsState()) Control->Editing().SelectState(Item.State);
-        else if (Item.IsTransition()) Control->Editing().SelectTransition(Item.State, Item.Transition);
-        Control->ViewFeature().RequestRedraw();
+        if (Item.IsState()) Features->Editing.SelectState(Item.State);
+        else if (Item.IsTransition()) Features->Editing.SelectTransition(Item.State, Item.Transition);
+        Features->View.RequestRedraw();
     }
     Canvas->update();
     AnnounceSurfaceFocus(Canvas);
 }
 
 bool TKeyboardEditing::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
-    if (!Control->HasMachine() || Control->AnimationFeature().IsRunning()) return false;
+    if (!(Features->Context.Document.Machine != nullptr) || Features->Context.Busy()) return false;
     const bool Plain = !(Keys & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     TCanvasItem Focus = Canvas->Focus;
     std::vector<TCanvasItem> Items;
@@ -123,11 +122,11 @@ bool TKeyboardEditing::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
     QRect Box;
     {
         TMachineGuard Guard(MachineLock());
-        const TMachine& Machine = *Control->Document().Machine;
+        const TMachine& Machine = *Features->Context.Document.Machine;
         if (!CanvasItemExists(Machine, Focus)) Focus = {};
         Items = CanvasItems(Machine);
         if (Focus.IsState()) At = {Machine.States[Focus.State]->X, Machine.States[Focus.State]->Y};
-        const TViewFeature& View = Control->ViewFeature();
+        const TViewFeature& View = Features->View;
         Box = CanvasItemRect(Machine, Focus, View.Mapping(), View.Display().PickRadius);
     }
 
@@ -159,8 +158,8 @@ bool TKeyboardEditing::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
         if (!Focus.IsState()) return false;
         const int DX = Key == Qt::Key_Left ? -GridStep : Key == Qt::Key_Right ? GridStep : 0;
         const int DY = Key == Qt::Key_Up ? -GridStep : Key == Qt::Key_Down ? GridStep : 0;
-        Control->Editing().MoveStateTo(Focus.State, At.X + DX, At.Y + DY);
-        Control->ViewFeature().RequestRedraw();
+        Features->Editing.MoveStateTo(Focus.State, At.X + DX, At.Y + DY);
+        Features->View.RequestRedraw();
         return true;
     }
     case Qt::Key_Escape:
@@ -174,11 +173,11 @@ bool TKeyboardEditing::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
     case Qt::Key_F10:
         if (Key == Qt::Key_F10 && !(Keys & Qt::ShiftModifier)) return false;
         if (Focus.IsState()) {
-            Control->Editing().SelectState(Focus.State);
+            Features->Editing.SelectState(Focus.State);
             Menus.PrepareStateMenu();
             PopupAt(Menus.StateMenu(), Box.center());
         } else if (Focus.IsTransition()) {
-            Control->Editing().SelectTransition(Focus.State, Focus.Transition);
+            Features->Editing.SelectTransition(Focus.State, Focus.Transition);
             Menus.PrepareTransitionMenu();
             PopupAt(Menus.TransitionMenu(), Box.center());
         }
@@ -192,20 +191,20 @@ bool TKeyboardEditing::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
             if (PendingSource < 0 || PendingSource >= static_cast<int>(Items.size()) ||
                 !Items[PendingSource].IsState()) {
                 PendingSource = Focus.State;
-                Control->Editing().SelectState(Focus.State);
+                Features->Editing.SelectState(Focus.State);
             } else {
                 const int Source = PendingSource;
                 PendingSource = -1;
-                Control->Editing().SelectState(Source);
-                Control->Editing().SelectState(Focus.State);
-                Control->Editing().NewTransition(false);
+                Features->Editing.SelectState(Source);
+                Features->Editing.SelectState(Focus.State);
+                Features->Editing.NewTransition(false);
             }
         } else if (Focus.IsState()) {
-            Control->Editing().SelectState(Focus.State);
+            Features->Editing.SelectState(Focus.State);
         } else if (Focus.IsTransition()) {
-            Control->Editing().SelectTransition(Focus.State, Focus.Transition);
+            Features->Editing.SelectTransition(Focus.State, Focus.Transition);
         }
-        Control->ViewFeature().RequestRedraw();
+        Features->View.RequestRedraw();
         return true;
     default:
         return false;
@@ -213,13 +212,13 @@ bool TKeyboardEditing::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
 }
 
 void TKeyboardEditing::AddStateNearFocus() {
-    const TViewFeature& Shown = Control->ViewFeature();
+    const TViewFeature& Shown = Features->View;
     const TViewMapping View = Shown.Mapping();
     TModelPoint Anchor{View.ModelX(Shown.Width() / 2), View.ModelY(Shown.Height() / 2)};
     std::size_t Before;
     {
         TMachineGuard Guard(MachineLock());
-        const TMachine& Machine = *Control->Document().Machine;
+        const TMachine& Machine = *Features->Context.Document.Machine;
         if (Canvas->Focus.IsState() && CanvasItemExists(Machine, Canvas->Focus)) {
             const TState& State = *Machine.States[Canvas->Focus.State];
             Anchor = {State.X, State.Y};
@@ -236,17 +235,17 @@ void TKeyboardEditing::AddStateNearFocus() {
             bool Free;
             {
                 TMachineGuard Guard(MachineLock());
-                Free = !Control->Document().Machine->PositionCollides(X, Y, nullptr);
+                Free = !Features->Context.Document.Machine->PositionCollides(X, Y, nullptr);
             }
-            if (Free) Control->Editing().AddStateAt(View.SurfaceX(X), View.SurfaceY(Y));
+            if (Free) Features->Editing.AddStateAt(View.SurfaceX(X), View.SurfaceY(Y));
             std::size_t After;
             {
                 TMachineGuard Guard(MachineLock());
-                After = Control->Document().Machine->States.size();
+                After = Features->Context.Document.Machine->States.size();
             }
             if (After > Before) {
                 FocusCanvasItem({static_cast<int>(After) - 1, -1});
-                Control->ViewFeature().RequestRedraw();
+                Features->View.RequestRedraw();
                 return;
             }
             if (Ring == 0) break;
@@ -255,13 +254,13 @@ void TKeyboardEditing::AddStateNearFocus() {
 }
 
 void TKeyboardEditing::CanvasItemAction(const TCanvasItem& Item, const QString& Action) {
-    if (Control->AnimationFeature().IsRunning() || !Control->HasMachine()) return;
-    if (Item.IsState()) Control->Editing().SelectState(Item.State);
-    else if (Item.IsTransition()) Control->Editing().SelectTransition(Item.State, Item.Transition);
+    if (Features->Context.Busy() || !(Features->Context.Document.Machine != nullptr)) return;
+    if (Item.IsState()) Features->Editing.SelectState(Item.State);
+    else if (Item.IsTransition()) Features->Editing.SelectTransition(Item.State, Item.Transition);
     else return;
     for (const TStateKindName& Kind : StateKinds)
-        if (Action == QLatin1String(Kind.AccessibleAction)) Control->Editing().SetSelectedStateKind(Kind.Kind);
-    if (Action == QLatin1String("make-first")) Control->Editing().MakeSelectedStateFirst();
-    else if (Action == QLatin1String("delete")) Control->Editing().DeleteSelected();
-    Control->ViewFeature().RequestRedraw();
+        if (Action == QLatin1String(Kind.AccessibleAction)) Features->Editing.SetSelectedStateKind(Kind.Kind);
+    if (Action == QLatin1String("make-first")) Features->Editing.MakeSelectedStateFirst();
+    else if (Action == QLatin1String("delete")) Features->Editing.DeleteSelected();
+    Features->View.RequestRedraw();
 }

@@ -7,16 +7,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QPoint>
 #include <QString>
 #include <Qt>
 
+#include "app/canvas_features.h"
+
 class QAction;
 class QMainWindow;
 class QMenu;
-class TApplicationControl;
 class TApplicationImage;
 class TCommandActions;
 class TEditControls;
@@ -31,8 +33,8 @@ public:
 
     // Takes the canvas' keys and accessible actions, and puts the
     // Transitions panel's item at the end of the View menu.
-    void Create(TApplicationControl& Control, TApplicationImage& Canvas, QMenu& ViewMenu);
-    // The surface and the panel outlive the controller, which goes first.
+    void Create(TCanvasFeatures Features, TApplicationImage& Canvas, QMenu& ViewMenu);
+    // The surface and the panel outlive the features, which go first.
     void Detach();
     void ApplyTexts();
     // The focus, the spoken names and the panel follow the machine and the
@@ -55,7 +57,7 @@ private:
     QMainWindow& Window;
     TCommandActions& Commands;
     TEditControls& Menus;
-    TApplicationControl* Control = nullptr;
+    std::optional<TCanvasFeatures> Features;  // none before Create and once detached
     TApplicationImage* Canvas = nullptr;
     TTransitionsPanel* TransitionsPanel = nullptr;
     QMenu* HelpMenu = nullptr;

@@ -170,7 +170,8 @@ void TApplicationForm::FormCreate() {
     AssignmentDock->Mount(*this, *Commands, *FileMenu, *ViewMenu);
     Animations->Watch(AppControl->Context(), AppControl->AnimationFeature(), AppControl->ViewFeature(),
                       *ApplicationImage);
-    KeyboardCtl->Create(*AppControl, *ApplicationImage, *ViewMenu);
+    KeyboardCtl->Create(TCanvasFeatures{AppControl->Context(), AppControl->Editing(), AppControl->ViewFeature()},
+                        *ApplicationImage, *ViewMenu);
     StackPanels();
     // The conversions' items close the View and Tools menus.
     Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});

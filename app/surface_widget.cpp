@@ -7,7 +7,8 @@
 #include <QWheelEvent>
 #include <QPainter>
 
-#include "app/appcontrol.h"
+#include "app/document.h"
+#include "app/view_feature.h"
 #include "model/machine.h"
 
 namespace {
@@ -66,11 +67,12 @@ void TApplicationImage::paintEvent(QPaintEvent*) {
 }
 
 QRect TApplicationImage::FocusRect() const {
-    if (!Control || !hasFocus()) return {};
+    if (!Shown || !hasFocus()) return {};
     TMachineGuard Guard(MachineLock());
-    if (!Control->Document().Machine || !CanvasItemExists(*Control->Document().Machine, Focus)) return {};
-    const TViewFeature& View = Control->ViewFeature();
-    return CanvasItemRect(*Control->Document().Machine, Focus, View.Mapping(), View.Display().PickRadius)
+    const TMachine* Machine = Shown->Context.Document.Machine.get();
+    if (!Machine || !CanvasItemExists(*Machine, Focus)) return {};
+    const TViewFeature& View = Shown->View;
+    return CanvasItemRect(*Machine, Focus, View.Mapping(), View.Display().PickRadius)
         .adjusted(-3, -3, 3, 3);
 }
 

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QWidget>
 
+#include "app/canvas_features.h"
 #include "app/canvas_items.h"
-
-class TApplicationControl;
 
 class TApplicationImage final : public QWidget {
 public:
@@ -29,9 +29,11 @@ public:
     // Delta in eighths of a degree (120 a notch), the pointer's pixel.
     std::function<void(int Delta, Qt::Orientation Direction, int X, int Y, Qt::KeyboardModifiers Keys)> OnWheel;
 
-    // The controller whose machine the surface shows, for the accessible
-    // items and the focus ring (not owned; may be unset).
-    TApplicationControl* Control = nullptr;
+    // The features whose machine the surface shows, for the accessible
+    // items and the focus ring; none until Attach and after Detach.
+    void Attach(TCanvasFeatures Value) { Shown.emplace(std::move(Value)); }
+    void Detach() { Shown.reset(); }
+    const TCanvasFeatures* Features() const { return Shown ? &*Shown : nullptr; }
     // The item the keyboard is on; drawn with a ring while the surface has
     // the focus.
     TCanvasItem Focus;
@@ -58,4 +60,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
+
+private:
+    std::optional<TCanvasFeatures> Shown;
 };

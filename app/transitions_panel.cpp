@@ -11,7 +11,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/appcontrol.h"
+#include "app/document.h"
+#include "app/user_interface.h"
+#include "app/view_feature.h"
 #include "app/canvas_items.h"
 #include "base/number.h"
 #include "model/machine.h"
@@ -75,8 +77,8 @@ TCanvasItem RowItem(const QTableWidget* Table, int Row) {
 
 }  // namespace
 
-TTransitionsPanel::TTransitionsPanel(TApplicationControl& Control, QWidget* Parent)
-    : QDockWidget(Parent), Control(&Control) {
+TTransitionsPanel::TTransitionsPanel(TCanvasFeatures Value, QWidget* Parent)
+    : QDockWidget(Parent), Features(std::move(Value)) {
     setObjectName("TransitionsPanel");
     Tabs = new QTabWidget(this);
 
@@ -115,11 +117,11 @@ TTransitionsPanel::TTransitionsPanel(TApplicationControl& Control, QWidget* Pare
 }
 
 std::string TTransitionsPanel::Text(const std::string& Key) const {
-    return Control ? Control->GetText(Key) : Key;
+    return Features ? Features->Context.Text(Key) : Key;
 }
 
 void TTransitionsPanel::Detach() {
-    Control = nullptr;
+    Features.reset();
 }
 
 void TTransitionsPanel::ApplyTexts() {
@@ -145,15 +147,15 @@ void TTransitionsPanel::showEvent(QShowEvent* Event) {
 
 void TTransitionsPanel::FollowMachine() {
     // A hidden panel waits for its showing; a large machine costs nothing.
-    if (!Control || !isVisible()) return;
+    if (!Features || !isVisible()) return;
     std::uint64_t Names = 0, Places = 0;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Document().Machine) {
-            const TMachine& Machine = *Control->Document().Machine;
-            const bool Compact = Control->ViewFeature().CompactLabels();
-            Names = CanvasDigest(Machine, Control->Editing().Selection(), Compact, cdNames) | 1;
-            Places = CanvasDigest(Machine, Control->Editing().Selection(), Compact, cdPlaces) | 1;
+        if (Features->Context.Document.Machine) {
+            const TMachine& Machine = *Features->Context.Document.Machine;
+            const bool Compact = Features->View.CompactLabels();
+            Names = CanvasDigest(Machine, Features->Editing.Selection(), Compact, cdNames) | 1;
+            Places = CanvasDigest(Machine, Features->Editing.Selection(), Compact, cdPlaces) | 1;
         }
     }
     // A state dragged about changes only the positions: the transitions stay.
@@ -178,7 +180,7 @@ void TTransitionsPanel::Rebuild() {
     }
     {
         TMachineGuard Guard(MachineLock());
-        if (const TMachine* Machine = Control->Document().Machine.get()) {
+        if (const TMachine* Machine = Features->Context.Document.Machine.get()) {
             const int Count = static_cast<int>(Machine->States.size());
             States->setRowCount(Count);
             int Row = 0;
@@ -214,7 +216,7 @@ void TTransitionsPanel::Rebuild() {
 
 void TTransitionsPanel::ShowPositions() {
     TMachineGuard Guard(MachineLock());
-    const TMachine* Machine = Control->Document().Machine.get();
+    const TMachine* Machine = Features->Context.Document.Machine.get();
     if (!Machine) return;
     Updating = true;
     // Sorted while the texts change, the rows would move under the loop.
@@ -236,8 +238,8 @@ void TTransitionsPanel::ShowSelection() {
     TCanvasItem Selected;
     {
         TMachineGuard Guard(MachineLock());
-        if (Control->Document().Machine)
-            Selected = SelectedCanvasItem(*Control->Document().Machine, Control->Editing().Selection());
+        if (Features->Context.Document.Machine)
+            Selected = SelectedCanvasItem(*Features->Context.Document.Machine, Features->Editing.Selection());
     }
     Updating = true;
     for (QTableWidget* Table : {Transitions, States}) {
@@ -255,12 +257,12 @@ void TTransitionsPanel::ShowSelection() {
 }
 
 void TTransitionsPanel::SymbolsEdited(int Row, int Column) {
-    if (!Control || Updating || Column != ColSymbols) return;
+    if (!Features || Updating || Column != ColSymbols) return;
     const TCanvasItem Item = RowItem(Transitions, Row);
     const QTableWidgetItem* Cell = Transitions->item(Row, Column);
     if (!Item.IsTransition() || !Cell) return;
     const std::string Typed = Cell->text().toStdString();
-    Control->Editing().SetTransitionSymbolsText(Item.State, Item.Transition, Typed);
+    Features->Editing.SetTransitionSymbolsText(Item.State, Item.Transition, Typed);
     // Refused input shows the transition's symbols again.
     Built = false;
     if (OnEdited) OnEdited();
@@ -268,18 +270,18 @@ void TTransitionsPanel::SymbolsEdited(int Row, int Column) {
 }
 
 void TTransitionsPanel::TransitionPicked() {
-    if (!Control || Updating) return;
+    if (!Features || Updating) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
-    Control->Editing().SelectTransition(Item.State, Item.Transition);
+    Features->Editing.SelectTransition(Item.State, Item.Transition);
     if (OnEdited) OnEdited();
 }
 
 void TTransitionsPanel::StatePicked() {
-    if (!Control || Updating) return;
+    if (!Features || Updating) return;
     const TCanvasItem Item = RowItem(States, States->currentRow());
     if (!Item.IsState() || States->selectedItems().isEmpty()) return;
-    Control->Editing().SelectState(Item.State);
+    Features->Editing.SelectState(Item.State);
     if (OnEdited) OnEdited();
 }
 
@@ -292,19 +294,19 @@ int TTransitionsPanel::TypedState(const QLineEdit* Box) {
     int Index = Number ? ParseInteger(Digits) : -1;
     {
         TMachineGuard Guard(MachineLock());
-        if (!Control->Document().Machine || Index >= static_cast<int>(Control->Document().Machine->States.size())) Index = -1;
+        if (!Features->Context.Document.Machine || Index >= static_cast<int>(Features->Context.Document.Machine->States.size())) Index = -1;
     }
     if (Index < 0) {
         std::string Message = Text("transitions_panel_unknown_state");
         const std::string Mark = "#name#";
         if (const auto At = Message.find(Mark); At != std::string::npos) Message.replace(At, Mark.size(), Typed);
-        Control->Seam().ShowMessage(Text("new_state_event_caption"), Message, TMessageType::Error, mbOK);
+        Features->Context.UserInterface.ShowMessage(Text("new_state_event_caption"), Message, TMessageType::Error, mbOK);
     }
     return Index;
 }
 
 void TTransitionsPanel::AddTyped() {
-    if (!Control || !Control->Document().Machine || Control->AnimationFeature().IsRunning()) return;
+    if (!Features || !Features->Context.Document.Machine || Features->Context.Busy()) return;
     const int From = TypedState(NewSource);
     if (From < 0) return;
     const int To = TypedState(NewTarget);
@@ -312,13 +314,13 @@ void TTransitionsPanel::AddTyped() {
     std::size_t Before;
     {
         TMachineGuard Guard(MachineLock());
-        Before = Control->Document().Machine->Transitions.size();
+        Before = Features->Context.Document.Machine->Transitions.size();
     }
-    Control->Editing().AddTransition(From, To, NewSymbols->text().toStdString());
+    Features->Editing.AddTransition(From, To, NewSymbols->text().toStdString());
     bool Added;
     {
         TMachineGuard Guard(MachineLock());
-        Added = Control->Document().Machine && Control->Document().Machine->Transitions.size() > Before;
+        Added = Features->Context.Document.Machine && Features->Context.Document.Machine->Transitions.size() > Before;
     }
     // A refused transition keeps what was typed, to be corrected.
     if (Added) {
@@ -331,11 +333,11 @@ void TTransitionsPanel::AddTyped() {
 }
 
 void TTransitionsPanel::DeleteCurrent() {
-    if (!Control || !Control->Document().Machine || Control->AnimationFeature().IsRunning()) return;
+    if (!Features || !Features->Context.Document.Machine || Features->Context.Busy()) return;
     const TCanvasItem Item = RowItem(Transitions, Transitions->currentRow());
     if (!Item.IsTransition() || Transitions->selectedItems().isEmpty()) return;
-    Control->Editing().SelectTransition(Item.State, Item.Transition);
-    Control->Editing().DeleteSelected();
+    Features->Editing.SelectTransition(Item.State, Item.Transition);
+    Features->Editing.DeleteSelected();
     if (OnEdited) OnEdited();
     FollowMachine();
 }

@@ -3,27 +3,29 @@
 // checks; a line of three boxes adds one; deleting a row deletes the
 // transition. A second tab lists the states. The selection follows the
 // drawing's and the drawing follows the panel's. Every change goes through
-// the controller's entry points.
+// the editing feature.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QDockWidget>
+
+#include "app/canvas_features.h"
 
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
-class TApplicationControl;
 
 class TTransitionsPanel final : public QDockWidget {
 public:
     enum TTransitionColumn { ColSource, ColTarget, ColSymbols };
     enum TStateColumn { ColState, ColKind, ColFirst, ColPosition };
 
-    TTransitionsPanel(TApplicationControl& Control, QWidget* Parent);
+    TTransitionsPanel(TCanvasFeatures Features, QWidget* Parent);
 
     // The window's controller goes before the panel does: from here on the
     // panel does nothing.
@@ -60,7 +62,7 @@ private:
     int TypedState(const QLineEdit* Box);
     std::string Text(const std::string& Key) const;
 
-    TApplicationControl* Control;  // none once detached
+    std::optional<TCanvasFeatures> Features;  // none once detached
     std::uint64_t ShownNames = 0, ShownPlaces = 0;
     bool Built = false;
     // Set while the panel fills or selects rows itself.
