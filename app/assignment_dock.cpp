@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/appcontrol.h"
+#include "app/animation_feature.h"
+#include "app/document.h"
 #include "app/user_interface.h"
 #include "model/file_saving.h"
 #include "model/machine.h"
@@ -30,10 +31,13 @@ QLabel* WrappedLabel(QWidget* Parent) {
 
 }  // namespace
 
-TAssignmentDock::TAssignmentDock(TApplicationControl& Control, TUserInterface& UserInterface, QWidget* Parent)
+TAssignmentDock::TAssignmentDock(TFeatureContext ContextValue, TEditingFeature& Editing, TAnimationFeature& Animation,
+                                 TUserInterface& UserInterface, QWidget* Parent)
     : QDockWidget(Parent),
-      Assignment([&Control](const std::string& Key) { return Control.GetText(Key); }),
-      Control(Control),
+      Assignment(ContextValue.Text),
+      Context(std::move(ContextValue)),
+      Editing(Editing),
+      Animation(Animation),
       UserInterface(UserInterface) {
     setObjectName("AssignmentDock");
     auto* Body = new QWidget(this);
@@ -87,10 +91,10 @@ TAssignmentDock::TAssignmentDock(TApplicationControl& Control, TUserInterface& U
 bool TAssignmentDock::OpenFile(const std::string& FileName) {
     std::string Problem;
     if (!Assignment.Open(FileName, Problem)) {
-        std::string Message = Control.GetText("assignment_open_error");
+        std::string Message = Context.Text("assignment_open_error");
         const std::string Mark = "#problem#";
         if (const auto At = Message.find(Mark); At != std::string::npos) Message.replace(At, Mark.size(), Problem);
-        UserInterface.ShowMessage(Control.GetText("assignment_open_caption"), Message, TMessageType::Error, mbOK);
+        UserInterface.ShowMessage(Context.Text("assignment_open_caption"), Message, TMessageType::Error, mbOK);
         return false;
     }
     Refresh();
@@ -101,62 +105,62 @@ bool TAssignmentDock::OpenFile(const std::string& FileName) {
 
 void TAssignmentDock::OpenWithDialog() {
     TFileDialog Dialog;
-    Dialog.Title = Control.GetText("assignment_open_caption");
+    Dialog.Title = Context.Text("assignment_open_caption");
     Dialog.DefaultExt = "task";
-    Dialog.Filter = Control.GetText("assignment_filter_description") + "|*.task|" +
-                    Control.GetText("files_filter_all_files_ext_description") + "|*.*";
+    Dialog.Filter = Context.Text("assignment_filter_description") + "|*.task|" +
+                    Context.Text("files_filter_all_files_ext_description") + "|*.*";
     if (UserInterface.RunFileDialog(Dialog, false)) OpenFile(Dialog.FileName);
 }
 
 void TAssignmentDock::SaveAsAssignment() {
-    if (!Control.Document().Machine) return;
-    const std::string Caption = Control.GetText("assignment_save_caption");
-    if (!Control.Document().Machine->IsComplete()) {
-        UserInterface.ShowMessage(Caption, Control.GetText("assignment_save_incomplete"), TMessageType::Error, mbOK);
+    if (!Context.Document.Machine) return;
+    const std::string Caption = Context.Text("assignment_save_caption");
+    if (!Context.Document.Machine->IsComplete()) {
+        UserInterface.ShowMessage(Caption, Context.Text("assignment_save_incomplete"), TMessageType::Error, mbOK);
         return;
     }
     TAssignmentDialog Ask;
     Ask.Caption = Caption;
-    Ask.TitleLabel = Control.GetText("assignment_save_title");
-    Ask.StatementLabel = Control.GetText("assignment_save_statement");
-    Ask.MaxStatesLabel = Control.GetText("assignment_save_max_states");
-    Ask.LengthLabel = Control.GetText("assignment_save_length");
+    Ask.TitleLabel = Context.Text("assignment_save_title");
+    Ask.StatementLabel = Context.Text("assignment_save_statement");
+    Ask.MaxStatesLabel = Context.Text("assignment_save_max_states");
+    Ask.LengthLabel = Context.Text("assignment_save_length");
     if (!UserInterface.RunAssignmentDialog(Ask)) return;
     TFileDialog Dialog;
     Dialog.Title = Caption;
     Dialog.DefaultExt = "task";
-    Dialog.Filter = Control.GetText("assignment_filter_description") + "|*.task|" +
-                    Control.GetText("files_filter_all_files_ext_description") + "|*.*";
+    Dialog.Filter = Context.Text("assignment_filter_description") + "|*.task|" +
+                    Context.Text("files_filter_all_files_ext_description") + "|*.*";
     if (!UserInterface.RunFileDialog(Dialog, true)) return;
     TTask Task;
     Task.Title = Ask.Title.empty() ? Caption : Ask.Title;
     Task.Statement = Ask.Statement;
     Task.MaxStates = std::max(0, Ask.MaxStates);
     Task.Length = std::clamp(Ask.Length, 1, 30);
-    Task.MachineBytes = SerializeMachine(*Control.Document().Machine, &Control.Editing().Selection());
+    Task.MachineBytes = SerializeMachine(*Context.Document.Machine, &Editing.Selection());
     if (ReplaceFileContents(Dialog.FileName, WriteTask(Task)) != TSaveResult::Saved)
-        UserInterface.ShowMessage(Caption, Control.GetText("assignment_save_error"), TMessageType::Error, mbOK);
+        UserInterface.ShowMessage(Caption, Context.Text("assignment_save_error"), TMessageType::Error, mbOK);
 }
 
 void TAssignmentDock::Check() {
-    if (!Assignment.IsOpen() || !Control.Document().Machine) return;
-    Assignment.Check(*Control.Document().Machine);
+    if (!Assignment.IsOpen() || !Context.Document.Machine) return;
+    Assignment.Check(*Context.Document.Machine);
     Refresh();
 }
 
 void TAssignmentDock::Show() {
     if (!Assignment.CanShowSentence()) return;
-    Control.AnimationFeature().AnimateGivenSentence(Assignment.Result()->Counterexample, [this] {
+    Animation.AnimateGivenSentence(Assignment.Result()->Counterexample, [this] {
         if (OnAnimationFinished) OnAnimationFinished();
     });
 }
 
 void TAssignmentDock::ApplyTexts() {
-    setWindowTitle(Q(Control.GetText("assignment_panel_title")));
-    CheckButton->setText(Q(Control.GetText("assignment_check")));
-    CheckAction->setText(Q(Control.GetText("assignment_check")));
-    ShowButton->setText(Q(Control.GetText("assignment_show")));
-    HintButton->setText(Q(Control.GetText("assignment_hint")));
+    setWindowTitle(Q(Context.Text("assignment_panel_title")));
+    CheckButton->setText(Q(Context.Text("assignment_check")));
+    CheckAction->setText(Q(Context.Text("assignment_check")));
+    ShowButton->setText(Q(Context.Text("assignment_show")));
+    HintButton->setText(Q(Context.Text("assignment_hint")));
     Refresh();
 }
 

@@ -10,6 +10,7 @@
 #include <QDockWidget>
 
 #include "app/assignment.h"
+#include "app/feature.h"
 
 class QAction;
 class QLabel;
@@ -17,12 +18,16 @@ class QMainWindow;
 class QMenu;
 class QPushButton;
 class TCommandActions;
-class TApplicationControl;
+class TAnimationFeature;
+class TEditingFeature;
 class TUserInterface;
 
 class TAssignmentDock final : public QDockWidget {
 public:
-    TAssignmentDock(TApplicationControl& Control, TUserInterface& UserInterface, QWidget* Parent);
+    // Context: the document and texts; Editing: the selection saved with a
+    // task's reference; Animation: Show's run.
+    TAssignmentDock(TFeatureContext Context, TEditingFeature& Editing, TAnimationFeature& Animation,
+                    TUserInterface& UserInterface, QWidget* Parent);
 
     TAssignment Assignment;
     // Ctrl+Enter: the window adds it, so it works wherever the focus is.
@@ -56,6 +61,8 @@ public:
 private:
     void Check();
     void Show();
-    TApplicationControl& Control;
+    TFeatureContext Context;
+    TEditingFeature& Editing;
+    TAnimationFeature& Animation;
     TUserInterface& UserInterface;
 };

@@ -162,10 +162,12 @@ void TApplicationForm::FormCreate() {
             KeyboardCtl->FollowMachine();
         });
     });
-    TestsDock = new TTestsDock(*AppControl, *UserInterface, this);
+    TestsDock = new TTestsDock(AppControl->Context(), AppControl->AnimationFeature(), AppControl->ViewFeature(),
+                               *UserInterface, this);
     TestsDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
     TestsDock->Mount(*this, *Commands, *ViewMenu, *ApplicationImage);
-    AssignmentDock = new TAssignmentDock(*AppControl, *UserInterface, this);
+    AssignmentDock = new TAssignmentDock(AppControl->Context(), AppControl->Editing(), AppControl->AnimationFeature(),
+                                         *UserInterface, this);
     AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
     AssignmentDock->Mount(*this, *Commands, *FileMenu, *ViewMenu);
     Animations->Watch(AppControl->Context(), AppControl->AnimationFeature(), AppControl->ViewFeature(),

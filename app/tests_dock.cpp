@@ -20,7 +20,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/appcontrol.h"
 #include "app/window_palette.h"
 
 QColor OutcomeColour(TRowOutcome Outcome, bool DarkGround) {
@@ -229,8 +228,9 @@ private:
 
 }  // namespace
 
-TTestsDock::TTestsDock(TApplicationControl& Control, TUserInterface& UserInterface, QWidget* Parent)
-    : QDockWidget(Parent), Panel(Control, UserInterface) {
+TTestsDock::TTestsDock(TFeatureContext Context, TAnimationFeature& Animation, TViewFeature& View,
+                       TUserInterface& UserInterface, QWidget* Parent)
+    : QDockWidget(Parent), Panel(std::move(Context), Animation, View, UserInterface) {
     setObjectName("TestsDock");
     auto* Body = new QWidget(this);
     auto* Layout = new QVBoxLayout(Body);

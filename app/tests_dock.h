@@ -27,7 +27,8 @@ QColor OutcomeColour(TRowOutcome Outcome, bool DarkGround);
 
 class TTestsDock final : public QDockWidget {
 public:
-    TTestsDock(TApplicationControl& Control, TUserInterface& UserInterface, QWidget* Parent);
+    TTestsDock(TFeatureContext Context, TAnimationFeature& Animation, TViewFeature& View,
+               TUserInterface& UserInterface, QWidget* Parent);
     ~TTestsDock() override;
 
     TTestsPanel Panel;

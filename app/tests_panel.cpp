@@ -6,7 +6,8 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "app/appcontrol.h"
+#include "app/animation_feature.h"
+#include "app/view_feature.h"
 #include "model/machine.h"
 #include "model/state_names.h"
 #include "render/view_mapping.h"
@@ -33,16 +34,18 @@ bool IsEndState(const TState* State) {
 
 }  // namespace
 
-TTestsPanel::TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface)
-    : Control(Control),
+TTestsPanel::TTestsPanel(TFeatureContext ContextValue, TAnimationFeature& Animation, TViewFeature& View,
+                         TUserInterface& UserInterface)
+    : Context(std::move(ContextValue)),
+      Animation(Animation),
+      View(View),
       UserInterface(UserInterface),
-      GlanceFeature(TFeatureContext{Control.Document(), UserInterface,
-                                    [this](const std::string& Key) { return Text(Key); },
-                                    [&Control] { return Control.AnimationFeature().IsRunning(); }}),
-      RunCoverage(Control.Document(), Control.ViewFeature(), [this] {
+      GlanceFeature(TFeatureContext{Context.Document, UserInterface,
+                                    [this](const std::string& Key) { return Text(Key); }, Context.Busy}),
+      RunCoverage(Context.Document, View, [this] {
           if (OnChanged) OnChanged();
       }) {
-    Control.Document().AddListener(*this);
+    Context.Document.AddListener(*this);
 }
 
 TTestsPanel::~TTestsPanel() {
@@ -53,12 +56,12 @@ void TTestsPanel::Detach() {
     if (Detached) return;
     Detached = true;
     GlanceFeature.Detach();
-    Control.Document().RemoveListener(*this);
+    Context.Document.RemoveListener(*this);
     RunCoverage.Release();
 }
 
 std::string TTestsPanel::Text(const std::string& Key) const {
-    return Detached ? std::string() : Control.GetText(Key);
+    return Detached ? std::string() : Context.Text(Key);
 }
 
 std::string TTestsPanel::SentenceShown(const std::string& Sentence) const {
@@ -191,13 +194,13 @@ void TTestsPanel::ShowError(const std::string& CaptionKey, const std::string& Te
 }
 
 bool TTestsPanel::RunAll() {
-    if (Control.AnimationFeature().IsRunning()) return false;
+    if (Context.Busy()) return false;
     const std::string Caption = "machine_determine_sentence_caption";
-    if (!Control.Document().Machine) {
+    if (!Context.Document.Machine) {
         ShowError(Caption, "machine_determine_sentence_error_no_machine");
         return false;
     }
-    if (!Control.Document().Machine->IsComplete()) {
+    if (!Context.Document.Machine->IsComplete()) {
         ShowError(Caption, "machine_determine_sentence_error_incomplete");
         return false;
     }
@@ -205,8 +208,8 @@ bool TTestsPanel::RunAll() {
     std::uint64_t Shape;
     {
         TMachineGuard Guard(MachineLock());
-        Run = RunTestSuite(*Control.Document().Machine, Suite());
-        Shape = MachineShape(*Control.Document().Machine);
+        Run = RunTestSuite(*Context.Document.Machine, Suite());
+        Shape = MachineShape(*Context.Document.Machine);
     }
     for (std::size_t i = 0; i < Rows.size(); ++i) {
         TTestRow& Row = Rows[i];
@@ -216,9 +219,9 @@ bool TTestsPanel::RunAll() {
         else Row.Outcome = IsPass(Row.Test.Expected, Row.Got) ? TRowOutcome::Pass : TRowOutcome::Fail;
     }
     HasRun = true;
-    RunCoverage.Take(*Control.Document().Machine, Shape, std::move(Run.TransitionTaken), std::move(Run.StateVisited));
+    RunCoverage.Take(*Context.Document.Machine, Shape, std::move(Run.TransitionTaken), std::move(Run.StateVisited));
     Changed(false);
-    Control.ViewFeature().RequestRedraw();
+    View.RequestRedraw();
     return true;
 }
 
@@ -238,9 +241,8 @@ std::string TTestsPanel::Summary() const {
 }
 
 bool TTestsPanel::AnimateRow(int Index, std::function<void()> OnFinished) {
-    if (Index < 0 || Index >= RowCount() || Control.AnimationFeature().IsRunning()) return false;
-    TAnimationFeature& Animation = Control.AnimationFeature();
-    Animation.AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
+    if (Index < 0 || Index >= RowCount() || Context.Busy()) return false;
+        Animation.AnimateGivenSentence(Rows[static_cast<std::size_t>(Index)].Test.Sentence, std::move(OnFinished));
     return Animation.IsRunning() || Animation.TestResult() != TSentenceResult::NotTested;
 }
 
@@ -254,8 +256,8 @@ void TTestsPanel::ConfigureDialog(TFileDialog& Dialog, bool Save) const {
     if (Dialog.FileName.empty()) {
         if (!TestsFileName.empty()) {
             Dialog.FileName = TestsFileName;
-        } else if (!Control.Document().FileName.empty()) {
-            Dialog.FileName = std::filesystem::path(Control.Document().FileName).replace_extension(".tests").string();
+        } else if (!Context.Document.FileName.empty()) {
+            Dialog.FileName = std::filesystem::path(Context.Document.FileName).replace_extension(".tests").string();
         }
     }
 }
@@ -293,7 +295,7 @@ bool TTestsPanel::LoadTestsFile(const std::string& Name) {
     ClearResults();
     Modified = false;
     Changed(false);
-    Control.ViewFeature().RequestRedraw();
+    View.RequestRedraw();
     return true;
 }
 
@@ -357,7 +359,7 @@ int TTestsPanel::SuggestTests() {
     int Added = 0;
     {
         TMachineGuard Guard(MachineLock());
-        const TTransitionSentences Sentences(*Control.Document().Machine);
+        const TTransitionSentences Sentences(*Context.Document.Machine);
         for (int i = 0; i < Sentences.TransitionCount(); ++i) {
             if (RunCoverage.TransitionTaken(static_cast<std::size_t>(i)) || !Sentences.CanBeTaken(i)) continue;
             std::string Sentence = Sentences.SentenceFor(i);
@@ -379,13 +381,13 @@ int TTestsPanel::SuggestTests() {
 }
 
 std::string TTestsPanel::ToolTipAt(int X, int Y) const {
-    if (!Control.Document().Machine) return std::string();
-    const TViewMapping View = Control.ViewFeature().Mapping();
-    const int MX = View.ModelX(X), MY = View.ModelY(Y);
+    if (!Context.Document.Machine) return std::string();
+    const TViewMapping Mapping = View.Mapping();
+    const int MX = Mapping.ModelX(X), MY = Mapping.ModelY(Y);
     const bool Covered = RunCoverage.Has();
     TMachineGuard Guard(MachineLock());
-    const TMachine& Machine = *Control.Document().Machine;
-    if (const TState* State = Machine.StateAt(MX, MY, Control.ViewFeature().Display().PickRadius)) {
+    const TMachine& Machine = *Context.Document.Machine;
+    if (const TState* State = Machine.StateAt(MX, MY, View.Display().PickRadius)) {
         if (!Covered) return std::string();
         const int Index = Machine.IndexOfState(State);
         if (Index < 0) return std::string();

@@ -22,8 +22,9 @@
 #include "model/test_coverage.h"
 #include "model/test_suite.h"
 
-class TApplicationControl;
+class TAnimationFeature;
 class TMachine;
+class TViewFeature;
 class TRunTable;
 
 // What a row's last run showed. Undecided: the run's verdict is known but
@@ -41,10 +42,13 @@ struct TTestRow {
 // and each drawing gets the coverage of the last run.
 class TTestsPanel final : public TDocumentListener {
 public:
-    TTestsPanel(TApplicationControl& Control, TUserInterface& UserInterface);
+    // Context: the document, texts and busy test; Animation runs a row's
+    // sentence; View takes the coverage and shows the runs.
+    TTestsPanel(TFeatureContext Context, TAnimationFeature& Animation, TViewFeature& View,
+                TUserInterface& UserInterface);
     // Takes its coverage back from the view and stops following the document.
     ~TTestsPanel() override;
-    // The same before the controller goes while the panel stays: from then
+    // The same before the features go while the panel stays: from then
     // on it only answers texts, with nothing.
     void Detach();
     TTestsPanel(const TTestsPanel&) = delete;
@@ -125,7 +129,9 @@ private:
     bool SaveTo(const std::string& Name);
     TTestSuite Suite() const;
 
-    TApplicationControl& Control;
+    TFeatureContext Context;
+    TAnimationFeature& Animation;
+    TViewFeature& View;
     bool Detached = false;
     TUserInterface& UserInterface;
     TLanguageGlanceFeature GlanceFeature;
