@@ -179,7 +179,11 @@ void TApplicationForm::FormCreate() {
     Commands->Fill(*ViewMenu, {"-", "arrangeStates", "equivalentStates"});
     EditCtl->AddConversions();
     connect(ViewMenu, &QMenu::aboutToShow, this, [this] { Commands->Refresh(*ViewMenu); });
-    Recovery = std::make_unique<TRecoveryFeature>(*AppControl, *UserInterface, &TestsDock->Panel);
+    TApplicationControl& Control = *AppControl;
+    Recovery = std::make_unique<TRecoveryFeature>(
+        TRecoverySources{Control.Context(), Control.Editing(), Control.Files(), Control.Registry(),
+                         [&Control] { return Control.Graphics(); }},
+        *UserInterface, &TestsDock->Panel);
     Recovery->CreateMenuItem(*SettingsMenu);
     Recovery->OnTestsRestored = [this] {
         if (!Command("testsPanel")->isChecked()) Command("testsPanel")->trigger();

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QUndoStack>
 
-#include "app/appcontrol.h"
 #include "app/document.h"
 #include "app/editing_feature.h"
 #include "app/file_feature.h"
@@ -124,14 +123,14 @@ private:
     std::thread Thread;  // last: it starts once the rest exists
 };
 
-TRecoveryFeature::TRecoveryFeature(TApplicationControl& Control, TUserInterface& UserInterface, TTestsPanel* Panel)
+TRecoveryFeature::TRecoveryFeature(TRecoverySources Value, TUserInterface& UserInterface, TTestsPanel* Panel)
     : Folder(RecoveryFolder()),
       ProcessId(Platform::ProcessId()),
-      Control(Control),
+      Sources(std::move(Value)),
       UserInterface(UserInterface),
       Panel(Panel),
       Writer(std::make_unique<TWriter>()) {
-    Enabled = !Control.Registry().ReadBool(SettingOff);
+    Enabled = !Sources.Settings.ReadBool(SettingOff);
     Timer.setSingleShot(true);
     Timer.setTimerType(Qt::PreciseTimer);  // the longest wait is a promise
     connect(&Timer, &QTimer::timeout, this, [this] { WriteNow(); });
@@ -153,7 +152,7 @@ TRecoveryFeature::~TRecoveryFeature() {
 }
 
 std::string TRecoveryFeature::Text(const std::string& Key) const {
-    return Control.GetText(Key);
+    return Sources.Context.Text(Key);
 }
 
 std::string TRecoveryFeature::CopyPath() const {
@@ -163,7 +162,7 @@ std::string TRecoveryFeature::CopyPath() const {
 // ---------------------------------------------------------------- taking copies
 
 bool TRecoveryFeature::MachineUnsaved() const {
-    return Control.Document().Machine && Control.Document().IsModified();
+    return Sources.Context.Document.Machine && Sources.Context.Document.IsModified();
 }
 
 bool TRecoveryFeature::HasUnsavedWork() const {
@@ -221,10 +220,10 @@ TRecoveryCopy TRecoveryFeature::TakeCopy() const {
     TRecoveryCopy Copy;
     Copy.ProcessId = ProcessId;
     Copy.Time = Platform::SecondsSinceEpoch();
-    if (Control.Document().Machine) {
+    if (Sources.Context.Document.Machine) {
         TMachineGuard Guard(MachineLock());
-        Copy.MachineBytes = SerializeMachine(*Control.Document().Machine, &Control.Editing().Selection());
-        Copy.FileName = Control.Document().FileName;
+        Copy.MachineBytes = SerializeMachine(*Sources.Context.Document.Machine, &Sources.Editing.Selection());
+        Copy.FileName = Sources.Context.Document.FileName;
     }
     if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
     return Copy;
@@ -243,7 +242,7 @@ void TRecoveryFeature::WaitForWriter() {
 // ---------------------------------------------------------------- the setting
 
 void TRecoveryFeature::SetEnabled(bool Value) {
-    Control.Registry().WriteBool(SettingOff, !Value);
+    Sources.Settings.WriteBool(SettingOff, !Value);
     if (MenuItem) MenuItem->setChecked(Value);
     if (Value == Enabled) return;
     if (!Value) {
@@ -299,7 +298,7 @@ bool TRecoveryFeature::OfferCopy(const std::string& Path) {
     bool Sound = Copy && !(Copy->MachineBytes.empty() && Copy->TestsText.empty());
     if (Sound && !Copy->MachineBytes.empty()) {
         TQuietReport Quiet;
-        Machine = LoadMachineBytes(Copy->MachineBytes, Control.Graphics(), Quiet).Machine;
+        Machine = LoadMachineBytes(Copy->MachineBytes, Sources.Graphics(), Quiet).Machine;
         Sound = Machine != nullptr;
     }
     if (Sound && !Copy->TestsText.empty()) Sound = ReadTestSuite(Copy->TestsText).Ok;
@@ -317,7 +316,7 @@ bool TRecoveryFeature::OfferCopy(const std::string& Path) {
     if (Answer == 0) {
         if (!Restore(*Copy, std::move(Machine))) return false;
         Platform::RemoveFile(Path);
-        return Control.Document().Machine != nullptr;
+        return Sources.Context.Document.Machine != nullptr;
     }
     if (Answer == 1) Platform::RemoveFile(Path);
     // Later (or a box that could not be shown) keeps the copy for the next start.
@@ -328,8 +327,8 @@ bool TRecoveryFeature::Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachi
     if (Machine) {
         // A machine already open is asked about as before opening a file;
         // Cancel keeps the copy.
-        if (!Control.Files().CloseMachine(false)) return false;
-        Control.Files().PutRecoveredMachine(std::move(Machine), Copy.FileName);
+        if (!Sources.Files.CloseMachine(false)) return false;
+        Sources.Files.PutRecoveredMachine(std::move(Machine), Copy.FileName);
     }
     if (Panel && !Copy.TestsText.empty()) {
         Panel->MachineClosed();  // asks about unsaved tests before they go

@@ -15,9 +15,14 @@
 #include <QObject>
 #include <QTimer>
 
+#include "app/feature.h"
+
 class QAction;
 class QMenu;
-class TApplicationControl;
+class TAppRegistry;
+class TEditingFeature;
+class TFileFeature;
+class TGraphicLibrary;
 class TMachine;
 class TTestsPanel;
 class TUserInterface;
@@ -32,10 +37,21 @@ struct TRecoveryTiming {
     int SpacingMs = 5000;
 };
 
+// What the copies are taken from and restored into, and where the setting
+// is kept.
+struct TRecoverySources {
+    TFeatureContext Context;
+    TEditingFeature& Editing;
+    TFileFeature& Files;
+    TAppRegistry& Settings;
+    // What a copy's machine is read with (none before the graphics load).
+    std::function<const TGraphicLibrary*()> Graphics;
+};
+
 class TRecoveryFeature final : public QObject {
 public:
     // Panel: the Tests panel whose unsaved tests ride along (may be null).
-    TRecoveryFeature(TApplicationControl& Control, TUserInterface& UserInterface, TTestsPanel* Panel);
+    TRecoveryFeature(TRecoverySources Sources, TUserInterface& UserInterface, TTestsPanel* Panel);
     // A clean exit: the copy of this window goes, once the writer is done.
     ~TRecoveryFeature() override;
     TRecoveryFeature(const TRecoveryFeature&) = delete;
@@ -84,7 +100,7 @@ private:
     void ReportDamaged(const std::string& Path);
     std::string Text(const std::string& Key) const;
 
-    TApplicationControl& Control;
+    TRecoverySources Sources;
     TUserInterface& UserInterface;
     TTestsPanel* Panel;
     std::unique_ptr<TWriter> Writer;
