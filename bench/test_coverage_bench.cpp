@@ -58,7 +58,7 @@ TSuiteCase& SuiteCase() {
     static TSuiteCase Case = [] {
         TSuiteCase C;
         std::mt19937 Random(4242);
-        C.Document().Machine = RandomCompleteMachine(1000, Letters, Random);
+        C.Machine = RandomCompleteMachine(1000, Letters, Random);
         C.Suite.Tests.reserve(100'000);
         for (int I = 0; I < 100'000; ++I) {
             TTestCase Test;
