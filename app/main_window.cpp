@@ -107,6 +107,16 @@ private:
     std::function<void()> BeforeBox;
 };
 
+// The Tests panel's unsaved tests ride along with the recovery copies.
+TRecoveryTests TestsRecovery(TTestsPanel& Panel) {
+    return TRecoveryTests{Panel.OnChanged, [&Panel] { return Panel.IsModified(); },
+                          [&Panel] { return Panel.RecoveryText(); },
+                          [&Panel](const std::string& Text) {
+                              Panel.MachineClosed();  // asks about unsaved tests before they go
+                              return Panel.Paste(Text);
+                          }};
+}
+
 }  // namespace
 
 TApplicationForm::TApplicationForm(std::string ApplicationPath, std::vector<std::string> Parameters,
@@ -183,7 +193,7 @@ void TApplicationForm::FormCreate() {
     Recovery = std::make_unique<TRecoveryFeature>(
         TRecoverySources{Control.Context(), Control.Editing(), Control.Files(), Control.Registry(),
                          [&Control] { return Control.Graphics(); }},
-        *UserInterface, &TestsDock->Panel);
+        *UserInterface, TestsRecovery(TestsDock->Panel));
     Recovery->CreateMenuItem(*SettingsMenu);
     Recovery->OnTestsRestored = [this] {
         if (!Command("testsPanel")->isChecked()) Command("testsPanel")->trigger();

@@ -18,7 +18,6 @@
 #include "app/file_feature.h"
 #include "app/message_renderer.h"
 #include "app/settings.h"
-#include "app/tests_panel.h"
 #include "base/file_reading.h"
 #include "base/platform.h"
 #include "model/machine.h"
@@ -51,15 +50,6 @@ public:
 
 std::string TimeShown(std::int64_t Seconds) {
     return QDateTime::fromSecsSinceEpoch(Seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-}
-
-// The panel's tests in the test-file form; empty when they cannot be
-// written (the panel could not save them either).
-std::string TestsText(const TTestsPanel& Panel) {
-    TTestSuite Suite;
-    for (int Index = 0; Index < Panel.RowCount(); ++Index) Suite.Tests.push_back(Panel.Row(Index).Test);
-    TTestSuiteText Text = FormatTestSuite(Suite);
-    return Text.Ok ? std::move(Text.Bytes) : std::string();
 }
 
 }  // namespace
@@ -123,29 +113,30 @@ private:
     std::thread Thread;  // last: it starts once the rest exists
 };
 
-TRecoveryFeature::TRecoveryFeature(TRecoverySources Value, TUserInterface& UserInterface, TTestsPanel* Panel)
+TRecoveryFeature::TRecoveryFeature(TRecoverySources Value, TUserInterface& UserInterface,
+                                   std::optional<TRecoveryTests> TestsValue)
     : Folder(RecoveryFolder()),
       ProcessId(Platform::ProcessId()),
       Sources(std::move(Value)),
       UserInterface(UserInterface),
-      Panel(Panel),
+      Tests(std::move(TestsValue)),
       Writer(std::make_unique<TWriter>()) {
     Enabled = !Sources.Settings.ReadBool(SettingOff);
     Timer.setSingleShot(true);
     Timer.setTimerType(Qt::PreciseTimer);  // the longest wait is a promise
     connect(&Timer, &QTimer::timeout, this, [this] { WriteNow(); });
     Clock.start();
-    if (Panel) {
-        PanelChanged = std::move(Panel->OnChanged);
-        Panel->OnChanged = [this] {
-            if (PanelChanged) PanelChanged();
+    if (Tests) {
+        TestsChanged = std::move(Tests->OnChanged);
+        Tests->OnChanged = [this] {
+            if (TestsChanged) TestsChanged();
             Changed();
         };
     }
 }
 
 TRecoveryFeature::~TRecoveryFeature() {
-    if (Panel) Panel->OnChanged = std::move(PanelChanged);
+    if (Tests) Tests->OnChanged = std::move(TestsChanged);
     Timer.stop();
     RemoveCopy();
     Writer.reset();  // waits for the removal
@@ -166,7 +157,7 @@ bool TRecoveryFeature::MachineUnsaved() const {
 }
 
 bool TRecoveryFeature::HasUnsavedWork() const {
-    return MachineUnsaved() || (Panel && Panel->IsModified());
+    return MachineUnsaved() || (Tests && Tests->Unsaved());
 }
 
 void TRecoveryFeature::Changed() {
@@ -225,7 +216,7 @@ TRecoveryCopy TRecoveryFeature::TakeCopy() const {
         Copy.MachineBytes = SerializeMachine(*Sources.Context.Document.Machine, &Sources.Editing.Selection());
         Copy.FileName = Sources.Context.Document.FileName;
     }
-    if (Panel && Panel->IsModified()) Copy.TestsText = TestsText(*Panel);
+    if (Tests && Tests->Unsaved()) Copy.TestsText = Tests->Text();
     return Copy;
 }
 
@@ -330,9 +321,8 @@ bool TRecoveryFeature::Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachi
         if (!Sources.Files.CloseMachine(false)) return false;
         Sources.Files.PutRecoveredMachine(std::move(Machine), Copy.FileName);
     }
-    if (Panel && !Copy.TestsText.empty()) {
-        Panel->MachineClosed();  // asks about unsaved tests before they go
-        if (Panel->Paste(Copy.TestsText) > 0 && OnTestsRestored) OnTestsRestored();
+    if (Tests && !Copy.TestsText.empty()) {
+        if (Tests->Restore(Copy.TestsText) > 0 && OnTestsRestored) OnTestsRestored();
     }
     // This window's own copy holds the work before the old one goes.
     Changed();

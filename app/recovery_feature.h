@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QElapsedTimer>
@@ -24,7 +25,6 @@ class TEditingFeature;
 class TFileFeature;
 class TGraphicLibrary;
 class TMachine;
-class TTestsPanel;
 class TUserInterface;
 struct TRecoveryCopy;
 
@@ -48,10 +48,23 @@ struct TRecoverySources {
     std::function<const TGraphicLibrary*()> Graphics;
 };
 
+// The tests that ride along with a copy while unsaved (the Tests panel's).
+struct TRecoveryTests {
+    // The hook their holder calls on every change; the feature chains into
+    // it and puts it back when it goes.
+    std::function<void()>& OnChanged;
+    std::function<bool()> Unsaved;
+    // In the test-file form; empty when they cannot be written.
+    std::function<std::string()> Text;
+    // Drops the tests held (asking about unsaved ones), then takes these;
+    // how many came back.
+    std::function<int(const std::string& Text)> Restore;
+};
+
 class TRecoveryFeature final : public QObject {
 public:
-    // Panel: the Tests panel whose unsaved tests ride along (may be null).
-    TRecoveryFeature(TRecoverySources Sources, TUserInterface& UserInterface, TTestsPanel* Panel);
+    // Tests: the tests that ride along (none: only the machine).
+    TRecoveryFeature(TRecoverySources Sources, TUserInterface& UserInterface, std::optional<TRecoveryTests> Tests);
     // A clean exit: the copy of this window goes, once the writer is done.
     ~TRecoveryFeature() override;
     TRecoveryFeature(const TRecoveryFeature&) = delete;
@@ -102,7 +115,7 @@ private:
 
     TRecoverySources Sources;
     TUserInterface& UserInterface;
-    TTestsPanel* Panel;
+    std::optional<TRecoveryTests> Tests;
     std::unique_ptr<TWriter> Writer;
     QTimer Timer;
     QElapsedTimer Clock;
@@ -112,5 +125,5 @@ private:
     qint64 PendingSince = -1;       // the first change the copy does not hold yet
     qint64 LastWrite = -1;
     QAction* MenuItem = nullptr;
-    std::function<void()> PanelChanged;  // the panel's own hook, called first
+    std::function<void()> TestsChanged;  // the tests' own hook, called first
 };

@@ -186,6 +186,13 @@ TTestSuite TTestsPanel::Suite() const {
     return Result;
 }
 
+std::string TTestsPanel::RecoveryText() const {
+    TTestSuite Suite;
+    for (const TTestRow& Row : Rows) Suite.Tests.push_back(Row.Test);
+    TTestSuiteText Text = FormatTestSuite(Suite);
+    return Text.Ok ? std::move(Text.Bytes) : std::string();
+}
+
 // ---------------------------------------------------------------- running
 
 void TTestsPanel::ShowError(const std::string& CaptionKey, const std::string& TextKey, int Line) {

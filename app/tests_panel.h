@@ -74,6 +74,9 @@ public:
     // a test), else one sentence a line with no verdict yet; empty lines are
     // skipped then. Returns the number of rows added.
     int Paste(const std::string& Text);
+    // The rows' tests in the test-file form, for a recovery copy; empty when
+    // they cannot be written (the panel could not save them either).
+    std::string RecoveryText() const;
 
     // Running. False (with the controller's message for no machine or an
     // incomplete one) when nothing ran; refused silently while an animation
