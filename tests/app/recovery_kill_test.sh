@@ -20,9 +20,11 @@ vostrel=""
 
 # Xvfb picks a free display and writes its number; a display that then
 # takes no connection (another server's start raced this one) is tried anew.
+# -noreset: the server would otherwise reset when the killed program, its
+# last client, goes, and the next start could meet it resetting.
 for attempt in 1 2 3; do
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display" 2>/dev/null)"
