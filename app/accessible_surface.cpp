@@ -1,4 +1,5 @@
 #include "app/editing_feature.h"
+#include "app/qt_text.h"
 #include "app/accessible_surface.h"
 
 #include <vector>
@@ -21,9 +22,6 @@ namespace {
 // a screen reader rereads it, and a large machine does not flood the bus.
 constexpr int MostItemTransitions = 500;
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 // The action names and the language keys of their spoken forms.
 struct TActionName {

@@ -1,4 +1,5 @@
 #include "app/animation_controls.h"
+#include "app/qt_text.h"
 
 #include <algorithm>
 
@@ -22,9 +23,6 @@
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 constexpr int BarMargin = 8;  // pixels between the verdict bar and the canvas' edge
 constexpr int TraceFollowMs = 40;  // how often the trace panel looks at the marker

@@ -1,4 +1,5 @@
 #include "app/editing_feature.h"
+#include "app/qt_text.h"
 #include "app/assignment_dock.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 
 namespace {
 
-QString Q(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
 
 QLabel* WrappedLabel(QWidget* Parent) {
     auto* Label = new QLabel(Parent);

@@ -1,4 +1,5 @@
 #include "app/command_table.h"
+#include "app/qt_text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -12,9 +13,6 @@
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 QIcon Frame(const QList<QIcon>& Strip, int Index) {
     return Index >= 0 && Index < Strip.size() ? Strip[Index] : QIcon();

@@ -1,4 +1,5 @@
 #include "app/edit_controls.h"
+#include "app/qt_text.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,9 +16,6 @@
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 std::string Named(const std::string& Pattern, const std::string& What) {
     std::string Result = Pattern;

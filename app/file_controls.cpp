@@ -1,4 +1,5 @@
 #include "app/file_controls.h"
+#include "app/qt_text.h"
 
 #include <QAction>
 #include <QDir>
@@ -10,9 +11,6 @@
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 }  // namespace
 

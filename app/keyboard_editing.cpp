@@ -1,4 +1,5 @@
 #include "app/keyboard_editing.h"
+#include "app/qt_text.h"
 
 #include <algorithm>
 
@@ -23,9 +24,6 @@
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 // One arrow press moves a state by a grid cell.
 constexpr int GridStep = 20;

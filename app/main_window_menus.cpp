@@ -1,6 +1,7 @@
 // The main window's menus, tool bar and texts: building the actions, giving
 // them their icons from the graphic library and the chosen language's texts.
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/recovery_feature.h"
 
 #include <QAction>
@@ -24,9 +25,6 @@
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 // Qt's catalogues for some languages (Slovak among them) still file the
 // standard button texts under the older dialog-button-box context, so Yes,

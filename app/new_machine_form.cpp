@@ -1,4 +1,5 @@
 #include "app/new_machine_form.h"
+#include "app/qt_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,6 @@
 
 namespace {
 
-QString FromBytes(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 // The layout was drawn for a font about 15 pixels high; larger fonts scale
 // it so that texts are not cut.
@@ -78,16 +76,16 @@ TNewMachineForm::TNewMachineForm(TCreateMachine CreateMachine, QWidget* Parent)
 }
 
 void TNewMachineForm::ApplyTexts(const std::function<std::string(const std::string&)>& GetText) {
-    setWindowTitle(FromBytes(GetText("newmachineformcaption")));
-    InstructionLabel->setText(FromBytes(GetText("newmachine_instruction")));
-    ChbAlpBinary->setText(FromBytes(GetText("newmachine_checkbox_binary")));
-    ChbAlpNumbers->setText(FromBytes(GetText("newmachine_checkbox_numbers")));
-    ChbAlpLowerCaseLetters->setText(FromBytes(GetText("newmachine_checkbox_lowercaseletters")));
-    ChbAlpUpperCaseLetters->setText(FromBytes(GetText("newmachine_checkbox_uppercaseletters")));
-    ChbAlpSpecialChars->setText(FromBytes(GetText("newmachine_checkbox_specialchars")));
-    SpecialCharsHintLabel->setText(FromBytes(GetText("newmachine_specialcharshint")));
-    BtnCreate->setText(FromBytes(GetText("newmachine_button_create")));
-    BtnCancel->setText(FromBytes(GetText("newmachine_button_cancel")));
+    setWindowTitle(Q(GetText("newmachineformcaption")));
+    InstructionLabel->setText(Q(GetText("newmachine_instruction")));
+    ChbAlpBinary->setText(Q(GetText("newmachine_checkbox_binary")));
+    ChbAlpNumbers->setText(Q(GetText("newmachine_checkbox_numbers")));
+    ChbAlpLowerCaseLetters->setText(Q(GetText("newmachine_checkbox_lowercaseletters")));
+    ChbAlpUpperCaseLetters->setText(Q(GetText("newmachine_checkbox_uppercaseletters")));
+    ChbAlpSpecialChars->setText(Q(GetText("newmachine_checkbox_specialchars")));
+    SpecialCharsHintLabel->setText(Q(GetText("newmachine_specialcharshint")));
+    BtnCreate->setText(Q(GetText("newmachine_button_create")));
+    BtnCancel->setText(Q(GetText("newmachine_button_cancel")));
     OfferText = GetText("newmachine_checkbox_assignment");
     ShowOfferText();
     LayOut();
@@ -106,7 +104,7 @@ void TNewMachineForm::ShowOfferText() {
     const std::string Mark = "#symbols#";
     if (const std::size_t At = Label.find(Mark); At != std::string::npos)
         Label.replace(At, Mark.size(), SymbolsText(OfferedAlphabet));
-    ChbAlpAssignment->setText(FromBytes(Label));
+    ChbAlpAssignment->setText(Q(Label));
 }
 
 void TNewMachineForm::LayOut() {

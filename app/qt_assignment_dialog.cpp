@@ -8,37 +8,31 @@
 #include <QSpinBox>
 
 #include "app/qt_user_interface.h"
+#include "app/qt_text.h"
 
 namespace {
 
-QString FromBytes(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
-std::string ToBytes(const QString& Text) {
-    const QByteArray Data = Text.toUtf8();
-    return std::string(Data.constData(), static_cast<std::size_t>(Data.size()));
-}
 
 }  // namespace
 
 bool TQtUserInterface::RunAssignmentDialog(TAssignmentDialog& Dialog) {
     QDialog Box(Parent);
-    Box.setWindowTitle(FromBytes(Dialog.Caption));
+    Box.setWindowTitle(Q(Dialog.Caption));
     auto* Layout = new QFormLayout(&Box);
-    auto* Title = new QLineEdit(FromBytes(Dialog.Title), &Box);
-    Layout->addRow(FromBytes(Dialog.TitleLabel), Title);
-    auto* Statement = new QPlainTextEdit(FromBytes(Dialog.Statement), &Box);
+    auto* Title = new QLineEdit(Q(Dialog.Title), &Box);
+    Layout->addRow(Q(Dialog.TitleLabel), Title);
+    auto* Statement = new QPlainTextEdit(Q(Dialog.Statement), &Box);
     Statement->setTabChangesFocus(true);
-    Layout->addRow(FromBytes(Dialog.StatementLabel), Statement);
+    Layout->addRow(Q(Dialog.StatementLabel), Statement);
     auto* MaxStates = new QSpinBox(&Box);
     MaxStates->setRange(0, 1000000);
     MaxStates->setValue(Dialog.MaxStates);
-    Layout->addRow(FromBytes(Dialog.MaxStatesLabel), MaxStates);
+    Layout->addRow(Q(Dialog.MaxStatesLabel), MaxStates);
     auto* Length = new QSpinBox(&Box);
     Length->setRange(1, 30);
     Length->setValue(Dialog.Length);
-    Layout->addRow(FromBytes(Dialog.LengthLabel), Length);
+    Layout->addRow(Q(Dialog.LengthLabel), Length);
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Box);
     QObject::connect(Buttons, &QDialogButtonBox::accepted, &Box, &QDialog::accept);
     QObject::connect(Buttons, &QDialogButtonBox::rejected, &Box, &QDialog::reject);

@@ -12,34 +12,32 @@
 #include <QRadioButton>
 
 #include "app/qt_user_interface.h"
+#include "app/qt_text.h"
 
 namespace {
 
-QString FromBytes(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 }  // namespace
 
 bool TQtUserInterface::RunExportDialog(TExportDialog& Dialog) {
     QDialog Box(Parent);
-    Box.setWindowTitle(FromBytes(Dialog.Title));
+    Box.setWindowTitle(Q(Dialog.Title));
     auto* Layout = new QFormLayout(&Box);
 
     auto* Formats = new QComboBox(&Box);
-    for (const std::string& Name : Dialog.FormatNames) Formats->addItem(FromBytes(Name));
+    for (const std::string& Name : Dialog.FormatNames) Formats->addItem(Q(Name));
     Formats->setCurrentIndex(static_cast<int>(Dialog.Format));
-    Layout->addRow(FromBytes(Dialog.FormatLabel), Formats);
+    Layout->addRow(Q(Dialog.FormatLabel), Formats);
 
     auto* Backgrounds = new QWidget(&Box);
     auto* Row = new QHBoxLayout(Backgrounds);
     Row->setContentsMargins(0, 0, 0, 0);
-    auto* White = new QRadioButton(FromBytes(Dialog.WhiteText), Backgrounds);
-    auto* Transparent = new QRadioButton(FromBytes(Dialog.TransparentText), Backgrounds);
+    auto* White = new QRadioButton(Q(Dialog.WhiteText), Backgrounds);
+    auto* Transparent = new QRadioButton(Q(Dialog.TransparentText), Backgrounds);
     Row->addWidget(White);
     Row->addWidget(Transparent);
     (Dialog.Transparent ? Transparent : White)->setChecked(true);
-    Layout->addRow(FromBytes(Dialog.BackgroundLabel), Backgrounds);
+    Layout->addRow(Q(Dialog.BackgroundLabel), Backgrounds);
     // TikZ code has no background of its own.
     const auto ShowBackground = [Formats, Backgrounds] {
         Backgrounds->setEnabled(Formats->currentIndex() != static_cast<int>(TExportFormat::Tikz));

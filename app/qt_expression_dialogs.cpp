@@ -11,23 +11,18 @@
 #include <QVBoxLayout>
 
 #include "app/qt_user_interface.h"
+#include "app/qt_text.h"
 
 namespace {
 
-QString FromBytes(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
 
-std::string ToBytes(const QString& Text)
-{
-    const QByteArray Bytes = Text.toUtf8();
-    return std::string(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
-}
 
 }  // namespace
 
 bool TQtUserInterface::ShowCancellableProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total)
 {
     if (!CancellableProgress) {
-        CancellableProgress = std::make_unique<QProgressDialog>(FromBytes(Caption), QProgressDialog::tr("Cancel"), 0,
+        CancellableProgress = std::make_unique<QProgressDialog>(Q(Caption), QProgressDialog::tr("Cancel"), 0,
                                                                 1000, Parent);
         CancellableProgress->setWindowModality(Qt::WindowModal);
         CancellableProgress->setMinimumDuration(0);
@@ -43,20 +38,20 @@ bool TQtUserInterface::ShowCancellableProgress(const std::string& Caption, std::
 void TQtUserInterface::ShowExpressionBox(const TExpressionBox& Box)
 {
     QDialog Dialog(Parent);
-    Dialog.setWindowTitle(FromBytes(Box.Caption));
+    Dialog.setWindowTitle(Q(Box.Caption));
     auto* Layout = new QVBoxLayout(&Dialog);
-    auto* Text = new QPlainTextEdit(FromBytes(Box.Expression), &Dialog);
+    auto* Text = new QPlainTextEdit(Q(Box.Expression), &Dialog);
     Text->setObjectName("Expression");
     Text->setReadOnly(true);  // selectable, not editable
     Text->setMinimumWidth(480);
     Layout->addWidget(Text);
-    auto* Textbook = new QCheckBox(FromBytes(Box.TextbookLabel), &Dialog);
+    auto* Textbook = new QCheckBox(Q(Box.TextbookLabel), &Dialog);
     Layout->addWidget(Textbook);
     QObject::connect(Textbook, &QCheckBox::toggled, &Dialog, [&Box, Text](bool On) {
-        Text->setPlainText(FromBytes(On ? Box.TextbookExpression : Box.Expression));
+        Text->setPlainText(Q(On ? Box.TextbookExpression : Box.Expression));
     });
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Close, &Dialog);
-    QPushButton* Copy = Buttons->addButton(FromBytes(Box.CopyText), QDialogButtonBox::ActionRole);
+    QPushButton* Copy = Buttons->addButton(Q(Box.CopyText), QDialogButtonBox::ActionRole);
     QObject::connect(Copy, &QPushButton::clicked, &Dialog, [this, Text] { SetClipboardText(ToBytes(Text->toPlainText())); });
     QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
     Layout->addWidget(Buttons);
@@ -66,10 +61,10 @@ void TQtUserInterface::ShowExpressionBox(const TExpressionBox& Box)
 bool TQtUserInterface::RunExpressionDialog(TExpressionDialog& Answers)
 {
     QDialog Dialog(Parent);
-    Dialog.setWindowTitle(FromBytes(Answers.Caption));
+    Dialog.setWindowTitle(Q(Answers.Caption));
     auto* Layout = new QVBoxLayout(&Dialog);
-    Layout->addWidget(new QLabel(FromBytes(Answers.ExpressionLabel), &Dialog));
-    auto* Expression = new QLineEdit(FromBytes(Answers.Expression), &Dialog);
+    Layout->addWidget(new QLabel(Q(Answers.ExpressionLabel), &Dialog));
+    auto* Expression = new QLineEdit(Q(Answers.Expression), &Dialog);
     Expression->setMinimumWidth(420);
     Layout->addWidget(Expression);
     // The reason a malformed expression is refused, beside the field.
@@ -78,14 +73,14 @@ bool TQtUserInterface::RunExpressionDialog(TExpressionDialog& Answers)
     Problem->setWordWrap(true);
     Problem->hide();
     Layout->addWidget(Problem);
-    auto* Textbook = new QCheckBox(FromBytes(Answers.TextbookLabel), &Dialog);
+    auto* Textbook = new QCheckBox(Q(Answers.TextbookLabel), &Dialog);
     Textbook->setChecked(Answers.Textbook);
     Layout->addWidget(Textbook);
-    auto* OnlyNamed = new QCheckBox(FromBytes(Answers.OnlyNamedLabel), &Dialog);
+    auto* OnlyNamed = new QCheckBox(Q(Answers.OnlyNamedLabel), &Dialog);
     OnlyNamed->setChecked(Answers.OnlyNamed);
     Layout->addWidget(OnlyNamed);
-    Layout->addWidget(new QLabel(FromBytes(Answers.AlphabetLabel), &Dialog));
-    auto* Alphabet = new QLineEdit(FromBytes(Answers.Alphabet), &Dialog);
+    Layout->addWidget(new QLabel(Q(Answers.AlphabetLabel), &Dialog));
+    auto* Alphabet = new QLineEdit(Q(Answers.Alphabet), &Dialog);
     Alphabet->setEnabled(!Answers.OnlyNamed);
     QObject::connect(OnlyNamed, &QCheckBox::toggled, Alphabet, [Alphabet](bool On) { Alphabet->setEnabled(!On); });
     Layout->addWidget(Alphabet);
@@ -104,7 +99,7 @@ bool TQtUserInterface::RunExpressionDialog(TExpressionDialog& Answers)
             Dialog.accept();
             return;
         }
-        Problem->setText(FromBytes(Refusal));
+        Problem->setText(Q(Refusal));
         Problem->show();
         Expression->setFocus();
     });

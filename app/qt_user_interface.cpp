@@ -1,4 +1,5 @@
 #include "app/qt_user_interface.h"
+#include "app/qt_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,14 +17,7 @@
 
 namespace {
 
-QString FromBytes(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
-std::string ToBytes(const QString& Text) {
-    const QByteArray Bytes = Text.toUtf8();
-    return std::string(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
-}
 
 QMessageBox::StandardButton ToQtButton(TModalResult Result) {
     switch (Result) {
@@ -52,7 +46,7 @@ TModalResult TQtUserInterface::ShowMessage(const std::string& Caption, const std
                                            unsigned Buttons, TModalResult DefaultButton) {
     EndProgress();  // a box about the task comes above, not under, its progress
     QMessageBox Box(Parent);
-    Box.setWindowTitle(FromBytes(Caption));
+    Box.setWindowTitle(Q(Caption));
     Box.setText(ToQtText(Text));
     switch (Type) {
     case TMessageType::Information: Box.setIcon(QMessageBox::Information); break;
@@ -78,7 +72,7 @@ int TQtUserInterface::ShowChoice(const std::string& Caption, const std::string& 
     if (Buttons.empty()) return -1;
     EndProgress();
     QMessageBox Box(Parent);
-    Box.setWindowTitle(FromBytes(Caption));
+    Box.setWindowTitle(Q(Caption));
     Box.setText(ToQtText(Text));
     Box.setIcon(Type == TMessageType::Error          ? QMessageBox::Critical
                 : Type == TMessageType::Confirmation ? QMessageBox::Question
@@ -87,7 +81,7 @@ int TQtUserInterface::ShowChoice(const std::string& Caption, const std::string& 
     for (std::size_t Index = 0; Index < Buttons.size(); ++Index) {
         // The last button answers Escape and the frame's close button.
         const bool Last = Index + 1 == Buttons.size();
-        Pressable.push_back(Box.addButton(FromBytes(Buttons[Index]), Last ? QMessageBox::RejectRole
+        Pressable.push_back(Box.addButton(Q(Buttons[Index]), Last ? QMessageBox::RejectRole
                                                                             : QMessageBox::AcceptRole));
     }
     if (DefaultButton >= 0 && static_cast<std::size_t>(DefaultButton) < Pressable.size())
@@ -107,7 +101,7 @@ void TQtUserInterface::ShowProgress(const std::string& Caption, std::uint64_t Do
     if (!Progress) {
         // Qt shows the dialog itself once the task has run half a second and
         // looks like it will run on; a quick open never shows it.
-        Progress = std::make_unique<QProgressDialog>(FromBytes(Caption), QString(), 0, 1000, Parent);
+        Progress = std::make_unique<QProgressDialog>(Q(Caption), QString(), 0, 1000, Parent);
         Progress->setWindowModality(Qt::WindowModal);
         Progress->setMinimumDuration(500);
         Progress->setAutoClose(false);
@@ -132,30 +126,30 @@ void TQtUserInterface::EndProgress() {
 bool TQtUserInterface::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
     QInputDialog Box(Parent);
     Box.setInputMode(QInputDialog::TextInput);
-    Box.setWindowTitle(FromBytes(Caption));
+    Box.setWindowTitle(Q(Caption));
     Box.setLabelText(ToQtText(Prompt));
     // A line edit keeps 32 767 characters unless told otherwise: a longer
     // pasted sentence would be cut and another sentence tested.
     if (auto* Edit = Box.findChild<QLineEdit*>()) Edit->setMaxLength(std::numeric_limits<int>::max());
-    Box.setTextValue(FromBytes(Value));
+    Box.setTextValue(Q(Value));
     if (Box.exec() != QDialog::Accepted) return false;
     Value = ToBytes(Box.textValue());
     return true;
 }
 
 bool TQtUserInterface::RunFileDialog(TFileDialog& Dialog, bool Save) {
-    QFileDialog Box(Parent, FromBytes(Dialog.Title));
+    QFileDialog Box(Parent, Q(Dialog.Title));
     Box.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     Box.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     Box.setNameFilter(ToQtFilter(Dialog.Filter));
-    Box.setDefaultSuffix(FromBytes(Dialog.DefaultExt));
+    Box.setDefaultSuffix(Q(Dialog.DefaultExt));
     // A bare name takes the ending of the kind picked ("*.jff"), not always
     // the default; "All files" keeps the last one.
     QObject::connect(&Box, &QFileDialog::filterSelected, &Box, [&Box](const QString& Filter) {
         const QRegularExpressionMatch Ending = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(Filter);
         if (Ending.hasMatch()) Box.setDefaultSuffix(Ending.captured(1));
     });
-    if (!Dialog.FileName.empty()) Box.selectFile(FromBytes(Dialog.FileName));
+    if (!Dialog.FileName.empty()) Box.selectFile(Q(Dialog.FileName));
     // The controller asks about replacing a file itself.
     Box.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (Box.exec() != QDialog::Accepted) return false;
@@ -170,11 +164,11 @@ void TQtUserInterface::ClearClipboard() {
 }
 
 void TQtUserInterface::SetClipboardText(const std::string& Text) {
-    QApplication::clipboard()->setText(FromBytes(Text));
+    QApplication::clipboard()->setText(Q(Text));
 }
 
 QString TQtUserInterface::ToQtFilter(const std::string& Filter) {
-    const QStringList Parts = FromBytes(Filter).split(QLatin1Char('|'));
+    const QStringList Parts = Q(Filter).split(QLatin1Char('|'));
     QStringList Entries;
     for (qsizetype i = 0; i + 1 < Parts.size(); i += 2) {
         const QString Patterns = QString(Parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
@@ -186,7 +180,7 @@ QString TQtUserInterface::ToQtFilter(const std::string& Filter) {
 }
 
 QString TQtUserInterface::ToQtText(const std::string& Text) {
-    QString Result = FromBytes(Text);
+    QString Result = Q(Text);
     Result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return Result;

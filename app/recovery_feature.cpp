@@ -1,6 +1,7 @@
 // Recovery copies in the window: when to take one, the thread that writes
 // them, and the offer at start.
 #include "app/recovery_feature.h"
+#include "app/qt_text.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -31,9 +32,6 @@ namespace {
 // The setting is stored turned off, so that a missing value means on.
 const std::string SettingOff = "recovery_copies_off";
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 std::string Put(std::string Text, const std::string& Placeholder, const std::string& Value) {
     for (auto At = Text.find(Placeholder); At != std::string::npos; At = Text.find(Placeholder, At + Value.size()))

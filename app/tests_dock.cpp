@@ -1,6 +1,7 @@
 // The Tests panel's widgets: the table model over TTestsPanel, the verdict
 // editor, the icons of the results and the dock with its tool bar.
 #include "app/tests_dock.h"
+#include "app/qt_text.h"
 
 #include <algorithm>
 
@@ -35,9 +36,6 @@ QColor OutcomeColour(TRowOutcome Outcome, bool DarkGround) {
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 std::string Bytes(const QString& Text) {
     const QByteArray Data = Text.toUtf8();

@@ -11,13 +11,11 @@
 #include <QToolTip>
 
 #include "app/command_table.h"
+#include "app/qt_text.h"
 #include "app/tests_dock.h"
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 // Hints over the drawing: what the tests know of the item under the pointer.
 class TCanvasHints final : public QObject {

@@ -1,4 +1,5 @@
 #include "app/editing_feature.h"
+#include "app/qt_text.h"
 #include "app/transitions_panel.h"
 
 #include <QEvent>
@@ -21,9 +22,6 @@
 
 namespace {
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 constexpr int ItemRole = Qt::UserRole;       // the transition's state and event index
 constexpr int SortRole = Qt::UserRole + 1;   // a number to sort by, when the column has one

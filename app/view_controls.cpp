@@ -1,4 +1,5 @@
 #include "app/view_controls.h"
+#include "app/qt_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +29,6 @@ constexpr int ScrollReach = 10000;
 // A wheel notch (120 eighths of a degree) scrolls this many pixels.
 constexpr int WheelStep = 60;
 
-QString Q(const std::string& Text) {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
 
 }  // namespace
 
