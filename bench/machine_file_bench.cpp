@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/machine.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +28,8 @@ struct TQuietReport : TFileReport {
 };
 
 const fs::path& BenchFolder() {
-    static const fs::path Folder = [] {
-        std::string Template = (fs::temp_directory_path() / "vostrel-machine-file-bench-XXXXXX").string();
-        if (!::mkdtemp(Template.data())) std::abort();
-        std::atexit([] {
-            std::error_code Ec;
-            fs::remove_all(BenchFolder(), Ec);
-        });
-        return fs::path(Template);
-    }();
-    return Folder;
+    static const TScratchFolder Scratch("vostrel-machine-file-bench");
+    return Scratch.Path;
 }
 
 // States on a grid, each with a line to its successor on a, a line on b and

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "model/regular_expression.h"
+#include "scratch_folder.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -38,22 +39,9 @@ namespace {
 // In memory when the system has such a folder: the tool saves safely (two
 // fsyncs), which on a busy disk would time the disk, and the library writes
 // nothing at all.
-struct TBenchFolder {
-    fs::path Path;
-    TBenchFolder() {
-        const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string Template = (Base / "vostrel-regex-bench-XXXXXX").string();
-        if (!::mkdtemp(Template.data())) std::abort();
-        Path = Template;
-    }
-    ~TBenchFolder() {
-        std::error_code Ec;
-        fs::remove_all(Path, Ec);
-    }
-};
-
-TBenchFolder& Folder() {
-    static TBenchFolder F;
+TScratchFolder& Folder() {
+    static TScratchFolder F("vostrel-regex-bench",
+                            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path());
     return F;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "random_machine_file.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -90,16 +91,8 @@ TRun RunProcess(std::vector<std::string> Argv, std::string& Output) {
 }
 
 const fs::path& Folder() {
-    static const fs::path Path = [] {
-        std::string Template = (fs::temp_directory_path() / "vostrel-window-open-bench-XXXXXX").string();
-        if (!::mkdtemp(Template.data())) std::abort();
-        std::atexit([] {
-            std::error_code Ec;
-            fs::remove_all(Folder(), Ec);
-        });
-        return fs::path(Template);
-    }();
-    return Path;
+    static const TScratchFolder Scratch("vostrel-window-open-bench");
+    return Scratch.Path;
 }
 
 std::string MachineFile(int States) {

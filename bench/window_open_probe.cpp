@@ -25,6 +25,15 @@
 
 namespace {
 
+// The probe leaves by _Exit, the quickest way past tearing down a big machine,
+// so nothing would remove its settings folder on the way out.
+QTemporaryDir* ConfigFolder = nullptr;
+
+[[noreturn]] void Leave(int Code) {
+    if (ConfigFolder) ConfigFolder->remove();
+    std::_Exit(Code);
+}
+
 long long Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -45,7 +54,7 @@ protected:
             Form.AppControl->ViewFeature().SetOnSurfaceDrawn([] {
                 std::printf("drawn %lld\n", Now());
                 std::fflush(stdout);
-                std::_Exit(0);
+                Leave(0);
             });
         }
         return false;
@@ -67,6 +76,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VOSTREL_SPLASH_MS")) qputenv("VOSTREL_SPLASH_MS", "0");
     QTemporaryDir ConfigDir;  // never the user's settings
+    ConfigFolder = &ConfigDir;
     qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", ConfigDir.path().toUtf8());
 
@@ -77,7 +87,7 @@ int main(int argc, char** argv) {
     TApplicationForm Form(ProgramDir, std::vector<std::string>{argv[2]});
     TCaptionWatch Watch(Form, QString::fromLocal8Bit(argv[2]));
     Form.installEventFilter(&Watch);
-    QTimer::singleShot(120'000, [] { std::_Exit(2); });
+    QTimer::singleShot(120'000, [] { Leave(2); });
     Form.show();
     return Application.exec();
 }

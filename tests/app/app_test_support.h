@@ -217,6 +217,28 @@ inline void WriteAll(const std::string& Name, const std::string& Bytes) {
     std::ofstream(Name, std::ios::binary) << Bytes;
 }
 
+// Points an environment variable elsewhere for one test and puts it back:
+// left pointing at a test's removed temporary folder, the next window would
+// create the folder again and leave it behind.
+class TScopedVariable {
+public:
+    TScopedVariable(const char* Name, const QString& Value)
+        : Name(Name), Had(qEnvironmentVariableIsSet(Name)), Old(qgetenv(Name)) {
+        qputenv(Name, Value.toUtf8());
+    }
+    ~TScopedVariable() {
+        if (Had) qputenv(Name, Old);
+        else qunsetenv(Name);
+    }
+    TScopedVariable(const TScopedVariable&) = delete;
+    TScopedVariable& operator=(const TScopedVariable&) = delete;
+
+private:
+    const char* Name;
+    bool Had;
+    QByteArray Old;
+};
+
 class TControlFixture : public ::testing::Test {
 protected:
     static constexpr int Width = 800;

@@ -32,8 +32,8 @@ class RecoveryWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ConfigDir.isValid() && StateDir.isValid() && WorkDir.isValid());
-        qputenv("VOSTREL_CONFIG_DIR", ConfigDir.path().toUtf8());
-        qputenv("XDG_STATE_HOME", StateDir.path().toUtf8());
+        Config.emplace("VOSTREL_CONFIG_DIR", ConfigDir.path());
+        State.emplace("XDG_STATE_HOME", StateDir.path());
         Folder = RecoveryFolder();
         ASSERT_EQ(Folder, StateDir.path().toStdString() + "/vostrel/recovery/");
     }
@@ -120,6 +120,7 @@ protected:
     }
 
     QTemporaryDir ConfigDir, StateDir, WorkDir;
+    std::optional<TScopedVariable> Config, State;
     std::string Folder;
     TScriptedUserInterface Ui;
     std::unique_ptr<TApplicationForm> Form;
