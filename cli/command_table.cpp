@@ -54,12 +54,8 @@ bool ParseJobs(std::string_view Text, unsigned& Jobs) {
 }
 
 int RunTest(const TConsole& Console, const std::string& FileName, const std::vector<std::string_view>& Sentences) {
-    auto Machine = Console.LoadMachine(FileName);
+    auto Machine = Console.LoadCompleteMachine(FileName);
     if (!Machine) return esFailure;
-    if (!Machine->IsComplete()) {
-        Console.Error("machine_determine_sentence_caption", "machine_determine_sentence_error_incomplete");
-        return esFailure;
-    }
     TSentenceChecker Checker(std::move(Machine));
 
     std::vector<char> OutputBuffer(1 << 16);

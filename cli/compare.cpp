@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/in_order.h"
 #include "cli/report_text.h"
 #include "model/equivalence.h"
 #include "model/machine_records.h"
@@ -19,21 +20,6 @@
 #include "model/run_table.h"
 
 namespace {
-
-const char* const IncompleteCaption = "machine_determine_sentence_caption";
-const char* const IncompleteMessage = "machine_determine_sentence_error_incomplete";
-
-// A machine's records for a command that needs a complete one; messages on
-// standard error, none when it cannot be used. These commands only run
-// machines, so no objects are built.
-std::unique_ptr<TMachineRecords> LoadComplete(const TConsole& Console, const std::string& FileName) {
-    auto Machine = Console.LoadRecords(FileName);
-    if (Machine && !Machine->IsComplete()) {
-        Console.Error(IncompleteCaption, IncompleteMessage);
-        return nullptr;
-    }
-    return Machine;
-}
 
 void PutRaw(const std::string& Bytes, std::FILE* Out) { std::fwrite(Bytes.data(), 1, Bytes.size(), Out); }
 
@@ -59,19 +45,13 @@ public:
     TGradeResult Grade(const std::string& FileName) const {
         TGradeResult Result;
         try {
-            TKeptReport Report;
-            TMachineRecordsLoad Loaded = LoadMachineRecords(FileName, Report);
+            TConsole::TSubmission Loaded = Console.LoadSubmission(FileName);
             if (!Loaded.Records) {
-                Result.Reason = Console.Text(Report.Messages.empty() ? "machine_load_from_file_error_read"
-                                                                     : Report.Messages.back().second);
+                Result.Reason = std::move(Loaded.Reason);
                 return Result;
             }
             const TMachineRecords& Submission = *Loaded.Records;
-            if (!Submission.IsComplete()) {
-                Result.Reason = Console.Text(IncompleteMessage);
-                return Result;
-            }
-            Result.Warnings = std::move(Report.Messages);
+            Result.Warnings = std::move(Loaded.Warnings);
             std::string Union = (Reference.Alphabet | Submission.Alphabet).ToText();
             TRunTable SubmissionTable(Submission, Union, false);
             std::optional<TRunTable> Wider;
@@ -130,41 +110,13 @@ void PrintGradeJson(const std::string& FileName, const TGradeResult& R, bool Fir
     PutRaw(Line, stdout);
 }
 
-// Results arrive from the workers in any order and are printed in the
-// order of the files. The printing thread grades too and prints what is
-// ready between its own submissions, so no worker ever has to wake it: on a
-// machine with as many cores as workers, a wake-up per result would cost a
-// switch of threads per result.
-class TResults {
-public:
-    explicit TResults(std::size_t Count) : Results(Count) {}
-    void Put(std::size_t Index, TGradeResult Result) {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        Results[Index] = std::move(Result);
-    }
-    // The results from the next unprinted one on that are ready.
-    std::vector<TGradeResult> TakeReady() {
-        std::vector<TGradeResult> Ready;
-        std::lock_guard<std::mutex> Lock(Mutex);
-        for (; Printed < Results.size() && Results[Printed]; ++Printed) {
-            Ready.push_back(std::move(*Results[Printed]));
-            Results[Printed].reset();
-        }
-        return Ready;
-    }
-
-private:
-    std::mutex Mutex;
-    std::vector<std::optional<TGradeResult>> Results;
-    std::size_t Printed = 0;
-};
 
 }  // namespace
 
 int RunEquiv(const TConsole& Console, const std::string& First, const std::string& Second, bool Json) {
-    auto A = LoadComplete(Console, First);
+    auto A = Console.LoadCompleteRecords(First);
     if (!A) return esFailure;
-    auto B = LoadComplete(Console, Second);
+    auto B = Console.LoadCompleteRecords(Second);
     if (!B) return esFailure;
     TLanguageComparison C = CompareLanguages(*A, *B);
     if (Json) {
@@ -185,7 +137,7 @@ int RunEquiv(const TConsole& Console, const std::string& First, const std::strin
 }
 
 int RunMinimize(const TConsole& Console, const std::string& In, const std::string& Out) {
-    auto Machine = LoadComplete(Console, In);
+    auto Machine = Console.LoadCompleteRecords(In);
     if (!Machine) return esFailure;
     TMinimalFile Minimal = MinimizeRecords(*Machine);
     TConsoleReport Report(Console);
@@ -196,12 +148,16 @@ int RunMinimize(const TConsole& Console, const std::string& In, const std::strin
 
 int RunGrade(const TConsole& Console, const std::string& ReferenceFile, const std::vector<std::string>& Submissions,
              bool Json, unsigned Jobs) {
-    auto Reference = LoadComplete(Console, ReferenceFile);
+    auto Reference = Console.LoadCompleteRecords(ReferenceFile);
     if (!Reference) return esFailure;
     const TGrader Grader(Console, *Reference);
 
     const std::size_t Count = Submissions.size();
-    TResults Results(Count);
+    // The printing thread grades too and prints what is ready between its own
+    // submissions, so no worker ever has to wake it: on a machine with as many
+    // cores as workers, a wake-up per result would cost a switch of threads
+    // per result.
+    TInOrder<TGradeResult> Results;
     std::atomic<std::size_t> NextIndex{0};
     auto Grade = [&](std::size_t i) { Results.Put(i, Grader.Grade(Submissions[i])); };
     std::vector<std::thread> Helpers;

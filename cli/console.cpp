@@ -38,6 +38,47 @@ std::unique_ptr<TMachineRecords> TConsole::LoadRecords(const std::string& FileNa
     return nullptr;
 }
 
+namespace {
+
+const char* const IncompleteCaption = "machine_determine_sentence_caption";
+const char* const IncompleteMessage = "machine_determine_sentence_error_incomplete";
+
+}  // namespace
+
+std::unique_ptr<TMachine> TConsole::LoadCompleteMachine(const std::string& FileName) const {
+    auto Machine = LoadMachine(FileName);
+    if (Machine && !Machine->IsComplete()) {
+        Error(IncompleteCaption, IncompleteMessage);
+        return nullptr;
+    }
+    return Machine;
+}
+
+std::unique_ptr<TMachineRecords> TConsole::LoadCompleteRecords(const std::string& FileName) const {
+    auto Records = LoadRecords(FileName);
+    if (Records && !Records->IsComplete()) {
+        Error(IncompleteCaption, IncompleteMessage);
+        return nullptr;
+    }
+    return Records;
+}
+
+TConsole::TSubmission TConsole::LoadSubmission(const std::string& FileName) const {
+    TSubmission Submission;
+    TKeptReport Report;
+    TMachineRecordsLoad Loaded = LoadMachineRecords(FileName, Report);
+    if (!Loaded.Records)
+        Submission.Reason =
+            Text(Report.Messages.empty() ? "machine_load_from_file_error_read" : Report.Messages.back().second);
+    else if (!Loaded.Records->IsComplete())
+        Submission.Reason = Text(IncompleteMessage);
+    else {
+        Submission.Records = std::move(Loaded.Records);
+        Submission.Warnings = std::move(Report.Messages);
+    }
+    return Submission;
+}
+
 std::string ExecutableFolder(const char* Argv0) {
     std::error_code Ec;
     std::filesystem::path Exe = Platform::ExecutablePath();

@@ -32,6 +32,20 @@ public:
     std::unique_ptr<TMachine> LoadMachine(const std::string& FileName) const;
     // The same, keeping the file's records instead of building the machine.
     std::unique_ptr<TMachineRecords> LoadRecords(const std::string& FileName) const;
+    // For the commands that run the machine: an incomplete one is reported
+    // and not returned.
+    std::unique_ptr<TMachine> LoadCompleteMachine(const std::string& FileName) const;
+    std::unique_ptr<TMachineRecords> LoadCompleteRecords(const std::string& FileName) const;
+
+    // A submission to grade, read quietly: its records, or the one-line
+    // reason it cannot be graded (its last load message, or that it is
+    // incomplete). A usable one keeps its load messages as warnings.
+    struct TSubmission {
+        std::unique_ptr<TMachineRecords> Records;
+        std::string Reason;
+        std::vector<std::pair<std::string, std::string>> Warnings;
+    };
+    TSubmission LoadSubmission(const std::string& FileName) const;
 
 private:
     TApplicationTranslation Translation;

@@ -8,15 +8,6 @@
 
 namespace {
 
-std::unique_ptr<TMachineRecords> LoadComplete(const TConsole& Console, const std::string& FileName) {
-    auto Machine = Console.LoadRecords(FileName);
-    if (Machine && !Machine->IsComplete()) {
-        Console.Error("machine_determine_sentence_caption", "machine_determine_sentence_error_incomplete");
-        return nullptr;
-    }
-    return Machine;
-}
-
 // A message's text with "#max#" replaced.
 std::string Message(const TConsole& Console, const std::string& Key, std::size_t Limit) {
     std::string Text = Console.Text(Key);
@@ -59,7 +50,7 @@ int RunRegex(const TConsole& Console, const TRegexCommand& Command) {
 }
 
 int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion) {
-    auto Machine = LoadComplete(Console, In);
+    auto Machine = Console.LoadCompleteRecords(In);
     if (!Machine) return esFailure;
     const TDfa Minimal = MinimiseDfa(DfaOfRunTable(TRunTable(*Machine, false)));
     TWriteOptions Options;
@@ -75,16 +66,16 @@ int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion) {
 }
 
 int RunComplement(const TConsole& Console, const std::string& In, const std::string& Out) {
-    auto Machine = LoadComplete(Console, In);
+    auto Machine = Console.LoadCompleteRecords(In);
     if (!Machine) return esFailure;
     return WriteMachine(Console, ComplementDfa(DfaOfRunTable(TRunTable(*Machine, false))), Out);
 }
 
 int RunCombine(const TConsole& Console, TSetOperation Operation, const std::string& A, const std::string& B,
                const std::string& Out) {
-    auto First = LoadComplete(Console, A);
+    auto First = Console.LoadCompleteRecords(A);
     if (!First) return esFailure;
-    auto Second = LoadComplete(Console, B);
+    auto Second = Console.LoadCompleteRecords(B);
     if (!Second) return esFailure;
     const std::string Symbols = (First->Alphabet | Second->Alphabet).ToText();
     const TDfa Combined = CombineDfas(DfaOfRunTable(TRunTable(*First, Symbols, false)),

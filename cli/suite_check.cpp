@@ -16,15 +16,6 @@
 
 namespace {
 
-std::unique_ptr<TMachine> LoadComplete(const TConsole& Console, const std::string& FileName) {
-    auto Machine = Console.LoadMachine(FileName);
-    if (Machine && !Machine->IsComplete()) {
-        Console.Error("machine_determine_sentence_caption", "machine_determine_sentence_error_incomplete");
-        return nullptr;
-    }
-    return Machine;
-}
-
 // Standard input whole, within the size a test file may have.
 TTestSuiteRead ReadStandardInput() {
     TTestSuiteRead Failed;
@@ -117,7 +108,7 @@ std::vector<TUncovered> UncoveredTransitions(const TMachine& Machine, const TCov
 
 int RunCheck(const TConsole& Console, const std::string& MachineFile, const std::string& TestsFile,
              const TCheckOptions& Options) {
-    auto Machine = LoadComplete(Console, MachineFile);
+    auto Machine = Console.LoadCompleteMachine(MachineFile);
     if (!Machine) return esFailure;
     const TTestSuiteRead Read = TestsFile == "-" ? ReadStandardInput() : LoadTestSuiteFile(TestsFile);
     if (!Read.Ok) {
@@ -178,7 +169,7 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
 }
 
 int RunWords(const TConsole& Console, const std::string& MachineFile, bool Json, bool Refused, std::uint64_t Count) {
-    auto Machine = LoadComplete(Console, MachineFile);
+    auto Machine = Console.LoadCompleteMachine(MachineFile);
     if (!Machine) return esFailure;
     const TRunTable Table(*Machine, false);
     Machine.reset();

@@ -10,14 +10,13 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/in_order.h"
 #include "cli/report_text.h"
 #include "model/machine_records.h"
 #include "model/task_file.h"
 #include "model/task_grading.h"
 
 namespace {
-
-const char* const IncompleteMessage = "machine_determine_sentence_error_incomplete";
 
 struct TGraded {
     TTaskGrade Grade;
@@ -27,18 +26,12 @@ struct TGraded {
 TGraded GradeFile(const TConsole& Console, const TTaskGrader& Grader, const std::string& FileName) {
     TGraded Result;
     try {
-        TKeptReport Report;
-        TMachineRecordsLoad Loaded = LoadMachineRecords(FileName, Report);
+        TConsole::TSubmission Loaded = Console.LoadSubmission(FileName);
         if (!Loaded.Records) {
-            Result.Grade.Reason = Console.Text(Report.Messages.empty() ? "machine_load_from_file_error_read"
-                                                                       : Report.Messages.back().second);
+            Result.Grade.Reason = std::move(Loaded.Reason);
             return Result;
         }
-        if (!Loaded.Records->IsComplete()) {
-            Result.Grade.Reason = Console.Text(IncompleteMessage);
-            return Result;
-        }
-        Result.Warnings = std::move(Report.Messages);
+        Result.Warnings = std::move(Loaded.Warnings);
         Result.Grade = Grader.Grade(*Loaded.Records);
     } catch (const std::bad_alloc&) {
         Result = {};
@@ -186,29 +179,6 @@ private:
     bool Failed = false, Done = false;
 };
 
-// Results arrive from the workers in any order and are printed in the
-// order of the files. Only results not yet printed are held, so memory
-// does not grow with the number of submissions.
-class TResults {
-public:
-    void Put(std::size_t Index, TGraded Result) {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        Ready.emplace(Index, std::move(Result));
-    }
-    std::vector<TGraded> TakeReady() {
-        std::vector<TGraded> Taken;
-        std::lock_guard<std::mutex> Lock(Mutex);
-        for (auto It = Ready.begin(); It != Ready.end() && It->first == Printed; It = Ready.erase(It), ++Printed)
-            Taken.push_back(std::move(It->second));
-        return Taken;
-    }
-
-private:
-    std::mutex Mutex;
-    std::map<std::size_t, TGraded> Ready;
-    std::size_t Printed = 0;
-};
-
 bool ReportTaskProblem(const TConsole& Console, const std::string& TaskFile, const TTaskRead& Read) {
     if (Read.Task) return false;
     TTaskProblem Problem = Read.Problem;
@@ -249,7 +219,7 @@ int RunGradeTask(const TConsole& Console, const std::string& TaskFile, const std
     Csv.Put("file,verdict,score,counterexample,wrong,hint\r\n");
 
     const std::size_t Count = Submissions.size();
-    TResults Results;
+    TInOrder<TGraded> Results;
     std::atomic<std::size_t> NextIndex{0};
     auto Grade = [&](std::size_t i) { Results.Put(i, GradeFile(Console, Grader, Submissions[i])); };
     std::vector<std::thread> Helpers;

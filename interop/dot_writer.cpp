@@ -9,7 +9,7 @@ namespace {
 
 // One symbol inside a quoted DOT string. The backslash starts DOT's own
 // escapes (\n, \N, ...) and "&" a character entity, so both are spelt out.
-void AppendSymbol(std::string& Out, unsigned char Symbol) {
+void AppendDotSymbol(std::string& Out, unsigned char Symbol) {
     if (!IsPlainSymbol(Symbol)) {
         char Hex[8];
         std::snprintf(Hex, sizeof Hex, "\\\\x%02X", Symbol);
@@ -24,8 +24,8 @@ void AppendSymbol(std::string& Out, unsigned char Symbol) {
     }
 }
 
-std::string Label(const TTransition& Transition, const TSymbolSet& Alphabet, bool Compact) {
-    return RunsText(LabelPieces(Transition, Alphabet, Compact), RangeDash, AppendSymbol);
+std::string DotLabel(const TTransition& Transition, const TSymbolSet& Alphabet, bool Compact) {
+    return RunsText(LabelPieces(Transition, Alphabet, Compact), RangeDash, AppendDotSymbol);
 }
 
 // Filled means the run ends there: green when it accepts, red when it fails.
@@ -59,7 +59,7 @@ std::string MachineToDot(const TMachine& Machine, bool Compact) {
         if (From == Index.end() || To == Index.end()) continue;
         Out += "  q" + std::to_string(From->second) + " -> q" + std::to_string(To->second);
         std::string Attributes;
-        if (Transition->ShowLabel) Attributes = "label=\"" + Label(*Transition, Machine.Alphabet, Compact) + "\"";
+        if (Transition->ShowLabel) Attributes = "label=\"" + DotLabel(*Transition, Machine.Alphabet, Compact) + "\"";
         if (Transition->Kind == ekElse) Attributes += std::string(Attributes.empty() ? "" : ", ") + "style=dashed";
         if (!Attributes.empty()) Out += " [" + Attributes + "]";
         Out += ";\n";

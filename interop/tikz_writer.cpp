@@ -27,7 +27,7 @@ std::string Centimetres(double Units) {
 // One symbol as LaTeX text (typewriter font). The characters TeX treats
 // specially are escaped; those that form ligatures are braced so that a
 // "-" next to the range dash stays a hyphen.
-void AppendSymbol(std::string& Out, unsigned char Symbol) {
+void AppendTexSymbol(std::string& Out, unsigned char Symbol) {
     if (!IsPlainSymbol(Symbol)) {
         char Hex[32];
         std::snprintf(Hex, sizeof Hex, "\\textbackslash{}x%02X", Symbol);
@@ -60,8 +60,8 @@ void AppendSymbol(std::string& Out, unsigned char Symbol) {
 
 // The range dash in the text font: the typewriter font of the classic
 // encoding has no dash and shows a brace in its place.
-std::string Label(const TTransition& Transition, const TSymbolSet& Alphabet, bool Compact) {
-    return RunsText(LabelPieces(Transition, Alphabet, Compact), "\\textnormal{\\textendash}", AppendSymbol);
+std::string TexLabel(const TTransition& Transition, const TSymbolSet& Alphabet, bool Compact) {
+    return RunsText(LabelPieces(Transition, Alphabet, Compact), "\\textnormal{\\textendash}", AppendTexSymbol);
 }
 
 const char* KindStyle(TStateKind Kind) {
@@ -123,7 +123,7 @@ std::string MachineToTikz(const TMachine& Machine, bool Compact) {
         if (Transition->Kind == ekElse) Options += std::string(Options.empty() ? "" : ", ") + "dashed";
         Edges += "    (q" + std::to_string(From->second) + ") edge";
         if (!Options.empty()) Edges += "[" + Options + "]";
-        if (Transition->ShowLabel) Edges += " node[symbols] {" + Label(*Transition, Machine.Alphabet, Compact) + "}";
+        if (Transition->ShowLabel) Edges += " node[symbols] {" + TexLabel(*Transition, Machine.Alphabet, Compact) + "}";
         Edges += Transition->IsLoop() ? std::string(" ()\n") : " (q" + std::to_string(To->second) + ")\n";
     }
     if (!Edges.empty()) {

@@ -15,6 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "model/machine.h"
+
+// For files the test itself writes: any message is a fault of the test.
+struct TFailingReport : TFileReport {
+    void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
+};
+
 struct TCliRun {
     int Status = -1;
     std::string Out;

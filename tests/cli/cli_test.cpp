@@ -1,86 +1,20 @@
 // vostrel-cli as the user runs it: a separate process with arguments, a
 // standard input, and its output, messages and exit status.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "model/machine.h"
+#include "tests/cli/cli_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadFile(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& Path, const std::string& Bytes) {
-    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
-}
-
-struct TNoReport : TFileReport {
-    void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
-};
-
-class CliTest : public ::testing::Test {
+class CliTest : public TCliFolder {
 protected:
-    void SetUp() override {
-        std::string Template = (fs::temp_directory_path() / "vostrel-cli-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override {
-        std::error_code Ec;
-        fs::remove_all(Dir, Ec);
-    }
-
-    // Runs the tool with Args, Input on its standard input (a file, so reads
-    // come in whole blocks), and collects what it printed.
-    TRun Run(const std::vector<std::string>& Args, const std::string& Input = "") {
-        WriteFile(Dir / "stdin", Input);
-        std::string Exe = std::string(VOSTREL_RUNTIME_DIR) + "/vostrel-cli";
-        std::vector<char*> Argv{Exe.data()};
-        std::vector<std::string> Copies(Args);
-        for (auto& A : Copies) Argv.push_back(A.data());
-        Argv.push_back(nullptr);
-        pid_t Child = ::fork();
-        if (Child == 0) {
-            int In = ::open((Dir / "stdin").c_str(), O_RDONLY);
-            int Out = ::open((Dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int Err = ::open((Dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(In, 0);
-            ::dup2(Out, 1);
-            ::dup2(Err, 2);
-            ::execv(Exe.c_str(), Argv.data());
-            ::_exit(127);
-        }
-        TRun R;
-        int Status = 0;
-        ::waitpid(Child, &Status, 0);
-        R.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-        R.Out = ReadFile(Dir / "stdout");
-        R.Err = ReadFile(Dir / "stderr");
-        return R;
-    }
-
     static void Join(TMachine& M, int From, int To, const std::string& Symbols, bool IsElse = false) {
         TTransition* E = M.States[From]->AddTransition(M.States[To].get());
         E->Symbols = TSymbolSet::FromText(Symbols);
@@ -99,17 +33,15 @@ protected:
         if (Complete) Join(M, 0, 0, "b");
         Join(M, 1, 1, "", true);
         std::string Path = (Dir / (Complete ? "contains_a.mch" : "incomplete.mch")).string();
-        TNoReport Report;
+        TFailingReport Report;
         EXPECT_TRUE(M.SaveToFile(Path, Report));
         return Path;
     }
-
-    fs::path Dir;
 };
 
 TEST_F(CliTest, SentencesFromArguments) {
     std::string Machine = ContainsA();
-    TRun R = Run({"test", Machine, "ab", "b", "", "ba", "ac", "a\xff"});
+    TCliRun R = Run({"test", Machine, "ab", "b", "", "ba", "ac", "a\xff"});
     EXPECT_EQ(R.Out, "accepted\nrefused\nrefused\naccepted\ninvalid\ninvalid\n");
     EXPECT_EQ(R.Status, 1);
     EXPECT_EQ(R.Err, "");
@@ -140,7 +72,7 @@ TEST_F(CliTest, SentencesFromStandardInputLineByLine) {
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
-        TRun R = Run({"test", Machine}, C.Input);
+        TCliRun R = Run({"test", Machine}, C.Input);
         EXPECT_EQ(R.Out, C.Out);
         EXPECT_EQ(R.Status, C.Status);
     }
@@ -148,14 +80,14 @@ TEST_F(CliTest, SentencesFromStandardInputLineByLine) {
 
 TEST_F(CliTest, MachinesThatCannotBeUsed) {
     std::string Incomplete = ContainsA(false);
-    TRun R = Run({"test", Incomplete, "a"});
+    TCliRun R = Run({"test", Incomplete, "a"});
     EXPECT_EQ(R.Status, 2);
     EXPECT_EQ(R.Out, "");
     EXPECT_EQ(R.Err, "Sentence test: The machine is incomplete: some state lacks a transition for a symbol of the "
                      "alphabet.\n");
 
     std::string Damaged = ReadFile(ContainsA());
-    WriteFile(Dir / "damaged.mch", Damaged.substr(0, Damaged.size() - 3));
+    WriteFile("damaged.mch", Damaged.substr(0, Damaged.size() - 3));
     for (const char* Command : {"test", "info"}) {
         SCOPED_TRACE(Command);
         R = Run({Command, (Dir / "damaged.mch").string()});
@@ -169,7 +101,7 @@ TEST_F(CliTest, MachinesThatCannotBeUsed) {
     EXPECT_EQ(R.Err, "Open machine: The file does not exist.\n");
 
     // A file that ends before its alphabet: the reader says nothing, the tool must.
-    WriteFile(Dir / "short.mch", Damaged.substr(0, Damaged.size() - 15));
+    WriteFile("short.mch", Damaged.substr(0, Damaged.size() - 15));
     R = Run({"info", (Dir / "short.mch").string()});
     EXPECT_EQ(R.Status, 2);
     EXPECT_NE(R.Err, "");
@@ -177,8 +109,8 @@ TEST_F(CliTest, MachinesThatCannotBeUsed) {
 
 TEST_F(CliTest, LoadMessageWithABuiltMachineGoesOn) {
     std::string Bytes = ReadFile(ContainsA());
-    WriteFile(Dir / "extra.mch", Bytes + std::string("\x07\x00", 2));  // a stray section tag after the machine
-    TRun R = Run({"test", (Dir / "extra.mch").string(), "a"});
+    WriteFile("extra.mch", Bytes + std::string("\x07\x00", 2));  // a stray section tag after the machine
+    TCliRun R = Run({"test", (Dir / "extra.mch").string(), "a"});
     EXPECT_EQ(R.Status, 0);
     EXPECT_EQ(R.Out, "accepted\n");
     EXPECT_EQ(R.Err,
@@ -197,10 +129,10 @@ TEST_F(CliTest, InfoAsJson) {
     M.Transitions[0]->Angle = 22.5;
     M.Transitions[0]->Radius = 40;
     M.Transitions[2]->ShowLabel = false;
-    TNoReport Report;
+    TFailingReport Report;
     ASSERT_TRUE(M.SaveToFile((Dir / "m.mch").string(), Report));
 
-    TRun R = Run({"info", "--json", (Dir / "m.mch").string()});
+    TCliRun R = Run({"info", "--json", (Dir / "m.mch").string()});
     EXPECT_EQ(R.Status, 0);
     EXPECT_EQ(R.Err, "");
     EXPECT_EQ(R.Out,
@@ -224,23 +156,23 @@ TEST_F(CliTest, InfoAsJson) {
     EXPECT_NE(R.Out.find("\"symbols\":[98],\"angle\":0,"), std::string::npos) << R.Out;
     EXPECT_EQ(R.Out.find("null"), std::string::npos) << R.Out;
 
-    TRun Text = Run({"info", (Dir / "m.mch").string()});
+    TCliRun Text = Run({"info", (Dir / "m.mch").string()});
     EXPECT_EQ(Text.Status, 0);
     EXPECT_NE(Text.Out.find("complete: yes"), std::string::npos);
     EXPECT_NE(Text.Out.find("0 -> 1, normal, symbols a (codes [97])"), std::string::npos);
 }
 
 TEST_F(CliTest, HelpAndUsageErrors) {
-    TRun Help = Run({"--help"});
+    TCliRun Help = Run({"--help"});
     EXPECT_EQ(Help.Status, 0);
     EXPECT_NE(Help.Out.find("vostrel-cli test MACHINE.mch"), std::string::npos);
-    TRun None = Run({});
+    TCliRun None = Run({});
     EXPECT_EQ(None.Status, 2);
     EXPECT_NE(None.Err.find("Usage"), std::string::npos);
     // A mistyped command or option: one line that says what and where to look.
     for (const auto& Args : std::vector<std::vector<std::string>>{
              {"test"}, {"info"}, {"info", "--xml", "m.mch"}, {"frobnicate"}, {"wrods", "m.mch"}}) {
-        TRun R = Run(Args);
+        TCliRun R = Run(Args);
         EXPECT_EQ(R.Status, 2);
         EXPECT_EQ(R.Out, "");
         EXPECT_EQ(R.Err.find("Usage"), std::string::npos) << R.Err;

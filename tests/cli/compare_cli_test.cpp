@@ -1,108 +1,32 @@
 // vostrel-cli equiv, minimize and grade run as separate processes on machine
 // files written for each test.
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "tests/model/random_machines.h"
+#include "tests/cli/cli_machines.h"
+#include "tests/cli/cli_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadFile(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-struct TNoReport : TFileReport {
-    void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
-};
-
-// Over {a, b}: accepted when the sentence holds an a.
-const TSketch ContainsA{"ab",
-                        {{0, 0, skNormal, {{1, "a", false}, {0, "b", false}}},
-                         {200, 0, skAccept, {{1, "", true}}}}};
-// The same language with a duplicated state and no else transition.
-const TSketch ContainsAToo{"ab",
-                           {{0, 0, skNormal, {{2, "b", false}, {1, "a", false}}},
-                            {200, 0, skAcceptAndEnd, {{1, "ab", false}}},
-                            {0, 200, skNormal, {{2, "b", false}, {1, "a", false}}}}};
-// Over {a, b}: accepted when it holds a b.
-const TSketch ContainsB{"ab",
-                        {{0, 0, skNormal, {{1, "b", false}, {0, "a", false}}},
-                         {200, 0, skAccept, {{1, "", true}}}}};
 // Over {a, b, \n}: holds an a, the line feed read like b.
 const TSketch ContainsAOverNewline{"ab\n",
                                    {{0, 0, skNormal, {{1, "a", false}, {0, "", true}}},
                                     {200, 0, skAccept, {{1, "", true}}}}};
-// P has no transition on b.
-const TSketch Incomplete{"ab", {{0, 0, skNormal, {{0, "a", false}}}}};
 
-class CompareCliTest : public ::testing::Test {
+// Runs in Dir, so file names print as given.
+class CompareCliTest : public TCliFolder {
 protected:
-    void SetUp() override {
-        std::string Template = (fs::temp_directory_path() / "vostrel-compare-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override {
-        std::error_code Ec;
-        fs::remove_all(Dir, Ec);
-    }
-
+    CompareCliTest() { InFolder = true; }
     std::string Save(const std::string& Name, const TSketch& Sketch) {
         std::string Path = (Dir / Name).string();
-        TNoReport Report;
+        TFailingReport Report;
         EXPECT_TRUE(Sketch.Build()->SaveToFile(Path, Report));
         return Path;
     }
-    std::string Write(const std::string& Name, const std::string& Bytes) {
-        std::ofstream((Dir / Name), std::ios::binary | std::ios::trunc) << Bytes;
-        return (Dir / Name).string();
-    }
-
-    // Runs the tool in Dir, so file names print as given.
-    TRun Run(const std::vector<std::string>& Args) {
-        std::string Exe = std::string(VOSTREL_RUNTIME_DIR) + "/vostrel-cli";
-        std::vector<std::string> Copies{Exe};
-        Copies.insert(Copies.end(), Args.begin(), Args.end());
-        std::vector<char*> Argv;
-        for (auto& A : Copies) Argv.push_back(A.data());
-        Argv.push_back(nullptr);
-        posix_spawn_file_actions_t Actions;
-        posix_spawn_file_actions_init(&Actions);
-        posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
-        posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&Actions, 1, (Dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&Actions, 2, (Dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t Child = 0;
-        TRun R;
-        if (posix_spawn(&Child, Exe.c_str(), &Actions, nullptr, Argv.data(), environ) != 0) return R;
-        posix_spawn_file_actions_destroy(&Actions);
-        int Status = 0;
-        ::waitpid(Child, &Status, 0);
-        R.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-        R.Out = ReadFile(Dir / "stdout");
-        R.Err = ReadFile(Dir / "stderr");
-        return R;
-    }
-
-    fs::path Dir;
+    std::string Write(const std::string& Name, const std::string& Bytes) { return WriteFile(Name, Bytes); }
 };
 
 const std::string IncompleteMessage =
@@ -132,13 +56,13 @@ TEST_F(CompareCliTest, EquivTextJsonAndExitStatus) {
     for (const auto& Case : Cases) {
         std::vector<std::string> Args{"equiv"};
         Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
-        TRun R = Run(Args);
+        TCliRun R = Run(Args);
         EXPECT_EQ(R.Out, Case.Out) << Case.Args.back();
         EXPECT_EQ(R.Status, Case.Status);
         EXPECT_EQ(R.Err, "");
     }
 
-    TRun R = Run({"equiv", "a.mch", "inc.mch"});
+    TCliRun R = Run({"equiv", "a.mch", "inc.mch"});
     EXPECT_EQ(R.Status, 2);
     EXPECT_EQ(R.Out, "");
     EXPECT_EQ(R.Err, IncompleteMessage);
@@ -150,7 +74,7 @@ TEST_F(CompareCliTest, EquivTextJsonAndExitStatus) {
 
 TEST_F(CompareCliTest, MinimizeWritesAnEquivalentMinimalMachine) {
     Save("a2.mch", ContainsAToo);
-    TRun R = Run({"minimize", "a2.mch", "min.mch"});
+    TCliRun R = Run({"minimize", "a2.mch", "min.mch"});
     EXPECT_EQ(R.Out, "3 states -> 2 states\n");
     EXPECT_EQ(R.Status, 0);
     EXPECT_EQ(Run({"equiv", "min.mch", "a2.mch"}).Status, 0);
@@ -204,13 +128,13 @@ TEST_F(CompareCliTest, GradeReportsEverySubmissionInOrder) {
     for (const char* Jobs : {"1", "3"}) {
         std::vector<std::string> Args{"grade", "--jobs", Jobs, "ref.mch"};
         Args.insert(Args.end(), Files.begin(), Files.end());
-        TRun R = Run(Args);
+        TCliRun R = Run(Args);
         EXPECT_EQ(R.Out, Text) << Jobs << " jobs";
         EXPECT_EQ(R.Status, 1);
         EXPECT_EQ(R.Err, "");
     }
 
-    TRun R = Run({"grade", "--json", "ref.mch", "same.mch", "wider.mch", "missing.mch", "quote\".mch"});
+    TCliRun R = Run({"grade", "--json", "ref.mch", "same.mch", "wider.mch", "missing.mch", "quote\".mch"});
     EXPECT_EQ(R.Out,
               "[{\"file\":\"same.mch\",\"verdict\":\"equivalent\",\"counterexample\":null,\"acceptedBy\":null,\"reason\":null},"
               "{\"file\":\"wider.mch\",\"verdict\":\"different\",\"counterexample\":[10,97],\"acceptedBy\":\"submission\",\"reason\":null},"

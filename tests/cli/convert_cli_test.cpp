@@ -36,7 +36,7 @@ protected:
     }
 };
 
-class TNoReport : public TFileReport {
+class TSilentReport : public TFileReport {
 public:
     void ShowError(const std::string&, const std::string&) override {}
 };
@@ -107,7 +107,7 @@ TEST_F(ConvertCli, RefusalsLeaveTheOutputAsItWas) {
         TMachine Far(TSymbolSet::FromText("a"), nullptr);
         Far.States.push_back(std::make_unique<TState>(0, 0, nullptr));
         Far.States.push_back(std::make_unique<TState>(1'000'000, 0, nullptr));
-        TNoReport Report;
+        TSilentReport Report;
         ASSERT_TRUE(Far.SaveToFile((Dir / "far.mch").string(), Report));
     }
     struct TCase {
@@ -148,7 +148,7 @@ TEST_F(ConvertCli, ATooLargeDrawingIsRefusedWithItsRealSize) {
     TMachine Wide(TSymbolSet::FromText("a"), nullptr);
     Wide.States.push_back(std::make_unique<TState>(-2'000'000'000, 0, nullptr));
     Wide.States.push_back(std::make_unique<TState>(2'000'000'000, 0, nullptr));
-    TNoReport Report;
+    TSilentReport Report;
     ASSERT_TRUE(Wide.SaveToFile((Dir / "wide.mch").string(), Report));
     const TCliRun R = Run({"convert", (Dir / "wide.mch").string(), (Dir / "wide.svg").string()});
     EXPECT_EQ(R.Status, 2);

@@ -11,20 +11,16 @@
 
 namespace {
 
-struct TQuiet : TFileReport {
-    void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
-};
-
 class LayoutCliTest : public TCliFolder {
 protected:
     std::string Save(const std::string& Name, const TMachine& Machine) {
-        TQuiet Report;
+        TFailingReport Report;
         const std::string Path = (Dir / Name).string();
         EXPECT_TRUE(const_cast<TMachine&>(Machine).SaveToFile(Path, Report));
         return Path;
     }
     std::unique_ptr<TMachine> Load(const std::string& Path) {
-        TQuiet Report;
+        TFailingReport Report;
         return LoadMachineFile(Path, nullptr, Report).Machine;
     }
 };

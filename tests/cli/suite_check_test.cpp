@@ -2,15 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "cli_process.h"
+#include "tests/cli/cli_process.h"
 #include "model/machine.h"
 #include "tests/model/model_test_support.h"
 
 namespace {
-
-struct TNoReport : TFileReport {
-    void ShowError(const std::string&, const std::string& Key) override { ADD_FAILURE() << Key; }
-};
 
 // Over {a, b, c}: P -a-> Q, P -b-> P, P -else-> R; Q accepting with an else
 // loop and c back to P; R accept-and-end with an else loop; U unreachable.
@@ -32,7 +28,7 @@ protected:
         PutElse(M, U, P);
         PutTransition(M, Q, P, "c");
         const std::string Path = (Dir / (Complete ? "m.mch" : "incomplete.mch")).string();
-        TNoReport Report;
+        TFailingReport Report;
         EXPECT_TRUE(M.SaveToFile(Path, Report));
         return Path;
     }
@@ -185,7 +181,7 @@ TEST_F(CheckTest, Words) {
     PutElse(Only, P, D);
     PutElse(Only, Q, D);
     PutElse(Only, D, D);
-    TNoReport Report;
+    TFailingReport Report;
     ASSERT_TRUE(Only.SaveToFile((Dir / "only.mch").string(), Report));
     EXPECT_EQ(Run({"words", "--count", "5", (Dir / "only.mch").string()}).Out, "a\n");
     EXPECT_EQ(Run({"words", "--json", (Dir / "only.mch").string()}).Out, "[[97]]\n");

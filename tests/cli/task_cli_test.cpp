@@ -1,6 +1,7 @@
 // "vostrel-cli task check" and "grade --task" on a class of submissions
 // written for each test: every kind of verdict, the reports, and files that
 // must be graded unusable without stopping the rest.
+#include "tests/cli/cli_machines.h"
 #include "tests/cli/cli_process.h"
 
 #include "model/machine_records.h"
@@ -10,15 +11,6 @@
 
 namespace {
 
-// Over {a, b}: accepted when the sentence holds an a.
-const TSketch ContainsA{"ab",
-                        {{0, 0, skNormal, {{1, "a", false}, {0, "b", false}}},
-                         {200, 0, skAccept, {{1, "", true}}}}};
-// The same language with a third state.
-const TSketch ContainsAToo{"ab",
-                           {{0, 0, skNormal, {{2, "b", false}, {1, "a", false}}},
-                            {200, 0, skAcceptAndEnd, {{1, "ab", false}}},
-                            {0, 200, skNormal, {{2, "b", false}, {1, "a", false}}}}};
 // One edit away: q1 is not accepting; q0 on a stays in q0.
 const TSketch WrongKind{"ab",
                         {{0, 0, skNormal, {{1, "a", false}, {0, "b", false}}},
@@ -26,11 +18,6 @@ const TSketch WrongKind{"ab",
 const TSketch WrongTarget{"ab",
                           {{0, 0, skNormal, {{0, "a", false}, {0, "b", false}}},
                            {200, 0, skAccept, {{1, "", true}}}}};
-// Holds a b: no single edit mends it.
-const TSketch ContainsB{"ab",
-                        {{0, 0, skNormal, {{1, "b", false}, {0, "a", false}}},
-                         {200, 0, skAccept, {{1, "", true}}}}};
-const TSketch Incomplete{"ab", {{0, 0, skNormal, {{0, "a", false}}}}};
 
 class TaskCliTest : public TCliFolder {
 protected:
