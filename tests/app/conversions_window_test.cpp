@@ -157,7 +157,10 @@ TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {
         {"combineDifferenceAction", [](bool A, bool B) { return A && !B; }},
         {"combineSymmetricDifferenceAction", [](bool A, bool B) { return A != B; }},
     };
-    for (const auto& [Name, Expected] : Operations) {
+    for (const auto& Operation : Operations) {
+        // Named copies: a lambda cannot capture a structured binding before clang 16.
+        const std::string& Name = Operation.first;
+        const auto& Expected = Operation.second;
         Ui.Files = {Other};
         Trigger(Name.c_str());
         EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("012")) << Name;
