@@ -2,7 +2,9 @@
 // symbol occurrence, repetitions copied), the subset construction over
 // classes of symbols that no position tells apart, then Hopcroft.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "model/expression_tree.h"
 #include "model/partition_refinement.h"
@@ -11,6 +13,14 @@ namespace {
 
 constexpr std::size_t MaxPositions = std::size_t{1} << 21;
 constexpr std::size_t MaxFollowEntries = std::size_t{1} << 26;
+// Repetitions of what may be empty, nested ("(a?){120}{120}"), give every
+// subset most of the positions and every position a reference per later
+// copy: a 20-byte expression could keep the construction busy for hours.
+// Its work (references looked at, positions gathered) has a budget, far
+// above what the counted repetitions of what cannot be empty need.
+constexpr std::uint64_t MaxSubsetWork = std::uint64_t{1} << 28;
+// Cancelling is looked at by work done as well as by states made.
+constexpr std::uint64_t LookEvery = std::uint64_t{1} << 22;
 
 // Follow sets are kept as references to shared lists of positions (the
 // first positions of what may come next), so "(w1|...|wn)*" costs n, not n².
@@ -114,21 +124,47 @@ private:
     TFragment BuildRepeat(const TExpressionNode& N) {
         TFragment F;
         F.Nullable = true;
-        for (std::int32_t i = 0; i < N.Min && !TooLarge; ++i) F = Then(std::move(F), Build(N.Children[0]));
+        if (N.Max == 0) return F;
+        // The first copy tells whether x may be empty; the others are built
+        // when wanted, so positions are numbered in reading order.
+        std::optional<TFragment> First = Build(N.Children[0]);
+        auto Copy = [&] {
+            if (!First) return Build(N.Children[0]);
+            TFragment Taken = std::move(*First);
+            First.reset();
+            return Taken;
+        };
+        // With the empty sentence in x, x{m,k} is x{0,k} and x{m,} is x*.
+        const bool MayBeEmpty = First->Nullable;
+        const std::int32_t Required = MayBeEmpty ? 0 : N.Min;
+        for (std::int32_t i = 0; i < Required && !TooLarge; ++i) F = Then(std::move(F), Copy());
         if (N.Max < 0) {
-            TFragment Loop = Build(N.Children[0]);
+            TFragment Loop = Copy();
             Link(Loop.Last, Loop.First);
             Loop.Nullable = true;
             return Then(std::move(F), std::move(Loop));
         }
-        // x{0,k} as x? x? ... x?: the same language, one copy per possible
-        // repetition.
-        for (std::int32_t i = N.Min; i < N.Max && !TooLarge; ++i) {
-            TFragment Optional = Build(N.Children[0]);
-            Optional.Nullable = true;
-            F = Then(std::move(F), std::move(Optional));
+        // What may be empty repeats as x x x: every copy is optional already.
+        std::vector<TFragment> Copies;
+        for (std::int32_t i = Required; i < N.Max && !TooLarge; ++i) Copies.push_back(Copy());
+        if (MayBeEmpty) {
+            for (TFragment& C : Copies) F = Then(std::move(F), std::move(C));
+            return F;
         }
-        return F;
+        // Otherwise the optional copies nest, x{0,k} as (x(x(x)?)?)?: the
+        // same language as x? x? x?, but a copy is followed by the next copy
+        // alone, not by every later one, so k copies cost k references
+        // instead of k²/2, and a state of the construction holds one copy's
+        // positions instead of all those after it. (Nested, copies that may
+        // be empty would each start with all the later ones.)
+        if (Copies.empty()) return F;
+        TFragment Tail = std::move(Copies.back());
+        Tail.Nullable = true;
+        for (std::size_t i = Copies.size() - 1; i-- > 0;) {
+            Tail = Then(std::move(Copies[i]), std::move(Tail));
+            Tail.Nullable = true;
+        }
+        return Then(std::move(F), std::move(Tail));
     }
 };
 
@@ -277,8 +313,10 @@ TExpressionResult DfaOfExpression(std::string_view Expression, const TExpression
     std::vector<std::uint8_t> Accepting;
     std::vector<std::vector<std::int32_t>> Bucket(K);
     std::vector<std::int32_t> ListSeen(P.Lists.size(), -1);
+    std::uint64_t Work = 0, NextLook = LookEvery;
     for (std::int32_t S = 0; S < Subsets.Count(); ++S) {
-        if ((S & 255) == 0) {
+        if ((S & 255) == 0 || Work >= NextLook) {
+            NextLook = Work + LookEvery;
             if (Options.Cancel && Options.Cancel->load(std::memory_order_relaxed))
                 return ConstructionError("regex_error_cancelled");
             if ((S & 4095) == 0 && Options.Progress) Options.Progress(static_cast<std::size_t>(S));
@@ -287,13 +325,16 @@ TExpressionResult DfaOfExpression(std::string_view Expression, const TExpression
         for (std::size_t i = Subsets.Offset[S]; i < Subsets.Offset[S + 1]; ++i) {
             const std::int32_t p = Subsets.Pool[i];
             Accepts = Accepts || P.Last[p];
+            Work += P.FollowRefs[p].size();
             for (std::int32_t Ref : P.FollowRefs[p]) {
                 if (ListSeen[Ref] == S) continue;
                 ListSeen[Ref] = S;
+                Work += P.Lists[Ref].size();
                 for (std::int32_t q : P.Lists[Ref])
                     for (std::int32_t C : Classes.OfPosition[q]) Bucket[C].push_back(q);
             }
         }
+        if (Work > MaxSubsetWork) return ConstructionError("regex_error_too_large");
         Accepting.push_back(Accepts);
         for (int C = 0; C < K; ++C) {
             std::vector<std::int32_t>& List = Bucket[C];

@@ -50,6 +50,15 @@ const TCase Cases[] = {
     {"(ab){0,1}*", "ab", false, "(ab)*", -1},
     {"(a|b)*a(a|b){3}", nullptr, false, "[ab]*a[ab]{3}", 16},
     {"}]", nullptr, false, "\\}\\]", -1},
+    // Counted repetitions: optional copies nest, and what may be empty
+    // repeats as its optional copies alone.
+    {"(ab|c){1,4}d", nullptr, false, "(ab|c){1,4}d", -1},
+    {"(a|bc){0,3}", nullptr, false, "(a|bc){0,3}", -1},
+    {"(a?b){2,3}", nullptr, false, "(a?b){2,3}", -1},
+    {"(a?){3,5}b", nullptr, false, "(a?){3,5}b", -1},
+    {"(a?b?){2,}c", nullptr, false, "(a?b?){2,}c", -1},
+    {"(a*b){0,2}a{2,3}", nullptr, false, "(a*b){0,2}a{2,3}", -1},
+    {"((a|b){1,2}c?){2}", nullptr, false, "((a|b){1,2}c?){2}", -1},
 };
 
 std::string Describe(const TCase& C) { return std::string(C.Expression) + (C.PlusUnion ? " (plus union)" : ""); }
@@ -164,6 +173,26 @@ TEST(RegularExpression, ConstructionStopsAtTheStateLimitAndOnCancel)
     Result = DfaOfExpression("((a{1000}){1000}){1000}");
     ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
     EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_too_large");
+
+    // Repetitions of what may be empty, nested: every state of the
+    // construction would hold most of 14 400 positions. Refused, where it
+    // used to run for hours.
+    Result = DfaOfExpression("(a?){120}{120}");
+    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
+    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_too_large");
+}
+
+// The longest counted repetitions the reader takes build at once: their
+// optional copies cost one reference each, not one per later copy.
+TEST(RegularExpression, LongOptionalRepetitionsBuildInLinearWork)
+{
+    TExpressionResult Result = DfaOfExpression("(a|b|c|d|e){0,1000}x");
+    ASSERT_TRUE(std::holds_alternative<TDfa>(Result)) << std::get<TExpressionError>(Result).What;
+    const TDfa& Dfa = std::get<TDfa>(Result);
+    EXPECT_EQ(Dfa.StateCount(), 1003);
+    EXPECT_TRUE(Dfa.Accepts(std::string(1000, 'c') + "x"));
+    EXPECT_FALSE(Dfa.Accepts(std::string(1001, 'c') + "x"));
+    EXPECT_TRUE(Dfa.Accepts("x"));
 }
 
 TEST(RegularExpression, LongRepetitionsAndDictionaries)
