@@ -102,6 +102,41 @@ std::uint64_t TTerms::Measure(const TNode& Node) const
     return 0;
 }
 
+// The same walk as PrintTo, counting the groups instead of writing them.
+std::int32_t TTerms::MeasureNesting(const TNode& Node) const
+{
+    const auto Item = [&](TTermId T) { return Nesting(T) + (NeedsParensInConcat(T) ? 1 : 0); };
+    const auto Atom = [&](TTermId T) { return Nesting(T) + (NeedsParensAsAtom(T) ? 1 : 0); };
+    switch (Node.Kind) {
+    case kNothing:
+    case kSet: return 0;
+    case kEpsilon: return 1;
+    case kStar: return Atom(Node.Kids[0]);
+    case kUnion: {
+        const bool Optional = !Plain && Node.Kids[0] == Epsilon();
+        if (Optional && Node.Kids.size() == 2) return Atom(Node.Kids[1]);
+        std::int32_t Most = 0;
+        for (std::size_t i = Optional ? 1 : 0; i < Node.Kids.size(); ++i) Most = std::max(Most, Nesting(Node.Kids[i]));
+        return Most + (Optional ? 1 : 0);
+    }
+    case kConcat: {
+        std::int32_t Most = 0;
+        const auto& Parts = Node.Kids;
+        for (std::size_t i = 0; i < Parts.size();) {
+            if (const std::size_t Span = PlusAt(Parts, i)) {
+                Most = std::max(Most, Atom(Nodes[Parts[i + Span - 1]].Kids[0]));
+                i += Span;
+            } else {
+                Most = std::max(Most, Item(Parts[i]));
+                ++i;
+            }
+        }
+        return Most;
+    }
+    }
+    return 0;
+}
+
 // The parts from Parts[i] that print as X+ (X X*), or 0.
 std::size_t TTerms::PlusAt(const std::vector<TTermId>& Parts, std::size_t i) const
 {

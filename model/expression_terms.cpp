@@ -26,6 +26,7 @@ TTermId TTerms::Make(TKind Kind, std::vector<TTermId> Kids, const TSymbolSet& Se
     }
     for (TTermId K : Node.Kids) Node.Depth = std::max(Node.Depth, Nodes[K].Depth + 1);
     Node.Length = Measure(Node);
+    Node.Nesting = MeasureNesting(Node);
     Nodes.push_back(std::move(Node));
     return Where->second;
 }

@@ -30,8 +30,11 @@ public:
 
     // The length of the printed term (saturating), known without printing.
     std::uint64_t Length(TTermId T) const { return Nodes[T].Length; }
-    // Terms inside terms, counting this one: bounds the parentheses' nesting.
+    // Terms inside terms, counting this one: bounds the printing's recursion.
     std::int32_t Depth(TTermId T) const { return Nodes[T].Depth; }
+    // Groups nested in the printed term ("(a(b)?)*" two, "()" one), which
+    // is what the reader counts.
+    std::int32_t Nesting(TTermId T) const { return Nodes[T].Nesting; }
     std::string Print(TTermId T) const;
 
 private:
@@ -43,6 +46,7 @@ private:
         bool Nullable = false;
         std::uint64_t Length = 0;
         std::int32_t Depth = 1;
+        std::int32_t Nesting = 0;
     };
     bool Plain, PlusUnion;
     TSymbolSet Alphabet;
@@ -62,6 +66,7 @@ private:
     TTermId StarredBy(TTermId Star, const std::vector<TTermId>& Before, std::size_t End) const;
 
     std::uint64_t Measure(const TNode& Node) const;
+    std::int32_t MeasureNesting(const TNode& Node) const;
     std::uint64_t SetLength(const TSymbolSet& Set) const;
     std::uint64_t ItemLength(TTermId T) const;  // inside a concatenation
     std::uint64_t AtomLength(TTermId T) const;  // before a postfix operator

@@ -132,11 +132,16 @@ std::optional<std::string> ExpressionOfDfa(const TDfa& Dfa, const TWriteOptions&
                 const TTermId Path = Terms.Concat(Terms.Concat(A, Loop), B);
                 G.Put(Terms, S, T, Path);
                 const TTermId Edge = G.Out[S][T];
-                if (Terms.Length(Edge) > Options.MaxLength || Terms.Depth(Edge) > Options.MaxDepth) return std::nullopt;
+                // Each group nests a few terms at most, so a term deeper than
+                // this cannot print within MaxDepth groups; the recursion of
+                // printing stays bounded too.
+                if (Terms.Length(Edge) > Options.MaxLength || Terms.Depth(Edge) > 4 * Options.MaxDepth + 8)
+                    return std::nullopt;
             }
     }
     const auto Whole = G.Out[N].find(N + 1);
     if (Whole == G.Out[N].end()) return std::string("[]");
+    if (Terms.Nesting(Whole->second) > Options.MaxDepth) return std::nullopt;
     std::string Text = Terms.Print(Whole->second);
     if (Text.size() > Options.MaxLength) return std::nullopt;
     return Text;

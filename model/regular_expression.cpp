@@ -1,6 +1,7 @@
 // The reader of regular expressions: recursive descent into a small tree.
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "model/expression_tree.h"
 
@@ -13,14 +14,31 @@ constexpr std::int32_t MaxRepeat = 1000;
 constexpr std::string_view Epsilon = "\xCE\xB5";
 constexpr std::string_view EmptySet = "\xE2\x88\x85";
 
+struct TSetHash {
+    std::size_t operator()(const TSymbolSet& Set) const {
+        std::uint64_t H = 0;
+        for (int i = 0; i < 4; ++i) H = (H ^ Set.Word(i)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(H ^ (H >> 29));
+    }
+};
+
 class TReader {
 public:
-    TReader(std::string_view Text, bool PlusUnion, const std::optional<TSymbolSet>& Alphabet, TExpressionTree& Tree)
-        : Text(Text), PlusUnion(PlusUnion), Alphabet(Alphabet), Tree(Tree) {}
+    TReader(std::string_view Text, bool PlusUnion, const std::optional<TSymbolSet>& Alphabet, TExpressionTree& Tree,
+            std::size_t MaxNodes)
+        : Text(Text), PlusUnion(PlusUnion), Alphabet(Alphabet), Tree(Tree), MaxNodes(MaxNodes), Store(MaxNodes > 0) {}
 
     std::optional<TExpressionError> Read() {
         Tree.Root = ReadUnion(0);
         if (!Error && Pos < Text.size()) Fail(Pos, "regex_error_unexpected_close");  // only ")" stops a top union
+        if (!Store) {
+            // Nothing kept, or not all: no tree at all.
+            Tree.TooLarge = MaxNodes > 0;
+            Tree.Nodes = {};
+            Tree.Children = {};
+            Tree.Sets = {};
+            Tree.Root = -1;
+        }
         return Error;
     }
 
@@ -29,20 +47,39 @@ private:
     bool PlusUnion;
     const std::optional<TSymbolSet>& Alphabet;
     TExpressionTree& Tree;
+    std::size_t MaxNodes;
+    // Nodes are kept while they fit; past MaxNodes the rest is only read.
+    bool Store;
     std::size_t Pos = 0;
     std::optional<TExpressionError> Error;
+    // The parts of the unions and concatenations being read, innermost last.
+    std::vector<std::int32_t> Pending;
+    std::unordered_map<TSymbolSet, std::int32_t, TSetHash> SetIndex;
 
     void Fail(std::size_t At, const char* What) {
         if (!Error) Error = TExpressionError{At, What};
     }
-    std::int32_t Add(TExpressionNode Node) {
-        Tree.Nodes.push_back(std::move(Node));
-        return static_cast<std::int32_t>(Tree.Nodes.size() - 1);
-    }
     std::int32_t AddKind(TExpressionNode::TKind Kind) {
+        if (Store && Tree.Nodes.size() >= MaxNodes) Store = false;
+        if (!Store) return 0;
         TExpressionNode Node;
         Node.Kind = Kind;
-        return Add(std::move(Node));
+        Tree.Nodes.push_back(Node);
+        return static_cast<std::int32_t>(Tree.Nodes.size() - 1);
+    }
+    // A union or concatenation of the parts pending from Base on.
+    std::int32_t AddParent(TExpressionNode::TKind Kind, std::size_t Base) {
+        const std::int32_t Node = AddKind(Kind);
+        if (Store) {
+            Tree.Nodes[Node].First = static_cast<std::int32_t>(Tree.Children.size());
+            Tree.Nodes[Node].Count = static_cast<std::int32_t>(Pending.size() - Base);
+            Tree.Children.insert(Tree.Children.end(), Pending.begin() + static_cast<std::ptrdiff_t>(Base), Pending.end());
+        }
+        Pending.resize(Base);
+        return Node;
+    }
+    void Push(std::int32_t Node) {
+        if (Store) Pending.push_back(Node);
     }
     bool AtUnionBar() const { return Pos < Text.size() && (Text[Pos] == '|' || (PlusUnion && Text[Pos] == '+')); }
 
@@ -51,40 +88,57 @@ private:
             Fail(Pos, "regex_error_too_deep");
             return -1;
         }
-        std::vector<std::int32_t> Alternatives{ReadConcat(Depth)};
+        const std::size_t Base = Pending.size();
+        std::size_t Count = 1;
+        Push(ReadConcat(Depth));
         while (!Error && AtUnionBar()) {
             ++Pos;
-            Alternatives.push_back(ReadConcat(Depth));
+            Push(ReadConcat(Depth));
+            ++Count;
         }
-        if (Alternatives.size() == 1) return Alternatives[0];
-        std::int32_t Node = AddKind(TExpressionNode::Union);
-        Tree.Nodes[Node].Children = std::move(Alternatives);
-        return Node;
+        if (Count == 1 || !Store) {
+            const std::int32_t Only = Store ? Pending[Base] : 0;
+            Pending.resize(std::min(Pending.size(), Base));
+            return Only;
+        }
+        return AddParent(TExpressionNode::Union, Base);
     }
 
     std::int32_t ReadConcat(int Depth) {
-        std::vector<std::int32_t> Parts;
-        while (!Error && Pos < Text.size() && Text[Pos] != ')' && !AtUnionBar()) Parts.push_back(ReadPostfix(Depth));
-        if (Parts.size() == 1) return Parts[0];
-        std::int32_t Node = AddKind(Parts.empty() ? TExpressionNode::Empty : TExpressionNode::Concat);
-        Tree.Nodes[Node].Children = std::move(Parts);
-        return Node;
+        const std::size_t Base = Pending.size();
+        std::size_t Count = 0;
+        while (!Error && Pos < Text.size() && Text[Pos] != ')' && !AtUnionBar()) {
+            Push(ReadPostfix(Depth));
+            ++Count;
+        }
+        if (!Store) {
+            Pending.resize(std::min(Pending.size(), Base));
+            return 0;
+        }
+        if (Count == 1) {
+            const std::int32_t Only = Pending[Base];
+            Pending.resize(Base);
+            return Only;
+        }
+        return AddParent(Count == 0 ? TExpressionNode::Empty : TExpressionNode::Concat, Base);
     }
 
     std::int32_t Repeat(std::int32_t Child, std::int32_t Min, std::int32_t Max) {
+        if (!Store) return 0;
         // Stars, pluses and question marks on each other are one of them
         // (X** is X*, X+? is X*, X?? is X?), so "a****..." stays one node.
         TExpressionNode& Inner = Tree.Nodes[Child];
         const auto Simple = [](std::int32_t Lo, std::int32_t Hi) { return Lo <= 1 && (Hi < 0 || (Lo == 0 && Hi == 1)); };
         if (Inner.Kind == TExpressionNode::Repeat && Simple(Inner.Min, Inner.Max) && Simple(Min, Max)) {
-            Inner.Min = std::min(Inner.Min, Min);
+            Inner.Min = static_cast<std::int16_t>(std::min<std::int32_t>(Inner.Min, Min));
             Inner.Max = Inner.Max < 0 || Max < 0 ? -1 : 1;
             return Child;
         }
         std::int32_t Node = AddKind(TExpressionNode::Repeat);
-        Tree.Nodes[Node].Children = {Child};
-        Tree.Nodes[Node].Min = Min;
-        Tree.Nodes[Node].Max = Max;
+        if (!Store) return 0;
+        Tree.Nodes[Node].First = Child;
+        Tree.Nodes[Node].Min = static_cast<std::int16_t>(Min);
+        Tree.Nodes[Node].Max = static_cast<std::int16_t>(Max);
         return Node;
     }
 
@@ -153,17 +207,20 @@ private:
 
     std::int32_t SymbolNode(const TSymbolSet& Set) {
         std::int32_t Node = AddKind(TExpressionNode::Symbols);
-        Tree.Nodes[Node].Set = Set;
+        if (!Store) return 0;
+        auto [Where, Added] = SetIndex.try_emplace(Set, static_cast<std::int32_t>(Tree.Sets.size()));
+        if (Added) Tree.Sets.push_back(Set);
+        Tree.Nodes[Node].First = Where->second;
         return Node;
     }
 
-    std::int32_t WholeAlphabet(std::size_t At) {
+    std::int32_t WholeAlphabet(std::size_t At, const TSymbolSet& Except = {}) {
         Tree.NeedsAlphabet = true;
         if (!Alphabet) {
             Fail(At, "regex_error_needs_alphabet");
             return -1;
         }
-        return SymbolNode(*Alphabet);
+        return SymbolNode(*Alphabet - Except);
     }
 
     std::int32_t ReadAtom(int Depth) {
@@ -239,7 +296,10 @@ private:
                     return -1;
                 }
             }
-            for (unsigned S = First; S <= Last; ++S) Name(static_cast<unsigned char>(S), At);
+            // What a negated class lists is left out of the alphabet, so a
+            // symbol the alphabet lacks is harmless there.
+            if (!Negated)
+                for (unsigned S = First; S <= Last; ++S) Name(static_cast<unsigned char>(S), At);
             Set |= TSymbolSet::Range(First, Last);
         }
         if (Pos >= Text.size()) {
@@ -248,20 +308,18 @@ private:
         }
         ++Pos;
         if (!Negated) return Set.IsEmpty() ? AddKind(TExpressionNode::Nothing) : SymbolNode(Set);
-        std::int32_t All = WholeAlphabet(Open);
-        if (All < 0) return -1;
-        Tree.Nodes[All].Set = *Alphabet - Set;
-        return All;
+        return WholeAlphabet(Open, Set);
     }
 };
 
 }  // namespace
 
 std::optional<TExpressionError> ReadExpression(std::string_view Expression, bool PlusUnion,
-                                               const std::optional<TSymbolSet>& Alphabet, TExpressionTree& Tree)
+                                               const std::optional<TSymbolSet>& Alphabet, TExpressionTree& Tree,
+                                               std::size_t MaxNodes)
 {
     Tree = TExpressionTree();
-    return TReader(Expression, PlusUnion, Alphabet, Tree).Read();
+    return TReader(Expression, PlusUnion, Alphabet, Tree, MaxNodes).Read();
 }
 
 std::optional<TExpressionError> CheckExpression(std::string_view Expression, const TExpressionOptions& Options)
@@ -269,13 +327,13 @@ std::optional<TExpressionError> CheckExpression(std::string_view Expression, con
     std::optional<TSymbolSet> Alphabet;
     if (Options.Alphabet) Alphabet = TSymbolSet::FromText(*Options.Alphabet);
     TExpressionTree Tree;
-    return ReadExpression(Expression, Options.PlusUnion, Alphabet, Tree);
+    return ReadExpression(Expression, Options.PlusUnion, Alphabet, Tree, 0);
 }
 
 std::string ExpressionSymbols(std::string_view Expression, bool PlusUnion)
 {
     TExpressionTree Tree;
-    ReadExpression(Expression, PlusUnion, std::nullopt, Tree);
+    ReadExpression(Expression, PlusUnion, std::nullopt, Tree, 0);
     return Tree.Named.ToText();
 }
 

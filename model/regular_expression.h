@@ -30,7 +30,10 @@ struct TExpressionOptions {
     // "." and "[^" are errors).
     std::optional<std::string> Alphabet;
     // More states in the minimal machine is an error. The construction's own
-    // machine, before minimisation, may have at most 4 x MaxStates + 1000.
+    // machine, before minimisation, may have at most 4 x MaxStates + 1000,
+    // and its work and memory have a budget that grows with MaxStates
+    // (past it: "regex_error_budget"); with the default, any expression is
+    // built or refused within about a second and a few hundred megabytes.
     std::size_t MaxStates = 100000;
     const std::atomic<bool>* Cancel = nullptr;
     // Called now and then with the construction's states so far.
@@ -41,7 +44,7 @@ struct TExpressionError {
     static constexpr std::size_t NoPosition = static_cast<std::size_t>(-1);
     // Byte offset from 0 of the fault in the expression, or NoPosition for
     // the errors of the construction (too many states, cancelled, too large,
-    // no symbols at all).
+    // past the budget, no symbols at all).
     std::size_t Position = NoPosition;
     // A translation key (language files), the text of the reason.
     std::string What;
@@ -73,13 +76,13 @@ struct TWriteOptions {
     bool PlusUnion = false;
     // Longer expressions are an error ("regex_output_limit").
     std::size_t MaxLength = 1000000;
-    // Deeper terms are an error too: the reader takes at most 400 nested
-    // groups, and every written expression must read back.
+    // More nested groups are an error too: the reader takes at most 400,
+    // and every written expression must read back.
     std::int32_t MaxDepth = 400;
     // Plain state elimination in list order with only the rules for the
     // empty language and the empty sentence: the yardstick for the length.
     bool Plain = false;
 };
 // An expression of the DFA's language over its symbols, or nullopt when it
-// would be longer than MaxLength or deeper than MaxDepth.
+// would be longer than MaxLength or nest more than MaxDepth groups.
 std::optional<std::string> ExpressionOfDfa(const TDfa& Dfa, const TWriteOptions& Options = {});

@@ -132,7 +132,7 @@ const std::vector<std::string> ProgramKeys = {
     "jff_loses_else", "jff_loses_end_kinds", "jff_loses_labels", "jff_loses_loops", "language_panel_no_memory",
     "language_panel_progress",
     // regular expressions: the reader's and the construction's faults
-    "regex_error_alphabet", "regex_error_bad_range", "regex_error_bad_repeat", "regex_error_cancelled",
+    "regex_error_alphabet", "regex_error_bad_range", "regex_error_budget", "regex_error_bad_repeat", "regex_error_cancelled",
     "regex_error_escape_at_end", "regex_error_expected_bracket", "regex_error_expected_close",
     "regex_error_needs_alphabet", "regex_error_no_symbols", "regex_error_nothing_to_repeat",
     "regex_error_output_limit", "regex_error_outside_alphabet", "regex_error_state_limit", "regex_error_too_deep",

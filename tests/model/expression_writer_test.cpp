@@ -115,4 +115,42 @@ TEST(ExpressionWriter, TooLongAnExpressionIsRefused)
     EXPECT_FALSE(ExpressionOfDfa(Minimal, Options).has_value());
 }
 
+// The writer refuses only past the stated limits, and the reader takes
+// whatever the writer writes: a{0,k} is written as k - 1 groups nested,
+// (a(a(...a?)?)?)?, and reads back up to the reader's 400.
+TEST(ExpressionWriter, NestingUpToTheReadersLimitIsWrittenAndReadsBack)
+{
+    const auto Nesting = [](const std::string& Text) {
+        int Depth = 0, Most = 0;
+        for (std::size_t i = 0; i < Text.size(); ++i) {
+            if (Text[i] == '\\') ++i;
+            else if (Text[i] == '(') Most = std::max(Most, ++Depth);
+            else if (Text[i] == ')') --Depth;
+        }
+        return Most;
+    };
+    for (int K : {251, 401, 402}) {
+        const TExpressionResult Built = DfaOfExpression("a{0," + std::to_string(K) + "}");
+        ASSERT_TRUE(std::holds_alternative<TDfa>(Built));
+        const TDfa& Dfa = std::get<TDfa>(Built);
+        for (bool PlusUnion : {false, true}) {
+            TWriteOptions Options;
+            Options.PlusUnion = PlusUnion;
+            const std::optional<std::string> Text = ExpressionOfDfa(Dfa, Options);
+            if (K - 1 > Options.MaxDepth) {
+                EXPECT_FALSE(Text.has_value()) << K;
+                continue;
+            }
+            ASSERT_TRUE(Text.has_value()) << K;
+            EXPECT_EQ(Nesting(*Text), K - 1);
+            TExpressionOptions Back;
+            Back.PlusUnion = PlusUnion;
+            const TExpressionResult Read = DfaOfExpression(*Text, Back);
+            ASSERT_TRUE(std::holds_alternative<TDfa>(Read)) << K << ": " << std::get<TExpressionError>(Read).What;
+            EXPECT_EQ(std::get<TDfa>(Read).Next, Dfa.Next);
+            EXPECT_EQ(std::get<TDfa>(Read).Accepting, Dfa.Accepting);
+        }
+    }
+}
+
 }  // namespace

@@ -59,6 +59,12 @@ const TCase Cases[] = {
     {"(a?b?){2,}c", nullptr, false, "(a?b?){2,}c", -1},
     {"(a*b){0,2}a{2,3}", nullptr, false, "(a*b){0,2}a{2,3}", -1},
     {"((a|b){1,2}c?){2}", nullptr, false, "((a|b){1,2}c?){2}", -1},
+    {"((a?b?){0,2}c){2,}", nullptr, false, "((a?b?){0,2}c){2,}", -1},
+    {"(a*|b){3,}c|(()|a){2}", nullptr, false, "(a*|b){3,}c|(|a){2}", -1},
+    // A negated class names what is left out: a symbol the alphabet lacks
+    // is harmless there.
+    {"[^xa]b", "ab", false, "bb", 4},
+    {"[^a-z]|b", "ab", false, "b", 3},
 };
 
 std::string Describe(const TCase& C) { return std::string(C.Expression) + (C.PlusUnion ? " (plus union)" : ""); }
@@ -174,12 +180,70 @@ TEST(RegularExpression, ConstructionStopsAtTheStateLimitAndOnCancel)
     ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
     EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_too_large");
 
-    // Repetitions of what may be empty, nested: every state of the
-    // construction would hold most of 14 400 positions. Refused, where it
-    // used to run for hours.
-    Result = DfaOfExpression("(a?){120}{120}");
-    ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result));
-    EXPECT_EQ(std::get<TExpressionError>(Result).What, "regex_error_too_large");
+}
+
+// Short expressions whose construction would take seconds or hours and
+// gigabytes: each is refused by the budget of work and memory (or, before
+// building anything, by the positions its repetitions would copy), or
+// built, and never by a clock. The budget grows with the state limit.
+TEST(RegularExpression, HostileExpressionsAreBuiltOrRefusedByTheBudget)
+{
+    const auto Repeated = [](std::string_view Part, int Times) {
+        std::string Text;
+        for (int i = 0; i < Times; ++i) Text += Part;
+        return Text;
+    };
+    // Counted repetitions in counted repetitions, 2.3 KB (the seventy
+    // alternatives alike make every state of the construction large).
+    const auto Nested = [](int Inner, int Run, int Times, int Outer) {
+        const std::string Part = "((a|b){0," + std::to_string(Inner) + "}(c{1," + std::to_string(Run) + "}d?){0," +
+                                 std::to_string(Inner) + "}|e)";
+        std::string Text;
+        for (int i = 0; i < Times; ++i) Text += (i ? "|" : "") + Part;
+        return "(" + Text + "){0," + std::to_string(Outer) + "}";
+    };
+    struct TCase {
+        std::string Expression;
+        std::size_t MaxStates;
+        const char* What;  // nullptr: built, with States states
+        int States;
+    } Cases[] = {
+        {"(a{0,1000}){0,1000}", 100000, "regex_error_budget", 0},
+        {"([ab]*c){0,1000}{0,1000}", 100000, "regex_error_too_large", 0},
+        {"((a{1000}){1000}){1000}", 100000, "regex_error_too_large", 0},
+        // Every state of the construction would hold most of 14 400 positions.
+        {"(a?){120}{120}", 100000, "regex_error_budget", 0},
+        {"(a?){120}{120}", 2000, "regex_error_budget", 0},
+        // Found by the fuzzer: seconds at the fuzz target's limit of 2000.
+        {"a\x01]{82,}{82,}*\x80**\x80*", 2000, "regex_error_budget", 0},
+        {Nested(20, 30, 70, 30), 100000, "regex_error_budget", 0},
+        {Nested(4, 3, 80, 9), 100000, nullptr, 182},
+        // Optional groups one after another cost one reference each.
+        {Repeated("(a|)", 1000), 100000, nullptr, 1002},
+        {Repeated("(a|)", 20000), 100000, "regex_error_budget", 0},
+        // Repetitions of nothing but the empty sentence are not copied.
+        {"a(){1000}{1000}{1000}", 100000, nullptr, 3},
+        {"a([]){1,1000}{1000}{1000}|b", 100000, nullptr, 3},
+        // Longer than the reader may keep as a tree: read to the end, refused.
+        {Repeated("a", 1000000), 10, "regex_error_budget", 0},
+        {Repeated("a", 1000000) + "(", 10, "regex_error_expected_close", 0},
+        // At the state limit as before.
+        {"(a|b)*a(a|b){15}", 100000, nullptr, 65536},
+        {"(a|b)*a(a|b){17}", 100000, "regex_error_state_limit", 0},
+    };
+    for (const TCase& C : Cases) {
+        TExpressionOptions Options;
+        Options.MaxStates = C.MaxStates;
+        const std::string Name = C.Expression.substr(0, 40) + " (" + std::to_string(C.Expression.size()) + " bytes)";
+        const TExpressionResult Result = DfaOfExpression(C.Expression, Options);
+        if (C.What) {
+            ASSERT_TRUE(std::holds_alternative<TExpressionError>(Result)) << Name;
+            EXPECT_EQ(std::get<TExpressionError>(Result).What, C.What) << Name;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<TDfa>(Result)) << Name << ": " << std::get<TExpressionError>(Result).What;
+            EXPECT_EQ(std::get<TDfa>(Result).StateCount(), C.States) << Name;
+        }
+    }
 }
 
 // The longest counted repetitions the reader takes build at once: their
