@@ -9,11 +9,20 @@
 //
 // Second: machine -> expression on 30-state machines over {a, b} (target
 // 1 s), with the length against a plain elimination in list order.
+//
+// Third: short hostile expressions (nested counted repetitions, optional
+// groups in a row, repetitions of the empty sentence, what the fuzzer
+// found), each "vostrel-cli regex" as a whole process under the default
+// state limit. Target: each built or refused within 2 s and 512 MB; the
+// baseline, in the same run, is the process for the expression "a" (start,
+// reading, writing), which shows what the machine gives at the moment.
+// Counters: seconds, peak_mib, refused, and the baseline's seconds and MiB.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +231,85 @@ void BM_MachineToExpression(benchmark::State& State) {
     State.counters["capped"] = static_cast<double>(Capped);
 }
 BENCHMARK(BM_MachineToExpression)->Unit(benchmark::kMillisecond);
+
+struct TMeasured {
+    double Seconds = -1;
+    double PeakMiB = 0;
+    int Exit = -1;
+};
+
+// A spawned process's wall time, peak resident size and exit code, its
+// output thrown away.
+TMeasured RunMeasured(std::vector<std::string> Args) {
+    std::vector<char*> Argv;
+    for (auto& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    ::posix_spawn_file_actions_init(&Actions);
+    ::posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    TMeasured Result;
+    const auto Start = std::chrono::steady_clock::now();
+    pid_t Child = -1;
+    const int Failed = ::posix_spawnp(&Child, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&Actions);
+    if (Failed != 0) return Result;
+    int Status = 0;
+    struct rusage Usage {};
+    ::wait4(Child, &Status, 0, &Usage);
+    Result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Result.PeakMiB = static_cast<double>(Usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    Result.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    return Result;
+}
+
+std::string Repeated(std::string_view Part, int Times) {
+    std::string Text;
+    for (int i = 0; i < Times; ++i) Text += Part;
+    return Text;
+}
+
+std::string HostileExpression(int Index) {
+    switch (Index) {
+    case 0: return "(a{0,1000}){0,1000}";
+    case 1: return "([ab]*c){0,1000}{0,1000}";
+    case 2: {
+        // 2.3 KB: counted repetitions in counted repetitions, seventy alike.
+        const std::string Part = "((a|b){0,20}(c{1,30}d?){0,20}|e)";
+        std::string Text;
+        for (int i = 0; i < 70; ++i) Text += (i ? "|" : "") + Part;
+        return "(" + Text + "){0,30}";
+    }
+    case 3: return Repeated("(a|)", 1000);
+    case 4: return Repeated("(a|)", 20000);
+    case 5: return "(a?){120}{120}";
+    case 6: return "a(){1000}{1000}{1000}";
+    default: return "a\x01]{82,}{82,}*\x80**\x80*";
+    }
+}
+
+void BM_HostileExpression(benchmark::State& State) {
+    const std::string Expression = HostileExpression(static_cast<int>(State.range(0)));
+    const std::string Out = (Folder().Path / "hostile.mch").string();
+    TMeasured Run, Baseline;
+    for (auto _ : State) {
+        Baseline = RunMeasured({VOSTREL_CLI, "regex", "a", Out});
+        Run = RunMeasured({VOSTREL_CLI, "regex", Expression, Out});
+        if (Run.Exit != 0 && Run.Exit != 2) {
+            State.SkipWithError("vostrel-cli regex crashed or could not start");
+            return;
+        }
+        State.SetIterationTime(Run.Seconds);
+    }
+    State.counters["seconds"] = Run.Seconds;
+    State.counters["peak_mib"] = Run.PeakMiB;
+    State.counters["refused"] = Run.Exit == 2;
+    State.counters["baseline_seconds"] = Baseline.Seconds;
+    State.counters["baseline_mib"] = Baseline.PeakMiB;
+    const bool Met = Run.Seconds <= 2.0 && Run.PeakMiB <= 512.0;
+    State.SetLabel(std::to_string(Expression.size()) + " bytes" + (Met ? "" : ", target missed: 2 s and 512 MB"));
+}
+BENCHMARK(BM_HostileExpression)->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
