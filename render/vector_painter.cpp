@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -15,6 +17,7 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include "model/label_placement.h"
 #include "model/machine.h"
 #include "model/selection.h"
 #include "model/state_names.h"
@@ -199,13 +202,11 @@ void DrawTransition(const TTransition& Transition, QPainter& Canvas, const TView
     }
 }
 
-void DrawTransitionLabel(const TTransition& Transition, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
-                    const TTheme& Theme, bool Selected, bool Compact)
+void DrawTransitionLabel(const TTransition& Transition, TModelPoint At, const TMachine& Machine, QPainter& Canvas,
+                         const TViewMapping& View, const TTheme& Theme, bool Selected, bool Compact)
 {
     if (!Transition.ShowLabel) return;
-    int LX, LY;
-    Transition.LabelAnchor(LX, LY);
-    DrawText(Canvas, Centre(View, LX, LY), Transition.LabelText(Machine.Alphabet, Compact),
+    DrawText(Canvas, Centre(View, At.X, At.Y), Transition.LabelText(Machine.Alphabet, Compact),
              Theme.LabelPixelSize * View.Scale(), Selected, Selected ? Theme.Accent : Theme.Label,
              Theme.LabelPatch);
 }
@@ -267,7 +268,73 @@ void DrawFirstArrow(const TMachine& Machine, QPainter& Canvas, const TViewMappin
     ArrowHead(Canvas, Tip, -Out, Scale, Theme.Ink);
 }
 
+// What the labels' places depend on: the look's sizes, the states' places,
+// each transition's ends, angle, radius, kind and symbols, the alphabet.
+std::uint64_t LabelGeometryKey(const TMachine& Machine, const TTheme& Theme, bool Compact)
+{
+    std::uint64_t Hash = 14695981039346656037ull;
+    auto Mix = [&](std::uint64_t V) { Hash = (Hash ^ V) * 1099511628211ull + (Hash >> 29); };
+    Mix(static_cast<std::uint64_t>(Theme.LabelPixelSize) << 32 | static_cast<std::uint32_t>(Theme.StateRadius));
+    Mix(Compact);
+    for (int W = 0; W < 4; ++W) Mix(Machine.Alphabet.Word(W));
+    Mix(Machine.States.size());
+    for (const auto& State : Machine.States) Mix(static_cast<std::uint64_t>(State->X) << 32 | static_cast<std::uint32_t>(State->Y));
+    Mix(Machine.Transitions.size());
+    for (const TTransition* Transition : Machine.Transitions) {
+        if (!Transition->Source || !Transition->Target) {
+            Mix(0);
+            continue;
+        }
+        Mix(static_cast<std::uint64_t>(Transition->Source->X) << 32 | static_cast<std::uint32_t>(Transition->Source->Y));
+        Mix(static_cast<std::uint64_t>(Transition->Target->X) << 32 | static_cast<std::uint32_t>(Transition->Target->Y));
+        std::uint64_t Angle;
+        static_assert(sizeof Angle == sizeof Transition->Angle);
+        std::memcpy(&Angle, &Transition->Angle, sizeof Angle);
+        Mix(Angle);
+        Mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(Transition->Radius)) << 8 |
+            static_cast<std::uint64_t>(Transition->Kind) << 1 | Transition->ShowLabel);
+        for (int W = 0; W < 4; ++W) Mix(Transition->Symbols.Word(W));
+    }
+    return Hash;
+}
+
 }  // namespace
+
+std::shared_ptr<const std::vector<TModelPoint>> VectorLabelCentres(const TMachine& Machine, const TTheme& Theme,
+                                                                   bool Compact)
+{
+    // One machine is drawn at a time, by the window's thread or the render
+    // thread: one remembered placement, and the widths of the texts seen.
+    static std::mutex Lock;
+    static std::uint64_t Key = 0;
+    static std::shared_ptr<const std::vector<TModelPoint>> Remembered;
+    static std::unordered_map<std::string, TLabelExtent> Extents;
+    const std::uint64_t Now = LabelGeometryKey(Machine, Theme, Compact);
+    std::lock_guard Guard(Lock);
+    if (Remembered && Key == Now && Remembered->size() == Machine.Transitions.size()) return Remembered;
+    const QFontMetricsF Metrics(SansFont(Theme.LabelPixelSize, false));
+    // The patch PaintPatchedText lays under the text.
+    const double Pad = std::max(1.0, Metrics.height() * 0.18);
+    if (Extents.size() > 4096) Extents.clear();
+    std::vector<TLabelExtent> Sizes(Machine.Transitions.size());
+    for (std::size_t Index = 0; Index < Machine.Transitions.size(); ++Index) {
+        const TTransition* Transition = Machine.Transitions[Index];
+        if (!Transition->Source || !Transition->Target || !Transition->ShowLabel) continue;
+        const std::string Text = Transition->LabelText(Machine.Alphabet, Compact);
+        auto Found = Extents.find(Text);
+        if (Found == Extents.end()) {
+            const QString S = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+            const TLabelExtent Extent{static_cast<int>(std::ceil((Metrics.horizontalAdvance(S) + 2 * Pad) / 2)),
+                                      static_cast<int>(std::ceil((Metrics.height() + Pad) / 2))};
+            Found = Extents.emplace(Text, Extent).first;
+        }
+        Sizes[Index] = Found->second;
+    }
+    Remembered = std::make_shared<const std::vector<TModelPoint>>(
+        SlideLabels(Machine, Sizes, static_cast<int>(std::lround(Theme.StateRadius))));
+    Key = Now;
+    return Remembered;
+}
 
 void TVectorPainter::PaintTransitions(QPainter& Canvas, const TScene& Scene) const
 {
@@ -286,10 +353,13 @@ void TVectorPainter::PaintTransitions(QPainter& Canvas, const TScene& Scene) con
             DrawTransition(*Transition, Canvas, View, Scene.Theme, Scene.Selection.Has(Transition),
                            Covered && !(*Covered)[Index]);
     }
-    for (const TTransition* Transition : Machine.Transitions)
+    const auto Labels = VectorLabelCentres(Machine, Scene.Theme, Scene.Options.CompactLabels);
+    for (std::size_t Index = 0; Index < Machine.Transitions.size(); ++Index) {
+        const TTransition* Transition = Machine.Transitions[Index];
         if (Transition->Source && Transition->Target && Scene.Area.ShowsTransition(*Transition))
-            DrawTransitionLabel(*Transition, Machine, Canvas, View, Scene.Theme, Scene.Selection.Has(Transition),
-                                Scene.Options.CompactLabels);
+            DrawTransitionLabel(*Transition, (*Labels)[Index], Machine, Canvas, View, Scene.Theme,
+                                Scene.Selection.Has(Transition), Scene.Options.CompactLabels);
+    }
     Canvas.restore();
 }
 

@@ -188,7 +188,10 @@ struct TShape {
 QRectF TextBox(const QString& Text, QPointF Anchor, const QString& Family, double Size, const QString& AnchorKind,
                const QTransform& M)
 {
-    QFont Font(Family.split(',').front());
+    // Graphviz's "Times" is measured as the metric-compatible font the build
+    // installs, so the figures do not move with the fonts a machine has.
+    const QString Name = Family.split(',').front();
+    QFont Font(Name == "Times" ? QStringLiteral("Liberation Serif") : Name);
     Font.setPixelSize(std::max(1, static_cast<int>(std::lround(Size))));
     const QFontMetricsF Metrics(Font);
     const double Width = Metrics.horizontalAdvance(Text);
@@ -538,6 +541,9 @@ TEST_F(LayoutQuality, ThirtyRandomMachinesReadAtLeastAsWellAsGraphvizStraightLin
     EXPECT_LE(Modern.LabelsTouching, Straight.LabelsTouching) << Table;
     EXPECT_LE(Modern.ThroughStates, Straight.ThroughStates) << Table;
     EXPECT_LE(Modern.Crossings, 1.2 * Straight.Crossings) << Table;
+    // Labels and lines as clear as Graphviz's routed drawing leaves them.
+    EXPECT_LE(Modern.LabelsTouching, Splines.LabelsTouching) << Table;
+    EXPECT_LE(Modern.ThroughStates, Splines.ThroughStates) << Table;
 }
 
 }  // namespace layout_quality
