@@ -16,6 +16,10 @@ constexpr int Room = 2;              // kept free about each label box
 constexpr int SlideStep = 8;         // between the spots tried along a line
 constexpr int MostSpots = 48;        // tried along one line, nearest the anchor first
 constexpr int LoopTurnStep = 30;     // degrees between the spots tried round a loop
+// Spots tried in all before the remaining labels keep their anchors: a few
+// milliseconds, so that dragging a state of a huge, crowded machine, which
+// places the labels anew for every step, stays smooth.
+constexpr int MostTries = 50'000;
 
 struct TBox {
     std::int64_t Left, Top, Right, Bottom;
@@ -131,6 +135,8 @@ std::vector<TModelPoint> SlideLabels(const TMachine& Machine, const std::vector<
         States.Add(static_cast<int>(I), {std::int64_t{State.X} - StateRadius, std::int64_t{State.Y} - StateRadius,
                                          std::int64_t{State.X} + StateRadius, std::int64_t{State.Y} + StateRadius});
     }
+    std::vector<std::uint32_t> Asked(Transitions.size(), 0);
+    std::uint32_t Question = 0;
     // What a label there would lie on: a state weighs more than a label.
     auto Cost = [&](const TBox& Box) {
         int Sum = 0;
@@ -138,29 +144,38 @@ std::vector<TModelPoint> SlideLabels(const TMachine& Machine, const std::vector<
             const TState& State = *Machine.States[Id];
             Sum += 2 * DiscMeetsBox({State.X, State.Y}, StateRadius, Box);
         });
-        std::vector<int> Seen;
+        // A label covering several cells comes once per cell: counted once.
+        ++Question;
         Labels.Near(Box, [&](int Id, const TBox& Other) {
-            if (Other.Meets(Box) && std::find(Seen.begin(), Seen.end(), Id) == Seen.end()) {
-                Seen.push_back(Id);
+            if (Other.Meets(Box) && Asked[Id] != Question) {
+                Asked[Id] = Question;
                 ++Sum;
             }
         });
         return Sum;
     };
+    int Tries = 0;
     for (std::size_t K = 0; K < Transitions.size(); ++K) {
         const TTransition* Transition = Transitions[K];
         if (!Transition->Source || !Transition->Target) continue;
         const TLabelExtent Extent = K < Extents.size() ? Extents[K] : TLabelExtent{};
-        const std::vector<TModelPoint> Candidates = Spots(*Transition);
-        TModelPoint Best = Candidates.front();
-        int BestCost = -1;
-        for (TModelPoint Spot : Candidates) {
-            const int Here = Cost(BoxAt(Spot, Extent));
-            if (BestCost < 0 || Here < BestCost) Best = Spot, BestCost = Here;
-            if (Here == 0) break;
+        // Most anchors are free: the other spots are only worked out if not.
+        int AX, AY;
+        Transition->LabelAnchor(AX, AY);
+        TModelPoint Best{AX, AY};
+        if (Tries < MostTries && (++Tries, Cost(BoxAt(Best, Extent)) > 0)) {
+            int BestCost = -1;
+            for (TModelPoint Spot : Spots(*Transition)) {
+                if (Tries >= MostTries) break;
+                ++Tries;
+                const int Here = Cost(BoxAt(Spot, Extent));
+                if (BestCost < 0 || Here < BestCost) Best = Spot, BestCost = Here;
+                if (Here == 0) break;
+            }
         }
         Centres[K] = Best;
-        if (Transition->ShowLabel) Labels.Add(static_cast<int>(K), BoxAt(Best, Extent));
+        // Once the tries are spent nothing asks the index any more.
+        if (Transition->ShowLabel && Tries < MostTries) Labels.Add(static_cast<int>(K), BoxAt(Best, Extent));
     }
     return Centres;
 }
