@@ -174,7 +174,10 @@ TBounds DrawingBounds(const TMachine& Machine, bool CompactLabels, int Look) {
 
     static const QImage Probe(1, 1, QImage::Format_RGB32);  // the drawing measures text on an image too
     const QFontMetrics Metrics(LabelFont(), &Probe);
-    for (const TTransition* Transition : Machine.Transitions) {
+    // The vector looks slide labels off states and other labels.
+    const auto Slid = Theme.Look == TLook::Classic ? nullptr : VectorLabelCentres(Machine, Theme, CompactLabels);
+    for (std::size_t Index = 0; Index < Machine.Transitions.size(); ++Index) {
+        const TTransition* Transition = Machine.Transitions[Index];
         if (!Transition->Source || !Transition->Target) continue;
         if (Transition->IsLoop()) {
             const TModelPoint Centre = Transition->LoopCentre();
@@ -190,6 +193,7 @@ TBounds DrawingBounds(const TMachine& Machine, bool CompactLabels, int Look) {
         if (!Transition->ShowLabel) continue;
         int X, Y;
         Transition->LabelAnchor(X, Y);
+        if (Slid) X = (*Slid)[Index].X, Y = (*Slid)[Index].Y;
         const QSize Extent = TextExtent(Metrics, Transition->LabelText(Machine.Alphabet, CompactLabels));
         const TLabelBox Box = LabelBox(Extent.width(), Extent.height(), 1, X & 1, Y & 1);
         Bounds.Add(double(X) - (X & 1) + Box.Left - 1, double(Y) - (Y & 1) + Box.Top - 1);

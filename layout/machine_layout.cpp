@@ -117,6 +117,7 @@ TLayoutResult ComputeLayout(const TLayoutInput& Input, TLayoutEngine Engine, con
         Rules.SpreadOnGrid();
         if (!Going(80)) return {TLayoutOutcome::Cancelled, std::nullopt, {}};
         Rules.KeepFirstLeftmost();
+        Rules.Untangle();
         Rules.ClearLabels();
         if (!Going(95)) return {TLayoutOutcome::Cancelled, std::nullopt, {}};
         Rules.TurnArrowAndLoops(Layout.FirstStateArrowAngle, Layout.LoopAngles);

@@ -1,7 +1,8 @@
 // Laying a machine out: Graphviz places the states, then the editor's rules
 // are applied: every state on the grid, no two centres closer than the
-// editing spacing, loops turned away from the lines at their state, labels
-// clear of the states. Only positions and angles change; the alphabet, the
+// editing spacing, states stepped off lines they do not join and out of
+// crossings where a few grid steps do it, loops turned away from the lines at
+// their state, labels clear of the states. Only positions and angles change; the alphabet, the
 // states with their kinds and order and the transitions stay as they are.
 #pragma once
 

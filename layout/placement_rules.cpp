@@ -15,6 +15,18 @@ namespace {
 constexpr int GridStep = 20;
 constexpr int Spacing = 100;     // the editor's least distance between two centres
 constexpr int LabelSearchRings = 15;
+// A line passing closer than this to a state's centre runs through it: the
+// vector looks' radius and a little room.
+constexpr double ThroughClearance = 30.0;
+// How much a crossing, a line through a state and a label on a state weigh
+// against each other when states are moved to untangle the drawing.
+constexpr double CrossingCost = 1.0, ThroughCost = 3.0, LabelCost = 2.0;
+// Tests Untangle may spend: some hundredths of a second.
+constexpr std::int64_t UntangleWork = 6'000'000;
+constexpr int UntanglePasses = 8;
+// The places a state may move to: every second grid point up to a spacing
+// away, so a state can step past a line or a neighbour.
+constexpr int UntangleStep = 2 * GridStep, UntangleReach = 5;
 
 // Points bucketed into square cells as wide as the distance asked about, so
 // a question looks at nine cells.
@@ -121,6 +133,27 @@ std::vector<double> LoopBearings(std::vector<double> Bearings, int K)
     return Result;
 }
 
+// Whether the segments AB and CD cross at a point inside both.
+bool SegmentsCross(TModelPoint A, TModelPoint B, TModelPoint C, TModelPoint D)
+{
+    auto Side = [](TModelPoint P, TModelPoint Q, TModelPoint R) {
+        const double V = (double(Q.X) - P.X) * (double(R.Y) - P.Y) - (double(Q.Y) - P.Y) * (double(R.X) - P.X);
+        return (V > 0) - (V < 0);
+    };
+    const int D1 = Side(A, B, C), D2 = Side(A, B, D), D3 = Side(C, D, A), D4 = Side(C, D, B);
+    return D1 * D2 < 0 && D3 * D4 < 0;
+}
+
+// Whether the segment AB passes closer than Clearance to P.
+bool PassesNear(TModelPoint P, TModelPoint A, TModelPoint B, double Clearance)
+{
+    const double DX = double(B.X) - A.X, DY = double(B.Y) - A.Y, L = DX * DX + DY * DY;
+    double T = L > 0 ? ((double(P.X) - A.X) * DX + (double(P.Y) - A.Y) * DY) / L : 0.0;
+    T = std::clamp(T, 0.0, 1.0);
+    const double EX = A.X + T * DX - P.X, EY = A.Y + T * DY - P.Y;
+    return EX * EX + EY * EY < Clearance * Clearance;
+}
+
 int WholeDegrees(double Bearing) { return static_cast<int>(std::lround(std::fmod(Bearing + 720.0, 360.0))) % 360; }
 
 }  // namespace
@@ -217,6 +250,94 @@ void TPlacementRules::ClearLabels()
                 Labels.Add(k, LabelAt[k]);
             }
         }
+    }
+}
+
+double TPlacementRules::UntangleCost(int State, const std::vector<std::pair<int, int>>& Segments,
+                                     const std::vector<std::vector<int>>& SegmentsAt, double Limit,
+                                     std::int64_t& Work) const
+{
+    double Cost = 0;
+    const int Count = Input.StateCount;
+    const TModelPoint Here = Positions[State];
+    // What lies on the state itself first: it is cheap and often decides.
+    for (const auto& [C, D] : Segments)
+        if (C != State && D != State && PassesNear(Here, Positions[C], Positions[D], ThroughClearance)) Cost += ThroughCost;
+    for (std::size_t K = 0; K < Input.Transitions.size(); ++K) {
+        const auto& Line = Input.Transitions[K];
+        if (Line.Source == Line.Target || Line.Source == State || Line.Target == State) continue;
+        const TModelPoint Label = LabelOf(static_cast<int>(K));
+        if (IsCloserThan(Label.X, Label.Y, Here.X, Here.Y, LabelClearance)) Cost += LabelCost;
+    }
+    Work += static_cast<std::int64_t>(Segments.size() + Input.Transitions.size());
+    for (int K : Lines[State]) {
+        const TModelPoint Label = LabelOf(K);
+        for (int U = 0; U < Count; ++U)
+            if (IsCloserThan(Label.X, Label.Y, Positions[U].X, Positions[U].Y, LabelClearance)) Cost += LabelCost;
+        Work += Count;
+    }
+    for (int L : SegmentsAt[State]) {
+        if (Cost >= Limit) return Cost;
+        const auto [A, B] = Segments[L];
+        const TModelPoint PA = Positions[A], PB = Positions[B];
+        const int Left = std::min(PA.X, PB.X), Right = std::max(PA.X, PB.X);
+        const int Top = std::min(PA.Y, PB.Y), Bottom = std::max(PA.Y, PB.Y);
+        for (const auto& [C, D] : Segments) {
+            if (C == A || C == B || D == A || D == B) continue;
+            const TModelPoint PC = Positions[C], PD = Positions[D];
+            if (std::max(PC.X, PD.X) < Left || std::min(PC.X, PD.X) > Right || std::max(PC.Y, PD.Y) < Top ||
+                std::min(PC.Y, PD.Y) > Bottom)
+                continue;
+            if (SegmentsCross(PA, PB, PC, PD)) Cost += CrossingCost;
+        }
+        for (int U = 0; U < Count; ++U)
+            if (U != A && U != B && PassesNear(Positions[U], PA, PB, ThroughClearance)) Cost += ThroughCost;
+        Work += static_cast<std::int64_t>(Segments.size()) + Count;
+    }
+    return Cost;
+}
+
+void TPlacementRules::Untangle()
+{
+    const int Count = Input.StateCount;
+    std::set<std::pair<int, int>> Pairs;
+    for (const auto& Line : Input.Transitions)
+        if (Line.Source != Line.Target) Pairs.emplace(std::min(Line.Source, Line.Target), std::max(Line.Source, Line.Target));
+    const std::vector<std::pair<int, int>> Segments(Pairs.begin(), Pairs.end());
+    std::vector<std::vector<int>> SegmentsAt(Count);
+    for (std::size_t L = 0; L < Segments.size(); ++L) {
+        SegmentsAt[Segments[L].first].push_back(static_cast<int>(L));
+        SegmentsAt[Segments[L].second].push_back(static_cast<int>(L));
+    }
+    // Where the work would not reach a quarter of the states in one pass,
+    // moving a few would only make the drawing uneven.
+    const std::int64_t Candidates = (2 * UntangleReach + 1) * (2 * UntangleReach + 1);
+    if (std::int64_t{Count} * Candidates * std::int64_t(Segments.size() + Input.Transitions.size()) > 4 * UntangleWork)
+        return;
+    std::int64_t Work = 0;
+    for (int Pass = 0; Pass < UntanglePasses; ++Pass) {
+        bool Moved = false;
+        for (int State = 0; State < Count && Work < UntangleWork; ++State) {
+            const TModelPoint Old = Positions[State];
+            double Best = UntangleCost(State, Segments, SegmentsAt, INFINITY, Work);
+            if (Best == 0) continue;
+            TModelPoint BestAt = Old;
+            for (int DX = -UntangleReach; DX <= UntangleReach; ++DX)
+                for (int DY = -UntangleReach; DY <= UntangleReach; ++DY) {
+                    const TModelPoint Q{Old.X + DX * UntangleStep, Old.Y + DY * UntangleStep};
+                    if ((DX == 0 && DY == 0) || !MayStandAt(State, Q)) continue;
+                    bool Crowded = false;
+                    for (int U = 0; U < Count && !Crowded; ++U)
+                        Crowded = U != State && IsCloserThan(Q.X, Q.Y, Positions[U].X, Positions[U].Y, Spacing);
+                    if (Crowded) continue;
+                    Positions[State] = Q;
+                    const double Cost = UntangleCost(State, Segments, SegmentsAt, Best, Work);
+                    if (Cost < Best) Best = Cost, BestAt = Q;
+                }
+            Positions[State] = BestAt;
+            Moved = Moved || !(BestAt == Old);
+        }
+        if (!Moved) break;
     }
 }
 

@@ -3,6 +3,8 @@
 // the states, and the first-state arrow and loops turned into free room.
 #pragma once
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "layout/machine_layout.h"
@@ -16,6 +18,10 @@ public:
     void SpreadOnGrid();
     // With dot: nothing else as far left as the first state.
     void KeepFirstLeftmost();
+    // States move, a few grid steps at most, to where their lines cross
+    // fewer others, run through no state and put no label on one. Work is
+    // bounded, so a big machine keeps most of Graphviz's placement.
+    void Untangle();
     // States a label would sit on move to the nearest room that is clear of
     // every label and keeps their own labels clear.
     void ClearLabels();
@@ -29,5 +35,7 @@ private:
     std::vector<bool> Paired;             // per transition: a line runs back
 
     TModelPoint LabelOf(int Transition) const;
+    double UntangleCost(int State, const std::vector<std::pair<int, int>>& Segments,
+                        const std::vector<std::vector<int>>& SegmentsAt, double Limit, std::int64_t& Work) const;
     bool MayStandAt(int State, TModelPoint Point) const;
 };

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include "model/point.h"
 
 #include "render/theme.h"
 
@@ -76,3 +79,11 @@ std::unique_ptr<TMachinePainter> MakePainter(TLook Look, const TGraphicLibrary* 
 void PaintMachine(QPainter& Canvas, const TMachine& Machine, const TViewMapping& View, const TDisplayOptions& Options,
                   const TGraphicLibrary* Library, const TSelection* Selection = nullptr,
                   const TAnimationMarker* Marker = nullptr);
+
+// Where the vector looks draw each label (per Machine.Transitions): slid
+// along its transition off the states and the labels before it
+// (model/label_placement.h), measured in Theme's label font. Kept while the
+// machine's geometry and labels stay as they were, so a redraw costs a
+// look over the lists. The caller holds the machine's lock.
+std::shared_ptr<const std::vector<TModelPoint>> VectorLabelCentres(const TMachine& Machine, const TTheme& Theme,
+                                                                   bool Compact);

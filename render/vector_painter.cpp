@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -15,6 +17,7 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include "model/label_placement.h"
 #include "model/machine.h"
 #include "model/selection.h"
 #include "model/state_names.h"
@@ -199,13 +202,11 @@ void DrawTransition(const TTransition& Transition, QPainter& Canvas, const TView
     }
 }
 
-void DrawTransitionLabel(const TTransition& Transition, const TMachine& Machine, QPainter& Canvas, const TViewMapping& View,
-                    const TTheme& Theme, bool Selected, bool Compact)
+void DrawTransitionLabel(const TTransition& Transition, TModelPoint At, const TMachine& Machine, QPainter& Canvas,
+                         const TViewMapping& View, const TTheme& Theme, bool Selected, bool Compact)
 {
     if (!Transition.ShowLabel) return;
-    int LX, LY;
-    Transition.LabelAnchor(LX, LY);
-    DrawText(Canvas, Centre(View, LX, LY), Transition.LabelText(Machine.Alphabet, Compact),
+    DrawText(Canvas, Centre(View, At.X, At.Y), Transition.LabelText(Machine.Alphabet, Compact),
              Theme.LabelPixelSize * View.Scale(), Selected, Selected ? Theme.Accent : Theme.Label,
              Theme.LabelPatch);
 }
@@ -267,7 +268,109 @@ void DrawFirstArrow(const TMachine& Machine, QPainter& Canvas, const TViewMappin
     ArrowHead(Canvas, Tip, -Out, Scale, Theme.Ink);
 }
 
+class TKeyHash {
+public:
+    void Mix(std::uint64_t V) { Hash = (Hash ^ V) * 1099511628211ull + (Hash >> 29); }
+    void Mix(std::int32_t X, std::int32_t Y) { Mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(X)) << 32 | static_cast<std::uint32_t>(Y)); }
+    std::uint64_t Value() const { return Hash; }
+
+private:
+    std::uint64_t Hash = 14695981039346656037ull;
+};
+
+// What the labels' texts and sizes depend on: the font, the alphabet, each
+// transition's symbols, kind and source (an else transition shows what its
+// source's others leave), whether it is shown.
+std::uint64_t LabelTextKey(const TMachine& Machine, const TTheme& Theme, bool Compact)
+{
+    TKeyHash Hash;
+    Hash.Mix(Theme.LabelPixelSize, Compact);
+    for (int W = 0; W < 4; ++W) Hash.Mix(Machine.Alphabet.Word(W));
+    Hash.Mix(Machine.Transitions.size());
+    for (const TTransition* Transition : Machine.Transitions) {
+        Hash.Mix(reinterpret_cast<std::uintptr_t>(Transition->Source));
+        Hash.Mix(static_cast<std::uint64_t>(Transition->Kind) << 1 | Transition->ShowLabel);
+        for (int W = 0; W < 4; ++W) Hash.Mix(Transition->Symbols.Word(W));
+    }
+    return Hash.Value();
+}
+
+// What their places depend on besides: the states' radius and places, each
+// transition's ends, angle and radius.
+std::uint64_t LabelPlaceKey(const TMachine& Machine, const TTheme& Theme, std::uint64_t TextKey)
+{
+    TKeyHash Hash;
+    Hash.Mix(TextKey);
+    Hash.Mix(static_cast<std::uint64_t>(std::lround(Theme.StateRadius * 16)));
+    Hash.Mix(Machine.States.size());
+    for (const auto& State : Machine.States) Hash.Mix(State->X, State->Y);
+    for (const TTransition* Transition : Machine.Transitions) {
+        if (!Transition->Source || !Transition->Target) {
+            Hash.Mix(0);
+            continue;
+        }
+        Hash.Mix(Transition->Source->X, Transition->Source->Y);
+        Hash.Mix(Transition->Target->X, Transition->Target->Y);
+        std::uint64_t Angle;
+        static_assert(sizeof Angle == sizeof Transition->Angle);
+        std::memcpy(&Angle, &Transition->Angle, sizeof Angle);
+        Hash.Mix(Angle);
+        Hash.Mix(static_cast<std::uint32_t>(Transition->Radius));
+    }
+    return Hash.Value();
+}
+
+// The label boxes' half sizes: the text in the look's font with the patch
+// PaintPatchedText lays under it.
+std::vector<TLabelExtent> LabelExtents(const TMachine& Machine, const TTheme& Theme, bool Compact,
+                                       std::unordered_map<std::string, TLabelExtent>& Known)
+{
+    const QFontMetricsF Metrics(SansFont(Theme.LabelPixelSize, false));
+    const double Pad = std::max(1.0, Metrics.height() * 0.18);
+    if (Known.size() > 4096) Known.clear();
+    std::vector<TLabelExtent> Sizes(Machine.Transitions.size());
+    for (std::size_t Index = 0; Index < Machine.Transitions.size(); ++Index) {
+        const TTransition* Transition = Machine.Transitions[Index];
+        if (!Transition->Source || !Transition->Target || !Transition->ShowLabel) continue;
+        const std::string Text = Transition->LabelText(Machine.Alphabet, Compact);
+        auto Found = Known.find(Text);
+        if (Found == Known.end()) {
+            const QString S = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+            const TLabelExtent Extent{static_cast<int>(std::ceil((Metrics.horizontalAdvance(S) + 2 * Pad) / 2)),
+                                      static_cast<int>(std::ceil((Metrics.height() + Pad) / 2))};
+            Found = Known.emplace(Text, Extent).first;
+        }
+        Sizes[Index] = Found->second;
+    }
+    return Sizes;
+}
+
 }  // namespace
+
+std::shared_ptr<const std::vector<TModelPoint>> VectorLabelCentres(const TMachine& Machine, const TTheme& Theme,
+                                                                   bool Compact)
+{
+    // One machine is drawn at a time, by the window's thread or the render
+    // thread: one remembered placement, the sizes it was made with (a state
+    // dragged changes only the places), and the widths of the texts seen.
+    static std::mutex Lock;
+    static std::uint64_t TextKey = 0, PlaceKey = 0;
+    static std::vector<TLabelExtent> Sizes;
+    static std::shared_ptr<const std::vector<TModelPoint>> Remembered;
+    static std::unordered_map<std::string, TLabelExtent> Known;
+    const std::uint64_t Texts = LabelTextKey(Machine, Theme, Compact);
+    const std::uint64_t Places = LabelPlaceKey(Machine, Theme, Texts);
+    std::lock_guard Guard(Lock);
+    if (Remembered && PlaceKey == Places && Remembered->size() == Machine.Transitions.size()) return Remembered;
+    if (TextKey != Texts || Sizes.size() != Machine.Transitions.size()) {
+        Sizes = LabelExtents(Machine, Theme, Compact, Known);
+        TextKey = Texts;
+    }
+    Remembered = std::make_shared<const std::vector<TModelPoint>>(
+        SlideLabels(Machine, Sizes, static_cast<int>(std::lround(Theme.StateRadius))));
+    PlaceKey = Places;
+    return Remembered;
+}
 
 void TVectorPainter::PaintTransitions(QPainter& Canvas, const TScene& Scene) const
 {
@@ -286,10 +389,13 @@ void TVectorPainter::PaintTransitions(QPainter& Canvas, const TScene& Scene) con
             DrawTransition(*Transition, Canvas, View, Scene.Theme, Scene.Selection.Has(Transition),
                            Covered && !(*Covered)[Index]);
     }
-    for (const TTransition* Transition : Machine.Transitions)
+    const auto Labels = VectorLabelCentres(Machine, Scene.Theme, Scene.Options.CompactLabels);
+    for (std::size_t Index = 0; Index < Machine.Transitions.size(); ++Index) {
+        const TTransition* Transition = Machine.Transitions[Index];
         if (Transition->Source && Transition->Target && Scene.Area.ShowsTransition(*Transition))
-            DrawTransitionLabel(*Transition, Machine, Canvas, View, Scene.Theme, Scene.Selection.Has(Transition),
-                                Scene.Options.CompactLabels);
+            DrawTransitionLabel(*Transition, (*Labels)[Index], Machine, Canvas, View, Scene.Theme,
+                                Scene.Selection.Has(Transition), Scene.Options.CompactLabels);
+    }
     Canvas.restore();
 }
 

@@ -3,6 +3,7 @@
 // the states, loops turned away from the lines at their state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -142,6 +143,38 @@ TEST(MachineLayout, AChainReadsLeftToRightWithTheArrowFromTheLeftAndTheLoopAway)
     // The last state's only line comes from the left: its loop goes elsewhere.
     EXPECT_GE(Apart(Loop->Angle - 45, 270), 50);
     ExpectLaidOut(Machine, TLayoutEngine::Dot, "chain");
+}
+
+// Machines whose states dot put so that a straight line ran through a state
+// it does not join (as lines to a rank further on pass states between).
+TEST(MachineLayout, NoLineRunsThroughAStateItDoesNotJoin)
+{
+    const std::vector<std::vector<std::pair<int, int>>> Cases = {
+        {{3, 0}, {1, 3}, {0, 1}, {1, 0}},
+        {{2, 3}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {4, 0}},
+        {{0, 1}, {0, 5}, {5, 4}, {1, 3}, {2, 5}, {1, 2}},
+    };
+    for (std::size_t c = 0; c < Cases.size(); ++c) {
+        TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+        int Count = 0;
+        for (auto [From, To] : Cases[c]) Count = std::max({Count, From + 1, To + 1});
+        for (int i = 0; i < Count; ++i) PutState(Machine, 0, 0);
+        for (auto [From, To] : Cases[c]) PutTransition(Machine, Machine.States[From].get(), Machine.States[To].get(), "a");
+        ASSERT_EQ(LayOutMachine(Machine, TLayoutEngine::Dot).Outcome, TLayoutOutcome::Done);
+        const std::string Case = "case " + std::to_string(c);
+        ExpectLaidOut(Machine, TLayoutEngine::Dot, Case);
+        for (const TTransition* Event : Machine.Transitions) {
+            const double SX = Event->Source->X, SY = Event->Source->Y, DX = Event->Target->X - SX,
+                         DY = Event->Target->Y - SY;
+            for (const auto& State : Machine.States) {
+                if (State.get() == Event->Source || State.get() == Event->Target) continue;
+                const double T = std::clamp(((State->X - SX) * DX + (State->Y - SY) * DY) / (DX * DX + DY * DY), 0.0, 1.0);
+                EXPECT_GE(std::hypot(SX + T * DX - State->X, SY + T * DY - State->Y), 30.0)
+                    << Case << ": " << Machine.IndexOfState(Event->Source) << " to "
+                    << Machine.IndexOfState(Event->Target) << " through " << Machine.IndexOfState(State.get());
+            }
+        }
+    }
 }
 
 TEST(MachineLayout, CancellingLeavesTheMachineAsItWas)
