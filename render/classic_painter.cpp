@@ -262,7 +262,7 @@ void TClassicPainter::PaintStates(QPainter& Canvas, const TScene& Scene) const
         DrawClassicState(Canvas, Scene.View, Library, State, Machine.Alphabet, Selected);
         if (const QColor* Fill = StateClassFill(Machine, Scene.Options, Index))
             DrawClassicClassFill(Canvas, Scene.View, State, *Fill);
-        if (Scene.Options.StateNumbers) DrawStateNumber(Canvas, Scene.View, State, Index, Selected, Scene.Theme);
+        if (StateNumbered(Machine, Scene.Options, Index)) DrawStateNumber(Canvas, Scene.View, State, Index, Selected, Scene.Theme);
     }
 }
 

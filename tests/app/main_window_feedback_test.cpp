@@ -72,12 +72,11 @@ protected:
         const auto Press = [&](int MX) { Control().Editing().SelectAt(At(MX, Y).x(), At(MX, Y).y()); };
         Control().Editing().AddStateAt(At(-100, Y).x(), At(-100, Y).y());
         Control().Editing().AddStateAt(At(100, Y).x(), At(100, Y).y());
-        Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
-        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1"), TScriptedUserInterface::Else};
         for (auto [From, To] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
             Press(From);
             Press(To);
-            Control().Editing().NewTransition(false);
+            Control().Editing().NewTransition();
         }
         Press(100);
         Control().Editing().SetSelectedStateKind(skAccept);
