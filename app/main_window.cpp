@@ -76,6 +76,10 @@ public:
         BeforeBox();
         return Inner.RunFileDialog(Dialog, Save);
     }
+    bool RunSymbolsDialog(TSymbolsDialog& Dialog) override {
+        BeforeBox();
+        return Inner.RunSymbolsDialog(Dialog);
+    }
     void ClearClipboard() override { Inner.ClearClipboard(); }
     void SetClipboardText(const std::string& Text) override { Inner.SetClipboardText(Text); }
     void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override {

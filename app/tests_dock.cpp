@@ -311,7 +311,7 @@ TTestsDock::TTestsDock(TFeatureContext Context, TAnimationFeature& Animation, TV
     connect(Table, &QTableView::doubleClicked, this, [this](const QModelIndex& Index) { AnimateRow(Index.row()); });
     // One click on the expected verdict opens its choice.
     connect(Table, &QTableView::clicked, this, [this](const QModelIndex& Index) {
-        if (Index.column() == 1 && Table->state() != QAbstractItemView::EditingState) Table->edit(Index);
+        if (Index.column() == 1) Table->edit(Index);  // nothing when its editor is open already
     });
     Panel.OnChanged = [this] { Refresh(); };
     Refresh();

@@ -73,7 +73,7 @@ QPalette DarkWindowPalette() {
     P.setColor(QPalette::Window, Ground);
     P.setColor(QPalette::WindowText, Text);
     P.setColor(QPalette::Base, Field);
-    P.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2F, 0x3A));
+    P.setColor(QPalette::AlternateBase, QColor(0x27, 0x2B, 0x35));
     P.setColor(QPalette::Text, Text);
     P.setColor(QPalette::PlaceholderText, Muted);
     P.setColor(QPalette::Button, Button);

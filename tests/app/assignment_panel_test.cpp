@@ -159,6 +159,7 @@ TEST_F(AssignmentPanel, ATaskIsReadBesideTheWindowAndItsProblemsReadInBothLangua
         EXPECT_EQ(Dock->StatementLabel->text().toStdString(), Form->AppControl->GetText("assignment_reading"));
         EXPECT_TRUE(Spin([this] { return !Dock->IsReading(); }));
     };
+    const std::string EnglishFile = RuntimePath() + "language/en.lng";
     for (const char* Language : {"languageSlovak", "languageEnglish"}) {
         SCOPED_TRACE(Language);
         Form->Command(Language)->trigger();
@@ -171,16 +172,18 @@ TEST_F(AssignmentPanel, ATaskIsReadBesideTheWindowAndItsProblemsReadInBothLangua
             WriteAll(Bad, Task);
             Ui.Asked.clear();
             Open(Bad);
-            ASSERT_EQ(Ui.Asked.size(), 1u) << Task;
-            EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Error);
-            EXPECT_EQ(RawTextIn(Ui.Asked[0].Text, RuntimePath() + "language/en.lng"), "") << Ui.Asked[0].Text;
+            // The file dialog, then the one box that says why.
+            ASSERT_EQ(Ui.Asked.size(), 2u) << Task;
+            const TAsked& Box = Ui.Asked[1];
+            EXPECT_EQ(Box.Type, TMessageType::Error);
+            EXPECT_EQ(RawTextIn(Box.Text, EnglishFile), "") << Box.Text;
             EXPECT_FALSE(Dock->Assignment.IsOpen());
             EXPECT_FALSE(Dock->isVisible());
         }
     }
     Ui.Asked.clear();
     Open(TaskFile);
-    EXPECT_TRUE(Ui.Asked.empty());
+    EXPECT_EQ(Ui.Asked.size(), 1u);  // the file dialog alone
     ASSERT_TRUE(Dock->Assignment.IsOpen());
     EXPECT_TRUE(Dock->isVisible());
     EXPECT_EQ(Dock->TitleLabel->text().toStdString(), "Contains a");

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QProxyStyle>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -265,7 +266,10 @@ TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) 
     const QString SystemStyle = QApplication::style()->name();
     const QPalette SystemPalette = QApplication::palette();
     Form->Command("lookDark")->trigger();
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    // Fusion, under the proxy that draws the controls' edges brighter.
+    const QStyle* Style = QApplication::style();
+    if (const auto* Proxy = qobject_cast<const QProxyStyle*>(Style)) Style = Proxy->baseStyle();
+    EXPECT_EQ(Style->name().toLower(), "fusion");
     Form->Command("testsPanel")->trigger();
     Form->AnimationControls().TraceDock()->show();
     QCoreApplication::processEvents();  // the palette reaches the widgets by events

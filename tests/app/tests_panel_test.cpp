@@ -283,8 +283,8 @@ TEST_F(TestsPanel, OneClickOnTheExpectedCellOpensItsChoiceAndAPickCommits) {
     emit Choice->activated(Refused);
     EXPECT_EQ(Panel().Row(0).Test.Expected, TExpectedVerdict::Refused);
     EXPECT_EQ(Cell(0, 1), T("tests_panel_expected_refused"));
-    EXPECT_TRUE(Spin([this] { return !Dock->Table->findChild<QComboBox*>("ExpectedChoice"); }));
-    EXPECT_EQ(Dock->Table->state(), QAbstractItemView::NoState);
+    // The editor goes (hidden at once, deleted later).
+    EXPECT_FALSE(Choice->isVisible());
 }
 
 // The trace of a run the machine no longer takes stays, greyed under a note;

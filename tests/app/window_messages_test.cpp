@@ -76,8 +76,9 @@ TEST_F(WindowMessages, ErrorPathsShowNoKeyAndNoBlankInEitherLanguage) {
         for (const TAsked& A : Ui.Asked) Errors += A.Type == TMessageType::Error;
         EXPECT_GE(Errors, 12);
         EXPECT_EQ(Ui.ExpressionRefusals.size(), 5u);
+        const std::string EnglishFile = RuntimePath() + "language/en.lng";
         for (const std::string& Text : Shown)
-            EXPECT_EQ(RawTextIn(Text, RuntimePath() + "language/en.lng"), "") << Text;
+            EXPECT_EQ(RawTextIn(Text, EnglishFile), "") << Text;
         Control->Files().CloseMachine(true);
     }
 }

@@ -30,7 +30,9 @@ TEST(AppWindowPalette, DarkTextsAndControlMarksStandOutFromTheirGround) {
     // choice, on every ground a control stands on.
     for (const QPalette::ColorRole Ground : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button}) {
         EXPECT_GE(ContrastRatio(DarkControlBorder(), Colour(Ground)), 3.0) << Ground;
-        if (Ground != QPalette::Button) EXPECT_GE(ContrastRatio(Colour(QPalette::Highlight), Colour(Ground)), 3.0) << Ground;
+        if (Ground != QPalette::Button) {
+            EXPECT_GE(ContrastRatio(Colour(QPalette::Highlight), Colour(Ground)), 3.0) << Ground;
+        }
     }
 }
 
