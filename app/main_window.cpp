@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -470,15 +471,19 @@ void TApplicationForm::StackPanels() {
     tabifyDockWidget(TraceDock, TransitionsPanel);
     tabifyDockWidget(TransitionsPanel, EquivalenceDock);
     // The Assignment panel shown under the tests takes what its texts need,
-    // at most two fifths of the height: the tests keep room for their rows.
+    // at most half the height: the tests keep room for their rows.
     const auto Split = [this](bool Visible) {
         if (!Visible) return;
         QTimer::singleShot(0, this, [this] {
             if (TestsDock->isHidden() || AssignmentDock->isHidden() || TestsDock->isFloating() ||
                 AssignmentDock->isFloating() || dockWidgetArea(TestsDock) != dockWidgetArea(AssignmentDock))
                 return;
+            // What its wrapped texts need at the width it has, with its title.
+            const QWidget* Body = AssignmentDock->widget();
+            const int Needs = Body->layout()->totalHeightForWidth(Body->width()) +
+                              (AssignmentDock->height() - Body->height());
             const int Height = TestsDock->height() + AssignmentDock->height();
-            const int Wanted = std::min(AssignmentDock->sizeHint().height(), Height * 2 / 5);
+            const int Wanted = std::min(Needs, Height / 2);
             resizeDocks({AssignmentDock, TestsDock}, {Wanted, Height - Wanted}, Qt::Vertical);
         });
     };
