@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -126,8 +127,23 @@ void TAnimationControls::MachineClosed() {
     ShowTrace();
 }
 
+void TAnimationControls::DocumentChanged() {
+    if (Context && !Animator->IsRunning()) ShowTrace();
+}
+
 void TAnimationControls::ShowTrace() {
-    if (Context) Trace->setPlainText(Q(Animator->TraceText()));
+    if (!Context) return;
+    // A run the machine no longer takes so stays readable, greyed, under a
+    // note that says why, as the coverage of an old run goes.
+    const bool Fits = Animator->IsRunning() || Animator->TraceFits();
+    const std::string Text = Animator->TraceText();
+    Trace->setPlainText(Q(Fits ? Text : this->Text("anim_trace_stale") + "\n\n" + Text));
+    // Only the text's colour is set, and only while greyed: the panel
+    // follows the window's look otherwise.
+    QPalette Colours;
+    if (!Fits) Colours.setColor(QPalette::Text, Window.palette().color(QPalette::Disabled, QPalette::Text));
+    Trace->setPalette(Colours);
+    Trace->setProperty("stale", !Fits);
 }
 
 void TAnimationControls::ShowTestResult(TSentenceResult Result, const std::string& Extra) {

@@ -60,6 +60,9 @@ public:
     QLabel* VerdictBar() const { return Bar; }
     QAction* StopAction() const { return Stop; }
 
+    // The machine was edited: a trace that no longer fits it is greyed,
+    // with a note.
+    void DocumentChanged();
     // A machine came or went: its trace is gone.
     void MachineLoaded(const std::string& FileName) override;
     void MachineClosed() override;

@@ -1,6 +1,7 @@
 #include "app/animation_feature.h"
 
 #include "app/document.h"
+#include "app/machine_shape.h"
 #include "app/settings.h"
 #include "app/user_interface.h"
 #include "app/view_feature.h"
@@ -121,6 +122,11 @@ void TAnimationFeature::PrepareRun() {
     FeedbackValue.HasTrace = true;
     FeedbackValue.TraceSentence = SentenceValue;
     FeedbackValue.Trace = TraceRun(*Context.Document.Machine, SentenceValue, MaxTraceLines);
+    TraceMachine = Context.Document.Machine.get();
+    {
+        TMachineGuard Guard(MachineLock());
+        TraceShape = MachineShape(*TraceMachine);
+    }
     FeedbackValue.StoppedAfter = TSentenceFeedback::NotStopped;
     Animation.SetStepDelay(StepDelayFor(FeedbackValue.Speed));
     Animation.SetPaused(FeedbackValue.Paused);
@@ -191,7 +197,16 @@ std::string TAnimationFeature::TraceText() const {
                         FeedbackValue.StoppedAfter);
 }
 
+bool TAnimationFeature::TraceFits() const {
+    if (!FeedbackValue.HasTrace) return true;
+    const TMachine* Now = Context.Document.Machine.get();
+    if (!Now || Now != TraceMachine) return false;
+    TMachineGuard Guard(MachineLock());
+    return MachineShape(*Now) == TraceShape;
+}
+
 void TAnimationFeature::ForgetTrace() {
+    TraceMachine = nullptr;
     FeedbackValue.HasTrace = false;
     FeedbackValue.Trace = {};
     FeedbackValue.TraceSentence.clear();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,10 @@ public:
     std::string TraceText() const;
     // The trace belongs to the machine it was made on.
     void ForgetTrace();
+    // The last run's trace still tells how the machine on screen runs its
+    // sentence (true as well when there is none): an edit since may have
+    // changed the path.
+    bool TraceFits() const;
     // Told when an animated run starts (true) and when it ends (false).
     void SetOnRunning(std::function<void(bool)> Handler) { OnRunning = std::move(Handler); }
 
@@ -113,4 +118,7 @@ private:
     std::function<void()> OnFinished;
     std::function<void(bool)> OnRunning;
     TSentenceFeedback FeedbackValue;
+    // The machine the trace was made on, and its fingerprint then.
+    const TMachine* TraceMachine = nullptr;
+    std::uint64_t TraceShape = 0;
 };

@@ -58,7 +58,7 @@ TApplicationControl::TApplicationControl(QImage* Image, std::string ApplicationP
                    [this](std::vector<int> Fills) {
                        Viewer->SetStateClasses(std::move(Fills), MachineShape(*Doc.Machine));
                    },
-                   [this] { Viewer->RequestRedraw(); }});
+                   [this] { Viewer->RequestRedraw(); }, [this] { FitNewMachine(false); }});
     PictureExport = std::make_unique<TPictureExport>(
         Context(), [this] { return GraphicLibrary.get(); },
         [this](TPictureOptions& Options) {

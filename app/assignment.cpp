@@ -4,6 +4,7 @@
 
 #include "model/machine.h"
 #include "model/machine_records.h"
+#include "model/regular_expression.h"
 
 namespace {
 
@@ -41,6 +42,21 @@ const char* KindKey(TStateKind Kind) {
 
 }  // namespace
 
+std::string TAssignment::ProblemText(const TTaskProblem& Problem) const {
+    std::string Message = Problem.Message();
+    // A malformed expression's reason comes as a key at the end: its text
+    // in the user's language, every blank filled (the task's expression is
+    // built with the default state limit).
+    if (!Problem.Key.empty() && Message.ends_with(Problem.Key)) {
+        std::string Reason = Text(Problem.Key);
+        const std::string Mark = "#max#";
+        if (const auto At = Reason.find(Mark); At != std::string::npos)
+            Reason.replace(At, Mark.size(), std::to_string(TExpressionOptions().MaxStates));
+        Message.replace(Message.size() - Problem.Key.size(), Problem.Key.size(), Reason);
+    }
+    return Message;
+}
+
 TAssignment::TAssignment(TText Text) : Text(std::move(Text)) {}
 
 TAssignment::~TAssignment() {
@@ -53,14 +69,24 @@ TAssignment::~TAssignment() {
 }
 
 bool TAssignment::Open(const std::string& FileName, std::string& Problem) {
-    TTaskRead Read = LoadTaskFile(FileName);
-    if (!Read.Task) {
-        Problem = Read.Problem.Message();
+    TRead Done = Read(FileName);
+    if (!Done.Grader) {
+        Problem = ProblemText(Done.Problem);
         return false;
     }
-    Grader = std::make_shared<const TTaskGrader>(*Read.Task);
-    MachineChanged();
+    Take(std::move(Done.Grader));
     return true;
+}
+
+TAssignment::TRead TAssignment::Read(const std::string& FileName) {
+    TTaskRead Loaded = LoadTaskFile(FileName);
+    if (!Loaded.Task) return {nullptr, std::move(Loaded.Problem)};
+    return {std::make_shared<const TTaskGrader>(*Loaded.Task), {}};
+}
+
+void TAssignment::Take(std::shared_ptr<const TTaskGrader> Read) {
+    Grader = std::move(Read);
+    MachineChanged();
 }
 
 void TAssignment::Close() {

@@ -39,6 +39,17 @@ public:
 
     // False with the problem's text when the file is no task.
     bool Open(const std::string& FileName, std::string& Problem);
+    // Reading a task apart from taking it, so a worker may read (the file,
+    // its expression's machine, the grader's tables) while the window goes
+    // on; Take puts what was read in place, on the window's thread.
+    struct TRead {
+        std::shared_ptr<const TTaskGrader> Grader;
+        TTaskProblem Problem;  // when there is no grader
+    };
+    static TRead Read(const std::string& FileName);
+    void Take(std::shared_ptr<const TTaskGrader> Read);
+    // Why a file is no task, in the current language.
+    std::string ProblemText(const TTaskProblem& Problem) const;
     bool IsOpen() const { return Grader != nullptr; }
     const TTask& Task() const { return Grader->Task(); }
     void Close();

@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 #include "app/animation_feature.h"
 #include "app/document.h"
@@ -17,6 +20,7 @@
 #include "model/file_saving.h"
 #include "model/machine.h"
 #include "model/machine_records.h"
+#include "model/run_trace.h"
 
 namespace {
 
@@ -85,22 +89,49 @@ TAssignmentDock::TAssignmentDock(TFeatureContext ContextValue, TEditingFeature& 
         if (Self) QMetaObject::invokeMethod(Self.data(), std::move(Call), Qt::QueuedConnection);
     };
     Assignment.OnChanged = [this] { Refresh(); };
+    ReadWatch = new QTimer(this);
+    ReadWatch->setInterval(15);
+    connect(ReadWatch, &QTimer::timeout, this, [this] { ReadDone(); });
     ApplyTexts();
 }
 
-bool TAssignmentDock::OpenFile(const std::string& FileName) {
-    std::string Problem;
-    if (!Assignment.Open(FileName, Problem)) {
-        std::string Message = Context.Text("assignment_open_error");
-        const std::string Mark = "#problem#";
-        if (const auto At = Message.find(Mark); At != std::string::npos) Message.replace(At, Mark.size(), Problem);
-        UserInterface.ShowMessage(Context.Text("assignment_open_caption"), Message, TMessageType::Error, mbOK);
-        return false;
-    }
+void TAssignmentDock::OpenFile(const std::string& FileName) {
+    // A task's expression may take a second or two to build: off the
+    // window's thread, with the panel saying so meanwhile.
+    // A read still under way is let go of, not waited for.
+    if (Reading.valid()) Abandoned.push_back(std::move(Reading));
+    else HiddenBefore = isHidden();
+    Reading = std::async(std::launch::async, [FileName] { return TAssignment::Read(FileName); });
+    ReadWatch->start();
     Refresh();
     show();
     raise();
-    return true;
+}
+
+void TAssignmentDock::ReadDone() {
+    const auto Ready = [](const std::future<TAssignment::TRead>& Read) {
+        return Read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    std::erase_if(Abandoned, Ready);
+    if (Reading.valid() && !Ready(Reading)) return;
+    if (Abandoned.empty()) ReadWatch->stop();
+    if (!Reading.valid()) return;
+    TAssignment::TRead Done = Reading.get();
+    if (!Done.Grader) {
+        // The panel goes back to what it showed: no task, it hides again.
+        Refresh();
+        if (HiddenBefore && !Assignment.IsOpen()) hide();
+        std::string Message = Context.Text("assignment_open_error");
+        const std::string Mark = "#problem#";
+        if (const auto At = Message.find(Mark); At != std::string::npos)
+            Message.replace(At, Mark.size(), Assignment.ProblemText(Done.Problem));
+        UserInterface.ShowMessage(Context.Text("assignment_open_caption"), Message, TMessageType::Error, mbOK);
+        return;
+    }
+    Assignment.Take(std::move(Done.Grader));
+    Refresh();
+    show();
+    raise();
 }
 
 void TAssignmentDock::OpenWithDialog() {
@@ -165,6 +196,19 @@ void TAssignmentDock::ApplyTexts() {
 }
 
 void TAssignmentDock::Refresh() {
+    if (IsReading()) {
+        TitleLabel->setText(QString());
+        StatementLabel->setText(Q(Context.Text("assignment_reading")));
+        for (QWidget* W : std::initializer_list<QWidget*>{HeaderLabel, VerdictLabel, SentenceLabel, WrongLabel,
+                                                          HintLabel})
+            static_cast<QLabel*>(W)->clear();
+        CheckButton->setEnabled(false);
+        CheckAction->setEnabled(false);
+        ShowButton->setVisible(false);
+        HintButton->setVisible(false);
+        if (OnNamedStates) OnNamedStates({});
+        return;
+    }
     const bool Open = Assignment.IsOpen();
     TitleLabel->setText(Open ? Q(Assignment.Task().Title) : QString());
     StatementLabel->setText(Open ? Q(Assignment.Task().Statement) : QString());
@@ -178,4 +222,23 @@ void TAssignmentDock::Refresh() {
     WrongLabel->setVisible(Assignment.CanShowSentence());
     HintButton->setVisible(Assignment.CanHint() && Assignment.HintStep() < 2);
     HintLabel->setText(Q(Assignment.HintText()));
+    if (OnNamedStates) OnNamedStates(NamedStates());
+}
+
+std::vector<std::uint8_t> TAssignmentDock::NamedStates() const {
+    const TMachine* Machine = Context.Document.Machine.get();
+    if (!Machine || !Assignment.CanShowSentence()) return {};
+    std::vector<std::uint8_t> Named(Machine->States.size(), 0);
+    const auto Name = [&Named](std::int64_t State) {
+        if (State >= 0 && static_cast<std::size_t>(State) < Named.size()) Named[static_cast<std::size_t>(State)] = 1;
+    };
+    const TTaskGrade& Grade = *Assignment.Result();
+    if (Assignment.HintStep() > 0 && Grade.Hint) {
+        Name(Grade.Hint->State);
+        if (Assignment.HintStep() > 1 && !Grade.Hint->ChangesKind) Name(Grade.Hint->Target);
+    } else if (!Machine->States.empty()) {
+        TMachineGuard Guard(MachineLock());
+        Name(static_cast<std::int64_t>(TraceRun(*Machine, Grade.Counterexample, 0).Final));
+    }
+    return Named;
 }

@@ -4,8 +4,11 @@
 // It shows what TAssignment holds; it never shows the reference.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
+#include <vector>
 
 #include <QDockWidget>
 
@@ -17,6 +20,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QPushButton;
+class QTimer;
 class TCommandActions;
 class TAnimationFeature;
 class TEditingFeature;
@@ -34,9 +38,17 @@ public:
     QAction* CheckAction = nullptr;
     // Run when Show's animation ends.
     std::function<void()> OnAnimationFinished;
+    // The states the result shown names, per state of the machine (empty:
+    // none): the hint's, or where the counterexample's run ends. The
+    // drawing rings and numbers them.
+    std::function<void(std::vector<std::uint8_t>)> OnNamedStates;
+    std::vector<std::uint8_t> NamedStates() const;
 
-    // Opens the task (messages through the seam); the panel shows it.
-    bool OpenFile(const std::string& FileName);
+    // Opens the task: read on a worker while the window goes on, then
+    // shown in the panel, or its problem told through the seam, on the
+    // window's thread. A later open wins over one still being read.
+    void OpenFile(const std::string& FileName);
+    bool IsReading() const { return Reading.valid(); }
     // Asks for a file, then opens it.
     void OpenWithDialog();
     // The open machine as the reference of a new task file.
@@ -60,6 +72,12 @@ public:
 
 private:
     void Check();
+    // The read under way, and a look at it every few milliseconds.
+    std::future<TAssignment::TRead> Reading;
+    std::vector<std::future<TAssignment::TRead>> Abandoned;
+    bool HiddenBefore = true;
+    QTimer* ReadWatch = nullptr;
+    void ReadDone();
     void Show();
     TFeatureContext Context;
     TEditingFeature& Editing;

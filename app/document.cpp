@@ -15,7 +15,10 @@ TDocument::TDocument() : History(new QUndoStack) {
     const auto Changed = [this] {
         if (OnChanged) OnChanged();
     };
-    QObject::connect(History.get(), &QUndoStack::indexChanged, Changed);
+    QObject::connect(History.get(), &QUndoStack::indexChanged, [this] {
+        ++RevisionValue;
+        if (OnChanged) OnChanged();
+    });
     QObject::connect(History.get(), &QUndoStack::cleanChanged, Changed);
 }
 
@@ -28,6 +31,7 @@ void TDocument::ResetHistory() {
     Recovered = false;
     History->clear();
     HistoryMachine = Machine.get();
+    ++RevisionValue;
     if (OnChanged) OnChanged();
 }
 

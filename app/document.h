@@ -4,6 +4,7 @@
 // the features reach the machine and its history only through here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,8 +64,13 @@ public:
     bool IsRecovered() const { return Recovered; }
     // Tells of a change made beside the history (a machine put in place).
     void TellChanged() {
+        ++RevisionValue;
         if (OnChanged) OnChanged();
     }
+    // Counts the changes of the machine itself: each step of the history,
+    // a fresh history, a machine put in place. Saving leaves it, so whoever
+    // keeps a result about the machine can tell a save from an edit.
+    std::uint64_t Revision() const { return RevisionValue; }
     // The machine differs from the last save or load.
     bool IsModified() const;
 
@@ -89,6 +95,7 @@ private:
     std::unique_ptr<QUndoStack, TQuietDelete> History;
     const TMachine* HistoryMachine = nullptr;  // the machine the history belongs to
     bool Recovered = false;
+    std::uint64_t RevisionValue = 0;
     std::function<void()> OnChanged;
     std::vector<TDocumentListener*> Listeners;
 };

@@ -80,11 +80,8 @@ void TEditingFeature::DragTo(int X, int Y) {
 
 void TEditingFeature::DeleteSelected() {
     if (!Context.Editable()) return;
-    const bool StateSelected = Selected.State != nullptr;
-    if (!StateSelected && !Selected.Transition) return;
-    const TModalResult Answer =
-        Context.AskYesNo("delete_object_caption", StateSelected ? "delete_state_prompt" : "delete_event_prompt");
-    if (Answer == TModalResult::No) return;
+    // No question: Undo brings the state or transition back.
+    if (!Selected.State && !Selected.Transition) return;
     TTransition* Transition = Selected.Transition;
     TState* State = Selected.State;
     ForgetSelection();

@@ -67,7 +67,7 @@ public:
     void SetSelectedLabelVisible(bool Value);
 
     // The transition symbol dialogs (symbol_dialogs.cpp).
-    void NewTransition(bool Retry);
+    void NewTransition();
     void EditTransitionSymbols();
 
     // Edits by index, for panels and keys (model coordinates). Moves of the

@@ -195,7 +195,7 @@ bool TKeyboardEditing::CanvasKey(int Key, Qt::KeyboardModifiers Keys) {
                 PendingSource = -1;
                 Features->Editing.SelectState(Source);
                 Features->Editing.SelectState(Focus.State);
-                Features->Editing.NewTransition(false);
+                Features->Editing.NewTransition();
             }
         } else if (Focus.IsState()) {
             Features->Editing.SelectState(Focus.State);

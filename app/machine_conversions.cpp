@@ -130,6 +130,8 @@ void TToolsFeature::ReplaceOpenMachine(const TDfa& Result, const char* UndoKey, 
     LayOut(*Made, CaptionKey);  // a failed layout leaves the grid MachineOfDfa placed
     Editing.ForgetSelection();
     Editing.History().Push(new TReplaceWithAlphabetCommand(*Context.Document.Machine, std::move(Made), UndoKey));
+    // A new machine in place of the old: all of it in view.
+    if (Seam.Fit) Seam.Fit();
     Seam.Redraw();
 }
 
@@ -204,37 +206,54 @@ bool TToolsFeature::MachineFromExpression()
     Dialog.AlphabetLabel = Context.Text("tools_from_expression_alphabet");
     Dialog.OnlyNamedLabel = Context.Text("tools_from_expression_only_named");
     if (Context.Document.Machine) Dialog.Alphabet = Context.Document.Machine->Alphabet.ToText();
-    Dialog.Check = [&](const TExpressionDialog& Answers) -> std::string {
-        if (!Answers.OnlyNamed && Answers.Alphabet.empty()) return Context.Text("tools_from_expression_no_alphabet");
-        const std::optional<TExpressionError> Error = CheckExpression(Answers.Expression, OptionsOf(Answers));
-        return Error ? Message(*Error) : std::string();
+    // OK builds the machine while the dialog stays up: a refusal, of the
+    // expression or of the construction (too many states), is shown in it
+    // with the expression as typed and the caret where the refusal points.
+    std::optional<TDfa> Made;
+    const auto PointAt = [](TExpressionDialog& Answers, const TExpressionError& Error) {
+        Answers.ProblemAt = Error.Position == TExpressionError::NoPosition ? -1 : static_cast<int>(Error.Position);
     };
-    if (!Context.UserInterface.RunExpressionDialog(Dialog)) return false;
+    Dialog.Check = [&](TExpressionDialog& Answers) -> std::string {
+        Answers.ProblemAt = -1;
+        if (!Answers.OnlyNamed && Answers.Alphabet.empty()) return Context.Text("tools_from_expression_no_alphabet");
+        TExpressionOptions Options = OptionsOf(Answers);
+        if (const std::optional<TExpressionError> Error = CheckExpression(Answers.Expression, Options)) {
+            PointAt(Answers, *Error);
+            return Message(*Error);
+        }
+        std::atomic<bool> Cancel{false};
+        std::atomic<std::uint64_t> Done{0};
+        Options.Cancel = &Cancel;
+        Options.Progress = [&](std::size_t States) { Done = States; };
+        const std::string Expression = Answers.Expression;
+        TExpressionResult Built = RunBeside<TExpressionResult>(
+            Context.UserInterface, Context.Text("tools_from_expression_progress"),
+            [&] { return DfaOfExpression(Expression, Options); }, Done, 4 * MaxExpressionStates + 1000, &Cancel);
+        if (const auto* Error = std::get_if<TExpressionError>(&Built)) {
+            if (Cancel.load()) return Context.Text("tools_from_expression_stopped");
+            PointAt(Answers, *Error);
+            return Message(*Error);
+        }
+        Made = std::move(std::get<TDfa>(Built));
+        return {};
+    };
+    if (!Context.UserInterface.RunExpressionDialog(Dialog) || !Made) return false;
 
-    TExpressionOptions Options = OptionsOf(Dialog);
-    std::atomic<bool> Cancel{false};
-    std::atomic<std::uint64_t> Done{0};
-    Options.Cancel = &Cancel;
-    Options.Progress = [&](std::size_t States) { Done = States; };
-    const std::string Expression = Dialog.Expression;
-    TExpressionResult Built = RunBeside<TExpressionResult>(
-        Context.UserInterface, Context.Text("tools_from_expression_progress"),
-        [&] { return DfaOfExpression(Expression, Options); }, Done, 4 * MaxExpressionStates + 1000, &Cancel);
-    if (const auto* Error = std::get_if<TExpressionError>(&Built)) {
-        if (!Cancel.load())
-            Context.UserInterface.ShowMessage(Context.Text(Caption), Message(*Error), TMessageType::Error, mbOK);
+    std::unique_ptr<TMachine> Machine = MachineOfDfa(*Made, Seam.Library());
+    LayOut(*Machine, Caption);
+    // One question at most about the open machine: whether to save it, and
+    // only when it holds unsaved work.
+    if (!Files.MayDiscardMachine("machine_close_caption", "machine_close_prompt") || !Files.CloseMachine(true))
         return false;
-    }
-    std::unique_ptr<TMachine> Made = MachineOfDfa(std::get<TDfa>(Built), Seam.Library());
-    LayOut(*Made, Caption);
-    // The open machine goes as with New: the question, then the offer to save.
-    return Files.OpenUntitled(std::move(Made));
+    if (!Files.OpenUntitled(std::move(Machine))) return false;
+    // Built here and saved nowhere: closing or quitting asks to save it.
+    Context.Document.MarkUnsaved();
+    return true;
 }
 
-void TToolsFeature::ShowEquivalentStates()
+std::optional<std::string> TToolsFeature::EquivalentClasses()
 {
-    const std::string Caption = "view_equivalent_caption";
-    if (!UsableComplete(Caption)) return;
+    if (!Context.Document.Machine || !Context.Document.Machine->IsComplete()) return std::nullopt;
     TMachine& Machine = *Context.Document.Machine;
     const TRunTable Table(Machine, false);
     const std::vector<int> Classes = StateClasses(Table);
@@ -255,20 +274,37 @@ void TToolsFeature::ShowEquivalentStates()
     }
     Seam.ShowClasses(std::move(Fills));
     Seam.Redraw();
-    Text = Text.empty() ? Context.Text("view_equivalent_none")
-                        : Context.Text("view_equivalent_classes") + "\r" + Text;
-    const TSelection& Selected = Editing.Selection();
-    const int A = Machine.IndexOfState(Selected.Previous), B = Machine.IndexOfState(Selected.State);
-    std::string Pair;
-    if (A >= 0 && B >= 0 && A != B) {
-        const std::optional<std::string> Telling = TellingSentence(Table, A, B);
-        Pair = Telling ? ReplacePlaceholder(Context.Text("view_equivalent_apart"), "#sentence#",
-                                            Telling->empty() ? Context.Text("tools_compare_empty_sentence")
-                                                             : "\"" + *Telling + "\"")
-                       : Context.Text("view_equivalent_same");
-        Pair = ReplacePlaceholder(ReplacePlaceholder(Pair, "#a#", StateNumberName(A)), "#b#", StateNumberName(B));
-    } else {
-        Pair = Context.Text("view_equivalent_choose");
+    return Text.empty() ? Context.Text("view_equivalent_none") : Context.Text("view_equivalent_classes") + "\r" + Text;
+}
+
+std::string TToolsFeature::TellApart(int A, int B) const
+{
+    const TMachine* Machine = Context.Document.Machine.get();
+    const int Count = Machine ? static_cast<int>(Machine->States.size()) : 0;
+    if (!Machine || !Machine->IsComplete() || A < 0 || B < 0 || A >= Count || B >= Count || A == B)
+        return Context.Text("view_equivalent_choose");
+    const std::optional<std::string> Telling = TellingSentence(TRunTable(*Machine, false), A, B);
+    const std::string Pair =
+        Telling ? ReplacePlaceholder(Context.Text("view_equivalent_apart"), "#sentence#",
+                                     Telling->empty() ? Context.Text("tools_compare_empty_sentence")
+                                                      : "\"" + *Telling + "\"")
+                : Context.Text("view_equivalent_same");
+    return ReplacePlaceholder(ReplacePlaceholder(Pair, "#a#", StateNumberName(A)), "#b#", StateNumberName(B));
+}
+
+void TToolsFeature::ShowEquivalentStates()
+{
+    const std::string Caption = "view_equivalent_caption";
+    if (!UsableComplete(Caption)) return;
+    const std::optional<std::string> Text = EquivalentClasses();
+    if (!Text) return;
+    // The window's panel asks about two states itself, at once.
+    if (EquivalencePanel) {
+        EquivalencePanel(*Text);
+        return;
     }
-    Context.UserInterface.ShowMessage(Context.Text(Caption), Text + "\r\r" + Pair, TMessageType::Information, mbOK);
+    const TMachine& Machine = *Context.Document.Machine;
+    const TSelection& Selected = Editing.Selection();
+    const std::string Pair = TellApart(Machine.IndexOfState(Selected.Previous), Machine.IndexOfState(Selected.State));
+    Context.UserInterface.ShowMessage(Context.Text(Caption), *Text + "\r\r" + Pair, TMessageType::Information, mbOK);
 }

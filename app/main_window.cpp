@@ -7,8 +7,10 @@
 #include "app/file_controls.h"
 #include "app/keyboard_editing.h"
 #include "app/main_window.h"
+#include "app/equivalence_dock.h"
 #include "app/window_palette.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +22,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -32,7 +35,10 @@
 #include "app/recovery_feature.h"
 #include "app/surface_widget.h"
 #include "app/tests_dock.h"
+#include "app/tools_feature.h"
 #include "app/transitions_panel.h"
+#include "model/machine.h"
+#include "model/selection.h"
 #include "base/number.h"
 
 namespace {
@@ -70,6 +76,10 @@ public:
     bool RunFileDialog(TFileDialog& Dialog, bool Save) override {
         BeforeBox();
         return Inner.RunFileDialog(Dialog, Save);
+    }
+    bool RunSymbolsDialog(TSymbolsDialog& Dialog) override {
+        BeforeBox();
+        return Inner.RunSymbolsDialog(Dialog);
     }
     void ClearClipboard() override { Inner.ClearClipboard(); }
     void SetClipboardText(const std::string& Text) override { Inner.SetClipboardText(Text); }
@@ -148,6 +158,7 @@ TApplicationForm::~TApplicationForm() {
     Views->Detach();
     if (TestsDock) TestsDock->Detach(*this);  // its widgets outlive the controller
     if (AssignmentDock) AssignmentDock->Detach(*this);
+    if (EquivalenceDock) EquivalenceDock->Detach();
     KeyboardCtl->Detach();
     EditCtl->Detach();
     FileCtl->Detach();
@@ -170,6 +181,12 @@ void TApplicationForm::FormCreate() {
             StatusPending = false;
             Views->UpdateStatusBar();
             KeyboardCtl->FollowMachine();
+            if (EquivalenceDock && AppControl->HasMachine()) {
+                const TMachine& Machine = *AppControl->Document().Machine;
+                const TSelection& Chosen = AppControl->Editing().Selection();
+                EquivalenceDock->FollowSelection(Machine.IndexOfState(Chosen.Previous),
+                                                 Machine.IndexOfState(Chosen.State));
+            }
         });
     });
     TestsDock = new TTestsDock(AppControl->Context(), AppControl->AnimationFeature(), AppControl->ViewFeature(),
@@ -179,7 +196,14 @@ void TApplicationForm::FormCreate() {
     AssignmentDock = new TAssignmentDock(AppControl->Context(), AppControl->Editing(), AppControl->AnimationFeature(),
                                          *UserInterface, this);
     AssignmentDock->OnAnimationFinished = [this] { ShowAnimationResult(); };
+    AssignmentDock->OnNamedStates = [this](std::vector<std::uint8_t> Named) {
+        AppControl->ViewFeature().SetNamedStates(std::move(Named));
+    };
     AssignmentDock->Mount(*this, *Commands, *FileMenu, *ViewMenu);
+    EquivalenceDock = new TEquivalenceDock(AppControl->Context(), AppControl->Tools(), this);
+    addDockWidget(Qt::RightDockWidgetArea, EquivalenceDock);
+    EquivalenceDock->hide();
+    AppControl->Tools().EquivalencePanel = [this](const std::string& Classes) { EquivalenceDock->ShowClasses(Classes); };
     Animations->Watch(AppControl->Context(), AppControl->AnimationFeature(), AppControl->ViewFeature(),
                       *ApplicationImage);
     KeyboardCtl->Create(TCanvasFeatures{AppControl->Context(), AppControl->Editing(), AppControl->ViewFeature()},
@@ -200,7 +224,14 @@ void TApplicationForm::FormCreate() {
     };
     AppControl->Document().SetOnChanged([this] {
         EditCtl->ShowHistory();
-        if (AssignmentDock) AssignmentDock->Assignment.MachineChanged();
+        // A save changes no machine: the check's result still holds.
+        const std::uint64_t Revision = AppControl->Document().Revision();
+        if (Revision != SeenRevision) {
+            SeenRevision = Revision;
+            if (AssignmentDock) AssignmentDock->Assignment.MachineChanged();
+            Animations->DocumentChanged();
+            if (EquivalenceDock) EquivalenceDock->MachineChanged();
+        }
         if (Recovery) Recovery->Changed();
     });
 }
@@ -376,7 +407,7 @@ void TApplicationForm::ApplicationImageMouseDown(Qt::MouseButton Button, int X, 
     }
     if (Command("newTransitionTool")->isChecked() && Left) {
         AppControl->Editing().SelectAt(X, Y);
-        AppControl->Editing().NewTransition(false);
+        AppControl->Editing().NewTransition();
     }
     AppControl->ViewFeature().Draw();
 }
@@ -438,6 +469,26 @@ void TApplicationForm::StackPanels() {
     tabifyDockWidget(TestsDock, TraceDock);
     TTransitionsPanel* TransitionsPanel = KeyboardCtl->Panel();
     tabifyDockWidget(TraceDock, TransitionsPanel);
+    tabifyDockWidget(TransitionsPanel, EquivalenceDock);
+    // The Assignment panel shown under the tests takes what its texts need,
+    // at most half the height: the tests keep room for their rows.
+    const auto Split = [this](bool Visible) {
+        if (!Visible) return;
+        QTimer::singleShot(0, this, [this] {
+            if (TestsDock->isHidden() || AssignmentDock->isHidden() || TestsDock->isFloating() ||
+                AssignmentDock->isFloating() || dockWidgetArea(TestsDock) != dockWidgetArea(AssignmentDock))
+                return;
+            // What its wrapped texts need at the width it has, with its title.
+            const QWidget* Body = AssignmentDock->widget();
+            const int Needs = Body->layout()->totalHeightForWidth(Body->width()) +
+                              (AssignmentDock->height() - Body->height());
+            const int Height = TestsDock->height() + AssignmentDock->height();
+            const int Wanted = std::min(Needs, Height / 2);
+            resizeDocks({AssignmentDock, TestsDock}, {Wanted, Height - Wanted}, Qt::Vertical);
+        });
+    };
+    connect(AssignmentDock, &QDockWidget::visibilityChanged, this, Split);
+    connect(TestsDock, &QDockWidget::visibilityChanged, this, Split);
     for (QDockWidget* Panel : {TraceDock, static_cast<QDockWidget*>(TransitionsPanel)})
         connect(Panel->toggleViewAction(), &QAction::triggered, Panel, [Panel](bool On) {
             if (On) Panel->raise();

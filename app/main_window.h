@@ -3,6 +3,7 @@
 // the dragging flag; every command goes to the controller.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,6 +113,7 @@ public:
     // The Tests panel with the language at a glance, and assignments.
     class TTestsDock* TestsDock = nullptr;
     class TAssignmentDock* AssignmentDock = nullptr;
+    class TEquivalenceDock* EquivalenceDock = nullptr;
     // Keyboard editing, the accessible drawing, the Transitions panel and the
     // keyboard overview (keyboard_editing.cpp, transitions_panel.cpp).
     TKeyboardEditing& Keyboard() { return *KeyboardCtl; }
@@ -140,6 +142,8 @@ private:
     void CreateToolbar();
     void CreateMainMenu();
     bool StatusPending = false;
+    // The document's revision the panels last followed.
+    std::uint64_t SeenRevision = 0;
     bool AskNumber(const std::string& CaptionKey, const std::string& PromptKey, std::string& Text);
     void PauseBehindSplash();
     std::string Text(const std::string& Key) const;

@@ -1,5 +1,6 @@
 // The main window's menus, tool bar and texts: building the actions, giving
 // them their icons from the graphic library and the chosen language's texts.
+#include "app/equivalence_dock.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/recovery_feature.h"
@@ -121,6 +122,7 @@ void TApplicationForm::ApplyTranslation() {
     Views->ApplyTexts();
     if (TestsDock) TestsDock->ApplyTexts();
     if (AssignmentDock) AssignmentDock->ApplyTexts();
+    if (EquivalenceDock) EquivalenceDock->ApplyTexts();
     KeyboardCtl->ApplyTexts();
     EditCtl->ShowHistory();
     Animations->ApplyTexts();

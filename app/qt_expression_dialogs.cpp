@@ -10,14 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include <QLayout>
+
 #include "app/qt_user_interface.h"
 #include "app/qt_text.h"
-
-namespace {
-
-
-
-}  // namespace
+#include "app/window_palette.h"
 
 bool TQtUserInterface::ShowCancellableProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total)
 {
@@ -65,15 +64,18 @@ bool TQtUserInterface::RunExpressionDialog(TExpressionDialog& Answers)
     auto* Layout = new QVBoxLayout(&Dialog);
     Layout->addWidget(new QLabel(Q(Answers.ExpressionLabel), &Dialog));
     auto* Expression = new QLineEdit(Q(Answers.Expression), &Dialog);
+    Expression->setObjectName("Expression");
     Expression->setMinimumWidth(420);
     Layout->addWidget(Expression);
     // The reason a malformed expression is refused, beside the field.
     auto* Problem = new QLabel(&Dialog);
-    Problem->setStyleSheet("color: #b91c1c");
+    Problem->setObjectName("ExpressionProblem");
+    Problem->setStyleSheet(IsDarkPalette() ? "color: #f87171" : "color: #b91c1c");
     Problem->setWordWrap(true);
     Problem->hide();
     Layout->addWidget(Problem);
     auto* Textbook = new QCheckBox(Q(Answers.TextbookLabel), &Dialog);
+    Textbook->setObjectName("Textbook");
     Textbook->setChecked(Answers.Textbook);
     Layout->addWidget(Textbook);
     auto* OnlyNamed = new QCheckBox(Q(Answers.OnlyNamedLabel), &Dialog);
@@ -101,7 +103,15 @@ bool TQtUserInterface::RunExpressionDialog(TExpressionDialog& Answers)
         }
         Problem->setText(Q(Refusal));
         Problem->show();
+        // The dialog grows to the message's lines, so none hides under the
+        // fields below it.
+        Dialog.layout()->activate();
+        Dialog.resize(Dialog.width(), std::max(Dialog.height(), Dialog.layout()->totalHeightForWidth(Dialog.width())));
         Expression->setFocus();
+        // The caret on the character the refusal points at.
+        if (Answers.ProblemAt >= 0 && static_cast<std::size_t>(Answers.ProblemAt) <= Answers.Expression.size())
+            Expression->setCursorPosition(
+                static_cast<int>(Q(Answers.Expression.substr(0, static_cast<std::size_t>(Answers.ProblemAt))).size()));
     });
     QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
     return Dialog.exec() == QDialog::Accepted;

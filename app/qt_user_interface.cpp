@@ -5,7 +5,13 @@
 #include <limits>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -184,4 +190,46 @@ QString TQtUserInterface::ToQtText(const std::string& Text) {
     Result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return Result;
+}
+
+bool TQtUserInterface::RunSymbolsDialog(TSymbolsDialog& Answers) {
+    EndProgress();
+    QDialog Dialog(Parent);
+    Dialog.setObjectName("SymbolsDialog");
+    Dialog.setWindowTitle(Q(Answers.Caption));
+    auto* Layout = new QVBoxLayout(&Dialog);
+    auto* Prompt = new QLabel(ToQtText(Answers.Prompt), &Dialog);
+    Prompt->setWordWrap(true);
+    Prompt->setTextFormat(Qt::PlainText);
+    Layout->addWidget(Prompt);
+    auto* Typed = new QRadioButton(Q(Answers.SymbolsLabel), &Dialog);
+    Typed->setObjectName("SymbolsChoice");
+    auto* Symbols = new QLineEdit(Q(Answers.Symbols), &Dialog);
+    Symbols->setObjectName("Symbols");
+    Symbols->setMinimumWidth(320);
+    auto* Else = new QRadioButton(Q(Answers.ElseLabel), &Dialog);
+    Else->setObjectName("ElseChoice");
+    auto* Group = new QButtonGroup(&Dialog);
+    Group->addButton(Typed);
+    Group->addButton(Else);
+    Layout->addWidget(Typed);
+    Layout->addWidget(Symbols);
+    Layout->addWidget(Else);
+    Else->setVisible(Answers.ElseOffered);
+    Typed->setVisible(Answers.ElseOffered);
+    Typed->setChecked(true);
+    // Typing means the symbols; choosing else leaves the field aside.
+    QObject::connect(Symbols, &QLineEdit::textEdited, Typed, [Typed] { Typed->setChecked(true); });
+    QObject::connect(Typed, &QRadioButton::toggled, Symbols, [Symbols](bool On) {
+        if (On) Symbols->setFocus();
+    });
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+    Layout->addWidget(Buttons);
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    Symbols->setFocus();
+    if (Dialog.exec() != QDialog::Accepted) return false;
+    Answers.Else = Answers.ElseOffered && Else->isChecked();
+    Answers.Symbols = Answers.Else ? std::string() : ToBytes(Symbols->text());
+    return true;
 }

@@ -24,6 +24,7 @@ public:
                    const std::vector<std::string>& Buttons, int DefaultButton) override;
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
     bool RunFileDialog(TFileDialog& Dialog, bool Save) override;
+    bool RunSymbolsDialog(TSymbolsDialog& Dialog) override;
     void ClearClipboard() override;
     void SetClipboardText(const std::string& Text) override;
     void ShowProgress(const std::string& Caption, std::uint64_t Done, std::uint64_t Total) override;

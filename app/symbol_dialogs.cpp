@@ -95,7 +95,7 @@ void TEditingFeature::SetSymbolsStep(TTransition* Transition, const TSymbolSet& 
                                    Symbols, true));
 }
 
-void TEditingFeature::NewTransition(bool Retry) {
+void TEditingFeature::NewTransition() {
     if (!Context.Editable() || StateHitCount < 2) return;
     const std::string Caption = "new_state_event_caption";
     const auto EndFlow = [this] {
@@ -117,22 +117,30 @@ void TEditingFeature::NewTransition(bool Retry) {
         EndFlow();
         return;
     }
-    if (Choice.ElseFree && !Retry && Context.AskYesNo(Caption, "new_state_event_create_else") == TModalResult::Yes) {
-        Create("", true);
-        return;
-    }
-    // A fault of the answer asks again with an empty box and no else question.
+    // One dialog: the symbols, or the else transition where the state may
+    // have one. A fault of the answer shows why and asks again.
+    TSymbolsDialog Dialog;
+    Dialog.Caption = Context.Text(Caption);
+    Dialog.Prompt = Context.Text("new_state_event_prompt") + "\r\r" + Choice.Available.ToText();
+    Dialog.SymbolsLabel = Context.Text("new_state_event_symbols_choice");
+    Dialog.ElseLabel = Context.Text("new_state_event_else_choice");
+    Dialog.ElseOffered = Choice.ElseFree;
     for (;;) {
-        std::string Answer;
-        if (!AskSymbols(Caption, "new_state_event_prompt", Choice.Available, Answer)) {
+        Dialog.Else = false;
+        Dialog.Symbols.clear();
+        if (!Context.UserInterface.RunSymbolsDialog(Dialog)) {
             EndFlow();
             return;
         }
-        if (const char* Fault = NewAnswerFault(Choice, Answer)) {
+        if (Dialog.Else && Choice.ElseFree) {
+            Create("", true);
+            return;
+        }
+        if (const char* Fault = NewAnswerFault(Choice, Dialog.Symbols)) {
             Context.ShowError(Caption, Fault);
             continue;
         }
-        Create(Answer, false);
+        Create(Dialog.Symbols, false);
         return;
     }
 }

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -208,8 +209,17 @@ public:
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* Box = new QComboBox(Parent);
+        Box->setObjectName("ExpectedChoice");
         for (TExpectedVerdict V : {TExpectedVerdict::Accepted, TExpectedVerdict::Refused, TExpectedVerdict::Undecided})
             Box->addItem(Q(Panel.Text(ExpectedKey(V))), static_cast<int>(V));
+        // The choice opens at once and a pick is the answer: no second
+        // click, no Enter.
+        auto* Self = const_cast<TVerdictDelegate*>(this);
+        connect(Box, &QComboBox::activated, Self, [Self, Box] {
+            emit Self->commitData(Box);
+            emit Self->closeEditor(Box);
+        });
+        QTimer::singleShot(0, Box, [Box] { Box->showPopup(); });
         return Box;
     }
     void setEditorData(QWidget* Editor, const QModelIndex& Index) const override {
@@ -299,6 +309,10 @@ TTestsDock::TTestsDock(TFeatureContext Context, TAnimationFeature& Animation, TV
     });
 
     connect(Table, &QTableView::doubleClicked, this, [this](const QModelIndex& Index) { AnimateRow(Index.row()); });
+    // One click on the expected verdict opens its choice.
+    connect(Table, &QTableView::clicked, this, [this](const QModelIndex& Index) {
+        if (Index.column() == 1) Table->edit(Index);  // nothing when its editor is open already
+    });
     Panel.OnChanged = [this] { Refresh(); };
     Refresh();
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,14 @@ struct TFileDialog;
 // What the tools take from the rest of the window's controller: the
 // pictures new machines are made with, the animated run of a sentence (false
 // when it cannot run), the coloured classes of equivalent states (one fill
-// slot per state, -1 none) and a redraw.
+// slot per state, -1 none), a redraw and fitting the view.
 struct TToolsSeam {
     std::function<const TPictureSource*()> Library;
     std::function<bool(const std::string& Sentence, std::function<void()> OnFinished)> Animate;
     std::function<void(std::vector<int> Fills)> ShowClasses;
     std::function<void()> Redraw;
+    // The view fitted to a machine that replaced the open one.
+    std::function<void()> Fit;
 };
 
 class TToolsFeature {
@@ -58,6 +61,14 @@ public:
     // for the two states chosen last the shortest sentence telling them
     // apart, in a box.
     void ShowEquivalentStates();
+    // The classes of equivalent states of the open machine as text, coloured
+    // on the drawing; none without a complete machine.
+    std::optional<std::string> EquivalentClasses();
+    // The shortest sentence telling states A and B (by number) apart, or
+    // that they are equivalent; how to choose them while they are not two.
+    std::string TellApart(int A, int B) const;
+    // Where the classes go instead of a box (the window's panel).
+    std::function<void(const std::string& Classes)> EquivalencePanel;
 
     // States above which a construction or layout runs beside the window
     // with a progress indication.

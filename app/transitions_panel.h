@@ -35,7 +35,7 @@ public:
     void FollowMachine();
     // Adds the transition typed in the three boxes.
     void AddTyped();
-    // Deletes the current row's transition (asking first, as the drawing does).
+    // Deletes the current row's transition at once, as the drawing does.
     void DeleteCurrent();
 
     // Called after the panel changed the machine or its selection.

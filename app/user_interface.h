@@ -45,14 +45,28 @@ struct TExpressionBox {
 
 // Tools > Machine from a regular expression: the expression, the notation and
 // the alphabet (its symbols, or only those the expression names). Check
-// returns the message shown beside the field, empty when the answers do.
+// returns the message shown beside the field, empty when the answers do; it
+// may build the machine, so that a refused construction keeps the dialog
+// open with what was typed. ProblemAt: the byte of the expression the
+// refusal points at (the caret goes there), -1 for none.
 struct TExpressionDialog {
     std::string Caption, ExpressionLabel, TextbookLabel, AlphabetLabel, OnlyNamedLabel;
     std::string Expression;
     bool Textbook = false;
     bool OnlyNamed = true;
     std::string Alphabet;
-    std::function<std::string(const TExpressionDialog&)> Check;
+    int ProblemAt = -1;
+    std::function<std::string(TExpressionDialog&)> Check;
+};
+
+// A new transition's symbols in one dialog: the symbols typed, or, where
+// the state has no else transition yet, "else: every other symbol".
+struct TSymbolsDialog {
+    std::string Caption, Prompt, SymbolsLabel, ElseLabel;
+    bool ElseOffered = false;
+    // The answers.
+    bool Else = false;
+    std::string Symbols;
 };
 
 // "Save as assignment": the texts shown, and the answers.
@@ -108,6 +122,12 @@ public:
     virtual bool RunExportDialog(TExportDialog& Dialog) { return (void)Dialog, false; }
     // The machine's picture on the clipboard, as a PNG image and an SVG drawing.
     virtual void SetClipboardPicture(const std::string& Png, const std::string& Svg) { (void)Png, (void)Svg; }
+    // A new transition's symbols; false when cancelled. Without a dialog of
+    // its own, the symbols are asked in an input box.
+    virtual bool RunSymbolsDialog(TSymbolsDialog& Dialog) {
+        Dialog.Else = false;
+        return InputQuery(Dialog.Caption, Dialog.Prompt, Dialog.Symbols);
+    }
     // The questions of "Save as assignment"; the answers are left in Dialog.
     // False when cancelled.
     virtual bool RunAssignmentDialog(TAssignmentDialog& Dialog) { return (void)Dialog, false; }

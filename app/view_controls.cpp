@@ -38,9 +38,11 @@ TViewControls::TViewControls(QMainWindow& Window, TCommandActions& Commands, std
 void TViewControls::Attach(TFeatureContext ContextValue, TViewFeature& ViewValue) {
     Context.emplace(std::move(ContextValue));
     Viewer = &ViewValue;
+    Viewer->SetOnFitted([this] { ShowOffsets(); });
 }
 
 void TViewControls::Detach() {
+    if (Viewer) Viewer->SetOnFitted(nullptr);
     Context.reset();
     Viewer = nullptr;
 }

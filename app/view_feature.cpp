@@ -173,6 +173,7 @@ void TViewFeature::FitMachine(double MaxZoom) {
     // The machine's middle at the view's centre.
     OffsetXValue.store(static_cast<int>(std::nearbyint(-(Left + Right) / 2 * NewZoom)));
     OffsetYValue.store(static_cast<int>(std::nearbyint(-(Top + Bottom) / 2 * NewZoom)));
+    if (OnFitted) OnFitted();
 }
 
 void TViewFeature::Reset() {
@@ -250,9 +251,16 @@ void TViewFeature::SetStateClasses(std::vector<int> Fills, std::uint64_t Shape) 
     DisplayValue.ClassShape = Shape;
 }
 
+void TViewFeature::SetNamedStates(std::vector<std::uint8_t> Named) {
+    if (Named == DisplayValue.NamedStates) return;
+    DisplayValue.NamedStates = std::move(Named);
+    RequestRedraw();
+}
+
 void TViewFeature::ForgetMachineMarks() {
     SetCoverage(nullptr, nullptr);
     SetStateClasses({}, 0);
+    DisplayValue.NamedStates.clear();
 }
 
 void TViewFeature::ShowNoMachine(bool Value) {

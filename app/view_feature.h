@@ -69,6 +69,9 @@ public:
     double Zoom() const { return ZoomValue.load(); }
     void SetZoom(double NewZoom, int AnchorX, int AnchorY);
     void FitMachine(double MaxZoom = 2.0);
+    // Told after every fit, so that the window's scroll bars take the
+    // fitted offsets (the next scroll or resize reads the view from them).
+    void SetOnFitted(std::function<void()> Handler) { OnFitted = std::move(Handler); }
     // 100 % with the model's origin in the middle, as for a new machine.
     void Reset();
     // The model point (X, Y) at the view's centre, at the view's zoom; the
@@ -94,6 +97,8 @@ public:
     // states of the machine with the given shape.
     void SetCoverage(const std::vector<std::uint8_t>* Transitions, const std::vector<std::uint8_t>* States);
     void SetStateClasses(std::vector<int> Fills, std::uint64_t Shape);
+    // The states a message on screen names, ringed and numbered (empty: none).
+    void SetNamedStates(std::vector<std::uint8_t> Named);
     // Forgets the marks of a machine going away.
     void ForgetMachineMarks();
 
@@ -118,6 +123,7 @@ private:
     const TSelection& Selection;
     const TAnimation* Marker = nullptr;
     QImage* Image;
+    std::function<void()> OnFitted;
     std::function<void()> OnResize;
     std::function<void()> OnSurfaceDrawn;
 

@@ -3,11 +3,54 @@
 #include <memory>
 #include <optional>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace {
+
+// Fusion draws the edges of check boxes, radio buttons and text fields a
+// shade darker than the window, which on the dark window all but vanishes.
+// It takes that shade from the window colour the option carries, so the
+// option handed on carries one that comes out as the control border.
+class TDarkStyle final : public QProxyStyle {
+public:
+    TDarkStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
+                       const QWidget* Widget) const override {
+        // Fusion's edge: the window colour darker by 140 (%), then lighter
+        // by 110 for check boxes; darker by 150 for radio buttons.
+        const auto EdgeSource = [](int Darker) {
+            QColor Source = DarkControlBorder();
+            int H = 0, S = 0, V = 0;
+            Source.getHsv(&H, &S, &V);
+            Source.setHsv(H, S, std::min(255, V * Darker / 100));
+            return Source;
+        };
+        if (Element == PE_IndicatorCheckBox || Element == PE_IndicatorRadioButton) {
+            if (const auto* Button = qstyleoption_cast<const QStyleOptionButton*>(Option)) {
+                QStyleOptionButton Edged(*Button);
+                Edged.palette.setColor(QPalette::Window, EdgeSource(Element == PE_IndicatorCheckBox ? 128 : 150));
+                QProxyStyle::drawPrimitive(Element, &Edged, Painter, Widget);
+                return;
+            }
+        }
+        if (Element == PE_FrameLineEdit) {
+            if (const auto* Frame = qstyleoption_cast<const QStyleOptionFrame*>(Option)) {
+                QStyleOptionFrame Edged(*Frame);
+                Edged.palette.setColor(QPalette::Window, EdgeSource(140));
+                QProxyStyle::drawPrimitive(Element, &Edged, Painter, Widget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+    }
+};
 
 // The system's look, kept while the dark one is on.
 struct TSystemLook {
@@ -18,6 +61,10 @@ std::optional<TSystemLook> SavedLook;
 
 }  // namespace
 
+QColor DarkControlBorder() {
+    return QColor(0x8B, 0x93, 0xA1);
+}
+
 QPalette DarkWindowPalette() {
     // The canvas' Dark slate, one step lighter for the window's frame.
     const QColor Ground(0x26, 0x2A, 0x33), Field(0x1E, 0x22, 0x2A), Button(0x2F, 0x35, 0x41);
@@ -26,7 +73,7 @@ QPalette DarkWindowPalette() {
     P.setColor(QPalette::Window, Ground);
     P.setColor(QPalette::WindowText, Text);
     P.setColor(QPalette::Base, Field);
-    P.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2F, 0x3A));
+    P.setColor(QPalette::AlternateBase, QColor(0x27, 0x2B, 0x35));
     P.setColor(QPalette::Text, Text);
     P.setColor(QPalette::PlaceholderText, Muted);
     P.setColor(QPalette::Button, Button);
@@ -34,7 +81,9 @@ QPalette DarkWindowPalette() {
     P.setColor(QPalette::BrightText, QColor(0xF8, 0x71, 0x71));
     P.setColor(QPalette::ToolTipBase, QColor(0x2B, 0x31, 0x3C));
     P.setColor(QPalette::ToolTipText, Text);
-    P.setColor(QPalette::Highlight, QColor(0x25, 0x63, 0xEB));
+    // Selected rows, checked marks and bars: 3:1 against the window and the
+    // fields, and the white text on it 4.5:1.
+    P.setColor(QPalette::Highlight, QColor(0x2E, 0x6C, 0xF2));
     P.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
     P.setColor(QPalette::Link, QColor(0x60, 0xA5, 0xFA));
     P.setColor(QPalette::LinkVisited, QColor(0xA7, 0x8B, 0xFA));
@@ -54,7 +103,7 @@ void ApplyWindowPalette(bool Dark) {
     if (Dark == SavedLook.has_value()) return;
     if (Dark) {
         SavedLook = TSystemLook{QApplication::style()->name(), QApplication::palette()};
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new TDarkStyle);
         QApplication::setPalette(DarkWindowPalette());
         return;
     }

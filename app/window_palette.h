@@ -7,8 +7,11 @@
 #include <QPalette>
 
 // The palette of the dark window: every text role at least 4.5:1 against
-// the background it is drawn on.
+// the background it is drawn on, and what marks a control (its edge, the
+// highlight) at least 3:1.
 QPalette DarkWindowPalette();
+// The edge of check boxes, radio buttons and text fields on the dark window.
+QColor DarkControlBorder();
 
 // Turns the application's dark palette on or off; does nothing when it is
 // so already. The system's style and palette are kept at the first switch.

@@ -28,7 +28,8 @@ constexpr int Width = 1920, Height = 1080;
 constexpr int PulseMs = 96 * TApplicationMessageRenderer::FadeInterval;
 constexpr std::size_t SentenceLength = 1000000;
 
-// Yes to every question; the sentence for every input box.
+// Yes to every question, else for a new transition; the sentence for every
+// input box.
 class TAnsweringUserInterface : public TUserInterface {
 public:
     TModalResult ShowMessage(const std::string&, const std::string&, TMessageType, unsigned, TModalResult) override {
@@ -36,6 +37,10 @@ public:
     }
     bool InputQuery(const std::string&, const std::string&, std::string& Value) override {
         Value = std::string(SentenceLength, '0');
+        return true;
+    }
+    bool RunSymbolsDialog(TSymbolsDialog& Dialog) override {
+        Dialog.Else = true;
         return true;
     }
     bool RunFileDialog(TFileDialog&, bool) override { return false; }
@@ -104,7 +109,7 @@ void BM_AnimatedMillionSymbolSentence(benchmark::State& State)
         Control.Editing().AddStateAt(Width / 2, Height / 2);
         Control.Editing().SelectAt(Width / 2, Height / 2);
         Control.Editing().SelectAt(Width / 2, Height / 2);
-        Control.Editing().NewTransition(false);
+        Control.Editing().NewTransition();
         if (!Control.Document().Machine || !Control.Document().Machine->IsComplete()) {
             State.SkipWithError("the machine was not built");
             return;

@@ -122,9 +122,11 @@ const TLabelPicture& LabelPicture(const std::string& Text, const QColor& TextCol
     return Cache.emplace(std::move(Key), std::move(Label)).first->second;
 }
 
-// The pictures' discs are opaque, so the class's fill is multiplied over the
-// inside of the ring: the pale disc takes the fill, the dark marks and the
-// ring stay as they are, as if the fill lay under them.
+// The pictures' discs are opaque, so the class's fill is multiplied over
+// them: the pale disc takes the fill, the dark marks and the ring stay as
+// they are, as if the fill lay under them. It reaches as far as a state of
+// the vector looks does, a halo around the smaller picture, so a class
+// shows as plainly here as there.
 void DrawClassicClassFill(QPainter& Canvas, const TViewMapping& View, const TState& State, const QColor& Fill)
 {
     TAntialiasing Smooth(Canvas);
@@ -132,7 +134,7 @@ void DrawClassicClassFill(QPainter& Canvas, const TViewMapping& View, const TSta
     Canvas.setCompositionMode(QPainter::CompositionMode_Multiply);
     Canvas.setPen(Qt::NoPen);
     Canvas.setBrush(Fill);
-    const double Radius = View.Length(13);  // the ring's inner edge in the pictures
+    const double Radius = View.Length(static_cast<int>(std::lround(ThemeOf(TLook::Modern).StateRadius)));
     Canvas.drawEllipse(PixelCentre(View.SurfaceX(State.X), View.SurfaceY(State.Y)), Radius, Radius);
     Canvas.restore();
 }
@@ -262,7 +264,7 @@ void TClassicPainter::PaintStates(QPainter& Canvas, const TScene& Scene) const
         DrawClassicState(Canvas, Scene.View, Library, State, Machine.Alphabet, Selected);
         if (const QColor* Fill = StateClassFill(Machine, Scene.Options, Index))
             DrawClassicClassFill(Canvas, Scene.View, State, *Fill);
-        if (Scene.Options.StateNumbers) DrawStateNumber(Canvas, Scene.View, State, Index, Selected, Scene.Theme);
+        if (StateNumbered(Machine, Scene.Options, Index)) DrawStateNumber(Canvas, Scene.View, State, Index, Selected, Scene.Theme);
     }
 }
 

@@ -26,4 +26,9 @@ struct TDisplayOptions {
     // owner can drop it once the machine changes.
     std::vector<int> StateClassFills;
     std::uint64_t ClassShape = 0;
+    // The states a message on screen names (a hint, the state a
+    // counterexample's run ends in), per state (States order), nonzero where
+    // named: ringed and numbered whatever StateNumbers says. Shown only as
+    // long as the list.
+    std::vector<std::uint8_t> NamedStates;
 };

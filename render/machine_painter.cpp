@@ -50,6 +50,26 @@ void PaintCoverageRings(QPainter& Canvas, const TMachinePainter::TScene& Scene)
     Canvas.setBrush(Brush);
 }
 
+// A ring in the selection's colour around each state a message names.
+void PaintNamedRings(QPainter& Canvas, const TMachinePainter::TScene& Scene)
+{
+    const std::vector<std::uint8_t>& Named = Scene.Options.NamedStates;
+    const auto& States = Scene.Machine.States;
+    if (Named.size() != States.size()) return;
+    const TViewMapping& View = Scene.View;
+    TAntialiasing Smooth(Canvas);
+    Canvas.save();
+    Canvas.setPen(QPen(Scene.Theme.Accent, std::max(2.0, View.Length(4))));
+    Canvas.setBrush(Qt::NoBrush);
+    const double Radius = View.Length(static_cast<int>(std::lround(Scene.Theme.StateRadius)) + 9);
+    for (std::size_t Index = 0; Index < States.size(); ++Index) {
+        const TState& State = *States[Index];
+        if (!Named[Index] || !Scene.Area.ShowsState(State)) continue;
+        Canvas.drawEllipse(PixelCentre(View.SurfaceX(State.X), View.SurfaceY(State.Y)), Radius, Radius);
+    }
+    Canvas.restore();
+}
+
 }  // namespace
 
 TVisibleArea::TVisibleArea(const QPainter& Canvas, const TViewMapping& View)
@@ -128,6 +148,13 @@ const QColor* StateClassFill(const TMachine& Machine, const TDisplayOptions& Opt
     return &Fills[static_cast<std::size_t>(Slots[Index]) % Fills.size()];
 }
 
+bool StateNumbered(const TMachine& Machine, const TDisplayOptions& Options, std::size_t Index)
+{
+    if (Options.StateNumbers) return true;
+    const std::vector<std::uint8_t>& Named = Options.NamedStates;
+    return Named.size() == Machine.States.size() && Named[Index] != 0;
+}
+
 void TMachinePainter::Paint(QPainter& Canvas, const TMachine& Machine, const TViewMapping& View,
                             const TDisplayOptions& Options, const TSelection* Selection,
                             const TAnimationMarker* Marker) const
@@ -143,6 +170,7 @@ void TMachinePainter::Paint(QPainter& Canvas, const TMachine& Machine, const TVi
                              Marker->TransitionStep);
     PaintStates(Canvas, Scene);
     PaintCoverageRings(Canvas, Scene);
+    PaintNamedRings(Canvas, Scene);
     if (Marker && Marker->State) PaintStateMarker(Canvas, Scene, *Marker->State, Marker->StateFrame, Marker->StateAngle);
 }
 

@@ -99,3 +99,5 @@ void DrawStateNumber(QPainter& Canvas, const TViewMapping& View, const TState& S
 // The fill of the class a state falls into, in any look; none while the
 // classes are not shown or the state is alone in its class.
 const QColor* StateClassFill(const TMachine& Machine, const TDisplayOptions& Options, std::size_t Index);
+// The state's number is drawn: all are with State numbers on, a named one always.
+bool StateNumbered(const TMachine& Machine, const TDisplayOptions& Options, std::size_t Index);

@@ -409,8 +409,8 @@ void TVectorPainter::PaintStates(QPainter& Canvas, const TScene& Scene) const
         if (!Scene.Area.ShowsState(State)) continue;
         const bool Selected = Scene.Selection.Has(&State);
         DrawState(State, Machine, Canvas, Scene.View, Scene.Theme, StateClassFill(Machine, Scene.Options, Index),
-                  Selected, Scene.Options.StateNumbers);
-        if (Scene.Options.StateNumbers) DrawStateNumber(Canvas, Scene.View, State, Index, Selected, Scene.Theme);
+                  Selected, StateNumbered(Machine, Scene.Options, Index));
+        if (StateNumbered(Machine, Scene.Options, Index)) DrawStateNumber(Canvas, Scene.View, State, Index, Selected, Scene.Theme);
     }
     Canvas.restore();
 }

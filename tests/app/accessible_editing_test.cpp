@@ -168,7 +168,6 @@ TEST_F(AccessibleEditing, ActionsEditThroughTheControllerAndNamesFollowTheLangua
     EXPECT_EQ(Machine().States[0]->Kind, skFailAndEnd);
     Named("q1, accepting")->actionInterface()->doAction("make-first");
     EXPECT_EQ(Names()[0], "q0, first, accepting");
-    Ui.Answers = {TModalResult::Yes};
     Named("q0 \u2192 q0: 1")->actionInterface()->doAction("delete");
     EXPECT_EQ(Machine().Transitions.size(), 3u);
     Control().Editing().History().Undo();
@@ -204,7 +203,6 @@ TEST_F(AccessibleEditing, EditsAreAnnouncedAsItemsComeGoAndChange) {
 
     Heard.clear();
     Control().Editing().SelectState(2);
-    Ui.Answers = {TModalResult::Yes};
     Control().Editing().DeleteSelected();
     Settle();
     EXPECT_EQ(Canvas()->childCount(), 6);
@@ -289,7 +287,6 @@ TEST_F(AccessibleEditing, InsertAddsBesideTheFocusAndEnterJoinsStatesWithTheNewT
     Key(Qt::Key_Tab);
     EXPECT_EQ(Control().Editing().Selection().State, Machine().States[0].get());
     EXPECT_EQ(Surface->Focus, (TCanvasItem{1, -1}));
-    Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("1")};
     Key(Qt::Key_Return);
     ASSERT_EQ(Machine().Transitions.size(), 1u);
@@ -401,10 +398,9 @@ TEST_F(TransitionsPanel, EditsAddsAndDeletesWithTheDialogsChecks) {
     Control().Editing().History().Undo();
     EXPECT_EQ(Machine().States[2]->Transitions[0]->Symbols, TSymbolSet::FromText("0"));
 
-    // The Delete key on a row deletes its transition after the question.
+    // The Delete key on a row deletes its transition at once.
     Panel->Transitions->setFocus();
     Panel->Transitions->selectRow(RowOf("q0", "q1"));
-    Ui.Answers = {TModalResult::Yes};
     QTest::keyClick(Panel->Transitions, Qt::Key_Delete);
     ASSERT_EQ(Machine().Transitions.size(), 2u);
     EXPECT_EQ(Machine().States[0]->Transitions.size(), 1u);

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,27 @@ public:
         Inputs.pop_front();
         if (!Answer) return false;
         Value = *Answer;
+        return true;
+    }
+    // The new transition's dialog takes its answers from Inputs too; Else
+    // chooses the else transition. Recorded as an input whose Choices hold
+    // the else choice's label when it was offered.
+    static inline const std::string Else{"\0else", 5};
+    std::vector<TSymbolsDialog> SymbolDialogs;
+    bool RunSymbolsDialog(TSymbolsDialog& Dialog) override {
+        Asked.push_back({TAskKind::Input, Dialog.Caption, Dialog.Prompt, TMessageType::Information, 0, Dialog.Symbols,
+                         {}, false, Dialog.ElseOffered ? std::vector<std::string>{Dialog.ElseLabel}
+                                                       : std::vector<std::string>{}});
+        SymbolDialogs.push_back(Dialog);
+        if (Inputs.empty()) {
+            ADD_FAILURE() << "unscripted symbols dialog: " << Dialog.Prompt;
+            return false;
+        }
+        const auto Answer = Inputs.front();
+        Inputs.pop_front();
+        if (!Answer) return false;
+        Dialog.Else = *Answer == Else;
+        Dialog.Symbols = Dialog.Else ? std::string() : *Answer;
         return true;
     }
     bool RunFileDialog(TFileDialog& Dialog, bool Save) override {
@@ -176,6 +200,7 @@ public:
     };
     std::deque<std::optional<TExpressionAnswer>> ExpressionAnswers;
     std::vector<std::string> ExpressionRefusals;
+    std::vector<int> ExpressionProblemAt;  // where each refusal put the caret
     bool RunExpressionDialog(TExpressionDialog& Dialog) override {
         while (!ExpressionAnswers.empty()) {
             const auto Answer = ExpressionAnswers.front();
@@ -188,11 +213,33 @@ public:
             const std::string Refusal = Dialog.Check ? Dialog.Check(Dialog) : std::string();
             if (Refusal.empty()) return true;
             ExpressionRefusals.push_back(Refusal);
+            ExpressionProblemAt.push_back(Dialog.ProblemAt);
         }
         ADD_FAILURE() << "unscripted expression dialog";
         return false;
     }
 };
+
+// The first translation key (any key of the shipped English file) or
+// unfilled #placeholder# that Text shows, empty when it shows none: what a
+// user must never read.
+inline std::string RawTextIn(const std::string& Text, const std::string& LanguageFile) {
+    static std::map<std::string, std::set<std::string>> KeysOf;
+    std::set<std::string>& Keys = KeysOf[LanguageFile];
+    if (Keys.empty()) {
+        std::ifstream In(LanguageFile);
+        for (std::string Line; std::getline(In, Line);)
+            if (const auto Eq = Line.find(" = "); Eq != std::string::npos && !Line.starts_with("#"))
+                Keys.insert(Line.substr(0, Eq));
+    }
+    static const std::regex Placeholder("#[A-Za-z_]+#");
+    std::smatch Found;
+    if (std::regex_search(Text, Found, Placeholder)) return Found.str();
+    static const std::regex Word("[a-z][a-z0-9]*(_[a-z0-9]+)+");
+    for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Word); It != std::sregex_iterator(); ++It)
+        if (Keys.count(It->str())) return It->str();
+    return {};
+}
 
 // Runs the event loop until Done holds or the time is up; whether it holds.
 inline bool Spin(const std::function<bool()>& Done, int Milliseconds = 10000) {
@@ -269,7 +316,7 @@ protected:
     void Join(int AX, int AY, int BX, int BY) {
         Press(AX, AY);
         Press(BX, BY);
-        Control->Editing().NewTransition(false);
+        Control->Editing().NewTransition();
     }
 
     // The texts of the recorded boxes and prompts, in order.
@@ -292,8 +339,7 @@ protected:
         ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         AddState(-100, 0);
         AddState(100, 0);
-        Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
-        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1"), TScriptedUserInterface::Else};
         Join(-100, 0, -100, 0);
         Join(-100, 0, 100, 0);
         Join(100, 0, 100, 0);

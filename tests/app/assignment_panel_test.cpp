@@ -11,11 +11,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
+
+#include <cstdio>
 
 #include "app/file_feature.h"
 #include "app/editing_feature.h"
 #include "app/assignment_dock.h"
+#include "app/tests_dock.h"
 #include "app/main_window.h"
 #include "app/new_machine_form.h"
 #include "app_test_support.h"
@@ -80,6 +84,7 @@ protected:
         Form->Command("languageEnglish")->trigger();
         Dock = Form->AssignmentDock;
         ASSERT_NE(Dock, nullptr);
+        ASSERT_TRUE(Spin([this] { return !Dock->IsReading(); }));
     }
     std::string Shown(QLabel* Label) { return Label->isVisible() ? Label->text().toStdString() : std::string(); }
 
@@ -103,10 +108,16 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Not right yet. Score 80.");
     EXPECT_EQ(Shown(Dock->SentenceLabel), "Your machine rejects \"a\", but it should accept it.");
     EXPECT_EQ(Shown(Dock->WrongLabel), "wrong on 41.7 % of sentences up to length 2");
+    // The state the counterexample's run ends in is ringed and numbered on
+    // the drawing, though the state numbers are off.
+    const auto Named = [this] { return Form->AppControl->ViewFeature().Display().NamedStates; };
+    ASSERT_FALSE(Form->AppControl->ViewFeature().StateNumbers());
+    EXPECT_EQ(Named(), (std::vector<std::uint8_t>{0, 1}));
     ASSERT_TRUE(Dock->HintButton->isVisible());
     EXPECT_EQ(Shown(Dock->HintLabel), "");
     Dock->HintButton->click();
     EXPECT_EQ(Shown(Dock->HintLabel), "look at state q1");
+    EXPECT_EQ(Named(), (std::vector<std::uint8_t>{0, 1}));
     Dock->HintButton->click();
     EXPECT_EQ(Shown(Dock->HintLabel), "state q1 should be: Accepting state");
     EXPECT_FALSE(Dock->HintButton->isVisible());
@@ -122,8 +133,77 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
     Form->Command("stateAccepting")->trigger();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "");
     EXPECT_FALSE(Dock->ShowButton->isVisible());
+    EXPECT_TRUE(Named().empty());
     Dock->CheckButton->click();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
+    // Saving changes no machine: the result stays.
+    ASSERT_TRUE(Form->AppControl->Document().IsModified());
+    Form->Command("saveMachine")->trigger();
+    ASSERT_FALSE(Form->AppControl->Document().IsModified());
+    EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
+}
+
+// A task is read on a worker: the window goes on meanwhile and the panel
+// says it is reading; the result comes in on the window's thread. A task
+// that cannot be used says why in the user's language, never with a key or
+// a blank.
+TEST_F(AssignmentPanel, ATaskIsReadBesideTheWindowAndItsProblemsReadInBothLanguages) {
+    Start({});
+    const std::string Bad = WorkDir.filePath("bad.task").toStdString();
+    const auto Open = [&](const std::string& Name) {
+        Ui.Files.push_back(Name);
+        Form->Command("openAssignment")->trigger();
+        // Back at once: nothing read is in place before the event loop runs.
+        EXPECT_TRUE(Dock->IsReading());
+        EXPECT_FALSE(Dock->CheckButton->isEnabled());
+        EXPECT_EQ(Dock->StatementLabel->text().toStdString(), Form->AppControl->GetText("assignment_reading"));
+        EXPECT_TRUE(Spin([this] { return !Dock->IsReading(); }));
+    };
+    const std::string EnglishFile = RuntimePath() + "language/en.lng";
+    for (const char* Language : {"languageSlovak", "languageEnglish"}) {
+        SCOPED_TRACE(Language);
+        Form->Command(Language)->trigger();
+        const char* Tasks[] = {
+            "vostrel-task 1\ntitle: T\nalphabet: ab\nregex: a{2,1}\ntext:\nx\n",      // a malformed repetition
+            "vostrel-task 1\ntitle: T\nalphabet: ab\nregex: (a|b)*a(a|b){16}\ntext:\nx\n",  // past the state limit
+            "not a task\n",
+        };
+        for (const char* Task : Tasks) {
+            WriteAll(Bad, Task);
+            Ui.Asked.clear();
+            Open(Bad);
+            // The file dialog, then the one box that says why.
+            ASSERT_EQ(Ui.Asked.size(), 2u) << Task;
+            const TAsked& Box = Ui.Asked[1];
+            EXPECT_EQ(Box.Type, TMessageType::Error);
+            EXPECT_EQ(RawTextIn(Box.Text, EnglishFile), "") << Box.Text;
+            EXPECT_FALSE(Dock->Assignment.IsOpen());
+            EXPECT_FALSE(Dock->isVisible());
+        }
+    }
+    Ui.Asked.clear();
+    Open(TaskFile);
+    EXPECT_EQ(Ui.Asked.size(), 1u);  // the file dialog alone
+    ASSERT_TRUE(Dock->Assignment.IsOpen());
+    EXPECT_TRUE(Dock->isVisible());
+    EXPECT_EQ(Dock->TitleLabel->text().toStdString(), "Contains a");
+    EXPECT_TRUE(Dock->CheckButton->isEnabled());
+}
+
+// With both panels open on the right, the tests keep room for their rows.
+TEST_F(AssignmentPanel, TheTestsPanelKeepsRoomForItsRowsBesideTheAssignment) {
+    Start({TaskFile});
+    ASSERT_TRUE(Dock->isVisible());
+    Form->Command("testsPanel")->trigger();
+    TTestsDock* Tests = Form->TestsDock;
+    ASSERT_TRUE(Tests->isVisible());
+    for (int I = 0; I < 12; ++I) Tests->Panel.AddTest(TExpectedVerdict::Accepted, std::string(I + 1, 'a'));
+    QTest::qWait(50);
+    const int Rows = Tests->Table->viewport()->height() / Tests->Table->rowHeight(0);
+    std::printf("window %d px high: tests panel %d px, assignment panel %d px, %d rows shown\n", Form->height(),
+                Tests->height(), Dock->height(), Rows);
+    EXPECT_GE(Rows, 6);
+    EXPECT_GE(Tests->height(), Dock->height());
 }
 
 TEST_F(AssignmentPanel, NewMachineOffersTheTasksAlphabetOnlyWhileATaskIsOpen) {
@@ -216,6 +296,7 @@ TEST_F(AssignmentPanel, TeacherSavesTheMachineAsAnAssignmentThatReadsBack) {
     // Opened as a task, the machine on screen is its own answer.
     Ui.Files.push_back(Saved);
     Form->Command("openAssignment")->trigger();
+    ASSERT_TRUE(Spin([this] { return !Dock->IsReading(); }));
     Dock->CheckButton->click();
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
 }

@@ -5,8 +5,11 @@
 #include <map>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
+#include "app/equivalence_dock.h"
 #include "app/tools_feature.h"
 #include "app/file_feature.h"
 #include "app/editing_feature.h"
@@ -207,87 +210,133 @@ TEST_F(ConversionsWindow, TheMachinesExpressionReadsBackToItsLanguageInBothNotat
     }
 }
 
-TEST_F(ConversionsWindow, AMachineFromAnExpressionOpensAfterTheQuestionAndMistakesAreShownBesideTheField) {
+TEST_F(ConversionsWindow, AMachineFromAnExpressionAsksOnceAtMostAndMistakesAreShownBesideTheField) {
     ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOne()));
-    // A malformed answer is refused in the dialog, then corrected.
+    // A malformed answer is refused in the dialog, the caret on the place it
+    // names, then corrected. The open machine holds nothing unsaved: no
+    // question at all.
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b", false, true, ""},
                             TScriptedUserInterface::TExpressionAnswer{"a+b", true, false, "abc"}};
-    Ui.Answers = {TModalResult::Yes, TModalResult::No};  // close the open machine, do not save it
     Trigger("machineFromExpressionAction");
     ASSERT_EQ(Ui.ExpressionRefusals.size(), 1u);
     EXPECT_NE(Ui.ExpressionRefusals[0].find("5"), std::string::npos) << Ui.ExpressionRefusals[0];
     EXPECT_NE(Ui.ExpressionRefusals[0].find(T("regex_error_expected_close")), std::string::npos);
+    EXPECT_EQ(Ui.ExpressionProblemAt, std::vector<int>{4});
+    EXPECT_TRUE(Ui.Asked.empty());
     EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("abc"));
     EachSentence("abc", 3, [&](const std::string& S) { EXPECT_EQ(Accepts(Machine(), S), S == "a" || S == "b") << S; });
     EXPECT_TRUE(Machine().IsComplete());
     ExpectLaidOut(Machine());
     EXPECT_FALSE(Control().Editing().History().CanUndo());
     EXPECT_TRUE(Control().Document().FileName.empty());
+    // Saved nowhere: it is unsaved work, which closing asks about.
+    EXPECT_TRUE(Control().Document().IsModified());
 
-    // Cancelled in the dialog, or the question answered No: nothing changes.
+    // Over unsaved work, one question: save it? Cancel keeps everything.
     const std::size_t States = Machine().States.size();
     Ui.ExpressionAnswers = {std::nullopt};
     Trigger("machineFromExpressionAction");
     Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"ab*", false, true, ""}};
-    Ui.Answers = {TModalResult::No};
+    Ui.Answers = {TModalResult::Cancel};
     Trigger("machineFromExpressionAction");
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, T("machine_close_prompt"));
+    EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
     EXPECT_EQ(Machine().States.size(), States);
     EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("abc"));
+    // No: the new machine takes its place, after that one question alone.
+    Ui.Asked.clear();
+    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"ab*", false, true, ""}};
+    Ui.Answers = {TModalResult::No};
+    Trigger("machineFromExpressionAction");
+    EXPECT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Machine().Alphabet, TSymbolSet::FromText("ab"));
+    EXPECT_TRUE(Ui.Answers.empty());
 }
 
-TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedAndCancelStopsTheConstruction) {
-    // 2^17 states are more than the window's limit: a clear message.
-    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""}};
+TEST_F(ConversionsWindow, ABlowUpPastTheLimitIsRefusedInTheDialogAndCancelStopsTheConstruction) {
+    // 2^17 states are more than the window's limit: the dialog stays, with
+    // the expression and a clear message, and no box over it.
+    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""},
+                            std::nullopt};
     Trigger("machineFromExpressionAction");
     EXPECT_FALSE(Control().HasMachine());
-    ASSERT_FALSE(Ui.Asked.empty());
-    EXPECT_EQ(Ui.Asked.back().Type, TMessageType::Error);
+    EXPECT_TRUE(Ui.Asked.empty());
     std::string Limit = T("regex_error_state_limit");
     if (const auto At = Limit.find("#max#"); At != std::string::npos) Limit.replace(At, 5, "100000");
-    EXPECT_EQ(Ui.Asked.back().Text, Limit);
-    // Cancel at the first look at the progress: no machine and no message.
-    Ui.Asked.clear();
+    EXPECT_EQ(Ui.ExpressionRefusals, std::vector<std::string>{Limit});
+    // Cancel at the first look at the progress: no machine, the dialog says
+    // it stopped.
+    Ui.ExpressionRefusals.clear();
     Ui.CancellableShown = 0;
     Ui.CancelAt = 1;
-    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""}};
+    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(a|b)*a(a|b){16}", false, true, ""},
+                            std::nullopt};
     Trigger("machineFromExpressionAction");
     EXPECT_FALSE(Control().HasMachine());
     EXPECT_GE(Ui.CancellableShown, 1);
     EXPECT_TRUE(Ui.Asked.empty());
+    EXPECT_EQ(Ui.ExpressionRefusals, std::vector<std::string>{T("tools_from_expression_stopped")});
 }
 
-TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesApart) {
+// A scroll or a resize takes the view from the scroll bars: after a
+// conversion they must hold the fitted view, or the machine slides away.
+TEST_F(ConversionsWindow, ANewMachineIsWhollyInViewAfterTheScrollBarsTakeOver) {
+    const auto ExpectAllInView = [this](const char* What) {
+        Form->ViewControls().SyncView();
+        const TViewMapping View = Control().ViewFeature().Mapping();
+        for (const auto& S : Machine().States) {
+            EXPECT_GE(View.SurfaceX(S->X), 0) << What;
+            EXPECT_LE(View.SurfaceX(S->X), Control().ViewFeature().Width()) << What;
+            EXPECT_GE(View.SurfaceY(S->Y), 0) << What;
+            EXPECT_LE(View.SurfaceY(S->Y), Control().ViewFeature().Height()) << What;
+        }
+    };
+    Ui.ExpressionAnswers = {TScriptedUserInterface::TExpressionAnswer{"(ab|ba)*(aa|bbb)(a|b){3}", false, true, ""}};
+    Trigger("machineFromExpressionAction");
+    ASSERT_TRUE(Control().HasMachine());
+    ASSERT_GT(Machine().States.size(), 8u);
+    ExpectAllInView("expression");
+    Trigger("complementAction");
+    ExpectAllInView("complement");
+    Ui.Files = {HoldsTwo()};
+    Trigger("combineUnionAction");
+    ExpectAllInView("combine");
+}
+
+TEST_F(ConversionsWindow, EquivalentStatesNameTheClassesAndTellTwoChosenStatesApartInThePanel) {
     ASSERT_TRUE(Control().Files().OpenMachineFile(EndsInOneTwice()));
     auto Replaced = [](std::string Text, const std::string& Key, const std::string& Value) {
         const auto At = Text.find(Key);
         return At == std::string::npos ? Text : Text.replace(At, Key.size(), Value);
     };
-    const std::string Classes = T("view_equivalent_classes") + "\r\rq1 ≡ q2\r\r";
-    Trigger("equivalentStatesAction");
-    ASSERT_EQ(Ui.Asked.size(), 1u);
-    EXPECT_EQ(Ui.Asked[0].Text, Classes + T("view_equivalent_choose"));
-    const std::pair<int, int> Chosen[] = {{1, 2}, {0, 1}, {1, 0}};
-    const std::string Expected[] = {
-        Replaced(Replaced(T("view_equivalent_same"), "#a#", "q1"), "#b#", "q2"),
-        Replaced(Replaced(Replaced(T("view_equivalent_apart"), "#sentence#", T("tools_compare_empty_sentence")), "#a#",
-                          "q0"),
-                 "#b#", "q1"),
-        Replaced(Replaced(Replaced(T("view_equivalent_apart"), "#sentence#", T("tools_compare_empty_sentence")), "#a#",
-                          "q1"),
-                 "#b#", "q0"),
+    const auto Pair = [&](const char* Key, const char* A, const char* B) {
+        return Replaced(Replaced(Replaced(T(Key), "#sentence#", T("tools_compare_empty_sentence")), "#a#", A), "#b#", B);
     };
-    for (int I = 0; I < 3; ++I) {
-        Control().Editing().SelectState(Chosen[I].first);
-        Control().Editing().SelectState(Chosen[I].second);
-        Trigger("equivalentStatesAction");
-        EXPECT_EQ(Ui.Asked.back().Text, Classes + Expected[I]) << I;
-    }
-    // Once minimised, no two states are alike: no class to name.
+    auto* Dock = Form->findChild<TEquivalenceDock*>("EquivalenceDock");
+    ASSERT_NE(Dock, nullptr);
+    Trigger("equivalentStatesAction");
+    // A panel, no box: the classes, how to choose, and an answer at once.
+    EXPECT_TRUE(Ui.Asked.empty());
+    ASSERT_TRUE(Dock->isVisible());
+    EXPECT_EQ(Dock->ClassesLabel->text().toStdString(), T("view_equivalent_classes") + "\n\nq1 ≡ q2");
+    EXPECT_EQ(Dock->HowLabel->text().toStdString(), T("view_equivalent_pick"));
+    EXPECT_EQ(Dock->AnswerLabel->text().toStdString(), Pair("view_equivalent_apart", "q0", "q1"));
+    // Picked in the panel: answered without running the command again.
+    Dock->FirstBox->setCurrentIndex(1);
+    Dock->SecondBox->setCurrentIndex(2);
+    EXPECT_EQ(Dock->AnswerLabel->text().toStdString(), Replaced(Replaced(T("view_equivalent_same"), "#a#", "q1"), "#b#", "q2"));
+    // Chosen on the drawing, one after the other: the panel follows.
+    Control().Editing().SelectState(1);
+    Control().Editing().SelectState(0);
+    Control().ViewFeature().RequestRedraw();
+    EXPECT_TRUE(Spin([&] { return Dock->AnswerLabel->text().toStdString() == Pair("view_equivalent_apart", "q1", "q0"); }))
+        << Dock->AnswerLabel->text().toStdString();
+    EXPECT_TRUE(Ui.Asked.empty());
+    // Once minimised, no two states are alike: the panel says so.
     Control().Tools().MinimiseMachine();
     Ui.Asked.clear();
-    Trigger("equivalentStatesAction");
-    ASSERT_FALSE(Ui.Asked.empty());
-    EXPECT_EQ(Ui.Asked.back().Text.rfind(T("view_equivalent_none"), 0), 0u);
+    EXPECT_EQ(Dock->ClassesLabel->text().toStdString().rfind(T("view_equivalent_none"), 0), 0u);
 }
 
 }  // namespace

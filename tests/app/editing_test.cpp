@@ -10,7 +10,6 @@ protected:
         ASSERT_TRUE(Control->Files().NewMachine(TSymbolSet::FromText("01")));
         AddState(0, 0);
         AddState(200, 0);
-        Ui.Answers = {TModalResult::No};
         Ui.Inputs = {std::string("10")};
         Join(0, 0, 200, 0);
         ASSERT_EQ(Control->Document().Machine->Transitions.size(), 1u);
@@ -25,45 +24,45 @@ TEST_F(AppEditing, PlacingStatesReevaluatesTheIncompleteOverlay) {
     AddState(0, 0);
     AddState(50, 0);  // too near: the model places nothing
     EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
-    Ui.Answers = {TModalResult::Yes};
+    Ui.Inputs = {TScriptedUserInterface::Else};
     Join(0, 0, 0, 0);  // an else loop covers the alphabet
     EXPECT_FALSE(Control->ViewFeature().IncompleteMessage().IsVisible());
     AddState(200, 0);
     EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
 }
 
-TEST_F(AppEditing, DeleteAsksOnlyWithASelectionAndNoKeepsIt) {
+TEST_F(AppEditing, DeleteTakesTheSelectionAtOnceAndUndoBringsItBack) {
     TwoStatesJoined();
     Press(0, 300);
     Control->Editing().DeleteSelected();
-    EXPECT_TRUE(Ui.Asked.empty());
+    EXPECT_EQ(Control->Document().Machine->States.size(), 2u);
 
+    // No question: the transition goes, and Undo brings it back.
     Press(100, 0);
     ASSERT_TRUE(Control->Editing().IsTransitionSelected());
-    Ui.Answers = {TModalResult::No};
     Control->Editing().DeleteSelected();
-    ASSERT_EQ(Ui.Asked.size(), 1u);
-    EXPECT_EQ(Ui.Asked[0].Caption, T("delete_object_caption"));
-    EXPECT_EQ(Ui.Asked[0].Text, T("delete_event_prompt"));
-    EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Confirmation);
-    EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo));
+    EXPECT_TRUE(Control->Document().Machine->Transitions.empty());
+    Control->Document().Step(true);
     EXPECT_EQ(Control->Document().Machine->Transitions.size(), 1u);
 
     Press(200, 0);
-    Ui.Answers = {TModalResult::Yes};
     Control->Editing().DeleteSelected();
-    EXPECT_EQ(Ui.Asked.back().Text, T("delete_state_prompt"));
     EXPECT_EQ(Control->Document().Machine->States.size(), 1u);
     EXPECT_TRUE(Control->Document().Machine->Transitions.empty());
     EXPECT_EQ(Control->Editing().StateHits(), 0);
+    Control->Document().Step(true);
+    EXPECT_EQ(Control->Document().Machine->States.size(), 2u);
+    EXPECT_EQ(Control->Document().Machine->Transitions.size(), 1u);
 
     // Deleting the last state keeps the machine open and incomplete.
+    Press(200, 0);
+    Control->Editing().DeleteSelected();
     Press(0, 0);
-    Ui.Answers = {TModalResult::Yes};
     Control->Editing().DeleteSelected();
     EXPECT_TRUE(Control->HasMachine());
     EXPECT_TRUE(Control->Document().Machine->States.empty());
     EXPECT_TRUE(Control->ViewFeature().IncompleteMessage().IsVisible());
+    EXPECT_TRUE(Ui.Asked.empty());
 }
 
 TEST_F(AppEditing, CopySymbolsPutsTheSelectedTransitionsSymbolsOrAnEmptyText) {
@@ -90,7 +89,7 @@ TEST_F(AppEditing, CommandsAreRefusedWithoutAMachineOrWhileAnimating) {
     Control->Editing().AddStateAt(SX(0), SY(0));
     Control->Editing().SelectAt(SX(0), SY(0));
     Control->Editing().DeleteSelected();
-    Control->Editing().NewTransition(false);
+    Control->Editing().NewTransition();
     Control->Editing().EditTransitionSymbols();
     EXPECT_FALSE(Control->Editing().IsStateSelected());
     EXPECT_TRUE(Ui.Asked.empty());

@@ -63,7 +63,6 @@ TEST_F(LookTest, StateNumbersShowOnTheSurfaceAndFollowTheList)
     // first state did.
     const QImage Both = Surface.copy();
     Press(-100, 0);
-    Ui.Answers = {TModalResult::Yes};
     Control->Editing().DeleteSelected();
     Control->ViewFeature().Draw();
     Control->ViewFeature().SetStateNumbers(false);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QProxyStyle>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -72,12 +73,11 @@ protected:
         const auto Press = [&](int MX) { Control().Editing().SelectAt(At(MX, Y).x(), At(MX, Y).y()); };
         Control().Editing().AddStateAt(At(-100, Y).x(), At(-100, Y).y());
         Control().Editing().AddStateAt(At(100, Y).x(), At(100, Y).y());
-        Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
-        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1"), TScriptedUserInterface::Else};
         for (auto [From, To] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
             Press(From);
             Press(To);
-            Control().Editing().NewTransition(false);
+            Control().Editing().NewTransition();
         }
         Press(100);
         Control().Editing().SetSelectedStateKind(skAccept);
@@ -266,7 +266,10 @@ TEST_F(WindowFeedback, DarkDarkensTheWholeWindowAndLeavingItRestoresTheSystems) 
     const QString SystemStyle = QApplication::style()->name();
     const QPalette SystemPalette = QApplication::palette();
     Form->Command("lookDark")->trigger();
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    // Fusion, under the proxy that draws the controls' edges brighter.
+    const QStyle* Style = QApplication::style();
+    if (const auto* Proxy = qobject_cast<const QProxyStyle*>(Style)) Style = Proxy->baseStyle();
+    EXPECT_EQ(Style->name().toLower(), "fusion");
     Form->Command("testsPanel")->trigger();
     Form->AnimationControls().TraceDock()->show();
     QCoreApplication::processEvents();  // the palette reaches the widgets by events

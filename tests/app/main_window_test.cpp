@@ -141,8 +141,7 @@ protected:
         Click(-100, 0);
         Click(100, 0);
         Key(Qt::Key_F4);
-        Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
-        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+        Ui.Inputs = {std::string("0"), std::string("1"), std::string("1"), TScriptedUserInterface::Else};
         for (auto [AX, BX] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
             Click(AX, 0);
             Click(BX, 0);
@@ -187,10 +186,9 @@ TEST_F(MainWindow, DrawsTestsAnimatesSavesAndReopensAMachine) {
     EXPECT_EQ(std::pair(A->X, A->Y), std::pair(-100, 0));
     EXPECT_EQ(std::pair(B->X, B->Y), std::pair(100, 0));
 
-    // Transitions: two presses each, the else question, then the symbols.
+    // Transitions: two presses each, then the symbols or else in one dialog.
     Key(Qt::Key_F4);
-    Ui.Answers = {TModalResult::No, TModalResult::No, TModalResult::No, TModalResult::Yes};
-    Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
+    Ui.Inputs = {std::string("0"), std::string("1"), std::string("1"), TScriptedUserInterface::Else};
     for (auto [AX, BX] : {std::pair{-100, -100}, {-100, 100}, {100, 100}, {100, -100}}) {
         Click(AX, 0);
         Click(BX, 0);
@@ -377,8 +375,7 @@ TEST_F(MainWindow, TransitionMenuFollowsTheTransitionAndReadsTypedNumbers) {
     EXPECT_FALSE(Form->Command("loopRadius")->isEnabled());
     EXPECT_TRUE(Form->Command("transitionLabel")->isChecked());
 
-    // Delete from the menu, after the question.
-    Ui.Answers = {TModalResult::Yes};
+    // Delete from the menu, at once.
     Form->Command("deleteTransition")->trigger();
     EXPECT_EQ(Machine().Transitions.size(), 3u);
     EXPECT_FALSE(Machine().IsComplete());
@@ -641,11 +638,10 @@ TEST_F(MainWindow, TheReadmeWalkThroughBuildsTheAutomatonAsWritten) {
     Key(Qt::Key_F4);
     TState* Left = Machine().States[0].get();
     TState* Right = Machine().States[1].get();
-    Ui.Answers = {TModalResult::Yes};
+    Ui.Inputs = {TScriptedUserInterface::Else};
     Click(-100, 0);  // right -> left, the else transition
     ASSERT_NE(TransitionBetween(Right, Left), nullptr);
     EXPECT_EQ(TransitionBetween(Right, Left)->Kind, ekElse);
-    Ui.Answers = {TModalResult::No, TModalResult::No};
     Ui.Inputs = {std::string("0"), std::string("1"), std::string("1")};
     for (auto [AX, BX] : {std::pair{-100, -100}, {-100, 100}, {100, 100}}) {
         Click(AX, 0);

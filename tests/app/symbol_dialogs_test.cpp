@@ -22,20 +22,19 @@ protected:
     }
 };
 
-TEST_F(AppSymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
+TEST_F(AppSymbolDialogs, OneDialogAsksTheSymbolsOrElseAndTypedSymbolsFormASet) {
     ThreeStates("01");
-    Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("11")};
     Join(0, 0, -200, 0);
-    ASSERT_EQ(Ui.Asked.size(), 2u);
-    EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::Message);
-    EXPECT_EQ(Ui.Asked[0].Type, TMessageType::Confirmation);
-    EXPECT_EQ(Ui.Asked[0].Buttons, unsigned(mbYes | mbNo));
+    // One dialog, no Yes/No question before it: the symbols offered and the
+    // else choice beside them.
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Kind, TAskKind::Input);
     EXPECT_EQ(Ui.Asked[0].Caption, T("new_state_event_caption"));
-    EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_create_else"));
-    EXPECT_EQ(Ui.Asked[1].Kind, TAskKind::Input);
-    EXPECT_EQ(Ui.Asked[1].Text, Prompt("new_state_event_prompt", "01"));
-    EXPECT_EQ(Ui.Asked[1].Initial, "");
+    EXPECT_EQ(Ui.Asked[0].Text, Prompt("new_state_event_prompt", "01"));
+    EXPECT_EQ(Ui.Asked[0].Initial, "");
+    EXPECT_EQ(Ui.Asked[0].Choices, std::vector<std::string>{T("new_state_event_else_choice")});
+    EXPECT_EQ(Ui.SymbolDialogs.back().SymbolsLabel, T("new_state_event_symbols_choice"));
     const TTransition* First = TransitionBetween(0, 1);
     ASSERT_NE(First, nullptr);
     EXPECT_EQ(First->Kind, ekNormal);
@@ -43,28 +42,26 @@ TEST_F(AppSymbolDialogs, ElseQuestionComesFirstAndTypedSymbolsFormASet) {
     EXPECT_EQ(Control->Editing().StateHits(), 0);
     EXPECT_EQ(Control->Editing().Selection().State, nullptr);
 
-    // S has no else transition and "0" is still free: the question again,
-    // then only "0" is offered.
+    // S has no else transition and "0" is still free: else is offered
+    // again, and chosen.
     Ui.Asked.clear();
-    Ui.Answers = {TModalResult::No};
-    Ui.Inputs = {std::string("0")};
+    Ui.Inputs = {TScriptedUserInterface::Else};
     Join(0, 0, 200, 0);
-    ASSERT_EQ(Ui.Asked.size(), 2u);
-    EXPECT_EQ(Ui.Asked[0].Text, T("new_state_event_create_else"));
-    EXPECT_EQ(Ui.Asked[1].Text, Prompt("new_state_event_prompt", "0"));
+    ASSERT_EQ(Ui.Asked.size(), 1u);
+    EXPECT_EQ(Ui.Asked[0].Text, Prompt("new_state_event_prompt", "0"));
+    EXPECT_FALSE(Ui.Asked[0].Choices.empty());
     ASSERT_NE(TransitionBetween(0, 2), nullptr);
-    EXPECT_EQ(TransitionBetween(0, 2)->Symbols, TSymbolSet::FromText("0"));
+    EXPECT_EQ(TransitionBetween(0, 2)->Kind, ekElse);
 }
 
-TEST_F(AppSymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
+TEST_F(AppSymbolDialogs, FaultyAnswersAskAgainEmpty) {
     ThreeStates("01");
-    Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("2"), std::string(""), std::string("1")};
     Join(0, 0, -200, 0);
     const std::vector<std::string> Expected = {
-        T("new_state_event_create_else"),       Prompt("new_state_event_prompt", "01"),
-        T("new_state_event_input_invalid_error"), Prompt("new_state_event_prompt", "01"),
-        T("new_state_event_input_empty_error"),   Prompt("new_state_event_prompt", "01")};
+        Prompt("new_state_event_prompt", "01"), T("new_state_event_input_invalid_error"),
+        Prompt("new_state_event_prompt", "01"), T("new_state_event_input_empty_error"),
+        Prompt("new_state_event_prompt", "01")};
     EXPECT_EQ(AskedTexts(), Expected);
     for (const auto& A : Ui.Asked) {
         if (A.Kind == TAskKind::Input) {
@@ -82,15 +79,16 @@ TEST_F(AppSymbolDialogs, FaultyAnswersAskAgainEmptyWithoutTheElseQuestion) {
 
 TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
     ThreeStates("01");
-    Ui.Answers = {TModalResult::Yes};
+    Ui.Inputs = {TScriptedUserInterface::Else};
     Join(0, 0, -200, 0);  // S -> T as else
     ASSERT_NE(TransitionBetween(0, 1), nullptr);
     EXPECT_EQ(TransitionBetween(0, 1)->Kind, ekElse);
 
-    // No else question any more; taking both symbols would starve the else.
+    // Else is no longer offered; taking both symbols would starve the else.
     Ui.Asked.clear();
     Ui.Inputs = {std::string("10"), std::string("1")};
     Join(0, 0, 200, 0);
+    EXPECT_TRUE(Ui.Asked[0].Choices.empty());
     const std::vector<std::string> Expected = {Prompt("new_state_event_prompt", "01"),
                                                T("new_state_event_input_invalid_else_error"),
                                                Prompt("new_state_event_prompt", "01")};
@@ -111,7 +109,6 @@ TEST_F(AppSymbolDialogs, TheLastFreeSymbolStaysWithTheElseTransition) {
 
 TEST_F(AppSymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsTheSelection) {
     ThreeStates("01");
-    Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("1")};
     Join(0, 0, -200, 0);
     Ui.Asked.clear();
@@ -125,14 +122,12 @@ TEST_F(AppSymbolDialogs, JoiningStatesThatAreJoinedAlreadyIsAnErrorThatClearsThe
 
 TEST_F(AppSymbolDialogs, CancelChangesNothing) {
     ThreeStates("01");
-    Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::nullopt};
     Join(0, 0, -200, 0);
     EXPECT_TRUE(Control->Document().Machine->Transitions.empty());
     EXPECT_EQ(Control->Editing().Selection().State, nullptr);
     EXPECT_EQ(Control->Editing().StateHits(), 0);
 
-    Ui.Answers = {TModalResult::No};
     Ui.Inputs = {std::string("01")};
     Join(0, 0, -200, 0);
     Press(-100, 0);
@@ -148,8 +143,7 @@ TEST_F(AppSymbolDialogs, CancelChangesNothing) {
 
 TEST_F(AppSymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) {
     ThreeStates("abc");
-    Ui.Answers = {TModalResult::Yes, TModalResult::No};
-    Ui.Inputs = {std::string("a")};
+    Ui.Inputs = {TScriptedUserInterface::Else, std::string("a")};
     Join(0, 0, -200, 0);  // S -> T as else
     Join(0, 0, 200, 0);   // S -> U on a
     Press(100, 0);
@@ -171,8 +165,7 @@ TEST_F(AppSymbolDialogs, EditRefusesTakingEverythingFromTheElseThenAcceptsLess) 
 TEST_F(AppSymbolDialogs, EditFaultsAskAgainAndUncoveringTheAlphabetShowsTheIncompleteOverlay) {
     ThreeStates("01");
     // S covers the alphabet with one transition; T and U with else loops.
-    Ui.Answers = {TModalResult::No, TModalResult::Yes, TModalResult::Yes};
-    Ui.Inputs = {std::string("01")};
+    Ui.Inputs = {std::string("01"), TScriptedUserInterface::Else, TScriptedUserInterface::Else};
     Join(0, 0, 200, 0);
     Join(-200, 0, -200, 0);
     Join(200, 0, 200, 0);
@@ -200,8 +193,8 @@ TEST_F(AppSymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {
     EXPECT_EQ(Control->Editing().StateHits(), 1);
     Press(-200, 0);
     EXPECT_EQ(Control->Editing().StateHits(), 2);
-    Ui.Answers = {TModalResult::Yes};
-    Control->Editing().NewTransition(false);
+    Ui.Inputs = {TScriptedUserInterface::Else};
+    Control->Editing().NewTransition();
     ASSERT_NE(TransitionBetween(0, 1), nullptr);
 
     // A press on empty ground between the two state presses: nothing asked.
@@ -211,7 +204,7 @@ TEST_F(AppSymbolDialogs, StateHitsCountAcrossToolsAndAMissResetsThem) {
     EXPECT_EQ(Control->Editing().StateHits(), 0);
     Press(200, 0);
     EXPECT_EQ(Control->Editing().StateHits(), 1);
-    Control->Editing().NewTransition(false);
+    Control->Editing().NewTransition();
     EXPECT_TRUE(Ui.Asked.empty());
 }
 

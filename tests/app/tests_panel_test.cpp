@@ -22,6 +22,8 @@
 #include "app/editing_feature.h"
 #include "app/main_window.h"
 #include "app/surface_widget.h"
+#include <QComboBox>
+#include <QAbstractItemView>
 #include "app/tests_dock.h"
 #include "app_test_support.h"
 
@@ -131,7 +133,6 @@ protected:
     // The state's own transition number TransitionIndex, deleted as the user does.
     void DeleteTransition(int StateIndex, int TransitionIndex) {
         Control().Editing().SelectTransition(StateIndex, TransitionIndex);
-        Ui.Answers.push_back(TModalResult::Yes);
         Control().Editing().DeleteSelected();
     }
     std::string HintAt(int MX, int MY) {
@@ -263,6 +264,57 @@ TEST_F(TestsPanel, DoubleClickAnimatesTheRowsSentence) {
     EXPECT_FALSE(Panel().AnimateRow(3, [] {}));
     ASSERT_EQ(Ui.Asked.size(), 1u);
     EXPECT_EQ(Ui.Asked[0].Text, T("machine_determine_sentence_error_invalid_chars"));
+}
+
+TEST_F(TestsPanel, OneClickOnTheExpectedCellOpensItsChoiceAndAPickCommits) {
+    Start({MachineFile});
+    Paste(Suite);
+    ASSERT_EQ(Panel().Row(0).Test.Expected, TExpectedVerdict::Accepted);
+    const QRect Expected = Dock->Table->visualRect(Dock->Table->model()->index(0, 1));
+    QTest::mouseClick(Dock->Table->viewport(), Qt::LeftButton, Qt::NoModifier, Expected.center());
+    QComboBox* Choice = nullptr;
+    ASSERT_TRUE(Spin([&] {
+        Choice = Dock->Table->findChild<QComboBox*>("ExpectedChoice");
+        return Choice && Choice->view()->isVisible();
+    }));
+    // Picking is the answer: no Enter, no click elsewhere.
+    const int Refused = Choice->findData(static_cast<int>(TExpectedVerdict::Refused));
+    Choice->setCurrentIndex(Refused);
+    emit Choice->activated(Refused);
+    EXPECT_EQ(Panel().Row(0).Test.Expected, TExpectedVerdict::Refused);
+    EXPECT_EQ(Cell(0, 1), T("tests_panel_expected_refused"));
+    // The editor goes (hidden at once, deleted later).
+    EXPECT_FALSE(Choice->isVisible());
+}
+
+// The trace of a run the machine no longer takes stays, greyed under a note;
+// an edit that leaves the run as it was (a move) or an undo keeps it plain.
+TEST_F(TestsPanel, ATraceTheMachineNoLongerTakesIsGreyedWithANote) {
+    Start({MachineFile});
+    Paste(Suite);
+    ASSERT_TRUE(Panel().AnimateRow(0, [] {}));
+    ASSERT_TRUE(Spin([this] { return !Control().AnimationFeature().IsRunning(); }));
+    QPlainTextEdit* Trace = Form->AnimationControls().TraceView();
+    const QString Run = Trace->toPlainText();
+    const QColor Plain = Trace->palette().color(QPalette::Text);
+    ASSERT_NE(Run.toStdString(), T("anim_trace_none"));
+    EXPECT_FALSE(Trace->property("stale").toBool());
+
+    Control().Editing().MoveStateTo(1, Machine().States[1]->X, Machine().States[1]->Y + 60);
+    EXPECT_EQ(Trace->toPlainText(), Run);
+    EXPECT_FALSE(Trace->property("stale").toBool());
+
+    Control().Editing().SelectState(1);
+    Control().Editing().SetSelectedStateKind(skNormal);
+    EXPECT_TRUE(Trace->property("stale").toBool());
+    EXPECT_TRUE(Trace->toPlainText().startsWith(QString::fromStdString(T("anim_trace_stale"))));
+    EXPECT_TRUE(Trace->toPlainText().endsWith(Run));
+    EXPECT_NE(Trace->palette().color(QPalette::Text), Plain);
+
+    Control().Editing().History().Undo();
+    EXPECT_FALSE(Trace->property("stale").toBool());
+    EXPECT_EQ(Trace->toPlainText(), Run);
+    EXPECT_EQ(Trace->palette().color(QPalette::Text), Plain);
 }
 
 TEST_F(TestsPanel, CoverageIsDrawnAfterARunUntilTheMachineOrTheTestsChange) {

@@ -85,13 +85,11 @@ protected:
             break;
         case 4:
             PressState(Pick(States));
-            Ui.Answers = {TModalResult::Yes};
             Control->Editing().DeleteSelected();
             break;
         case 5:
             if (!AnyTransition(S, E)) break;
             Control->Editing().SelectTransition(S, E);
-            Ui.Answers = {TModalResult::Yes};
             Control->Editing().DeleteSelected();
             break;
         case 6: {
@@ -214,15 +212,13 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
         const char* Key;
         std::function<void()> Setup, Edit;
     };
-    const auto Yes = [this] { Ui.Answers = {TModalResult::Yes}; };
     const auto DeleteTransition = [&](int S, int E) {
         Control->Editing().SelectTransition(S, E);
-        Yes();
         Control->Editing().DeleteSelected();
     };
     const std::vector<TCase> Cases = {
         {"undo_add_state", [] {}, [&] { AddState(0, 200); }},
-        {"undo_delete_state", [] {}, [&] { Press(100, 0); Yes(); Control->Editing().DeleteSelected(); }},
+        {"undo_delete_state", [] {}, [&] { Press(100, 0); Control->Editing().DeleteSelected(); }},
         {"undo_delete_transition", [] {}, [&] { DeleteTransition(0, 1); }},
         {"undo_move_state", [] {},
          [&] {
@@ -235,7 +231,7 @@ TEST_F(AppUndo, EachKindOfEditIsOneStepWithItsName) {
         {"undo_state_kind", [] {}, [&] { Press(100, 0); Control->Editing().SetSelectedStateKind(skFailAndEnd); }},
         {"undo_make_first", [] {}, [&] { Press(100, 0); Control->Editing().MakeSelectedStateFirst(); }},
         {"undo_first_arrow", [] {}, [&] { Control->Editing().SetFirstStateArrowAngle(135); }},
-        {"undo_add_transition", [&] { AddState(0, 200); }, [&] { Yes(); Join(0, 200, 0, 200); }},
+        {"undo_add_transition", [&] { AddState(0, 200); }, [&] { Ui.Inputs = {TScriptedUserInterface::Else}; Join(0, 200, 0, 200); }},
         {"undo_add_transition", [&] { AddState(0, 200); }, [&] { Control->Editing().AddTransition(2, 0, ""); }},
         {"undo_edit_symbols", [&] { DeleteTransition(0, 1); }, [&] { Control->Editing().SetTransitionSymbolsText(0, 0, "01"); }},
         {"undo_edit_symbols", [&] { DeleteTransition(0, 1); },
@@ -387,7 +383,6 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
     for (int I = 0; I < 12; ++I) {
         const int S = std::uniform_int_distribution<int>(0, N - 1)(Random);
         Control->Editing().SelectTransition(S, std::uniform_int_distribution<int>(0, int(StateAt(S).Transitions.size()) - 1)(Random));
-        Ui.Answers = {TModalResult::Yes};
         Control->Editing().DeleteSelected();
     }
     const std::string Name = Folder.path().toStdString() + "/base.mch";
@@ -399,7 +394,6 @@ TEST_F(AppUndo, DeletingAStateLeavesTheListsAsTheModelDoes) {
         TMachineFileLoad Copy = LoadMachineFile(Name, nullptr, Report);
         ASSERT_TRUE(Copy.Machine);
         PressState(Victim);
-        Ui.Answers = {TModalResult::Yes};
         Control->Editing().DeleteSelected();
         TSelection CopySelection;
         CopySelection.PickAt(*Copy.Machine, Copy.Machine->States[Victim]->X, Copy.Machine->States[Victim]->Y,

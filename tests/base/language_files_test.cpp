@@ -43,10 +43,9 @@ const std::vector<std::string> ProgramKeys = {
     "aboutform_caption", "aboutform_appname", "aboutform_copyright", "aboutform_version",
     // overlays
     "msg_error_no_machine", "msg_error_machine_incomplete",
-    // editing
-    "delete_state_prompt", "delete_event_prompt", "delete_object_caption",
     // transition symbol dialogs
-    "new_state_event_caption", "new_state_event_prompt", "new_state_event_create_else",
+    "new_state_event_caption", "new_state_event_prompt", "new_state_event_symbols_choice",
+    "new_state_event_else_choice",
     "new_state_event_exist_error", "new_state_event_no_symbols_available_error",
     "new_state_event_input_empty_error", "new_state_event_input_invalid_error",
     "new_state_event_input_invalid_else_error", "edit_state_event_caption", "edit_state_event_prompt",
@@ -105,7 +104,7 @@ const std::vector<std::string> ProgramKeys = {
     // animation steering, its trace, feedback on sentences and files
     "anim_menu", "anim_speed", "anim_speed_slow", "anim_speed_normal", "anim_speed_fast", "anim_pause",
     "anim_step", "anim_trace_panel", "anim_trace_caption", "anim_verdict_bar", "anim_trace_none",
-    "anim_trace_sentence", "anim_trace_empty", "anim_trace_more", "anim_trace_unread", "anim_trace_stopped",
+    "anim_trace_sentence", "anim_trace_empty", "anim_trace_more", "anim_trace_unread", "anim_trace_stopped", "anim_trace_stale",
     "anim_trace_accepted", "anim_trace_refused", "anim_result_final_state", "feedback_foreign_symbol", "feedback_status_alphabet",
     "feedback_add_state_here", "recent_menu", "recent_none", "recent_missing",
     // accessible drawing, Transitions panel, keyboard editing
@@ -119,7 +118,7 @@ const std::vector<std::string> ProgramKeys = {
     "keyboard_overview_text",
     // assignments
     "assignment_open_menu", "assignment_save_menu", "assignment_filter_description",
-    "assignment_open_caption", "assignment_open_error", "assignment_panel_title", "assignment_panel_menu",
+    "assignment_open_caption", "assignment_open_error", "assignment_reading", "assignment_panel_title", "assignment_panel_menu",
     "assignment_alphabet", "assignment_state_limit", "assignment_check", "assignment_checking",
     "assignment_correct", "assignment_correct_larger", "assignment_wrong", "assignment_unusable",
     "assignment_empty_sentence", "assignment_sentence_accepted", "assignment_sentence_refused",
@@ -144,10 +143,10 @@ const std::vector<std::string> ProgramKeys = {
     "tools_expression", "tools_expression_caption", "tools_expression_copy", "tools_expression_textbook",
     "tools_expression_too_long", "tools_from_expression", "tools_from_expression_alphabet",
     "tools_from_expression_at", "tools_from_expression_caption", "tools_from_expression_label",
-    "tools_from_expression_no_alphabet", "tools_from_expression_only_named", "tools_from_expression_progress",
+    "tools_from_expression_no_alphabet", "tools_from_expression_only_named", "tools_from_expression_progress", "tools_from_expression_stopped",
     "undo_arrange", "undo_complement", "undo_difference", "undo_intersection", "undo_symmetric_difference",
     "undo_union", "view_arrange", "view_equivalent", "view_equivalent_apart", "view_equivalent_caption",
-    "view_equivalent_choose", "view_equivalent_classes", "view_equivalent_none", "view_equivalent_same",
+    "view_equivalent_choose", "view_equivalent_pick", "view_equivalent_classes", "view_equivalent_none", "view_equivalent_same",
     // recovery copies
     "recovery_menu", "recovery_caption", "recovery_offer", "recovery_untitled", "recovery_tests_only",
     "recovery_restore", "recovery_discard", "recovery_later", "recovery_damaged", "recovery_damaged_kept"

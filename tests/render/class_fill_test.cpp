@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -69,4 +70,29 @@ TEST(ClassFill, EquivalentStatesShareAFillAndALoneStateHasNone)
         Display.StateClassFills = {0, 0};
         EXPECT_EQ(Render(), Plain);
     }
+}
+
+// The classes show as plainly in Classic as in the vector looks: the fill
+// covers as much of the drawing around a state.
+TEST(ClassFill, ClassicShowsTheFillAsPlainlyAsModern)
+{
+    TGraphicLibrary Library(nullptr, std::string(VOSTREL_SOURCE_DIR) + "/");
+    ASSERT_TRUE(Library.LoadFromFile("graphics/common.glc"));
+    const auto Tinted = [&Library](TLook Look) {
+        TMachine M(TSymbolSet::FromText("a"), &Library);
+        TDisplayOptions Display;
+        Display.Look = Look;
+        TState* A = PutState(M, 0, 0);
+        PutTransition(M, A, A, "a");
+        const QImage Plain = Render(M, Display, Library);
+        Display.StateClassFills = {0};
+        const QImage Coloured = Render(M, Display, Library);
+        int Changed = 0;
+        for (int Y = Origin - 40; Y <= Origin + 40; ++Y)
+            for (int X = Origin - 40; X <= Origin + 40; ++X) Changed += Plain.pixel(X, Y) != Coloured.pixel(X, Y);
+        return Changed;
+    };
+    const int Classic = Tinted(TLook::Classic), Modern = Tinted(TLook::Modern);
+    std::printf("pixels tinted by a class: Classic %d, Modern %d\n", Classic, Modern);
+    EXPECT_GE(Classic, Modern * 8 / 10);
 }

@@ -121,6 +121,31 @@ TEST_P(ThemeDrawingTest, StateNumbersAreDrawnOnlyWhenAsked)
     EXPECT_EQ(Elsewhere, 0);
 }
 
+// A state a hint or a counterexample names is ringed and numbered with the
+// numbers off; the others stay as they were.
+TEST_P(ThemeDrawingTest, NamedStatesAreRingedAndNumberedWithoutStateNumbers)
+{
+    AddKinds();
+    Selection.ClearState();
+    const QImage Plain = Draw();
+    Display.NamedStates = {0, 0, 1, 0};
+    const QImage Named = Draw();
+    const auto ChangedIn = [&](int Left, int Right, int Top, int Bottom) {
+        int Changed = 0;
+        for (int Y = Top; Y <= Bottom; ++Y)
+            for (int X = Left; X <= Right; ++X) Changed += Plain.pixel(X, Y) != Named.pixel(X, Y);
+        return Changed;
+    };
+    EXPECT_GT(ChangedIn(290, 310, 92, 108), 20);   // q2 in its middle
+    const int Ring = static_cast<int>(ThemeOf(GetParam()).StateRadius) + 9;
+    EXPECT_GT(ChangedIn(300 - 2, 300 + 2, 100 - Ring - 3, 100 - Ring + 3), 3);  // the ring above it
+    EXPECT_EQ(ChangedIn(0, 235, 0, 199), 0);     // q0 and q1 untouched
+    EXPECT_EQ(ChangedIn(365, 499, 0, 199), 0);   // q3 untouched
+    // A list for another machine is not drawn.
+    Display.NamedStates = {1};
+    EXPECT_EQ(Draw(), Plain);
+}
+
 TEST_P(ThemeDrawingTest, TransitionsEndInOneHeadInTheVectorLooks)
 {
     Machine.AddState(60, 100, false);
