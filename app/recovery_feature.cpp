@@ -327,6 +327,9 @@ void TRecoveryFeature::ApplyTexts() {
 
 bool TRecoveryFeature::OfferCopies() {
     if (Folder.empty()) return false;
+    // Without the folder there is nothing to offer, and it is made only
+    // when a copy is first written.
+    if (!NameExists(Folder)) return false;
     if (int Error = 0; HoldOwnCopy(Error)) SetOwnLeftoverApart();
     bool Restored = false;
     for (const std::string& Path : RecoveryCopiesIn(Folder)) {

@@ -275,6 +275,7 @@ TEST_F(AppPictureCommands, SavingAnOpenedJffThatReadingChangedAsksFirst) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Bytes);
         WriteAll(Name, Case.Bytes);
+        std::filesystem::remove(File("student.mch"));
         ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
         EXPECT_FALSE(Control->Document().IsModified());
         Ui.Asked.clear();

@@ -407,6 +407,7 @@ TEST_F(RecoveryWindow, ACopyThatCannotBeWrittenIsSaidOnceAndAgainWhenItWorks) {
     };
 
     // The copy's name leads to a device that is always full.
+    fs::create_directories(Folder);
     fs::create_symlink("/dev/full", Own());
     TakeCopy();
     EXPECT_TRUE(Recovery().IsFailing());
