@@ -42,7 +42,9 @@ TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library)
 
 // The machine as a file of that kind: the same language, each state where the
 // drawing has it. An accept-and-end state becomes a final state that reads
-// every symbol into itself, a fail-and-end state one that reads nothing.
+// every symbol into itself, a fail-and-end state one that reads nothing
+// (unless no state reads anything: then the first state that accepts nothing
+// reads every symbol into itself, so that the file keeps the alphabet).
 // Each state writes, per symbol, only the transition the evaluator takes.
 // False, with the reason, for symbols the XML cannot carry (controls, bytes
 // from 128 up).

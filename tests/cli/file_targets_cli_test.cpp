@@ -1,6 +1,7 @@
 // Where the companion's outputs go: a report or a converted file named by a
 // pipe, a device or a link reaches it and leaves the node what it was; an
 // automaton that reads no symbol is refused, not written as a damaged machine.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,7 @@ TEST_F(FileTargetsCli, AReportToADeviceOrAPipeIsWrittenThroughIt) {
     fs::create_symlink("real.csv", Dir / "link.csv");
     R = Run({"grade", "--task", "t.task", "--junit", "report.pipe", "--csv", "link.csv", "same.mch"});
     EXPECT_EQ(R.Status, 0) << R.Err;
+    if (const int End = ::open(Pipe.c_str(), O_WRONLY | O_NONBLOCK); End >= 0) ::close(End);  // a reader left waiting
     const std::string Report = Read.get();
     EXPECT_EQ(Report.rfind("<?xml", 0), 0u) << Report;
     EXPECT_NE(Report.find("</testsuites>"), std::string::npos) << Report;

@@ -389,13 +389,6 @@ TEST(JffFile, AMachineComesBackThroughTheFileWithItsStates) {
         std::string Bytes, Error;
         ASSERT_TRUE(WriteJff(Machine, Bytes, Error)) << Error;
         const TJffRead Read = ReadJff(Bytes, nullptr);
-        // Only fail-and-end states: the file holds no move, so no symbol,
-        // and the form keeps no alphabet of its own.
-        if (std::all_of(Machine.States.begin(), Machine.States.end(),
-                        [](const auto& State) { return State->Kind == skFailAndEnd; })) {
-            EXPECT_EQ(Read.ErrorKey, "jff_no_symbols");
-            continue;
-        }
         ASSERT_TRUE(Read.Machine) << Read.Error;
         EXPECT_FALSE(Read.Completed);
         const TMachineFileLoad Back = LoadMachineBytes(SerializeMachine(*Read.Machine), nullptr, Report);
@@ -403,7 +396,11 @@ TEST(JffFile, AMachineComesBackThroughTheFileWithItsStates) {
         ASSERT_EQ(Back.Machine->States.size(), Machine.States.size()) << Bytes;
         EXPECT_TRUE(Back.Machine->IsComplete());
         EXPECT_TRUE(CompareLanguages(Machine, *Back.Machine).Equivalent) << Bytes;
-        for (std::size_t I = 0; I < Machine.States.size(); ++I)
+        // Only fail-and-end states: one reads every symbol, as the file has
+        // no other way to name them.
+        const bool RefusesAll = std::all_of(Machine.States.begin(), Machine.States.end(),
+                                            [](const auto& State) { return State->Kind == skFailAndEnd; });
+        for (std::size_t I = RefusesAll ? 1 : 0; I < Machine.States.size(); ++I)
             if (Machine.States[I]->Kind == skFailAndEnd) EXPECT_EQ(Back.Machine->States[I]->Kind, skFailAndEnd);
     }
     EXPECT_GT(WithFailState, 50);  // the case that grew by a state

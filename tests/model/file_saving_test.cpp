@@ -1,6 +1,7 @@
 // What a save does to the name it is given: only a regular file (or none) is
 // replaced; a pipe, a device or a terminal is written through and stays what
 // it was; a link is followed and kept; a folder or a loop of links refuses.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,12 @@ protected:
         return std::async(std::launch::async, [Name] { return Slurp(Name); });
     }
 
+    // A reader still waiting for a writer that never came gets the end.
+    static void ReleaseReader(const std::string& Pipe) {
+        const int End = ::open(Pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (End >= 0) ::close(End);
+    }
+
     fs::path Dir;
 };
 
@@ -61,7 +68,9 @@ TEST_F(FileSaving, APipeOrADeviceIsWrittenThroughAndKeepsItsKind) {
     // A pipe gets the bytes and stays a pipe; nothing else appears beside it.
     const std::string Pipe = Path("pipe");
     std::future<std::string> Read = ReadPipe(Pipe);
-    EXPECT_EQ(ReplaceFileContents(Pipe, "through the pipe"), TSaveResult::Saved);
+    const TSaveResult Result = ReplaceFileContents(Pipe, "through the pipe");
+    EXPECT_EQ(Result, TSaveResult::Saved);
+    if (Result != TSaveResult::Saved) ReleaseReader(Pipe);
     EXPECT_EQ(Read.get(), "through the pipe");
     EXPECT_EQ(NodeType(Pipe), S_IFIFO);
     EXPECT_EQ(Entries(), std::vector<std::string>{"pipe"});
