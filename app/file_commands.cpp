@@ -92,6 +92,7 @@ bool TFileFeature::CloseMachine(bool Silent) {
 
 void TFileFeature::DropMachine() {
     FreeMachine();
+    OpenJffChanges.clear();
     Context.Document.FileName.clear();
     Seam.Closed();
 }
@@ -118,6 +119,7 @@ bool TFileFeature::SaveMachine(TFileDialog& Dialog) {
     }
     if (!SaveMachineTo(Doc.FileName)) return false;
     Doc.MarkSaved();
+    OpenJffChanges.clear();  // the file now says what the machine does
     return true;
 }
 
@@ -138,6 +140,7 @@ bool TFileFeature::SaveMachineAs(TFileDialog& Dialog) {
     if (!SaveMachineTo(Name)) return false;
     Doc.FileName = Name;
     Doc.MarkSaved();
+    OpenJffChanges.clear();
     Recent->Remember(Name);
     return true;
 }
@@ -186,6 +189,7 @@ bool TFileFeature::LoadMachine(const std::string& Name) {
     TMachineFileLoad Loaded = ReadMachine(Name, true);
     if (!Loaded.Machine) return false;
     ShowNewMachine(std::move(Loaded.Machine), Name);
+    if (IsJffName(Name)) OpenJffChanges = ReadJffChanges;
     Recent->Remember(Name);
     Context.Document.TellLoaded(Name);
     return true;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/feature.h"
 #include "app/user_interface.h"
@@ -97,4 +98,7 @@ private:
     TFileSeam Seam;
     std::unique_ptr<TRecentFiles> Recent;
     std::unique_ptr<TFileReport> FileReport;
+    // What the last .jff read changed of its file's automaton, and what the
+    // open machine's did (cleared once the machine is saved), as keys.
+    std::vector<std::string> ReadJffChanges, OpenJffChanges;
 };

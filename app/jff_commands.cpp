@@ -23,13 +23,18 @@ bool TFileFeature::IsJffName(const std::string& Name) {
 TMachineFileLoad TFileFeature::LoadJffMachine(const std::string& Name) {
     TJffRead Read = LoadJffFile(Name, Seam.Library());
     TMachineFileLoad Loaded;
+    ReadJffChanges.clear();
     if (!Read.Machine) {
-        Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"),
-                                          Context.Text("jff_open_refused") + "\r\r" + Read.Error, TMessageType::Error,
-                                          mbOK);
+        const std::string Why = Read.ErrorKey.empty() ? Read.Error : Context.Text(Read.ErrorKey);
+        Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"), Context.Text("jff_open_refused") + "\r\r" + Why,
+                                          TMessageType::Error, mbOK);
         Loaded.Reported = true;
         return Loaded;
     }
+    // What the machine says that the file did not: saved over the file, it
+    // would change it.
+    if (Read.Determinised) ReadJffChanges.push_back("jff_loses_nondeterminism");
+    if (Read.Completed) ReadJffChanges.push_back("jff_loses_gaps");
     if (Read.Determinised) {
         Context.UserInterface.ShowMessage(Context.Text("jff_open_caption"), Context.Text("jff_open_determinised"),
                                    TMessageType::Information, mbOK);
@@ -42,12 +47,16 @@ TMachineFileLoad TFileFeature::LoadJffMachine(const std::string& Name) {
 namespace {
 
 // What the automaton XML cannot hold of this machine, as translation keys:
-// a file written and read back comes without it.
+// a file written and read back comes without it. An end state's own
+// transitions are never written (a fail-and-end state reads nothing, an
+// accept-and-end one everything into itself), and a fail-and-end state
+// comes back as one.
 std::vector<std::string> JffLosses(const TMachine& Machine) {
     bool EndKinds = false, Else = false, Loops = false, Labels = false;
-    for (const auto& State : Machine.States)
-        EndKinds = EndKinds || State->Kind == skAcceptAndEnd || State->Kind == skFailAndEnd;
+    for (const auto& State : Machine.States) EndKinds = EndKinds || State->Kind == skAcceptAndEnd;
     for (const TTransition* Transition : Machine.Transitions) {
+        if (Transition->Source && (Transition->Source->Kind == skAcceptAndEnd || Transition->Source->Kind == skFailAndEnd))
+            continue;
         Else = Else || Transition->Kind == ekElse;
         // The reader puts every loop above its state at the new loop's size.
         Loops = Loops || (Transition->IsLoop() && (Transition->Angle != 45 || Transition->Radius != NewLoopRadius));
@@ -65,10 +74,12 @@ std::vector<std::string> JffLosses(const TMachine& Machine) {
 }  // namespace
 
 // Ctrl+S on a machine read from automaton XML: asked, as office programs
-// ask, whether to keep that form, naming what it cannot hold; nothing is
-// asked when it loses nothing.
+// ask, whether to keep that form, naming what saving would change in the
+// file (what reading it changed, what the form cannot hold); nothing is
+// asked when the file would say what it said.
 TModalResult TFileFeature::AskKeepJffForm() {
-    const std::vector<std::string> Losses = JffLosses(*Context.Document.Machine);
+    std::vector<std::string> Losses = OpenJffChanges;
+    for (std::string& Key : JffLosses(*Context.Document.Machine)) Losses.push_back(std::move(Key));
     if (Losses.empty()) return TModalResult::Yes;
     std::string Text = Context.Text("jff_keep_losses");
     for (const std::string& Key : Losses) Text += "\r- " + Context.Text(Key);

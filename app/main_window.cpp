@@ -26,11 +26,13 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTranslator>  // the destructor frees the Qt catalogue
 
 #include "app/assignment_dock.h"
 #include "app/new_machine_form.h"
+#include "app/qt_text.h"
 #include "app/qt_user_interface.h"
 #include "app/recovery_feature.h"
 #include "app/surface_widget.h"
@@ -222,6 +224,7 @@ void TApplicationForm::FormCreate() {
     Recovery->OnTestsRestored = [this] {
         if (!Command("testsPanel")->isChecked()) Command("testsPanel")->trigger();
     };
+    Recovery->OnStatus = [this](const std::string& Said) { statusBar()->showMessage(Q(Said)); };
     AppControl->Document().SetOnChanged([this] {
         EditCtl->ShowHistory();
         // A save changes no machine: the check's result still holds.

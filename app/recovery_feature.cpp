@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMenu>
 #include <QUndoStack>
@@ -58,7 +59,8 @@ std::string TimeShown(std::int64_t Seconds) {
 // written.
 class TRecoveryFeature::TWriter {
 public:
-    TWriter() : Thread([this] { Run(); }) {}
+    // Done hears, on the writer's thread, how each copy's write went.
+    explicit TWriter(std::function<void(bool Ok, int Error)> Done) : Done(std::move(Done)), Thread([this] { Run(); }) {}
     ~TWriter() {
         {
             std::lock_guard Lock(Mutex);
@@ -96,8 +98,13 @@ private:
             Pending.reset();
             Busy = true;
             Lock.unlock();
-            if (Job.Copy) WriteRecoveryCopy(Job.Path, *Job.Copy);
-            else Platform::RemoveFile(Job.Path);
+            if (Job.Copy) {
+                int Error = 0;
+                const bool Ok = WriteRecoveryCopy(Job.Path, *Job.Copy, &Error);
+                Done(Ok, Error);
+            } else {
+                Platform::RemoveFile(Job.Path);
+            }
             Lock.lock();
             Busy = false;
             Idle.notify_all();
@@ -108,6 +115,7 @@ private:
     std::optional<TJob> Pending;
     bool Busy = false;
     bool Stopping = false;
+    std::function<void(bool, int)> Done;
     std::thread Thread;  // last: it starts once the rest exists
 };
 
@@ -118,7 +126,9 @@ TRecoveryFeature::TRecoveryFeature(TRecoverySources Value, TUserInterface& UserI
       Sources(std::move(Value)),
       UserInterface(UserInterface),
       Tests(std::move(TestsValue)),
-      Writer(std::make_unique<TWriter>()) {
+      Writer(std::make_unique<TWriter>([this](bool Ok, int Error) {
+          QMetaObject::invokeMethod(this, [this, Ok, Error] { Written(Ok, Error); }, Qt::QueuedConnection);
+      })) {
     Enabled = !Sources.Settings.ReadBool(SettingOff);
     Timer.setSingleShot(true);
     Timer.setTimerType(Qt::PreciseTimer);  // the longest wait is a promise
@@ -138,6 +148,7 @@ TRecoveryFeature::~TRecoveryFeature() {
     Timer.stop();
     RemoveCopy();
     Writer.reset();  // waits for the removal
+    OwnHold.Release();
 }
 
 std::string TRecoveryFeature::Text(const std::string& Key) const {
@@ -191,6 +202,13 @@ void TRecoveryFeature::Schedule() {
 void TRecoveryFeature::WriteNow() {
     Timer.stop();
     if (!Enabled || Folder.empty() || !HasUnsavedWork()) return;
+    // A copy nobody holds would be offered to the next window started, as
+    // if this one had ended: none is written without the hold.
+    if (int Error = 0; !HoldOwnCopy(Error)) {
+        Written(false, Error);
+        PendingSince = -1;
+        return;
+    }
     TRecoveryCopy Copy;
     try {
         Copy = TakeCopy();
@@ -226,6 +244,51 @@ void TRecoveryFeature::RemoveCopy() {
 
 void TRecoveryFeature::WaitForWriter() {
     Writer->Wait();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+// This window's copy is held under its process id; when that hold is busy
+// (another window is offering a copy an ended run left under the same id),
+// under an id no process has.
+bool TRecoveryFeature::HoldOwnCopy(int& Error) {
+    if (OwnHold.Held() && OwnHold.CopyPath() == CopyPath() && OwnHold.StillHeld()) return true;
+    if (!MakeRecoveryFolder(Folder, &Error)) return false;
+    for (int Attempt = 0; Attempt < 8; ++Attempt) {
+        if (OwnHold.Take(CopyPath(), false, &Error)) return true;
+        if (!NameExists(RecoveryLockPath(CopyPath()))) return false;
+        ProcessId += 1u << 24;  // beyond every process id the system hands out
+    }
+    return false;
+}
+
+// How the last copy's write went: a failure is said once, when copies stop
+// being written, and again when they are written again.
+void TRecoveryFeature::Written(bool Ok, int Error) {
+    if (!Enabled) return;
+    if (Ok) {
+        if (!Failing) return;
+        Failing = false;
+        Reason.clear();
+        ApplyTexts();
+        if (OnStatus) OnStatus(Text("recovery_works_again"));
+        return;
+    }
+    const bool First = !Failing;
+    Failing = true;
+    Reason = ReasonOf(Error);
+    ApplyTexts();
+    if (First && OnStatus) OnStatus(Put(Text("recovery_failing"), "#reason#", Reason));
+}
+
+std::string TRecoveryFeature::ReasonOf(int Error) const {
+    switch (Platform::FailureOf(Error)) {
+        case Platform::TFailure::NoSpace: return Text("recovery_reason_full");
+        case Platform::TFailure::ReadOnly: return Text("recovery_reason_read_only");
+        case Platform::TFailure::Denied: return Text("recovery_reason_denied");
+        case Platform::TFailure::Missing:
+        case Platform::TFailure::Other: break;
+    }
+    return Platform::FailureText(Error);
 }
 
 // ---------------------------------------------------------------- the setting
@@ -238,8 +301,12 @@ void TRecoveryFeature::SetEnabled(bool Value) {
         Timer.stop();
         PendingSince = -1;
         RemoveCopy();
+        // Off, nothing is written that could fail.
+        Failing = false;
+        Reason.clear();
     }
     Enabled = Value;
+    ApplyTexts();
     MachineWasUnsaved = false;
     if (Enabled) Changed();
 }
@@ -252,7 +319,7 @@ void TRecoveryFeature::CreateMenuItem(QMenu& Settings) {
 
 void TRecoveryFeature::ApplyTexts() {
     if (!MenuItem) return;
-    MenuItem->setText(Q(Text("recovery_menu")));
+    MenuItem->setText(Q(Failing ? Put(Text("recovery_menu_failing"), "#reason#", Reason) : Text("recovery_menu")));
     MenuItem->setChecked(Enabled);
 }
 
@@ -260,10 +327,18 @@ void TRecoveryFeature::ApplyTexts() {
 
 bool TRecoveryFeature::OfferCopies() {
     if (Folder.empty()) return false;
-    SetOwnLeftoverApart();
+    // Without the folder there is nothing to offer, and it is made only
+    // when a copy is first written.
+    if (!NameExists(Folder)) return false;
+    if (int Error = 0; HoldOwnCopy(Error)) SetOwnLeftoverApart();
     bool Restored = false;
-    for (const std::string& Path : OrphanedRecoveryCopies(Folder))
-        if (Path != CopyPath() && OfferCopy(Path)) Restored = true;
+    for (const std::string& Path : RecoveryCopiesIn(Folder)) {
+        if (Path == CopyPath()) continue;
+        // Held by a window that runs, or being offered by one started
+        // together with this one: left to it.
+        TRecoveryHold Hold;
+        if (Hold.Take(Path, true) && OfferCopy(Path, Hold)) Restored = true;
+    }
     return Restored;
 }
 
@@ -273,14 +348,18 @@ bool TRecoveryFeature::OfferCopies() {
 // and this window's copies do not write over it.
 void TRecoveryFeature::SetOwnLeftoverApart() {
     const std::string Own = CopyPath();
-    if (CopyWritten || !NameExists(Own)) return;
-    const std::string Apart = RecoveryCopyPath(Folder, ProcessId | 0x80000000u);
-    if (!NameExists(Apart)) Platform::ReplaceFile(Own, Apart);
+    if (CopyWritten || !OwnHold.Held() || !NameExists(Own)) return;
+    for (unsigned Step = 0; Step < 100; ++Step) {
+        const std::string Apart = RecoveryCopyPath(Folder, (ProcessId + Step) | 0x80000000u);
+        if (NameExists(Apart)) continue;
+        Platform::ReplaceFile(Own, Apart);
+        return;
+    }
 }
 
 // The copy is read and its machine built before the box, so that only a
 // copy that can be restored is offered.
-bool TRecoveryFeature::OfferCopy(const std::string& Path) {
+bool TRecoveryFeature::OfferCopy(const std::string& Path, TRecoveryHold& Hold) {
     std::string Problem;
     std::optional<TRecoveryCopy> Copy = ReadRecoveryCopy(Path, Problem);
     std::unique_ptr<TMachine> Machine;
@@ -304,10 +383,10 @@ bool TRecoveryFeature::OfferCopy(const std::string& Path) {
                                  {Text("recovery_restore"), Text("recovery_discard"), Text("recovery_later")}, 0);
     if (Answer == 0) {
         if (!Restore(*Copy, std::move(Machine))) return false;
-        Platform::RemoveFile(Path);
+        Hold.Release(true);
         return Sources.Context.Document.Machine != nullptr;
     }
-    if (Answer == 1) Platform::RemoveFile(Path);
+    if (Answer == 1) Hold.Release(true);
     // Later (or a box that could not be shown) keeps the copy for the next start.
     return false;
 }

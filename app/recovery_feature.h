@@ -3,8 +3,11 @@
 // crash or a power cut loses at most the last few seconds. The copy is
 // taken on the window's thread under the machine lock, which is cheap, and
 // written by a thread of its own. A clean exit, a save, or a machine
-// dropped without saving removes it. At start, the copies of runs that
-// ended otherwise are offered one by one: Restore, Discard or Later.
+// dropped without saving removes it. A copy that cannot be written is said
+// once in the status bar and shown in the Settings entry until one is
+// written again. At start, the copies of runs that ended otherwise are
+// offered one by one (each held meanwhile, so no other window offers it
+// too): Restore, Discard or Later.
 #pragma once
 
 #include <functional>
@@ -17,6 +20,7 @@
 #include <QTimer>
 
 #include "app/feature.h"
+#include "model/recovery_copy.h"
 
 class QAction;
 class QMenu;
@@ -26,7 +30,6 @@ class TFileFeature;
 class TGraphicLibrary;
 class TMachine;
 class TUserInterface;
-struct TRecoveryCopy;
 
 // When a copy is written, in ms. A change waits Pause for the editing to
 // rest, but never longer than Longest; two copies are at least Spacing
@@ -90,12 +93,18 @@ public:
 
     // Run once tests came back into the panel, so that they are seen.
     std::function<void()> OnTestsRestored;
+    // Says a line in the window's status bar.
+    std::function<void(const std::string& Text)> OnStatus;
+    // Whether the last copy could not be written, and why (the text shown).
+    bool IsFailing() const { return Failing; }
+    const std::string& FailureReason() const { return Reason; }
 
     // This window's copy file.
     std::string CopyPath() const;
     // Takes the copy now, if there is unsaved work (the timer's end).
     void WriteNow();
-    // Waits until the writer has done everything asked of it so far.
+    // Waits until the writer has done everything asked of it so far, and
+    // takes in what it reports.
     void WaitForWriter();
     // How long until the next copy is taken, in ms; -1 when none is due.
     int MsUntilCopy() const { return Timer.isActive() ? Timer.remainingTime() : -1; }
@@ -107,8 +116,11 @@ private:
     void Schedule();
     void RemoveCopy();
     TRecoveryCopy TakeCopy() const;
+    bool HoldOwnCopy(int& Error);
     void SetOwnLeftoverApart();
-    bool OfferCopy(const std::string& Path);
+    void Written(bool Ok, int Error);
+    std::string ReasonOf(int Error) const;
+    bool OfferCopy(const std::string& Path, TRecoveryHold& Hold);
     bool Restore(const TRecoveryCopy& Copy, std::unique_ptr<TMachine> Machine);
     void ReportDamaged(const std::string& Path);
     std::string Text(const std::string& Key) const;
@@ -116,6 +128,7 @@ private:
     TRecoverySources Sources;
     TUserInterface& UserInterface;
     std::optional<TRecoveryTests> Tests;
+    TRecoveryHold OwnHold;  // this window's copy is its own while it runs
     std::unique_ptr<TWriter> Writer;
     QTimer Timer;
     QElapsedTimer Clock;
@@ -125,5 +138,7 @@ private:
     qint64 PendingSince = -1;       // the first change the copy does not hold yet
     qint64 LastWrite = -1;
     QAction* MenuItem = nullptr;
+    bool Failing = false;  // the last copy could not be written
+    std::string Reason;
     std::function<void()> TestsChanged;  // the tests' own hook, called first
 };

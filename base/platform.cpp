@@ -2,6 +2,8 @@
 #include "base/platform.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace Platform {
 
@@ -39,14 +42,35 @@ bool TFile::WriteAll(std::string_view Bytes) {
             CutShort = true;
         }
     }
+    // A reader gone from a pipe signals the writer, which would end it: the
+    // signal is held back for this thread and taken, and the write fails.
+    sigset_t Pipe, Before;
+    sigemptyset(&Pipe);
+    sigaddset(&Pipe, SIGPIPE);
+    if (MayBreak) pthread_sigmask(SIG_BLOCK, &Pipe, &Before);
+    bool Broken = false;
     while (!Bytes.empty()) {
         const ssize_t Written = ::write(Fd(Handle), Bytes.data(), Bytes.size());
         if (Written < 0) {
             if (errno == EINTR) continue;
-            return false;
+            Broken = true;
+            break;
         }
         Bytes.remove_prefix(static_cast<std::size_t>(Written));
     }
+    if (MayBreak) {
+        const int Error = errno;
+        sigset_t Pending;
+        sigpending(&Pending);
+        if (sigismember(&Pending, SIGPIPE) && !sigismember(&Before, SIGPIPE)) {
+            const timespec Now{0, 0};
+            sigtimedwait(&Pipe, nullptr, &Now);
+        }
+        pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+        errno = Error;
+    }
+    if (Broken) return false;
+    if (CutShort) errno = ENOSPC;
     return !CutShort;
 }
 
@@ -97,12 +121,16 @@ bool TFile::SyncAndClose() {
 void TFile::Close() {
     if (Handle >= 0) ::close(Fd(Handle));
     Handle = -1;
+    MayBreak = false;
 }
 
 void SetNewFileHook(TNewFileHook Hook) { NewFileHook.store(Hook); }
 
 TCreateResult CreateNewFile(const std::string& Path, TFile& File) {
-    if (const TNewFileHook Hook = NewFileHook.load(); Hook && !Hook(Path)) return TCreateResult::Failed;
+    if (const TNewFileHook Hook = NewFileHook.load(); Hook && !Hook(Path)) {
+        errno = EACCES;
+        return TCreateResult::Failed;
+    }
     // 0666 lets the umask decide, as for any newly created file.
     const int Descriptor = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Descriptor < 0) return errno == EEXIST ? TCreateResult::Exists : TCreateResult::Failed;
@@ -140,15 +168,80 @@ TOpenResult OpenForReading(const std::string& Path, TFile& File, std::uint64_t& 
     return TOpenResult::Opened;
 }
 
+bool OpenForWritingThrough(const std::string& Path, TFile& File) {
+    const int Descriptor = ::open(Path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (Descriptor < 0) return false;
+    File.Close();
+    File.Handle = Descriptor;
+    File.MayBreak = true;
+    return true;
+}
+
 TFileFacts InspectFile(const std::string& Path) {
     TFileFacts Facts;
     struct stat Status {};
     if (::stat(Path.c_str(), &Status) != 0) return Facts;
     Facts.Exists = true;
     Facts.Regular = S_ISREG(Status.st_mode);
+    Facts.Folder = S_ISDIR(Status.st_mode);
+    Facts.Stream = S_ISFIFO(Status.st_mode) || S_ISCHR(Status.st_mode) || S_ISBLK(Status.st_mode);
+    Facts.Device = static_cast<std::uint64_t>(Status.st_dev);
+    Facts.Node = static_cast<std::uint64_t>(Status.st_ino);
     Facts.Writable = ::access(Path.c_str(), W_OK) == 0;
     Facts.Permissions = Status.st_mode & 07777;
     return Facts;
+}
+
+int LastError() { return errno; }
+
+TFailure FailureOf(int Error) {
+    switch (Error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return TFailure::NoSpace;
+        case EROFS: return TFailure::ReadOnly;
+        case EACCES:
+        case EPERM: return TFailure::Denied;
+        case ENOENT:
+        case ENOTDIR: return TFailure::Missing;
+        default: return TFailure::Other;
+    }
+}
+
+std::string FailureText(int Error) { return std::error_code(Error, std::generic_category()).message(); }
+
+TLockResult LockFile(const std::string& Path, TFile& File) {
+    File.Close();
+    for (int Attempt = 0; Attempt < 16; ++Attempt) {
+        // A folder that takes no new file may still hold the lock file: a
+        // lock needs no writing.
+        int Descriptor = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (Descriptor < 0 && (errno == EACCES || errno == EROFS))
+            Descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (Descriptor < 0) return TLockResult::Failed;
+        if (::flock(Descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const int Error = errno;
+            ::close(Descriptor);
+            errno = Error;
+            return Error == EWOULDBLOCK ? TLockResult::Busy : TLockResult::Failed;
+        }
+        struct stat Held {}, Named {};
+        if (::fstat(Descriptor, &Held) == 0 && ::lstat(Path.c_str(), &Named) == 0 && Held.st_dev == Named.st_dev &&
+            Held.st_ino == Named.st_ino) {
+            File.Handle = Descriptor;
+            return TLockResult::Locked;
+        }
+        // Its holder removed the name before letting go: the lock taken is
+        // on a file no one will look for again.
+        ::close(Descriptor);
+    }
+    return TLockResult::Failed;
+}
+
+bool NamesFile(const std::string& Path, const TFile& File) {
+    struct stat Held {}, Named {};
+    return File.IsOpen() && ::fstat(Fd(File.Handle), &Held) == 0 && ::lstat(Path.c_str(), &Named) == 0 &&
+           Held.st_dev == Named.st_dev && Held.st_ino == Named.st_ino;
 }
 
 bool ReplaceFile(const std::string& From, const std::string& To) { return ::rename(From.c_str(), To.c_str()) == 0; }

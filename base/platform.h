@@ -1,7 +1,7 @@
 // The operating system's calls that the standard library does not offer,
 // each behind one small function, so that another system needs changes in
-// this file pair only. Nothing here reports why a call failed: callers only
-// need to know whether it did.
+// this file pair only. Calls report only whether they failed; why, where a
+// caller tells the user, is asked of LastError right after.
 #pragma once
 
 #include <cstdint>
@@ -14,20 +14,22 @@ class TFile;
 
 enum class TCreateResult { Created, Exists, Failed };
 enum class TOpenResult { Opened, NotRegular, Unreadable };
+enum class TLockResult { Locked, Busy, Failed };
 
 // Creates Path, which must not exist yet, for writing; the new file's
 // permissions are the usual ones for a new file of this user.
 TCreateResult CreateNewFile(const std::string& Path, TFile& File);
 
 // For tests: while a hook is set, CreateNewFile asks it first and fails, as
-// in a folder that takes no new file, when it answers false. Null removes it.
+// in a folder that takes no new file (permission denied), when it answers
+// false. Null removes it.
 using TNewFileHook = bool (*)(const std::string& Path);
 void SetNewFileHook(TNewFileHook Hook);
 
 // For tests: a power cut while a file is written. While a hook is set,
 // TFile::WriteAll asks it how many of the bytes it is about to write reach
-// the disk; when fewer than all, only those are written and the write fails.
-// Null removes it.
+// the disk; when fewer than all, only those are written and the write fails
+// as on a full disk. Null removes it.
 using TWriteHook = std::size_t (*)(std::string_view Bytes);
 void SetWriteHook(TWriteHook Hook);
 
@@ -61,7 +63,11 @@ private:
     friend TCreateResult CreateNewFile(const std::string&, TFile&);
     friend bool OpenForUpdate(const std::string&, TFile&);
     friend TOpenResult OpenForReading(const std::string&, TFile&, std::uint64_t&);
+    friend bool OpenForWritingThrough(const std::string&, TFile&);
+    friend TLockResult LockFile(const std::string&, TFile&);
+    friend bool NamesFile(const std::string&, const TFile&);
     std::intptr_t Handle = -1;
+    bool MayBreak = false;  // a pipe whose reader may go: that ends a write, not the process
 };
 
 // Opens an existing file for reading and writing in place.
@@ -72,14 +78,38 @@ bool OpenForUpdate(const std::string& Path, TFile& File);
 // a regular file that cannot be opened is Unreadable.
 TOpenResult OpenForReading(const std::string& Path, TFile& File, std::uint64_t& Length);
 
+// Opens what Path names (a pipe, a device, a terminal) for writing as it
+// is: nothing is created or cut. A pipe waits here for its reader.
+bool OpenForWritingThrough(const std::string& Path, TFile& File);
+
 // What a name stands for, links followed.
 struct TFileFacts {
     bool Exists = false;
     bool Regular = false;
+    bool Folder = false;
+    bool Stream = false;    // a pipe or a device (a terminal is one): written through, never replaced
     bool Writable = false;  // by this process
     unsigned Permissions = 0;
+    std::uint64_t Device = 0, Node = 0;  // the same pair: the same file
 };
 TFileFacts InspectFile(const std::string& Path);
+
+// Why the last call on this thread failed, as far as the user can act on
+// it, and the system's own words for it.
+enum class TFailure { Other, NoSpace, ReadOnly, Denied, Missing };
+int LastError();
+TFailure FailureOf(int Error);
+std::string FailureText(int Error);
+
+// A lock that lives while its file stays open, and ends with the process
+// however it ends. LockFile takes the lock on Path (made when missing)
+// without waiting: Busy when another open file holds it (in this process
+// or another), Failed when there is no file to lock. A name removed or
+// replaced while the lock was taken is tried again, so a lock held is on
+// the file Path names.
+TLockResult LockFile(const std::string& Path, TFile& File);
+// Whether Path still names the open File (not removed or replaced since).
+bool NamesFile(const std::string& Path, const TFile& File);
 
 // Puts From in the place of To in one step: To is the old or the new file,
 // never a mixture or nothing.

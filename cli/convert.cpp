@@ -96,7 +96,8 @@ int RunConvert(const TConsole& Console, const char* Argv0, const std::string& In
     std::unique_ptr<TMachine> Machine;
     if (From == TFormat::Jff) {
         TJffRead Read = LoadJffFile(In, nullptr);
-        if (!Read.Machine) return Fail("cannot read '" + In + "': " + Read.Error);
+        if (!Read.Machine)
+            return Fail("cannot read '" + In + "': " + (Read.ErrorKey.empty() ? Read.Error : Console.Text(Read.ErrorKey)));
         Machine = std::move(Read.Machine);
     } else {
         Machine = Console.LoadMachine(In);

@@ -12,6 +12,7 @@
 
 #include "cli/in_order.h"
 #include "cli/report_text.h"
+#include "model/file_saving.h"
 #include "model/machine_records.h"
 #include "model/task_file.h"
 #include "model/task_grading.h"
@@ -128,55 +129,41 @@ std::string CsvRecord(const std::string& FileName, const TTaskGrade& G) {
            (G.Hint ? CsvField(HintText(*G.Hint)) : "") + "\r\n";
 }
 
-// A report written as the results come, to a file beside its place that
-// takes the report's name only when it is whole.
+// A report written as the results come. Its body is held in a file of its
+// own until the end, when the counts that head it are known; then head,
+// body and tail go to the report's name as one file replacement, which
+// writes a pipe or a device through and replaces nothing else.
 class TReportFile {
 public:
-    explicit TReportFile(std::string Name) : Name(std::move(Name)), Part(this->Name + ".part") {
-        if (!this->Name.empty()) File = std::fopen(Part.c_str(), "wb");
+    explicit TReportFile(std::string Name) : Name(std::move(Name)) {
+        if (this->Name.empty()) return;
+        if (Out.Open(this->Name) == TSaveResult::Saved) Body = std::tmpfile();
     }
     ~TReportFile() {
-        if (File) std::fclose(File);
-        if (!Done && !Name.empty()) std::remove(Part.c_str());
+        if (Body) std::fclose(Body);
     }
     bool Wanted() const { return !Name.empty(); }
-    bool Opened() const { return File != nullptr; }
+    bool Opened() const { return Body != nullptr; }
     void Put(const std::string& Text) {
-        if (File && std::fwrite(Text.data(), 1, Text.size(), File) != Text.size()) Failed = true;
+        if (Body && std::fwrite(Text.data(), 1, Text.size(), Body) != Text.size()) Failed = true;
     }
-    // Closes the part and gives it the report's name. Before, Head comes
-    // first and Tail last: the counts of a report are known only at the end.
+    // Head first and Tail last: the counts of a report are known only at the end.
     bool Finish(const std::string& Head, const std::string& Tail) {
-        if (!File) return false;
-        bool Ok = !Failed && std::fclose(File) == 0;
-        File = nullptr;
-        if (Ok && !Head.empty()) Ok = Wrap(Head, Tail);
-        else if (Ok) Ok = std::rename(Part.c_str(), Name.c_str()) == 0;
-        Done = Ok;
-        return Ok;
+        if (!Body || Failed || std::fflush(Body) != 0 || std::fseek(Body, 0, SEEK_SET) != 0) return false;
+        bool Ok = Out.Write(Head);
+        char Buffer[1 << 15];
+        for (std::size_t Got; Ok && (Got = std::fread(Buffer, 1, sizeof Buffer, Body)) > 0;)
+            Ok = Out.Write(std::string_view(Buffer, Got));
+        Ok = Ok && !std::ferror(Body) && Out.Write(Tail);
+        return Ok && Out.Finish() == TSaveResult::Saved;
     }
     const std::string& FileName() const { return Name; }
 
 private:
-    bool Wrap(const std::string& Head, const std::string& Tail) {
-        const std::string Whole = Name + ".tmp";
-        std::FILE* In = std::fopen(Part.c_str(), "rb");
-        std::FILE* Out = std::fopen(Whole.c_str(), "wb");
-        bool Ok = In && Out && std::fwrite(Head.data(), 1, Head.size(), Out) == Head.size();
-        char Buffer[1 << 15];
-        for (std::size_t Got; Ok && (Got = std::fread(Buffer, 1, sizeof Buffer, In)) > 0;)
-            Ok = std::fwrite(Buffer, 1, Got, Out) == Got;
-        Ok = Ok && std::fwrite(Tail.data(), 1, Tail.size(), Out) == Tail.size();
-        if (In) std::fclose(In);
-        if (Out && std::fclose(Out) != 0) Ok = false;
-        std::remove(Part.c_str());
-        Ok = Ok && std::rename(Whole.c_str(), Name.c_str()) == 0;
-        if (!Ok) std::remove(Whole.c_str());
-        return Ok;
-    }
-    std::string Name, Part;
-    std::FILE* File = nullptr;
-    bool Failed = false, Done = false;
+    std::string Name;
+    TFileReplacement Out;
+    std::FILE* Body = nullptr;
+    bool Failed = false;
 };
 
 bool ReportTaskProblem(const TConsole& Console, const std::string& TaskFile, const TTaskRead& Read) {

@@ -2,16 +2,21 @@
 // and no machine; an accepted automaton is deterministic and complete (its
 // subset states apart on the grid), and written out
 // (unless the writer says why it cannot be) it reads back as the same
-// language.
+// language with the same states, and it loads again as the program's own file.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "interop/jff_file.h"
+#include "model/machine_records.h"
 #include "model/equivalence.h"
 
 namespace {
+
+struct TQuietLoad final : TFileReport {
+    void ShowError(const std::string&, const std::string&) override {}
+};
 
 void Check(bool Condition) {
     if (!Condition) std::abort();
@@ -52,5 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const TJffRead Again = ReadJff(Written, nullptr);
     Check(Again.Machine != nullptr);
     Check(CompareLanguages(Machine, *Again.Machine).Equivalent);
+    // Written and read again, nothing is added: the refusing state is found again.
+    Check(Again.Machine->States.size() == Machine.States.size() && !Again.Completed);
+    // What was read can be saved as the program's own file and loaded again.
+    TQuietLoad Quiet;
+    Check(LoadMachineBytes(SerializeMachine(Machine), nullptr, Quiet).Machine != nullptr);
     return 0;
 }

@@ -27,5 +27,6 @@ struct TJffAutomaton {
 
 // The machine of the automaton: states in the file's order with the initial
 // one first; a nondeterministic one through the subset construction. A state
-// lacking a way on for some symbol sends it to one added refusing state.
+// lacking a way on for some symbol sends it to the refusing state: the first
+// state that accepts nothing and leads nowhere, or else one added.
 TJffRead BuildJffMachine(const TJffAutomaton& Automaton, const TPictureSource* Library);

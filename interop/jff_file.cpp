@@ -309,7 +309,9 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
         if (State.Kind == skAccept || State.Kind == skAcceptAndEnd) Xml.writeEmptyElement(QStringLiteral("final"));
         Xml.writeEndElement();
     }
-    const auto WriteTransition = [&Xml](std::size_t From, std::size_t To, unsigned char Symbol) {
+    std::size_t Written = 0;
+    const auto WriteTransition = [&Xml, &Written](std::size_t From, std::size_t To, unsigned char Symbol) {
+        ++Written;
         Xml.writeStartElement(QStringLiteral("transition"));
         Xml.writeTextElement(QStringLiteral("from"), QString::number(From));
         Xml.writeTextElement(QStringLiteral("to"), QString::number(To));
@@ -335,6 +337,17 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
             if (To != Index.end()) WriteTransition(I, To->second, Symbol);
         }
     }
+    // The file names its symbols only in its moves: a machine that refuses
+    // everything would come back with none. Its first state that accepts
+    // nothing then reads every symbol into itself, which refuses the same.
+    if (Written == 0)
+        for (std::size_t I = 0; I < Machine.States.size(); ++I) {
+            const TStateKind Kind = Machine.States[I]->Kind;
+            if (Kind == skAccept || Kind == skAcceptAndEnd) continue;
+            for (unsigned C = 0; C < 256; ++C)
+                if (Machine.Alphabet.Contains(static_cast<unsigned char>(C))) WriteTransition(I, I, static_cast<unsigned char>(C));
+            break;
+        }
     Xml.writeEndElement();
     Xml.writeEndElement();
     Xml.writeEndDocument();

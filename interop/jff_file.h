@@ -2,9 +2,12 @@
 // states (id, optional x and y, initial, final) and transitions reading one
 // character or nothing, with or without an <automaton> element around them.
 // A nondeterministic automaton (empty reads, several moves on one symbol)
-// becomes its subset machine, its states spread on the editor's grid. A
-// machine lacking a way on for some symbol is completed with one refusing
-// (fail-and-end) state, placed to the right of the others. A subset machine,
+// becomes its subset machine, its states spread on the editor's grid. A state
+// that accepts nothing and has no way on (what a fail-and-end state becomes
+// in the file) is read as fail-and-end. A machine lacking a way on for some
+// symbol is completed with the first such state, or with one refusing state
+// added to the right of the others. An automaton that reads no symbol at all
+// is refused: a machine needs one. A subset machine,
 // or one with a state that has no position, is then laid out afresh.
 // Symbols are single bytes: a character beyond ASCII is refused by name. The
 // XML is read with no document type, so no
@@ -21,8 +24,10 @@
 struct TJffRead {
     std::unique_ptr<TMachine> Machine;  // none when refused
     std::string Error;                  // why, in English
+    std::string ErrorKey;               // the same as a translation key, where there is one
     bool Determinised = false;          // the file's automaton was not deterministic
     bool Unplaced = false;              // some state had no position, or is a new subset
+    bool Completed = false;             // a way on was added for some state and symbol
 };
 
 // Files beyond this size are refused unread.
@@ -37,7 +42,9 @@ TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library)
 
 // The machine as a file of that kind: the same language, each state where the
 // drawing has it. An accept-and-end state becomes a final state that reads
-// every symbol into itself, a fail-and-end state one that reads nothing.
+// every symbol into itself, a fail-and-end state one that reads nothing
+// (unless no state reads anything: then the first state that accepts nothing
+// reads every symbol into itself, so that the file keeps the alphabet).
 // Each state writes, per symbol, only the transition the evaluator takes.
 // False, with the reason, for symbols the XML cannot carry (controls, bytes
 // from 128 up).

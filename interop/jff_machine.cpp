@@ -1,7 +1,7 @@
 // From the automaton read from a ".jff" file to a complete machine: the
 // subset construction (each subset kept once, as a sorted run of one array,
 // found again through a hash), the placement of the states, and the refusing
-// state that completes it.
+// state that completes it (one of its own when it has one).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -245,27 +245,48 @@ void SpreadOnGrid(TMachine& Machine) {
     }
 }
 
-// Gives every state a way on for every symbol: what a state lacks leads to
-// one added fail-and-end state, to the right of all others. Nothing is added
-// to a machine that needs nothing.
-void Complete(TMachine& Machine, const TPictureSource* Library) {
+void AddRefusingLoop(TMachine& Machine, TState& State) {
+    TTransition* Loop = State.AddTransition(&State);
+    Loop->Kind = ekElse;
+    Loop->Angle = 45;  // the loop above the state
+    Machine.Transitions.push_back(Loop);
+}
+
+// Gives every state a way on for every symbol. A state that accepts nothing
+// and leads nowhere is what a fail-and-end state becomes in the file: it is
+// read as one, and the first of them takes what the other states lack. Only
+// a machine without one gets a fail-and-end state added, to the right of all
+// others; nothing is added to a machine that needs nothing.
+void Complete(TMachine& Machine, const TPictureSource* Library, bool& Completed) {
+    TState* Refusing = nullptr;
+    for (const auto& State : Machine.States)
+        if (State->Kind == skNormal && State->Transitions.empty()) {
+            State->Kind = skFailAndEnd;
+            AddRefusingLoop(Machine, *State);
+            if (!Refusing) Refusing = State.get();
+        }
     std::vector<std::pair<TState*, TSymbolSet>> Lacking;
     for (const auto& State : Machine.States) {
+        if (State->Kind == skFailAndEnd) continue;
         TSymbolSet Used;
         for (const auto& Transition : State->Transitions) Used |= Transition->Symbols;
         const TSymbolSet Missing = Machine.Alphabet - Used;
         if (!Missing.IsEmpty() || State->Transitions.empty()) Lacking.emplace_back(State.get(), Missing);
     }
+    Completed = !Lacking.empty();
     if (Lacking.empty()) return;
-    std::int32_t Right = Machine.States.front()->X, Top = Machine.States.front()->Y;
-    for (const auto& State : Machine.States) {
-        Right = std::max(Right, State->X);
-        Top = std::min(Top, State->Y);
+    if (!Refusing) {
+        std::int32_t Right = Machine.States.front()->X, Top = Machine.States.front()->Y;
+        for (const auto& State : Machine.States) {
+            Right = std::max(Right, State->X);
+            Top = std::min(Top, State->Y);
+        }
+        auto Sink = std::make_unique<TState>(Right + 2 * GridSpacing, Top, Library);
+        Sink->Kind = skFailAndEnd;
+        Refusing = Sink.get();
+        Machine.States.push_back(std::move(Sink));
+        AddRefusingLoop(Machine, *Refusing);
     }
-    auto Sink = std::make_unique<TState>(Right + 2 * GridSpacing, Top, Library);
-    Sink->Kind = skFailAndEnd;
-    TState* Refusing = Sink.get();
-    Machine.States.push_back(std::move(Sink));
     for (auto& [State, Missing] : Lacking) {
         TTransition* Transition = State->AddTransition(Refusing);
         // Without symbols (an empty alphabet) only an else transition is a way on.
@@ -273,10 +294,6 @@ void Complete(TMachine& Machine, const TPictureSource* Library) {
         Transition->Symbols = Missing;
         Machine.Transitions.push_back(Transition);
     }
-    TTransition* Loop = Refusing->AddTransition(Refusing);
-    Loop->Kind = ekElse;
-    Loop->Angle = 45;  // the loop above the state
-    Machine.Transitions.push_back(Loop);
 }
 
 }  // namespace
@@ -319,6 +336,13 @@ TJffRead BuildJffMachine(const TJffAutomaton& A, const TPictureSource* Library) 
         FromOf[I] = From->second;
         ToOf[I] = To->second;
         if (!T.Empty) Alphabet.Include(T.Symbol);
+    }
+    // A machine reads at least one symbol: one without any could be neither
+    // saved nor tried.
+    if (Alphabet.IsEmpty()) {
+        Result.Error = "the automaton reads no symbol, and a machine needs at least one in its alphabet";
+        Result.ErrorKey = "jff_no_symbols";
+        return Result;
     }
     bool Deterministic = true;
     const TMoveTable Moves = MoveTable(A, FromOf, ToOf, Deterministic);
@@ -368,7 +392,7 @@ TJffRead BuildJffMachine(const TJffAutomaton& A, const TPictureSource* Library) 
         Machine->Transitions.push_back(Transition);
     }
     if (!Deterministic) SpreadOnGrid(*Machine);
-    Complete(*Machine, Library);
+    Complete(*Machine, Library, Result.Completed);
     Result.Machine = std::move(Machine);
     Result.Determinised = !Deterministic;
     Result.Unplaced = !Deterministic || std::any_of(A.States.begin(), A.States.end(),

@@ -86,7 +86,8 @@ public:
     // Text shown on the label: the symbols, or for an else transition the
     // alphabet symbols its source's other transitions leave to it.
     std::string LabelText(const TSymbolSet& Alphabet) const;
-    // With Compact, runs of three or more codes read as ranges ("b–z").
+    // As drawn: with Compact, runs of three or more codes read as ranges
+    // ("b–z"); a control byte is spelt "\xHH" (see AppendShownSymbol).
     std::string LabelText(const TSymbolSet& Alphabet, bool Compact) const;
     // The symbols the label shows: an else transition's are those it takes.
     TSymbolSet LabelSymbols(const TSymbolSet& Alphabet) const;

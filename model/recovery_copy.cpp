@@ -8,6 +8,7 @@
 
 #include "base/file_reading.h"
 #include "base/platform.h"
+#include "model/file_saving.h"
 
 // The stored form: a header line, then one line per field. Numbers are
 // decimal; each byte field gives its length on its line and its bytes
@@ -30,6 +31,7 @@ const std::string_view Header = "VOSTREL RECOVERY COPY 1\n";
 const std::string_view Ending = "end\n";
 const std::string_view CopyPrefix = "vostrel-";
 const std::string_view CopySuffix = ".recovery";
+const std::string_view LockSuffix = ".lock";
 // Far above any machine a window can hold; a larger file is not a copy.
 constexpr std::uintmax_t LargestCopy = std::uintmax_t{1} << 31;
 
@@ -141,48 +143,114 @@ std::optional<unsigned> RecoveryCopyOwner(std::string_view FileName) {
     return Id;
 }
 
-bool WriteRecoveryCopy(const std::string& Path, const TRecoveryCopy& Copy) {
-    const std::filesystem::path Target(Path);
-    const std::filesystem::path Folder = Target.parent_path();
-    std::error_code Error;
-    if (!std::filesystem::is_directory(Folder, Error)) {
-        std::filesystem::create_directories(Folder, Error);
-        if (Error) return false;
-        // The copies hold the user's work: nobody else reads them.
-        std::filesystem::permissions(Folder, std::filesystem::perms::owner_all, Error);
-    }
-    // Written whole beside the old copy and renamed over it. Unlike saving a
-    // machine there is no fallback to writing in place: that could leave a
-    // half-written copy in place of a good one.
-    const std::string Temporary = Path + ".tmp";
-    Platform::RemoveFile(Temporary);  // left by a run cut off while writing
-    bool Written = false;
-    {
-        Platform::TFile File;
-        if (Platform::CreateNewFile(Temporary, File) != Platform::TCreateResult::Created) return false;
-        File.SetPermissions(0600);
-        Written = File.WriteAll(RecoveryCopyBytes(Copy)) && File.SyncAndClose();
-    }
-    if (!Written || !Platform::ReplaceFile(Temporary, Path)) {
-        Platform::RemoveFile(Temporary);
+bool MakeRecoveryFolder(const std::string& Folder, int* Error) {
+    std::error_code FolderError;
+    if (std::filesystem::is_directory(Folder, FolderError)) return true;
+    std::filesystem::create_directories(Folder, FolderError);
+    if (FolderError) {
+        if (Error) *Error = FolderError.value();
         return false;
     }
-    Platform::SyncFolder(Folder.string());
+    // The copies hold the user's work: nobody else reads them.
+    std::filesystem::permissions(Folder, std::filesystem::perms::owner_all, FolderError);
     return true;
 }
 
-std::vector<std::string> OrphanedRecoveryCopies(const std::string& Folder) {
-    std::vector<std::string> Paths;
+bool WriteRecoveryCopy(const std::string& Path, const TRecoveryCopy& Copy, int* Error) {
+    if (!MakeRecoveryFolder(std::filesystem::path(Path).parent_path().string(), Error)) return false;
+    Platform::RemoveFile(Path + ".tmp");  // left by an earlier version cut off while writing
+    // Written whole beside the old copy and renamed over it. Unlike saving a
+    // machine there is no fallback to writing in place: that could leave a
+    // half-written copy in place of a good one.
+    TSaveOptions Options;
+    Options.InPlace = false;
+    Options.Permissions = 0600;
+    return ReplaceFileContents(Path, RecoveryCopyBytes(Copy), Options, Error) == TSaveResult::Saved;
+}
+
+std::string RecoveryLockPath(const std::string& CopyPath) {
+    std::string_view Stem = CopyPath;
+    if (Stem.ends_with(CopySuffix)) Stem.remove_suffix(CopySuffix.size());
+    return std::string(Stem) + std::string(LockSuffix);
+}
+
+struct TRecoveryHold::TLock {
+    Platform::TFile File;
+};
+
+TRecoveryHold::TRecoveryHold() = default;
+TRecoveryHold::~TRecoveryHold() { Release(false); }
+
+bool TRecoveryHold::Take(const std::string& CopyPath, bool Offered, int* Error) {
+    Release(false);
+    auto Taken = std::make_unique<TLock>();
+    const std::string LockPath = RecoveryLockPath(CopyPath);
+    switch (Platform::LockFile(LockPath, Taken->File)) {
+        case Platform::TLockResult::Busy:
+            if (Error) *Error = Platform::LastError();
+            return false;
+        case Platform::TLockResult::Failed:
+            if (Error) *Error = Platform::LastError();
+            if (!Offered || NameExists(LockPath) || !NameExists(CopyPath)) return false;
+            Taken.reset();  // no lock could be made, nor was one by the copy's run
+            break;
+        case Platform::TLockResult::Locked:
+            // Offered and taken by another window meanwhile, which removed it.
+            if (Offered && !NameExists(CopyPath)) {
+                Platform::RemoveFile(LockPath);
+                return false;
+            }
+            break;
+    }
+    Lock = std::move(Taken);
+    Path = CopyPath;
+    return true;
+}
+
+bool TRecoveryHold::StillHeld() const {
+    return Lock && Platform::NamesFile(RecoveryLockPath(Path), Lock->File);
+}
+
+void TRecoveryHold::Release(bool RemoveCopy) {
+    if (Path.empty()) return;
+    if (RemoveCopy) Platform::RemoveFile(Path);
+    if (Lock) Platform::RemoveFile(RecoveryLockPath(Path));
+    Lock.reset();
+    Path.clear();
+}
+
+std::vector<std::string> RecoveryCopiesIn(const std::string& Folder) {
+    std::vector<std::string> Paths, Locks;
     std::error_code Error;
     std::filesystem::directory_iterator Entries(Folder, Error);
     if (Error) return Paths;
     for (const auto& Entry : Entries) {
         const std::string Name = Entry.path().filename().string();
-        const std::optional<unsigned> Owner = RecoveryCopyOwner(Name);
-        if (!Owner || *Owner == Platform::ProcessId() || Platform::ProcessRunning(*Owner)) continue;
-        Paths.push_back(Entry.path().string());
+        if (RecoveryCopyOwner(Name)) Paths.push_back(Entry.path().string());
+        else if (Name.starts_with(CopyPrefix) && Name.ends_with(LockSuffix)) Locks.push_back(Entry.path().string());
     }
     std::sort(Paths.begin(), Paths.end());
+    for (const std::string& LockPath : Locks) {
+        const std::string Copy = LockPath.substr(0, LockPath.size() - LockSuffix.size()) + std::string(CopySuffix);
+        if (NameExists(Copy)) continue;
+        // A live window that has written no copy yet holds its lock.
+        Platform::TFile File;
+        if (Platform::LockFile(LockPath, File) == Platform::TLockResult::Locked && !NameExists(Copy))
+            Platform::RemoveFile(LockPath);
+    }
+    return Paths;
+}
+
+std::vector<std::string> OrphanedRecoveryCopies(const std::string& Folder) {
+    std::vector<std::string> Paths;
+    for (const std::string& Path : RecoveryCopiesIn(Folder)) {
+        // Only looked at: the lock file stays for its copy.
+        Platform::TFile File;
+        const Platform::TLockResult Lock = Platform::LockFile(RecoveryLockPath(Path), File);
+        if (Lock == Platform::TLockResult::Locked ||
+            (Lock == Platform::TLockResult::Failed && !NameExists(RecoveryLockPath(Path))))
+            Paths.push_back(Path);
+    }
     return Paths;
 }
 

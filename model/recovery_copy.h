@@ -2,10 +2,12 @@
 // a crash or a power cut loses nothing. One file per running window, named
 // after its process, in the user's state folder. The file is written whole
 // beside its old self and renamed over it, so it is the previous copy or the
-// new one, never a mixture.
+// new one, never a mixture. Beside each copy a lock file tells whether a
+// live window holds it (see TRecoveryHold).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,14 +36,59 @@ std::string RecoveryCopyPath(const std::string& Folder, unsigned ProcessId);
 // The process a name made by RecoveryCopyPath belongs to; none for any other name.
 std::optional<unsigned> RecoveryCopyOwner(std::string_view FileName);
 
-// Writes the copy as the file Path, creating its folder (private to the
-// user) when missing. False when it could not; then the previous copy at
-// Path, if any, is as it was.
-bool WriteRecoveryCopy(const std::string& Path, const TRecoveryCopy& Copy);
+// Makes Folder, private to the user, when missing. False, with the system's
+// error number in Error when given, when it cannot.
+bool MakeRecoveryFolder(const std::string& Folder, int* Error = nullptr);
 
-// The paths of the copies in Folder whose processes are gone, sorted by
-// name. Copies of running processes belong to other windows and are left
-// alone.
+// Writes the copy as the file Path, creating its folder (private to the
+// user) when missing. False when it could not, with the system's error
+// number in Error when given; then the previous copy at Path, if any, is as
+// it was.
+bool WriteRecoveryCopy(const std::string& Path, const TRecoveryCopy& Copy, int* Error = nullptr);
+
+// Who holds a copy: the window that writes it, for as long as it runs, or a
+// window offering it at start. The hold is a lock on a file beside the copy
+// (".lock" in place of ".recovery") that ends with its process however that
+// ends, so a copy nobody holds belongs to a run that ended, whatever became
+// of its process id; and of two windows started together only one takes it.
+class TRecoveryHold {
+public:
+    TRecoveryHold();
+    ~TRecoveryHold();  // lets go, the copy kept
+    TRecoveryHold(const TRecoveryHold&) = delete;
+    TRecoveryHold& operator=(const TRecoveryHold&) = delete;
+
+    // Takes the hold of the copy at CopyPath unless another process (or
+    // another hold here) has it. Offered: a copy of an ended run, which must
+    // still be there; where no lock can be made (a folder that takes no new
+    // file) its run made none either, so it is taken unlocked. Otherwise the
+    // window's own copy, which may come later, and whose hold needs a lock;
+    // a failure gives the system's error number in Error.
+    bool Take(const std::string& CopyPath, bool Offered, int* Error = nullptr);
+    bool Held() const { return !Path.empty(); }
+    // Held by a lock whose file is still there (a folder removed meanwhile
+    // took it away).
+    bool StillHeld() const;
+    const std::string& CopyPath() const { return Path; }
+    // Lets go; the lock file goes while still held, and with RemoveCopy the
+    // copy before it.
+    void Release(bool RemoveCopy = false);
+
+private:
+    struct TLock;
+    std::unique_ptr<TLock> Lock;
+    std::string Path;
+};
+
+// The lock file of the copy at CopyPath.
+std::string RecoveryLockPath(const std::string& CopyPath);
+
+// The paths of the copies in Folder, sorted by name, whether held or not
+// (taking a hold tells). Lock files left without their copy by runs that
+// ended are removed on the way.
+std::vector<std::string> RecoveryCopiesIn(const std::string& Folder);
+
+// The copies in Folder that nobody holds now: those of runs that ended.
 std::vector<std::string> OrphanedRecoveryCopies(const std::string& Folder);
 
 // Reads the copy at Path; none with Problem set when it cannot be read or is

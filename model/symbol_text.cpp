@@ -4,6 +4,17 @@ namespace {
 constexpr int MinimumRun = 3;
 }  // namespace
 
+void AppendShownSymbol(std::string& Text, unsigned char Symbol) {
+    if (Symbol >= 0x20 && Symbol != 0x7F) {
+        Text += static_cast<char>(Symbol);
+        return;
+    }
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    Text += "\\x";
+    Text += Hex[Symbol >> 4];
+    Text += Hex[Symbol & 15];
+}
+
 std::vector<TSymbolRun> SymbolRuns(const TSymbolSet& Symbols, bool Compact) {
     std::vector<TSymbolRun> Runs;
     int Code = 0;

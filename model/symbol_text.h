@@ -34,6 +34,11 @@ std::string RunsText(const std::vector<TSymbolRun>& Runs, std::string_view Dash,
     return Text;
 }
 
+// One symbol as a drawn label shows it: a control byte (below 32, and DEL)
+// has no glyph, and a picture's XML may not hold it, so it is spelt "\xHH" as
+// the other formats' labels spell it; any other byte is itself.
+void AppendShownSymbol(std::string& Text, unsigned char Symbol);
+
 // The en dash in UTF-8, as labels are drawn.
 constexpr std::string_view RangeDash = "\xE2\x80\x93";
 

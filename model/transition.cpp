@@ -45,5 +45,5 @@ std::string TTransition::LabelText(const TSymbolSet& Alphabet) const
 
 std::string TTransition::LabelText(const TSymbolSet& Alphabet, bool Compact) const
 {
-    return Compact ? CompactSymbolText(LabelSymbols(Alphabet)) : LabelText(Alphabet);
+    return RunsText(SymbolRuns(LabelSymbols(Alphabet), Compact), RangeDash, AppendShownSymbol);
 }

@@ -2,6 +2,7 @@
 // choice, the background, the file left whole on a refusal or failure), the
 // picture on the clipboard, and the automaton XML (.jff) opened and saved
 // through the same file commands as the program's own machines.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -191,9 +192,13 @@ TEST_F(AppPictureCommands, SavesAutomatonXmlByTheName) {
     const auto Check = [this] {
         TJffRead Read = LoadJffFile(File("out.jff"), nullptr);
         ASSERT_TRUE(Read.Machine) << Read.Error;
-        // A machine lacking moves comes back completed by one refusing state.
-        EXPECT_EQ(Read.Machine->States.size(),
-                  Control->Document().Machine->States.size() + (Control->Document().Machine->IsComplete() ? 0 : 1));
+        // A machine lacking moves comes back completed by one refusing state:
+        // its own that accepts nothing and leads nowhere, or one added.
+        const TMachine& Shown = *Control->Document().Machine;
+        const bool DeadEnd = std::any_of(Shown.States.begin(), Shown.States.end(), [](const auto& State) {
+            return State->Kind == skNormal && State->Transitions.empty();
+        });
+        EXPECT_EQ(Read.Machine->States.size(), Shown.States.size() + (Shown.IsComplete() || DeadEnd ? 0 : 1));
         for (const char* Sentence : {"", "0", "1", "01", "10", "0111", "1110"})
             EXPECT_EQ(Read.Machine->States[0]->Accepts(Sentence), Control->Document().Machine->States[0]->Accepts(Sentence))
                 << Sentence;
@@ -247,6 +252,62 @@ TEST_F(AppPictureCommands, SavingOverAutomatonXmlAsksToKeepItsForm) {
     ASSERT_TRUE(Control->Files().OpenMachineFile(File("m.mch")));
     EXPECT_EQ(Control->Document().Machine->States[1]->Kind, skAcceptAndEnd);
     EXPECT_EQ(Control->Document().Machine->FirstStateArrowAngle, 90);
+}
+
+// An opened .jff whose automaton reading changed (made deterministic, its
+// missing moves added) shows as it was read, unchanged; Ctrl+S asks before
+// writing that machine over the file, naming what changes, and No leaves the
+// file as it was. A file read as it is saves without a question.
+TEST_F(AppPictureCommands, SavingAnOpenedJffThatReadingChangedAsksFirst) {
+    const std::string Complete = "<transition><from>0</from><to>0</to><read>b</read></transition>"
+                                 "<transition><from>1</from><to>1</to><read>a</read></transition>";
+    const std::string Choice = "<transition><from>0</from><to>0</to><read>a</read></transition>";
+    struct TCase {
+        std::string Bytes;
+        std::vector<std::string> Changes;
+    };
+    const TCase Cases[] = {
+        {JffFile(Complete), {}},
+        {JffFile(), {"jff_loses_gaps"}},
+        {JffFile(Choice), {"jff_loses_nondeterminism", "jff_loses_gaps"}},
+    };
+    const std::string Name = File("student.jff");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Bytes);
+        WriteAll(Name, Case.Bytes);
+        std::filesystem::remove(File("student.mch"));
+        ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
+        EXPECT_FALSE(Control->Document().IsModified());
+        Ui.Asked.clear();
+        TFileDialog Dialog;
+        if (Case.Changes.empty()) {
+            EXPECT_TRUE(Control->Files().SaveMachine(Dialog));
+            EXPECT_TRUE(Ui.Asked.empty());
+            continue;
+        }
+        Ui.Answers = {TModalResult::No};
+        Ui.Files = {File("student.mch")};
+        ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
+        ASSERT_EQ(Ui.Asked.size(), 2u);
+        EXPECT_EQ(Ui.Asked[0].Caption, T("jff_keep_caption"));
+        std::string Expected = T("jff_keep_losses");
+        for (const std::string& Key : Case.Changes) Expected += "\r- " + T(Key);
+        EXPECT_EQ(Ui.Asked[0].Text, Expected + "\r\r" + T("jff_keep_question"));
+        EXPECT_EQ(ReadAll(Name), Case.Bytes);
+        EXPECT_EQ(Control->Document().FileName, File("student.mch"));
+
+        // Yes writes the machine as read; the file then says what it does,
+        // and the next save asks nothing.
+        ASSERT_TRUE(Control->Files().OpenMachineFile(Name));
+        Ui.Asked.clear();
+        Ui.Answers = {TModalResult::Yes};
+        ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
+        EXPECT_EQ(Ui.Asked.size(), 1u);
+        EXPECT_NE(ReadAll(Name), Case.Bytes);
+        Ui.Asked.clear();
+        ASSERT_TRUE(Control->Files().SaveMachine(Dialog));
+        EXPECT_TRUE(Ui.Asked.empty());
+    }
 }
 
 }  // namespace

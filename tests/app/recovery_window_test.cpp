@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <QMenu>
+#include <QStatusBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "app/recovery_feature.h"
 #include "app/settings.h"
 #include "app/tests_dock.h"
+#include "base/platform.h"
 #include "model/machine_records.h"
 #include "model/recovery_copy.h"
 #include "app_test_support.h"
@@ -342,33 +344,96 @@ TEST_F(RecoveryWindow, TurnedOffInTheSettingsNothingIsWrittenAndTheChoiceIsKept)
     ASSERT_TRUE(CopyAppears());
 }
 
-TEST_F(RecoveryWindow, TwoWindowsDoNotTakeEachOthersCopies) {
-    // Another window's process, still running.
+// A copy is another window's while that window holds it: the one that
+// writes it, or one started at the same moment that is offering it. A copy
+// nobody holds is offered, even when its process id now belongs to some
+// other running process.
+TEST_F(RecoveryWindow, WindowsDoNotTakeEachOthersCopiesButTakeOnesNobodyHolds) {
+    const std::string Running = LeaveCopy(Ended1, Work("running.mch"));
+    TRecoveryHold RunningWindow;
+    ASSERT_TRUE(RunningWindow.Take(Running, false));
+    const std::string Offered = LeaveCopy(Ended2, Work("offered.mch"));
+    TRecoveryHold OfferingWindow;
+    ASSERT_TRUE(OfferingWindow.Take(Offered, true));
+    // An ended run's id, now a process that is no window.
     QProcess Other;
     Other.start("sleep", {"60"});
     ASSERT_TRUE(Other.waitForStarted());
-    const unsigned OtherId = static_cast<unsigned>(Other.processId());
-    const std::string OthersCopy = LeaveCopy(OtherId, Work("other.mch"));
+    const std::string Reused = LeaveCopy(static_cast<unsigned>(Other.processId()), Work("reused.mch"));
 
-    // This window writes under its own id and leaves the other copy alone.
+    Ui.Choices = {2};
     Start();
-    EXPECT_EQ(ChoicesAsked(), 0);
+    ASSERT_EQ(ChoicesAsked(), 1);
+    EXPECT_NE(Ui.Asked[0].Text.find(Work("reused.mch")), std::string::npos) << Ui.Asked[0].Text;
+    // This window writes under its own id and leaves the others' alone.
     Edit();
     ASSERT_TRUE(CopyAppears());
-    EXPECT_NE(Own(), OthersCopy);
-    EXPECT_EQ(ReadCopy(OthersCopy).FileName, Work("other.mch"));
+    EXPECT_EQ(ReadCopy(Running).FileName, Work("running.mch"));
+    EXPECT_EQ(ReadCopy(Offered).FileName, Work("offered.mch"));
     Ui.Answers = {TModalResult::No};
     Form->close();
     Form.reset();
-    EXPECT_TRUE(fs::exists(OthersCopy));
+    EXPECT_TRUE(fs::exists(Running) && fs::exists(Offered) && fs::exists(Reused));
 
-    // Once the other process has ended, its copy is offered.
+    // Once the other windows let go, their copies are offered too.
+    RunningWindow.Release();
+    OfferingWindow.Release();
     Other.kill();
-    ASSERT_TRUE(Other.waitForFinished());
-    Ui.Choices = {2};
+    Other.waitForFinished();
+    Ui.Asked.clear();
+    Ui.Choices = {2, 2, 2};
     Start();
-    EXPECT_EQ(ChoicesAsked(), 1);
-    EXPECT_TRUE(fs::exists(OthersCopy));
+    EXPECT_EQ(ChoicesAsked(), 3);
+}
+
+// No copy can be written (the disk is full, the folder takes no file): said
+// once in the status bar and kept in the Settings entry, tried again on the
+// next change, and said again when a copy is written once more.
+TEST_F(RecoveryWindow, ACopyThatCannotBeWrittenIsSaidOnceAndAgainWhenItWorks) {
+    Start();
+    QAction* Item = nullptr;
+    for (QAction* Action : Form->SettingsMenu->actions())
+        if (Action->text().toStdString() == T("recovery_menu")) Item = Action;
+    ASSERT_TRUE(Item);
+    const auto Failing = [this](const std::string& ReasonKey) {
+        std::string Text = T("recovery_failing");
+        return Text.replace(Text.find("#reason#"), 8, T(ReasonKey));
+    };
+    const auto Status = [this] { return Form->statusBar()->currentMessage().toStdString(); };
+    const auto TakeCopy = [this] {
+        Edit();
+        Recovery().WriteNow();
+        Recovery().WaitForWriter();
+    };
+
+    // The copy's name leads to a device that is always full.
+    fs::create_directories(Folder);
+    fs::create_symlink("/dev/full", Own());
+    TakeCopy();
+    EXPECT_TRUE(Recovery().IsFailing());
+    EXPECT_EQ(Status(), Failing("recovery_reason_full"));
+    std::string Entry = T("recovery_menu_failing");
+    EXPECT_EQ(Item->text().toStdString(), Entry.replace(Entry.find("#reason#"), 8, T("recovery_reason_full")));
+    EXPECT_TRUE(Item->isChecked());
+
+    // Said once: the next failure only updates the entry, here with a
+    // folder that takes no new file.
+    Form->statusBar()->clearMessage();
+    fs::remove(Own());
+    Platform::SetNewFileHook([](const std::string&) { return false; });
+    TakeCopy();
+    Platform::SetNewFileHook(nullptr);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Recovery().FailureReason(), T("recovery_reason_denied"));
+    EXPECT_NE(Item->text().toStdString().find(T("recovery_reason_denied")), std::string::npos);
+    EXPECT_FALSE(fs::exists(Own()));
+
+    // The next change writes it, and says so.
+    TakeCopy();
+    EXPECT_TRUE(fs::exists(Own()));
+    EXPECT_FALSE(Recovery().IsFailing());
+    EXPECT_EQ(Status(), T("recovery_works_again"));
+    EXPECT_EQ(Item->text().toStdString(), T("recovery_menu"));
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ const std::vector<std::string> ProgramKeys = {
     "export_dialog_background", "export_dialog_white", "export_dialog_transparent", "export_format_png",
     "export_format_svg", "export_format_pdf", "export_format_tikz", "export_filter_png", "export_filter_svg",
     "export_filter_pdf", "export_filter_tikz", "export_error_picture", "export_error_write_failed",
-    "jff_filter_description", "jff_filter_both_description", "jff_open_caption", "jff_open_refused",
+    "jff_filter_description", "jff_filter_both_description", "jff_open_caption", "jff_open_refused", "jff_no_symbols",
     "jff_open_determinised", "jff_save_caption", "jff_save_refused",
     // undo, redo and tools
     "undo_menu_edit", "undo_undo", "undo_redo", "undo_undo_named", "undo_redo_named", "undo_add_state",
@@ -128,7 +128,8 @@ const std::vector<std::string> ProgramKeys = {
     "assignment_save_incomplete",
     // picture copied, automaton XML kept or not, the language panel's work
     "export_copied", "jff_keep_caption", "jff_keep_losses", "jff_keep_question", "jff_loses_arrow",
-    "jff_loses_else", "jff_loses_end_kinds", "jff_loses_labels", "jff_loses_loops", "language_panel_no_memory",
+    "jff_loses_else", "jff_loses_end_kinds", "jff_loses_labels", "jff_loses_loops", "jff_loses_nondeterminism",
+    "jff_loses_gaps", "language_panel_no_memory",
     "language_panel_progress",
     // regular expressions: the reader's and the construction's faults
     "regex_error_alphabet", "regex_error_bad_range", "regex_error_budget", "regex_error_bad_repeat", "regex_error_cancelled",
@@ -149,7 +150,9 @@ const std::vector<std::string> ProgramKeys = {
     "view_equivalent_choose", "view_equivalent_pick", "view_equivalent_classes", "view_equivalent_none", "view_equivalent_same",
     // recovery copies
     "recovery_menu", "recovery_caption", "recovery_offer", "recovery_untitled", "recovery_tests_only",
-    "recovery_restore", "recovery_discard", "recovery_later", "recovery_damaged", "recovery_damaged_kept"
+    "recovery_restore", "recovery_discard", "recovery_later", "recovery_damaged", "recovery_damaged_kept",
+    "recovery_failing", "recovery_menu_failing", "recovery_works_again", "recovery_reason_full",
+    "recovery_reason_read_only", "recovery_reason_denied"
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";

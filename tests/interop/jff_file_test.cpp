@@ -3,6 +3,7 @@
 // every refusal with its reason, and a write that reads back as the same
 // language, end states included.
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <set>
 #include <tuple>
@@ -13,7 +14,9 @@
 #include "base/platform.h"
 #include "interop/jff_file.h"
 #include "model/equivalence.h"
+#include "model/machine_records.h"
 #include "tests/interop/interop_test_support.h"
+#include "tests/model/random_machines.h"
 
 using namespace interop_test;
 
@@ -86,7 +89,7 @@ TEST(JffFile, StatesWithoutPositionsAreLaidOut) {
     Items += State(10, "<x>40</x><y>40</y>") + Move(9, 10, "b");
     const TJffRead Read = ReadJff(File(Items), nullptr);
     ASSERT_TRUE(Read.Machine) << Read.Error;
-    ASSERT_EQ(Read.Machine->States.size(), 12u);  // and the refusing state that completes it
+    ASSERT_EQ(Read.Machine->States.size(), 11u);  // state 10, leading nowhere, completes it
     ExpectLaidOut(*Read.Machine);
 }
 
@@ -365,4 +368,67 @@ TEST(JffFile, SubsetsAreKeptCompactlyAndBounded) {
     const TJffRead Long = ReadJff(EmptyReadChain(9999), nullptr);
     EXPECT_FALSE(Long.Machine);
     EXPECT_NE(Long.Error.find("more than"), std::string::npos) << Long.Error;
+}
+
+// A .mch written as automaton XML and back keeps its states: a fail-and-end
+// state, which the file holds as one that accepts nothing and leads
+// nowhere, is read as the refusing state it was, and nothing is added.
+TEST(JffFile, AMachineComesBackThroughTheFileWithItsStates) {
+    std::mt19937 Rng(33);
+    int WithFailState = 0;
+    for (int Round = 0; Round < 300; ++Round) {
+        TRandomShape Shape;
+        Shape.States = 1 + static_cast<int>(Rng() % 7);
+        Shape.Alphabet = std::string("abc").substr(0, 1 + Rng() % 3);
+        TIgnoreReport Report;
+        const TMachineFileLoad Mch = LoadMachineBytes(SerializeMachine(*RandomMachine(Rng, Shape)), nullptr, Report);
+        ASSERT_TRUE(Mch.Machine);
+        const TMachine& Machine = *Mch.Machine;
+        WithFailState += std::any_of(Machine.States.begin(), Machine.States.end(),
+                                     [](const auto& State) { return State->Kind == skFailAndEnd; });
+        std::string Bytes, Error;
+        ASSERT_TRUE(WriteJff(Machine, Bytes, Error)) << Error;
+        const TJffRead Read = ReadJff(Bytes, nullptr);
+        ASSERT_TRUE(Read.Machine) << Read.Error;
+        EXPECT_FALSE(Read.Completed);
+        const TMachineFileLoad Back = LoadMachineBytes(SerializeMachine(*Read.Machine), nullptr, Report);
+        ASSERT_TRUE(Back.Machine) << Bytes;
+        ASSERT_EQ(Back.Machine->States.size(), Machine.States.size()) << Bytes;
+        EXPECT_TRUE(Back.Machine->IsComplete());
+        EXPECT_TRUE(CompareLanguages(Machine, *Back.Machine).Equivalent) << Bytes;
+        // Only fail-and-end states: one reads every symbol, as the file has
+        // no other way to name them.
+        const bool RefusesAll = std::all_of(Machine.States.begin(), Machine.States.end(),
+                                            [](const auto& State) { return State->Kind == skFailAndEnd; });
+        for (std::size_t I = RefusesAll ? 1 : 0; I < Machine.States.size(); ++I)
+            if (Machine.States[I]->Kind == skFailAndEnd) EXPECT_EQ(Back.Machine->States[I]->Kind, skFailAndEnd);
+    }
+    EXPECT_GT(WithFailState, 50);  // the case that grew by a state
+}
+
+// A file's own dead state takes the missing moves; an accepting state with
+// no moves is no refusing state; an automaton reading no symbol is refused.
+TEST(JffFile, MissingMovesGoToTheFilesOwnRefusingState) {
+    // 0 -a-> 1 final, 0 -b-> 2 (accepts nothing, leads nowhere); 1 has no moves.
+    const TJffRead Read = ReadJff(File(State(0, "<initial/><x>0</x><y>0</y>") + State(1, "<final/><x>100</x><y>0</y>") +
+                                       State(2, "<x>100</x><y>100</y>") + Move(0, 1, "a") + Move(0, 2, "b")),
+                                  nullptr);
+    ASSERT_TRUE(Read.Machine) << Read.Error;
+    const TMachine& M = *Read.Machine;
+    EXPECT_TRUE(Read.Completed);
+    ASSERT_EQ(M.States.size(), 3u);
+    EXPECT_EQ(M.States[2]->Kind, skFailAndEnd);
+    EXPECT_EQ(M.States[1]->Kind, skAccept);
+    EXPECT_TRUE(M.IsComplete());
+    ASSERT_EQ(M.States[1]->Transitions.size(), 1u);
+    EXPECT_EQ(M.States[1]->Transitions[0]->Target, M.States[2].get());
+    for (const char* Yes : {"a"}) EXPECT_TRUE(Accepts(M, Yes)) << Yes;
+    for (const char* No : {"", "b", "aa", "ab", "ba"}) EXPECT_FALSE(Accepts(M, No)) << No;
+
+    for (const std::string& Moves : {std::string(), Move(0, 0, "")}) {
+        const TJffRead None = ReadJff(File(State(0, "<initial/>") + Moves), nullptr);
+        EXPECT_FALSE(None.Machine);
+        EXPECT_EQ(None.ErrorKey, "jff_no_symbols");
+        EXPECT_NE(None.Error.find("reads no symbol"), std::string::npos) << None.Error;
+    }
 }

@@ -1,6 +1,7 @@
 // Pictures of the machine drawing: cropped to the drawing with the margin at
 // every scale, white or transparent, nothing of the selection, the caller's
 // machine untouched; SVG well-formed and drawing the states; PDF a document.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,34 @@ TEST_F(PictureExport, SvgIsWellFormedAndDrawsTheStates) {
         }
         EXPECT_TRUE(Outline) << "state at " << State->X << ", " << State->Y;
     }
+}
+
+// A symbol below 32 (a machine from a file: the editor takes none) is drawn
+// as the other formats spell it, "\x01", so each look's SVG is well-formed XML.
+TEST_F(PictureExport, ControlSymbolsAreSpeltSoThePictureIsWellFormed) {
+    const std::string Symbols("\x01\x02\x03\x1F\x7F" "a", 6);
+    auto Controls = OneLabel(Symbols, Symbols);
+    const TTransition& Label = *Controls->Transitions[0];
+    EXPECT_EQ(Label.LabelText(Controls->Alphabet, false), "\\x01\\x02\\x03\\x1Fa\\x7F");
+    EXPECT_EQ(Label.LabelText(Controls->Alphabet, true), "\\x01\xE2\x80\x93\\x03\\x1Fa\\x7F");
+    for (int Look : {0, 1, 2})
+        for (bool Compact : {false, true}) {
+            SCOPED_TRACE(Look * 2 + Compact);
+            TPictureOptions Options{TPictureFormat::Svg, 1, false, Compact};
+            Options.Look = Look;
+            const std::string Svg = Export(*Controls, Options);
+            QXmlStreamReader Xml(QByteArray::fromStdString(Svg));
+            while (!Xml.atEnd()) Xml.readNext();
+            EXPECT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
+            EXPECT_EQ(std::count_if(Svg.begin(), Svg.end(),
+                                    [](char C) { return static_cast<unsigned char>(C) < 0x20 && C != '\n'; }),
+                      0);
+            if (Look != 0) EXPECT_NE(Svg.find("\\x1F"), std::string::npos);
+            for (TPictureFormat Format : {TPictureFormat::Png, TPictureFormat::Pdf}) {
+                Options.Format = Format;
+                EXPECT_FALSE(Export(*Controls, Options).empty());
+            }
+        }
 }
 
 TEST_F(PictureExport, PdfIsADocument) {

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
 
@@ -157,22 +160,91 @@ TEST_F(RecoveryCopyTest, APowerCutWhileWritingKeepsThePreviousCopy) {
     EXPECT_FALSE(fs::exists(Path + ".tmp"));
 }
 
-TEST_F(RecoveryCopyTest, OnlyCopiesOfEndedProcessesAreOffered) {
+// Whether a copy's run has ended is told by its hold, not by its process id:
+// an id now taken by another process (after a restart) says nothing.
+TEST_F(RecoveryCopyTest, ACopyNobodyHoldsIsOrphanedWhateverItsProcessIdIsNow) {
     // A process that has ended: a child that exits at once, waited for.
     const pid_t Child = ::fork();
     ASSERT_GE(Child, 0);
     if (Child == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(Child, nullptr, 0), Child);
-    const unsigned Ended = static_cast<unsigned>(Child);
-
-    ASSERT_TRUE(WriteRecoveryCopy(RecoveryCopyPath(Folder(), Ended), Sample("ended")));
-    ASSERT_TRUE(WriteRecoveryCopy(RecoveryCopyPath(Folder(), Platform::ProcessId()), Sample("mine")));
-    ASSERT_TRUE(WriteRecoveryCopy(RecoveryCopyPath(Folder(), static_cast<unsigned>(::getppid())), Sample("another window")));
+    const std::string Ended = RecoveryCopyPath(Folder(), static_cast<unsigned>(Child));
+    ASSERT_TRUE(WriteRecoveryCopy(Ended, Sample("ended")));
+    // An id a running process has now, though it is no window: the parent of this test.
+    const std::string Reused = RecoveryCopyPath(Folder(), static_cast<unsigned>(::getppid()));
+    ASSERT_TRUE(WriteRecoveryCopy(Reused, Sample("an id used again")));
+    // A window that runs holds its own copy.
+    const std::string Mine = RecoveryCopyPath(Folder(), Platform::ProcessId());
+    TRecoveryHold Hold;
+    ASSERT_TRUE(Hold.Take(Mine, false));
+    ASSERT_TRUE(WriteRecoveryCopy(Mine, Sample("mine")));
     std::ofstream(Folder() + "notes.txt") << "not a copy";
     std::ofstream(Folder() + "vostrel-1.recovery.damaged") << "set aside before";
 
-    EXPECT_EQ(OrphanedRecoveryCopies(Folder()), std::vector<std::string>{RecoveryCopyPath(Folder(), Ended)});
+    std::vector<std::string> Expected{Ended, Reused};
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(OrphanedRecoveryCopies(Folder()), Expected);
     EXPECT_TRUE(OrphanedRecoveryCopies((Dir / "missing").string()).empty());
+    // Let go, as by a window that ends, its copy is an ended run's too.
+    Hold.Release();
+    EXPECT_EQ(OrphanedRecoveryCopies(Folder()).size(), 3u);
+}
+
+// A window killed outright: its hold ends with its process.
+TEST_F(RecoveryCopyTest, TheHoldOfAKilledProcessEndsWithIt) {
+    const std::string Path = RecoveryCopyPath(Folder(), 77);
+    ASSERT_TRUE(WriteRecoveryCopy(Path, Sample("the killed window's")));
+    int Ready[2];
+    ASSERT_EQ(::pipe(Ready), 0);
+    const pid_t Window = ::fork();
+    ASSERT_GE(Window, 0);
+    if (Window == 0) {
+        TRecoveryHold Own;
+        const char Said = Own.Take(Path, false) ? 'y' : 'n';
+        if (::write(Ready[1], &Said, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char Said = 0;
+    ASSERT_EQ(::read(Ready[0], &Said, 1), 1);
+    EXPECT_EQ(Said, 'y');
+    EXPECT_TRUE(OrphanedRecoveryCopies(Folder()).empty());
+    TRecoveryHold Other;
+    EXPECT_FALSE(Other.Take(Path, true));
+    ::kill(Window, SIGKILL);
+    ASSERT_EQ(::waitpid(Window, nullptr, 0), Window);
+    EXPECT_EQ(OrphanedRecoveryCopies(Folder()), std::vector<std::string>{Path});
+    EXPECT_TRUE(Other.Take(Path, true));
+    ::close(Ready[0]);
+    ::close(Ready[1]);
+}
+
+// Two windows started together: the first to take a copy offers it, the
+// other passes it by; once restored or discarded it is gone for both, and a
+// copy kept for later can be taken again.
+TEST_F(RecoveryCopyTest, OnlyOneWindowTakesACopyToOffer) {
+    const std::string Path = RecoveryCopyPath(Folder(), 4321);
+    ASSERT_TRUE(WriteRecoveryCopy(Path, Sample("orphaned")));
+    TRecoveryHold First, Second;
+    ASSERT_TRUE(First.Take(Path, true));
+    EXPECT_FALSE(Second.Take(Path, true));
+    First.Release();  // Later
+    EXPECT_TRUE(fs::exists(Path));
+    ASSERT_TRUE(Second.Take(Path, true));
+    EXPECT_FALSE(First.Take(Path, true));
+    Second.Release(true);  // Restore or Discard
+    EXPECT_FALSE(First.Take(Path, true));
+    // Nothing is left behind: no copy, no lock file.
+    EXPECT_TRUE(fs::is_empty(Folder()));
+
+    // A lock file whose copy is gone (its window ended having written none)
+    // is cleared away; a held one is kept.
+    TRecoveryHold Waiting;
+    ASSERT_TRUE(Waiting.Take(RecoveryCopyPath(Folder(), 5), false));
+    std::ofstream(RecoveryLockPath(RecoveryCopyPath(Folder(), 6)));
+    EXPECT_TRUE(RecoveryCopiesIn(Folder()).empty());
+    EXPECT_TRUE(fs::exists(RecoveryLockPath(RecoveryCopyPath(Folder(), 5))));
+    EXPECT_FALSE(fs::exists(RecoveryLockPath(RecoveryCopyPath(Folder(), 6))));
 }
 
 TEST_F(RecoveryCopyTest, ADamagedCopyIsSetAsideNotLost) {
