@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "model/machine.h"
+#include "model/machine_records.h"
+#include "model/quiet_report.h"
 #include "model/run_table.h"
 
 // ---------------------------------------------------------------- flat form
@@ -367,4 +369,30 @@ bool LanguageDfa(const TMachine& Machine, TDfa& Out, std::size_t MaxStates)
     const bool Done = Determinise(NfaOfMachine(Machine), Result, nullptr, MaxStates);
     Out = std::move(Result.Dfa);
     return Done;
+}
+
+std::unique_ptr<TMachine> DeterministicMachine(const TMachine& Machine)
+{
+    TMachineGuard Guard(MachineLock());
+    if (!Machine.Nondeterministic) {
+        TQuietReport Quiet;
+        auto Copy = LoadMachineBytes(SerializeMachine(Machine), Machine.GraphicLibrary, Quiet).Machine;
+        if (!Copy) throw std::bad_alloc();
+        return Copy;
+    }
+    TDeterminised Result;
+    if (!Determinise(NfaOfMachine(Machine), Result, nullptr, MaxDeterminisedStates)) throw TTooManySubsets();
+    return MachineOfDeterminised(Result, StateLabels(Machine), Machine.GraphicLibrary);
+}
+
+std::unique_ptr<TMachineRecords> DeterminisedRecords(const TMachineRecords& Records)
+{
+    if (!Records.IsNondeterministic()) return nullptr;
+    const auto Machine = MachineOfRecords(Records, nullptr);
+    TDeterminised Result;
+    if (!Determinise(NfaOfMachine(*Machine), Result, nullptr, MaxDeterminisedStates)) throw TTooManySubsets();
+    TQuietReport Quiet;
+    auto Deterministic = LoadMachineRecordsFromBytes(MachineFileOfDfa(Result.Dfa), Quiet).Records;
+    if (!Deterministic) throw std::bad_alloc();
+    return Deterministic;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -189,6 +190,29 @@ std::vector<std::string> StateLabels(const TMachine& Machine);
 // subsets, placed by PlaceOnGrid.
 std::unique_ptr<TMachine> MachineOfDeterminised(const TDeterminised& Result, const std::vector<std::string>& StateNames,
                                                 const TPictureSource* GraphicLibrary);
+
+// The most subsets the commands that need a deterministic machine build
+// from a nondeterministic one before they give up.
+inline constexpr std::size_t MaxDeterminisedStates = 1'000'000;
+
+// Thrown when a deterministic form would pass MaxDeterminisedStates.
+class TTooManySubsets : public std::length_error {
+public:
+    TTooManySubsets()
+        : std::length_error("its deterministic machine would have more than " +
+                            std::to_string(MaxDeterminisedStates) + " states") {}
+};
+
+// The deterministic machine of any machine: a deterministic one copied as it
+// is (through its file's bytes), a nondeterministic one determinised, its
+// states named by their subsets. Throws TTooManySubsets.
+std::unique_ptr<TMachine> DeterministicMachine(const TMachine& Machine);
+
+// The records of a nondeterministic machine's subset machine (without
+// names, placed on the grid), as the machine file holds it; deterministic
+// records are returned as they are (null). Throws TTooManySubsets.
+class TMachineRecords;
+std::unique_ptr<TMachineRecords> DeterminisedRecords(const TMachineRecords& Records);
 
 // A complete deterministic table of any machine's language over its
 // alphabet: a deterministic machine's run table (missing transitions
