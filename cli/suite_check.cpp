@@ -1,4 +1,5 @@
 #include "cli/suite_check.h"
+#include "model/nfa.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -171,6 +172,8 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
 int RunWords(const TConsole& Console, const std::string& MachineFile, bool Json, bool Refused, std::uint64_t Count) {
     auto Machine = Console.LoadCompleteMachine(MachineFile);
     if (!Machine) return esFailure;
+    // A nondeterministic machine's language is its subset machine's.
+    if (Machine->Nondeterministic) Machine = DeterministicMachine(*Machine);
     const TRunTable Table(*Machine, false);
     Machine.reset();
     bool First = true;

@@ -396,3 +396,25 @@ std::unique_ptr<TMachineRecords> DeterminisedRecords(const TMachineRecords& Reco
     if (!Deterministic) throw std::bad_alloc();
     return Deterministic;
 }
+
+TDfa ListOrderDfa(const TMachine& Machine)
+{
+    const TNfa Nfa = NfaOfMachine(Machine);
+    if (Machine.Nondeterministic) {
+        TDeterminised Result;
+        if (!Determinise(Nfa, Result, nullptr, MaxDeterminisedStates)) throw TTooManySubsets();
+        return std::move(Result.Dfa);
+    }
+    TDfa Dfa;
+    Dfa.Symbols = Nfa.Symbols;
+    Dfa.Start = 0;
+    Dfa.Accepting = Nfa.Accepting;
+    const int K = Nfa.SymbolCount();
+    for (std::int32_t s = 0; s < Nfa.StateCount; ++s)
+        for (int c = 0; c < K; ++c) {
+            const auto Targets = Nfa.Moves(static_cast<std::uint32_t>(s), c);
+            if (Targets.empty()) throw std::invalid_argument("the machine is incomplete");
+            Dfa.Next.push_back(static_cast<std::int32_t>(Targets.front()));
+        }
+    return Dfa;
+}

@@ -196,10 +196,10 @@ std::unique_ptr<TMachine> MachineOfDeterminised(const TDeterminised& Result, con
 inline constexpr std::size_t MaxDeterminisedStates = 1'000'000;
 
 // Thrown when a deterministic form would pass MaxDeterminisedStates.
-class TTooManySubsets : public std::length_error {
+class TTooManySubsets : public std::runtime_error {
 public:
     TTooManySubsets()
-        : std::length_error("its deterministic machine would have more than " +
+        : std::runtime_error("its deterministic machine would have more than " +
                             std::to_string(MaxDeterminisedStates) + " states") {}
 };
 
@@ -213,6 +213,13 @@ std::unique_ptr<TMachine> DeterministicMachine(const TMachine& Machine);
 // records are returned as they are (null). Throws TTooManySubsets.
 class TMachineRecords;
 std::unique_ptr<TMachineRecords> DeterminisedRecords(const TMachineRecords& Records);
+
+// The deterministic form the table of pairs is taught on, states in list
+// order: a complete deterministic machine's own states (end kinds and else
+// transitions as NfaOfMachine reads them), a nondeterministic machine's
+// subset machine. Throws TTooManySubsets; a deterministic machine must be
+// complete.
+TDfa ListOrderDfa(const TMachine& Machine);
 
 // A complete deterministic table of any machine's language over its
 // alphabet: a deterministic machine's run table (missing transitions

@@ -1,4 +1,5 @@
 #include "model/task_file.h"
+#include "model/nfa.h"
 
 #include <charconv>
 #include <vector>
@@ -191,7 +192,7 @@ TTaskRead ReadTask(std::string_view Bytes) {
         if (Task.Alphabet.IsEmpty()) return Malformed(Keys.Machine.Line, "the alphabet is empty");
     } catch (const std::bad_alloc&) {
         return Malformed(Keys.Regex.Line + Keys.Machine.Line, "the reference needs more memory than there is");
-    } catch (const std::length_error& Error) {
+    } catch (const TTooManySubsets& Error) {
         return Malformed(Keys.Machine.Line, std::string("the machine: ") + Error.what());
     }
     TTaskRead Result;

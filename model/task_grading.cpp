@@ -356,7 +356,7 @@ TTaskGrade TTaskGrader::Grade(const TMachineRecords& Submission) const {
         return GradeDeterministic(*DeterminisedRecords(Submission), Submission.StateCount(), false);
     } catch (const std::bad_alloc&) {
         Grade.Reason = "not enough memory to grade it";
-    } catch (const std::length_error& Error) {
+    } catch (const TTooManySubsets& Error) {
         Grade.Reason = Error.what();
     }
     return Grade;
