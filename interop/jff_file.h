@@ -1,8 +1,11 @@
 // Finite automata in the automaton XML (".jff"): <structure><type>fa</type>,
 // states (id, optional x and y, initial, final) and transitions reading one
 // character or nothing, with or without an <automaton> element around them.
-// A nondeterministic automaton (empty reads, several moves on one symbol)
-// becomes its subset machine, its states spread on the editor's grid. A
+// A nondeterministic automaton (empty reads, several moves on one symbol) is
+// read as it is, a nondeterministic machine, its states named as the file
+// names them, unless the caller asks for its subset machine, whose states
+// are spread on the editor's grid. A read of several symbols becomes a chain
+// of new states. A
 // machine lacking a way on for some symbol is completed with one refusing
 // (fail-and-end) state, placed to the right of the others. A subset machine,
 // or one with a state that has no position, is then laid out afresh.
@@ -32,13 +35,16 @@ constexpr std::uintmax_t MaxJffFileSize = 8 * 1024 * 1024;
 constexpr std::size_t MaxJffStates = 10000;
 constexpr std::size_t MaxJffSubsetMembers = std::size_t{1} << 24;
 
-TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library);
-TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library);
+TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library, bool Determinise = false);
+TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library, bool Determinise = false);
 
 // The machine as a file of that kind: the same language, each state where the
 // drawing has it. An accept-and-end state becomes a final state that reads
 // every symbol into itself, a fail-and-end state one that reads nothing.
 // Each state writes, per symbol, only the transition the evaluator takes.
+// A nondeterministic machine is written as it is: every transition, an ε
+// transition as an empty read. States keep their names (q0, q1 ... where
+// they have none) and positions.
 // False, with the reason, for symbols the XML cannot carry (controls, bytes
 // from 128 up).
 bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error);
