@@ -119,15 +119,20 @@ void PrintMachineText(const TMachine& Machine, std::FILE* Out) {
 void PrintMachineJson(const TMachine& Machine, std::FILE* Out) {
     TMachineGuard Guard(MachineLock());
     TIndices Index(Machine);
-    std::fprintf(Out,
-                 "{\"alphabet\":[%s],\"firstStateArrowAngle\":%s,\"complete\":%s,\"deterministic\":%s,\"states\":[",
+    // A deterministic machine without names is printed as it always was;
+    // the others say whether they are deterministic and name each state.
+    const bool Extended = Machine.Nondeterministic || Machine.HasNames();
+    const std::string Deterministic =
+        Extended ? std::string(",\"deterministic\":") + (Machine.Nondeterministic ? "false" : "true") : "";
+    std::fprintf(Out, "{\"alphabet\":[%s],\"firstStateArrowAngle\":%s,\"complete\":%s%s,\"states\":[",
                  CodeList(Machine.Alphabet).c_str(), JsonNumber(Machine.FirstStateArrowAngle).c_str(),
-                 Machine.IsComplete() ? "true" : "false", Machine.Nondeterministic ? "false" : "true");
+                 Machine.IsComplete() ? "true" : "false", Deterministic.c_str());
     for (std::size_t i = 0; i < Machine.States.size(); ++i) {
         const TState& S = *Machine.States[i];
-        std::fprintf(Out, "%s{\"x\":%d,\"y\":%d,\"kind\":\"%s\",\"name\":%s,\"events\":[%s]}", i ? "," : "", S.X,
-                     S.Y, StateKindName(S.Kind), S.Name.empty() ? "null" : JsonString(S.Name).c_str(),
-                     OwnTransitionList(S, Index, ",").c_str());
+        const std::string Name =
+            Extended ? ",\"name\":" + (S.Name.empty() ? std::string("null") : JsonString(S.Name)) : std::string();
+        std::fprintf(Out, "%s{\"x\":%d,\"y\":%d,\"kind\":\"%s\"%s,\"events\":[%s]}", i ? "," : "", S.X, S.Y,
+                     StateKindName(S.Kind), Name.c_str(), OwnTransitionList(S, Index, ",").c_str());
     }
     std::fputs("],\"transitions\":[", Out);
     for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {

@@ -418,3 +418,111 @@ TDfa ListOrderDfa(const TMachine& Machine)
         }
     return Dfa;
 }
+
+void MarkPathTransitions(const TNfa& Nfa, std::string_view Sentence, std::vector<std::uint8_t>& Taken,
+                         TSubsetStepper& Stepper)
+{
+    if (Nfa.Start < 0) return;
+    const auto Mark = [&Taken](std::int32_t Transition) {
+        if (Transition >= 0 && static_cast<std::size_t>(Transition) < Taken.size()) Taken[static_cast<std::size_t>(Transition)] = 1;
+    };
+    const auto MarkEpsilons = [&](const std::vector<std::uint32_t>& Set) {
+        for (std::uint32_t S : Set)
+            for (std::uint32_t E = Nfa.EpsilonStart[S]; E < Nfa.EpsilonStart[S + 1]; ++E) Mark(Nfa.EpsilonTransition[E]);
+    };
+    std::vector<std::uint32_t> Set{static_cast<std::uint32_t>(Nfa.Start)}, Reached, Closed;
+    Stepper.Close(Set);
+    MarkEpsilons(Set);
+    for (unsigned char Symbol : Sentence) {
+        const int Column = Nfa.ColumnOf(Symbol);
+        if (Column < 0 || Set.empty()) return;
+        const std::size_t K = Nfa.Symbols.size();
+        for (std::uint32_t S : Set) {
+            const std::size_t Cell = static_cast<std::size_t>(S) * K + static_cast<std::size_t>(Column);
+            for (std::uint32_t M = Nfa.MoveStart[Cell]; M < Nfa.MoveStart[Cell + 1]; ++M) Mark(Nfa.MoveTransition[M]);
+        }
+        Stepper.Step(Set, Column, Reached, Closed);
+        Set.swap(Closed);
+        MarkEpsilons(Set);
+    }
+}
+
+std::vector<std::optional<std::string>> PathSentences(const TNfa& Nfa, std::size_t TransitionCount)
+{
+    std::vector<std::optional<std::string>> Result(TransitionCount);
+    if (Nfa.Start < 0) return Result;
+    const std::size_t N = static_cast<std::size_t>(Nfa.StateCount), K = Nfa.Symbols.size();
+    // Each state's shortlex-least sentence: the state it was first reached
+    // from and the column (-1: by epsilon moves, the same sentence), and the
+    // rank of that sentence among all in shortlex order.
+    std::vector<std::int32_t> Parent(N, -1), Column(N, -1), Rank(N, -1);
+    std::vector<std::uint32_t> Order;
+    std::int32_t Ranks = 0;
+    const auto Reach = [&](std::uint32_t From, std::uint32_t State, int On, std::int32_t WithRank) {
+        // The state and all its epsilon moves reach, under one sentence.
+        std::vector<std::uint32_t> Stack{State};
+        bool First = true;
+        while (!Stack.empty()) {
+            const std::uint32_t S = Stack.back();
+            Stack.pop_back();
+            if (Rank[S] >= 0) continue;
+            Rank[S] = WithRank;
+            Parent[S] = static_cast<std::int32_t>(From);
+            Column[S] = First ? On : -1;
+            if (!First) Parent[S] = static_cast<std::int32_t>(From);
+            First = false;
+            Order.push_back(S);
+            for (std::uint32_t T : Nfa.Epsilons(S)) Stack.push_back(T);
+            From = S;
+        }
+    };
+    Reach(static_cast<std::uint32_t>(Nfa.Start), static_cast<std::uint32_t>(Nfa.Start), -1, Ranks++);
+    Parent[static_cast<std::size_t>(Nfa.Start)] = -1;
+    for (std::size_t Head = 0; Head < Order.size(); ++Head) {
+        const std::uint32_t S = Order[Head];
+        for (std::size_t C = 0; C < K; ++C) {
+            const std::int32_t Before = Ranks;
+            bool Added = false;
+            for (std::uint32_t T : Nfa.Moves(S, static_cast<int>(C)))
+                if (Rank[T] < 0) {
+                    Reach(S, T, static_cast<int>(C), Before);
+                    Added = true;
+                }
+            if (Added) ++Ranks;
+        }
+    }
+    const auto Spell = [&](std::uint32_t State) {
+        std::string Text;
+        for (std::int32_t S = static_cast<std::int32_t>(State); S >= 0; S = Parent[static_cast<std::size_t>(S)])
+            if (Column[static_cast<std::size_t>(S)] >= 0) Text.push_back(Nfa.Symbols[static_cast<std::size_t>(Column[static_cast<std::size_t>(S)])]);
+        return std::string(Text.rbegin(), Text.rend());
+    };
+    // The least (rank of the source's sentence, column) for each transition;
+    // column -1 for an epsilon transition, read after the same sentence.
+    std::vector<std::pair<std::int32_t, int>> Best(TransitionCount, {-1, 0});
+    std::vector<std::uint32_t> Via(TransitionCount, 0);
+    const auto Offer = [&](std::int32_t Transition, std::uint32_t From, int On) {
+        if (Transition < 0 || static_cast<std::size_t>(Transition) >= TransitionCount) return;
+        const std::pair<std::int32_t, int> Key{Rank[From], On};
+        auto& Old = Best[static_cast<std::size_t>(Transition)];
+        if (Old.first < 0 || Key < Old) {
+            Old = Key;
+            Via[static_cast<std::size_t>(Transition)] = From;
+        }
+    };
+    for (std::uint32_t S : Order) {
+        for (std::uint32_t E = Nfa.EpsilonStart[S]; E < Nfa.EpsilonStart[S + 1]; ++E) Offer(Nfa.EpsilonTransition[E], S, -1);
+        for (std::size_t C = 0; C < K; ++C) {
+            const std::size_t Cell = S * K + C;
+            for (std::uint32_t M = Nfa.MoveStart[Cell]; M < Nfa.MoveStart[Cell + 1]; ++M)
+                Offer(Nfa.MoveTransition[M], S, static_cast<int>(C));
+        }
+    }
+    for (std::size_t T = 0; T < TransitionCount; ++T) {
+        if (Best[T].first < 0) continue;
+        std::string Text = Spell(Via[T]);
+        if (Best[T].second >= 0) Text.push_back(Nfa.Symbols[static_cast<std::size_t>(Best[T].second)]);
+        Result[T] = std::move(Text);
+    }
+    return Result;
+}

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -143,6 +144,17 @@ private:
     std::uint32_t StartRow = 0, DeadRow = 0, Current = 0;
     std::vector<std::uint32_t> Reached, Closed;
 };
+
+// Coverage by paths: marks in Taken (one flag per machine transition) every
+// transition that some path from the first state takes while it reads
+// Sentence, epsilon transitions anywhere between the symbols, whether or
+// not the path reads the sentence whole. The sentence's symbols must be
+// among the columns.
+void MarkPathTransitions(const TNfa& Nfa, std::string_view Sentence, std::vector<std::uint8_t>& Taken,
+                         TSubsetStepper& Stepper);
+// For each machine transition, the shortlex-least sentence that has a path
+// taking it (the transition read last), or none when no path can.
+std::vector<std::optional<std::string>> PathSentences(const TNfa& Nfa, std::size_t TransitionCount);
 
 // One step of the subset construction: from subset From (numbered in the
 // order first reached) on the symbol of Column, the states reached
