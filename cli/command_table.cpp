@@ -411,7 +411,7 @@ const TCliCommand Commands[] = {
      "  vostrel-cli convert [--scale 1|2|4] [--transparent] [--look classic|modern|dark]\n"
      "                      [--state-numbers] IN OUT\n"
      "      Converts the machine file IN (.mch, or .jff: a finite automaton in XML,\n"
-     "      a nondeterministic one made deterministic) to OUT, in the format its\n"
+     "      a nondeterministic one kept as it is) to OUT, in the format its\n"
      "      ending names: .mch, .jff, .dot (Graphviz), .tex (TikZ picture for\n"
      "      the automata library), .svg, .png or .pdf (the machine's drawing,\n"
      "      cropped, labels with symbol ranges). --scale sets the PNG's pixels\n"
