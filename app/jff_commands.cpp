@@ -21,7 +21,9 @@ bool TFileFeature::IsJffName(const std::string& Name) {
 }
 
 TMachineFileLoad TFileFeature::LoadJffMachine(const std::string& Name) {
-    TJffRead Read = LoadJffFile(Name, Seam.Library());
+    // The window runs deterministic machines: it opens a nondeterministic
+    // file as its subset machine, as it always has.
+    TJffRead Read = LoadJffFile(Name, Seam.Library(), true);
     TMachineFileLoad Loaded;
     ReadJffChanges.clear();
     if (!Read.Machine) {

@@ -30,7 +30,7 @@ std::string Chain(int N, const char* Between) {
 
 void Import(benchmark::State& State, const std::string& Bytes) {
     for (auto _ : State) {
-        const TJffRead Read = ReadJff(Bytes, nullptr);
+        const TJffRead Read = ReadJff(Bytes, nullptr, true);  // the subset machine, as the window asks
         if (!Read.Machine) State.SkipWithError(Read.Error.c_str());
         benchmark::DoNotOptimize(Read.Machine.get());
     }

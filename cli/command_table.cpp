@@ -11,6 +11,7 @@
 #include "cli/convert.h"
 #include "cli/layout_command.h"
 #include "cli/machine_info.h"
+#include "cli/nondeterministic.h"
 #include "cli/sentence_test.h"
 #include "cli/suite_check.h"
 #include "cli/task_commands.h"
@@ -151,8 +152,28 @@ int Equiv(const TConsole& Console, TArguments& Args) {
 }
 
 int Minimize(const TConsole& Console, TArguments& Args) {
-    if (Args.Count() != 2) return UsageError("minimize takes an input and an output machine file");
-    return RunMinimize(Console, std::string(Args[0]), std::string(Args[1]));
+    bool Steps = false;
+    std::string_view Option;
+    while (Args.NextOption(Option)) {
+        if (Option != "--steps") return UnknownOption(Option);
+        Steps = true;
+    }
+    const std::vector<std::string_view> Files = Args.Rest();
+    if (Files.size() != 2) return UsageError("minimize takes an input and an output machine file");
+    if (Steps) return RunMinimizeSteps(Console, std::string(Files[0]), std::string(Files[1]));
+    return RunMinimize(Console, std::string(Files[0]), std::string(Files[1]));
+}
+
+int Determinise(const TConsole& Console, TArguments& Args) {
+    bool Steps = false;
+    std::string_view Option;
+    while (Args.NextOption(Option)) {
+        if (Option != "--steps") return UnknownOption(Option);
+        Steps = true;
+    }
+    const std::vector<std::string_view> Files = Args.Rest();
+    if (Files.size() != 2) return UsageError("determinise takes an input and an output machine file");
+    return RunDeterminise(Console, std::string(Files[0]), std::string(Files[1]), Steps);
 }
 
 // grade REFERENCE SUBMISSION... or grade --task TASK SUBMISSION...
@@ -240,6 +261,8 @@ int ReadRegexOptions(TArguments& Args, bool Regex, TRegexCommand& Command) {
     while (Args.NextOption(Option)) {
         if (Option == "--plus-union") {
             Command.PlusUnion = true;
+        } else if (Regex && Option == "--nfa") {
+            Command.Nfa = true;
         } else if (Regex && Option == "--alphabet" && Args.OptionValue(Value)) {
             Command.Alphabet = std::string(Value);
         } else if (Regex && Option == "--max-states" && Args.OptionValue(Value)) {
@@ -260,7 +283,7 @@ int Regex(const TConsole& Console, TArguments& Args) {
     if (Rest.size() != 2) return UsageError("regex takes an expression and an output machine file");
     Command.Expression = std::string(Rest[0]);
     Command.Out = std::string(Rest[1]);
-    return RunRegex(Console, Command);
+    return Command.Nfa ? RunRegexNfa(Console, Command) : RunRegex(Console, Command);
 }
 
 int ToRegex(const TConsole& Console, TArguments& Args) {
@@ -346,12 +369,22 @@ const TCliCommand Commands[] = {
      "      incomplete.\n",
      Equiv},
     {"minimize",
-     "  vostrel-cli minimize IN.mch OUT.mch\n"
+     "  vostrel-cli minimize [--steps] IN.mch OUT.mch\n"
      "      Writes the minimal complete machine of IN's language to OUT: states no\n"
      "      run reaches dropped, states with the same future merged. Prints\n"
-     "      \"N states -> M states\".\n"
+     "      \"N states -> M states\"; with --steps first the table of pairs, round by\n"
+     "      round, and the classes of equivalent states.\n"
      "      Exit status: 0 written, 2 IN unloadable or incomplete, or OUT not written.\n",
      Minimize},
+    {"determinise",
+     "  vostrel-cli determinise [--steps] IN OUT\n"
+     "      Writes the subset machine of IN (any machine, nondeterministic ones with\n"
+     "      \u03b5 transitions included) to OUT (.mch or .jff), its states named by\n"
+     "      their subsets (\"{q0,q2}\") and laid out, and prints \"N states\". With\n"
+     "      --steps, first \"start: {q0} = D0\" and one line per subset and symbol:\n"
+     "      \"D0 {q0} --a--> {q0,q1} = D1 new\" (\"new\" when first reached there).\n"
+     "      Exit status: 0 written, 2 IN unloadable or OUT not written.\n",
+     Determinise},
     {"grade",
      "  vostrel-cli grade [--json] [--jobs N] REFERENCE.mch SUBMISSION.mch...\n"
      "      Compares each submission with the reference, on N threads (default: one\n"
@@ -378,7 +411,7 @@ const TCliCommand Commands[] = {
      "  vostrel-cli convert [--scale 1|2|4] [--transparent] [--look classic|modern|dark]\n"
      "                      [--state-numbers] IN OUT\n"
      "      Converts the machine file IN (.mch, or .jff: a finite automaton in XML,\n"
-     "      a nondeterministic one made deterministic) to OUT, in the format its\n"
+     "      a nondeterministic one kept as it is) to OUT, in the format its\n"
      "      ending names: .mch, .jff, .dot (Graphviz), .tex (TikZ picture for\n"
      "      the automata library), .svg, .png or .pdf (the machine's drawing,\n"
      "      cropped, labels with symbol ranges). --scale sets the PNG's pixels\n"
@@ -389,13 +422,14 @@ const TCliCommand Commands[] = {
      "      Exit status: 0 written, 2 otherwise (a message on standard error).\n",
      Convert},
     {"regex",
-     "  vostrel-cli regex [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch\n"
+     "  vostrel-cli regex [--nfa] [--alphabet SYMBOLS] [--plus-union] [--max-states N] EXPR OUT.mch\n"
      "      Writes the minimal complete machine of the regular expression EXPR's\n"
      "      language over SYMBOLS (ranges allowed: \"a-z0-9\"; default: the symbols\n"
      "      EXPR names) and prints \"M states\". Syntax: | union, * + ? {m} {m,}\n"
      "      {m,n} repetition, ( ) grouping, [a-c] [^ab] classes, . any symbol,\n"
      "      \\B the byte B, () or \u03b5 the empty sentence, [] or \u2205 nothing;\n"
      "      with --plus-union + is union. At most N states (default 100000).\n"
+     "      With --nfa, Thompson's \u03b5-machine of EXPR instead (OUT .mch or .jff).\n"
      "      Exit status: 0 written, 2 EXPR malformed (\"position P: WHAT\"), too\n"
      "      many states, or OUT not written.\n",
      Regex},

@@ -17,6 +17,7 @@
 #include "model/equivalence.h"
 #include "model/machine_records.h"
 #include "model/minimization.h"
+#include "model/nfa.h"
 #include "model/run_table.h"
 
 namespace {
@@ -50,6 +51,8 @@ public:
                 Result.Reason = std::move(Loaded.Reason);
                 return Result;
             }
+            // A nondeterministic submission is compared on its language.
+            if (Loaded.Records->IsNondeterministic()) Loaded.Records = DeterminisedRecords(*Loaded.Records);
             const TMachineRecords& Submission = *Loaded.Records;
             Result.Warnings = std::move(Loaded.Warnings);
             std::string Union = (Reference.Alphabet | Submission.Alphabet).ToText();
@@ -137,9 +140,19 @@ int RunEquiv(const TConsole& Console, const std::string& First, const std::strin
 }
 
 int RunMinimize(const TConsole& Console, const std::string& In, const std::string& Out) {
-    auto Machine = Console.LoadCompleteRecords(In);
+    auto Machine = Console.LoadRecords(In);
     if (!Machine) return esFailure;
-    TMinimalFile Minimal = MinimizeRecords(*Machine);
+    if (!Machine->IsComplete()) {
+        Console.Error("machine_determine_sentence_caption", "machine_determine_sentence_error_incomplete");
+        return esFailure;
+    }
+    TMinimalFile Minimal;
+    try {
+        Minimal = MinimizeRecords(*Machine);  // a nondeterministic machine through its subset machine
+    } catch (const TTooManySubsets&) {
+        Console.Error("machine_load_from_file_caption", "machine_determinise_error_too_large");
+        return esFailure;
+    }
     TConsoleReport Report(Console);
     if (!SaveMachineFileBytes(Out, Minimal.Bytes, Report)) return esFailure;
     std::printf("%d states -> %d states\n", static_cast<int>(Machine->StateCount()), static_cast<int>(Minimal.StateCount));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,18 @@ class TConsole {
 public:
     explicit TConsole(const char* Argv0);
 
+    // The other tool's automaton files (".jff") need Qt's XML, which only
+    // the converter links: it hands its reader and writer over here, and
+    // the plain program passes a command that names such a file to it.
+    using TJffReader = std::unique_ptr<TMachine> (*)(const TConsole& Console, const std::string& FileName);
+    using TJffWriter = bool (*)(const TConsole& Console, const TMachine& Machine, const std::string& FileName);
+    static void SetJffAccess(TJffReader Reader, TJffWriter Writer);
+    static bool ReadsJff();
+    static bool IsJffName(std::string_view FileName);
+    // Writes the machine in the format the name's ending gives (.jff, else
+    // .mch); messages printed.
+    bool SaveMachine(const TMachine& Machine, const std::string& FileName) const;
+
     std::string Text(const std::string& Key) const { return Translation.GetText(Key); }
     // "caption: text" on standard error.
     void Error(const std::string& CaptionKey, const std::string& MessageKey) const;
@@ -35,7 +48,12 @@ public:
     // For the commands that run the machine: an incomplete one is reported
     // and not returned.
     std::unique_ptr<TMachine> LoadCompleteMachine(const std::string& FileName) const;
+    // A nondeterministic machine's come as the records of its subset
+    // machine, so that every command that works on a language takes it.
     std::unique_ptr<TMachineRecords> LoadCompleteRecords(const std::string& FileName) const;
+    // The records of a nondeterministic machine's subset machine, or none
+    // (with a message) when it would be too large.
+    std::unique_ptr<TMachineRecords> LanguageRecords(const TMachineRecords& Records) const;
 
     // A submission to grade, read quietly: its records, or the one-line
     // reason it cannot be graded (its last load message, or that it is

@@ -11,6 +11,7 @@
 struct TRegexCommand {
     std::optional<std::string> Alphabet;  // as given, ranges allowed
     bool PlusUnion = false;
+    bool Nfa = false;  // Thompson's ε-machine instead of the minimal one
     std::size_t MaxStates = 100000;
     std::string Expression;
     std::string Out;

@@ -85,6 +85,27 @@ int WritePicture(const TMachine& Machine, const char* Argv0, TPictureFormat Form
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<TMachine> ReadJffMachine(const TConsole&, const std::string& FileName) {
+    TJffRead Read = LoadJffFile(FileName, nullptr);
+    if (!Read.Machine) std::fprintf(stderr, "vostrel-cli: cannot read '%s': %s\n", FileName.c_str(), Read.Error.c_str());
+    return std::move(Read.Machine);
+}
+
+bool WriteJffMachine(const TConsole&, const TMachine& Machine, const std::string& FileName) {
+    std::string Bytes, Error;
+    if (!WriteJff(Machine, Bytes, Error)) return Fail("cannot write '" + FileName + "': " + Error) == esSuccess;
+    return Write(FileName, Bytes) == esSuccess;
+}
+
+// Every command of the converter reads and writes .jff files.
+struct TJffAccess {
+    TJffAccess() { TConsole::SetJffAccess(ReadJffMachine, WriteJffMachine); }
+} JffAccess;
+
+}  // namespace
+
 int RunConvert(const TConsole& Console, const char* Argv0, const std::string& In, const std::string& Out,
                const TConvertOptions& Options) {
     const TFormat From = FormatOf(In), To = FormatOf(Out);

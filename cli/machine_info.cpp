@@ -1,4 +1,5 @@
 #include "cli/machine_info.h"
+#include "cli/report_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,7 +19,9 @@ const char* StateKindName(TStateKind Kind) {
     return "normal";
 }
 
-const char* TransitionKindName(TTransitionKind Kind) { return Kind == ekElse ? "else" : "normal"; }
+const char* TransitionKindName(TTransitionKind Kind) {
+    return Kind == ekElse ? "else" : Kind == ekEpsilon ? "epsilon" : "normal";
+}
 
 // Transition ends and own lists by index; a map keeps large machines linear.
 class TIndices {
@@ -94,12 +97,14 @@ void PrintMachineText(const TMachine& Machine, std::FILE* Out) {
     std::fprintf(Out, "alphabet: %s (codes [%s])\n", Printable(Machine.Alphabet).c_str(),
                  CodeList(Machine.Alphabet).c_str());
     std::fprintf(Out, "first-state arrow angle: %s\n", JsonNumber(Machine.FirstStateArrowAngle).c_str());
+    if (Machine.Nondeterministic) std::fputs("nondeterministic\n", Out);
     std::fprintf(Out, "complete: %s\n", Machine.IsComplete() ? "yes" : "no");
     std::fprintf(Out, "states: %zu\n", Machine.States.size());
     for (std::size_t i = 0; i < Machine.States.size(); ++i) {
         const TState& S = *Machine.States[i];
-        std::fprintf(Out, "  %zu%s: at (%d, %d), %s, transitions [%s]\n", i, i == 0 ? " (first)" : "", S.X, S.Y,
-                     StateKindName(S.Kind), OwnTransitionList(S, Index, " ").c_str());
+        const std::string Name = S.Name.empty() ? std::string() : " \"" + S.Name + "\"";
+        std::fprintf(Out, "  %zu%s%s: at (%d, %d), %s, transitions [%s]\n", i, Name.c_str(), i == 0 ? " (first)" : "",
+                     S.X, S.Y, StateKindName(S.Kind), OwnTransitionList(S, Index, " ").c_str());
     }
     std::fprintf(Out, "transitions: %zu\n", Machine.Transitions.size());
     for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {
@@ -114,13 +119,20 @@ void PrintMachineText(const TMachine& Machine, std::FILE* Out) {
 void PrintMachineJson(const TMachine& Machine, std::FILE* Out) {
     TMachineGuard Guard(MachineLock());
     TIndices Index(Machine);
-    std::fprintf(Out, "{\"alphabet\":[%s],\"firstStateArrowAngle\":%s,\"complete\":%s,\"states\":[",
+    // A deterministic machine without names is printed as it always was;
+    // the others say whether they are deterministic and name each state.
+    const bool Extended = Machine.Nondeterministic || Machine.HasNames();
+    const std::string Deterministic =
+        Extended ? std::string(",\"deterministic\":") + (Machine.Nondeterministic ? "false" : "true") : "";
+    std::fprintf(Out, "{\"alphabet\":[%s],\"firstStateArrowAngle\":%s,\"complete\":%s%s,\"states\":[",
                  CodeList(Machine.Alphabet).c_str(), JsonNumber(Machine.FirstStateArrowAngle).c_str(),
-                 Machine.IsComplete() ? "true" : "false");
+                 Machine.IsComplete() ? "true" : "false", Deterministic.c_str());
     for (std::size_t i = 0; i < Machine.States.size(); ++i) {
         const TState& S = *Machine.States[i];
-        std::fprintf(Out, "%s{\"x\":%d,\"y\":%d,\"kind\":\"%s\",\"events\":[%s]}", i ? "," : "", S.X, S.Y,
-                     StateKindName(S.Kind), OwnTransitionList(S, Index, ",").c_str());
+        const std::string Name =
+            Extended ? ",\"name\":" + (S.Name.empty() ? std::string("null") : JsonString(S.Name)) : std::string();
+        std::fprintf(Out, "%s{\"x\":%d,\"y\":%d,\"kind\":\"%s\"%s,\"events\":[%s]}", i ? "," : "", S.X, S.Y,
+                     StateKindName(S.Kind), Name.c_str(), OwnTransitionList(S, Index, ",").c_str());
     }
     std::fputs("],\"transitions\":[", Out);
     for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include "cli/command_table.h"
 #include "cli/console.h"
+#include "base/platform.h"
 #include "base/version.h"
 
 namespace {
@@ -41,6 +42,17 @@ int main(int argc, char** argv) {
         std::printf("vostrel-cli %s\n", VostrelVersion);
         return esSuccess;
     }
+    // A command naming a .jff file runs in the converter, which reads and
+    // writes those files.
+    if (!TConsole::ReadsJff() && FindCliCommand(Name))
+        for (int i = 2; i < argc; ++i)
+            if (TConsole::IsJffName(argv[i])) {
+                const std::string Program = ExecutableFolder(argv[0]) + "vostrel-cli-convert";
+                std::fflush(stdout);
+                Platform::RunInstead(Program, argv);
+                std::fprintf(stderr, "vostrel-cli: the converter %s could not be started\n", Program.c_str());
+                return esFailure;
+            }
     try {
         TConsole Console(argv[0]);
         if (const TCliCommand* Command = FindCliCommand(Name)) {

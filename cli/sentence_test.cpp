@@ -12,10 +12,16 @@ TSentenceChecker::TSentenceChecker(std::unique_ptr<TMachine> Owned) : Machine(st
     for (int C = 0; C < 256; ++C) Allowed[C] = Machine->Alphabet.Contains(static_cast<unsigned char>(C));
     Walk = TMachineWalk(Machine->States.empty() ? nullptr : Machine->States.front().get());
     WalkBudget = std::uint64_t{Machine->States.size()} * CompileSymbolsPerState;
+    if (Machine->Nondeterministic) {
+        Sets = std::make_unique<TNfaRunner>(NfaOfMachine(*Machine));
+        Machine.reset();
+    }
 }
 
 void TSentenceChecker::Begin() {
-    if (Compiled)
+    if (Sets)
+        Sets->Reset();
+    else if (Compiled)
         Compiled->Reset();
     else
         Walk.Reset();
@@ -30,6 +36,10 @@ void TSentenceChecker::Feed(std::string_view Piece) {
     for (unsigned char C : Piece) Foreign |= !Allowed[C];
     if (Foreign) {
         Invalid = true;
+        return;
+    }
+    if (Sets) {
+        if (!Sets->IsDecided()) Sets->Feed(Piece);
         return;
     }
     if (!Compiled) {
@@ -47,7 +57,7 @@ void TSentenceChecker::Feed(std::string_view Piece) {
 
 TSentenceVerdict TSentenceChecker::End() const {
     if (Invalid) return TSentenceVerdict::Invalid;
-    const bool Accepted = Compiled ? Compiled->Verdict() : Walk.Verdict();
+    const bool Accepted = Sets ? Sets->Verdict() : Compiled ? Compiled->Verdict() : Walk.Verdict();
     return Accepted ? TSentenceVerdict::Accepted : TSentenceVerdict::Refused;
 }
 

@@ -10,6 +10,7 @@
 
 #include "model/compiled_machine.h"
 #include "model/machine.h"
+#include "model/nfa.h"
 
 enum class TSentenceVerdict { Accepted, Refused, Invalid };
 
@@ -21,6 +22,8 @@ enum class TSentenceVerdict { Accepted, Refused, Invalid };
 // all sentences, reach what compiling the table costs; then the table is
 // built, the walk goes on in it from where it stands, and the machine is let
 // go. A few short sentences thus never pay for a table of a large machine.
+// A nondeterministic machine is run over sets of states, the sets met kept
+// as deterministic states.
 class TSentenceChecker {
 public:
     explicit TSentenceChecker(std::unique_ptr<TMachine> Machine);
@@ -35,6 +38,8 @@ private:
     TMachineWalk Walk;
     std::uint64_t WalkBudget = 0;  // symbols still to walk before compiling pays
     std::optional<TCompiledMachine> Compiled;
+    // A nondeterministic machine runs over sets of states from the start.
+    std::unique_ptr<TNfaRunner> Sets;
     bool Allowed[256] = {};
     bool Invalid = false;
 };

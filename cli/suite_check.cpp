@@ -1,4 +1,5 @@
 #include "cli/suite_check.h"
+#include "model/nfa.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -104,6 +105,43 @@ std::vector<TUncovered> UncoveredTransitions(const TMachine& Machine, const TCov
     return List;
 }
 
+// A nondeterministic machine's run of the suite: each sentence over sets of
+// states, and the transitions some path of it takes.
+TSuiteRun RunNondeterministic(const TMachine& Machine, const TTestSuite& Suite) {
+    const TNfa Nfa = NfaOfMachine(Machine);
+    TNfaRunner Runner{NfaOfMachine(Machine)};
+    TSubsetStepper Stepper(Nfa);
+    TSuiteRun Run;
+    Run.TransitionTaken.assign(Machine.Transitions.size(), 0);
+    for (const TTestCase& Test : Suite.Tests) {
+        bool Valid = true;
+        for (unsigned char C : Test.Sentence) Valid = Valid && Machine.Alphabet.Contains(C);
+        TRunVerdict Verdict = TRunVerdict::Invalid;
+        if (Valid) {
+            Verdict = Runner.Run(Test.Sentence) ? TRunVerdict::Accepted : TRunVerdict::Refused;
+            MarkPathTransitions(Nfa, Test.Sentence, Run.TransitionTaken, Stepper);
+        }
+        Run.Verdicts.push_back(Verdict);
+        if (!Test.IsDecided()) continue;
+        (IsPass(Test.Expected, Verdict) ? Run.Passed : Run.Failed) += 1;
+    }
+    return Run;
+}
+
+std::vector<TUncovered> UncoveredPaths(const TMachine& Machine, const TSuiteRun& Run) {
+    std::vector<TUncovered> List;
+    const auto Sentences = PathSentences(NfaOfMachine(Machine), Machine.Transitions.size());
+    std::unordered_map<const TState*, int> StateIndex;
+    for (std::size_t i = 0; i < Machine.States.size(); ++i) StateIndex.emplace(Machine.States[i].get(), static_cast<int>(i));
+    for (std::size_t t = 0; t < Machine.Transitions.size(); ++t) {
+        if (Run.TransitionTaken[t]) continue;
+        const TTransition& E = *Machine.Transitions[t];
+        List.push_back({static_cast<int>(t), StateIndex[E.Source], StateIndex[E.Target], Sentences[t].has_value(),
+                        Sentences[t].value_or(std::string())});
+    }
+    return List;
+}
+
 }  // namespace
 
 int RunCheck(const TConsole& Console, const std::string& MachineFile, const std::string& TestsFile,
@@ -117,10 +155,16 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
         return esFailure;
     }
     const TTestSuite& Suite = Read.Suite;
-    const TCoverageTable Table(*Machine);
-    const TSuiteRun Run = RunTestSuite(Table, Suite, true);
+    TSuiteRun Run;
     std::vector<TUncovered> Uncovered;
-    if (Options.Coverage) Uncovered = UncoveredTransitions(*Machine, Table, Run);
+    if (Machine->Nondeterministic) {
+        Run = RunNondeterministic(*Machine, Suite);
+        if (Options.Coverage) Uncovered = UncoveredPaths(*Machine, Run);
+    } else {
+        const TCoverageTable Table(*Machine);
+        Run = RunTestSuite(Table, Suite, true);
+        if (Options.Coverage) Uncovered = UncoveredTransitions(*Machine, Table, Run);
+    }
 
     if (Options.Json) {
         std::printf("{\"passed\":%d,\"failed\":%d,\"failures\":[", Run.Passed, Run.Failed);
@@ -171,6 +215,8 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
 int RunWords(const TConsole& Console, const std::string& MachineFile, bool Json, bool Refused, std::uint64_t Count) {
     auto Machine = Console.LoadCompleteMachine(MachineFile);
     if (!Machine) return esFailure;
+    // A nondeterministic machine's language is its subset machine's.
+    if (Machine->Nondeterministic) Machine = DeterministicMachine(*Machine);
     const TRunTable Table(*Machine, false);
     Machine.reset();
     bool First = true;

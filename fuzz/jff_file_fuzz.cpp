@@ -10,6 +10,7 @@
 
 #include "interop/jff_file.h"
 #include "model/machine_records.h"
+#include "model/nfa.h"
 #include "model/equivalence.h"
 
 namespace {
@@ -42,6 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                     const double DX = One->X - Other->X, DY = One->Y - Other->Y;
                     Check(DX * DX + DY * DY >= 100.0 * 100.0);  // spread on the editor's grid
                 }
+    if (Machine.Nondeterministic) {
+        // Kept as it is: the subset machine the window asks for has its
+        // language, and so does the file it writes.
+        const TJffRead Subsets = ReadJff(Bytes, nullptr, true);
+        std::string Written, Error;
+        if (!WriteJff(Machine, Written, Error)) {
+            Check(!Error.empty());
+            return 0;
+        }
+        const TJffRead Again = ReadJff(Written, nullptr);
+        Check(Again.Machine != nullptr && Again.Machine->Nondeterministic);
+        TDfa Mine, Back;
+        if (Subsets.Machine && LanguageDfa(Machine, Mine, 4096) && LanguageDfa(*Again.Machine, Back, 4096)) {
+            Check(CompareLanguages(*Subsets.Machine, *MachineOfDfa(Mine, nullptr)).Equivalent);
+            Check(CompareLanguages(*MachineOfDfa(Back, nullptr), *MachineOfDfa(Mine, nullptr)).Equivalent);
+        }
+        return 0;
+    }
     for (const auto& State : Machine.States) {
         TSymbolSet Seen;
         for (const auto& Transition : State->Transitions) {

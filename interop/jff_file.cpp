@@ -163,6 +163,7 @@ private:
     bool State(TJffAutomaton& Out) {
         TJffState S;
         if (!Whole(Xml.attributes().value(QLatin1String("id")).toString(), S.Id, "a state's id")) return false;
+        S.Name = Xml.attributes().value(QLatin1String("name")).toString().toStdString();
         bool HasX = false, HasY = false;
         while (NextChild()) {
             const QString Name = Xml.name().toString();
@@ -207,18 +208,18 @@ private:
                 HasRead = true;
                 T.Empty = Value.isEmpty();
                 const std::u32string Codes = Value.toStdU32String();
-                if (!T.Empty && Codes.size() != 1) {
-                    Problem = "the transition at line " + Line + " reads more than one character";
-                    return false;
-                }
                 // Symbols are bytes, typed and sent as UTF-8: a character of
                 // several bytes could never be given to the machine.
-                if (!T.Empty && Codes[0] > 0x7F) {
-                    Problem = "the transition at line " + Line + " reads \"" + Value.toStdString() +
-                              "\", which is not a one-byte symbol";
-                    return false;
-                }
+                for (char32_t Code : Codes)
+                    if (Code > 0x7F) {
+                        Problem = "the transition at line " + Line + " reads \"" + Value.toStdString() +
+                                  "\", which is not a one-byte symbol";
+                        return false;
+                    }
                 if (!T.Empty) T.Symbol = static_cast<unsigned char>(Codes[0]);
+                // A read of several symbols is a chain of transitions.
+                if (Codes.size() > 1)
+                    for (char32_t Code : Codes) T.Read.push_back(static_cast<char>(Code));
             } else {
                 Skip();
             }
@@ -236,13 +237,14 @@ private:
 
 }  // namespace
 
-TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library) {
+TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library, bool Determinise) {
     TJffAutomaton Automaton;
     TJffRead Result;
     try {
         TJffParser Parser(Bytes);
         if (!Parser.Parse(Automaton, Result.Error)) return Result;
-        TJffRead Read = BuildJffMachine(Automaton, Library);
+        SplitLongReads(Automaton);
+        TJffRead Read = BuildJffMachine(Automaton, Library, Determinise);
         // Should Graphviz fail, the states keep the places given above.
         if (Read.Machine && Read.Unplaced) LayOutMachine(*Read.Machine, TLayoutEngine::Automatic);
         return Read;
@@ -253,11 +255,11 @@ TJffRead ReadJff(std::string_view Bytes, const TPictureSource* Library) {
     }
 }
 
-TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library) {
+TJffRead LoadJffFile(const std::string& FileName, const TPictureSource* Library, bool Determinise) {
     TFileContent File = ReadRegularFile(FileName, MaxJffFileSize);
     TJffRead Result;
     switch (File.Status) {
-        case TReadStatus::Ok: return ReadJff(File.Bytes, Library);
+        case TReadStatus::Ok: return ReadJff(File.Bytes, Library, Determinise);
         case TReadStatus::Missing:
             Result.Error = NameExists(FileName) ? "'" + FileName + "' is not a regular file"
                                                 : "'" + FileName + "' does not exist";
@@ -302,7 +304,8 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
         const TState& State = *Machine.States[I];
         Xml.writeStartElement(QStringLiteral("state"));
         Xml.writeAttribute(QStringLiteral("id"), QString::number(I));
-        Xml.writeAttribute(QStringLiteral("name"), QStringLiteral("q") + QString::number(I));
+        Xml.writeAttribute(QStringLiteral("name"), State.Name.empty() ? QStringLiteral("q") + QString::number(I)
+                                                                      : QString::fromStdString(State.Name));
         Xml.writeTextElement(QStringLiteral("x"), QString::number(State.X));
         Xml.writeTextElement(QStringLiteral("y"), QString::number(State.Y));
         if (I == 0) Xml.writeEmptyElement(QStringLiteral("initial"));
@@ -318,6 +321,29 @@ bool WriteJff(const TMachine& Machine, std::string& Bytes, std::string& Error) {
         Xml.writeTextElement(QStringLiteral("read"), QString(QChar(static_cast<char16_t>(Symbol))));
         Xml.writeEndElement();
     };
+    if (Machine.Nondeterministic) {
+        // Every transition as it is; else transitions (which the editor does
+        // not make in such a machine) read what their label shows.
+        for (const TTransition* Transition : Machine.Transitions) {
+            const auto From = Index.find(Transition->Source), To = Index.find(Transition->Target);
+            if (From == Index.end() || To == Index.end()) continue;
+            if (Transition->Kind == ekEpsilon) {
+                Xml.writeStartElement(QStringLiteral("transition"));
+                Xml.writeTextElement(QStringLiteral("from"), QString::number(From->second));
+                Xml.writeTextElement(QStringLiteral("to"), QString::number(To->second));
+                Xml.writeEmptyElement(QStringLiteral("read"));
+                Xml.writeEndElement();
+                continue;
+            }
+            const TSymbolSet Symbols = Transition->LabelSymbols(Machine.Alphabet) & Machine.Alphabet;
+            for (unsigned char Symbol : Symbols.ToText()) WriteTransition(From->second, To->second, Symbol);
+        }
+        Xml.writeEndElement();
+        Xml.writeEndElement();
+        Xml.writeEndDocument();
+        Bytes.assign(Out.constData(), static_cast<std::size_t>(Out.size()));
+        return true;
+    }
     // A run stops at an end state: one that accepts reads everything into
     // itself, one that fails reads nothing. Any other state writes, for each
     // symbol, only the transition the evaluator takes, so the file stays

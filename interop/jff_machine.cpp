@@ -296,9 +296,109 @@ void Complete(TMachine& Machine, const TPictureSource* Library, bool& Completed)
     }
 }
 
+// A file's name for the state at Position of the machine's list; a name
+// that only repeats the number the state is shown with is none.
+std::string NameAt(const TJffState& State, std::size_t Position) {
+    return State.Name == "q" + std::to_string(Position) ? std::string() : State.Name;
+}
+
+// The automaton as it is: states in the file's order with the initial one
+// first, one transition per source and target holding the symbols read
+// between them, and one ε transition where an empty read joins them.
+TJffRead BuildNondeterministic(const TJffAutomaton& A, std::size_t Initial, const TSymbolSet& Alphabet,
+                               const std::vector<std::uint32_t>& FromOf, const std::vector<std::uint32_t>& ToOf,
+                               const TPictureSource* Library) {
+    TJffRead Result;
+    std::vector<std::size_t> Order{Initial};
+    for (std::size_t I = 0; I < A.States.size(); ++I)
+        if (I != Initial) Order.push_back(I);
+    std::vector<std::size_t> PlaceOf(A.States.size());
+    auto Machine = std::make_unique<TMachine>(Alphabet, Library);
+    Machine->Nondeterministic = true;
+    Machine->FirstStateArrowAngle = 270;  // from the left
+    for (std::size_t K = 0; K < Order.size(); ++K) {
+        const TJffState& Where = A.States[Order[K]];
+        PlaceOf[Order[K]] = K;
+        const double X = Where.HasPosition ? Clamp(Where.X) : double(GridSpacing) * static_cast<double>(K % 8);
+        const double Y = Where.HasPosition ? Clamp(Where.Y) : double(GridSpacing) * static_cast<double>(K / 8);
+        auto State = std::make_unique<TState>(static_cast<int>(std::lround(X)), static_cast<int>(std::lround(Y)),
+                                              Library);
+        State->Kind = Where.Final ? skAccept : skNormal;
+        State->Name = NameAt(Where, K);
+        Machine->States.push_back(std::move(State));
+    }
+    // (source, target, reads nothing) -> its transition, in the order first met.
+    std::unordered_map<std::uint64_t, TTransition*> Joined;
+    for (std::size_t I = 0; I < A.Transitions.size(); ++I) {
+        const TJffTransition& Move = A.Transitions[I];
+        const std::size_t From = PlaceOf[FromOf[I]], To = PlaceOf[ToOf[I]];
+        const std::uint64_t Key = (static_cast<std::uint64_t>(From) << 33) | (static_cast<std::uint64_t>(To) << 1) |
+                                  (Move.Empty ? 1u : 0u);
+        auto [Slot, Added] = Joined.emplace(Key, nullptr);
+        if (Added) {
+            TTransition* Transition = Machine->States[From]->AddTransition(Machine->States[To].get());
+            if (Move.Empty) Transition->Kind = ekEpsilon;
+            if (Transition->IsLoop()) Transition->Angle = 45;  // the loop above the state
+            Machine->Transitions.push_back(Transition);
+            Slot->second = Transition;
+        }
+        if (!Move.Empty) Slot->second->Symbols.Include(Move.Symbol);
+    }
+    Result.Machine = std::move(Machine);
+    Result.Unplaced = std::any_of(A.States.begin(), A.States.end(), [](const TJffState& S) { return !S.HasPosition; });
+    return Result;
+}
+
 }  // namespace
 
-TJffRead BuildJffMachine(const TJffAutomaton& A, const TPictureSource* Library) {
+void SplitLongReads(TJffAutomaton& A) {
+    int NextId = 0;
+    for (const TJffState& S : A.States) NextId = std::max(NextId, S.Id + 1);
+    std::unordered_map<int, std::size_t> Index;
+    for (std::size_t I = 0; I < A.States.size(); ++I) Index.emplace(A.States[I].Id, I);
+    const std::size_t Count = A.Transitions.size();
+    for (std::size_t I = 0; I < Count; ++I) {
+        if (A.Transitions[I].Read.size() < 2) continue;
+        const TJffTransition Long = A.Transitions[I];
+        const auto From = Index.find(Long.From), To = Index.find(Long.To);
+        const bool Placed = From != Index.end() && To != Index.end() && A.States[From->second].HasPosition &&
+                            A.States[To->second].HasPosition;
+        const std::size_t Pieces = Long.Read.size();
+        int Previous = Long.From;
+        for (std::size_t K = 0; K < Pieces; ++K) {
+            int Next = Long.To;
+            if (K + 1 < Pieces) {
+                TJffState Middle;
+                Middle.Id = NextId++;
+                if (Placed) {
+                    const TJffState& S = A.States[From->second];
+                    const TJffState& T = A.States[To->second];
+                    const double Share = static_cast<double>(K + 1) / static_cast<double>(Pieces);
+                    Middle.X = S.X + (T.X - S.X) * Share;
+                    Middle.Y = S.Y + (T.Y - S.Y) * Share;
+                    if (From->second == To->second) {  // a loop: the chain stands above the state
+                        Middle.X = S.X + 2.0 * GridSpacing * (Share - 0.5);
+                        Middle.Y = S.Y - 1.5 * GridSpacing;
+                    }
+                    Middle.HasPosition = true;
+                }
+                A.States.push_back(Middle);
+                Next = Middle.Id;
+            }
+            TJffTransition Piece;
+            Piece.From = Previous;
+            Piece.To = Next;
+            Piece.Symbol = static_cast<unsigned char>(Long.Read[K]);
+            if (K == 0)
+                A.Transitions[I] = Piece;
+            else
+                A.Transitions.push_back(Piece);
+            Previous = Next;
+        }
+    }
+}
+
+TJffRead BuildJffMachine(const TJffAutomaton& A, const TPictureSource* Library, bool Determinise) {
     TJffRead Result;
     std::unordered_map<int, std::uint32_t> Index;
     int Initial = -1;
@@ -346,6 +446,10 @@ TJffRead BuildJffMachine(const TJffAutomaton& A, const TPictureSource* Library) 
     }
     bool Deterministic = true;
     const TMoveTable Moves = MoveTable(A, FromOf, ToOf, Deterministic);
+    // A nondeterministic automaton opens as it is, unless its subset machine
+    // is asked for.
+    if (!Deterministic && !Determinise)
+        return BuildNondeterministic(A, static_cast<std::size_t>(Initial), Alphabet, FromOf, ToOf, Library);
 
     // Each machine state is a subset of the file's states; a deterministic
     // automaton keeps every state of its own, reached or not.
@@ -377,6 +481,7 @@ TJffRead BuildJffMachine(const TJffAutomaton& A, const TPictureSource* Library) 
         const bool Final = std::any_of(Subsets.Begin(K), Subsets.End(K),
                                        [&A](std::uint32_t Member) { return A.States[Member].Final; });
         State->Kind = Final ? skAccept : skNormal;
+        if (Deterministic) State->Name = NameAt(Where, K);
         Machine->States.push_back(std::move(State));
     }
     // One transition per target, holding all its symbols, in target order.

@@ -1,6 +1,7 @@
 // Deciding whether a machine accepts a sentence.
 #include "model/compiled_machine.h"
 #include "model/machine.h"
+#include "model/nfa.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ bool TMachine::TestSentence(std::string_view Sentence) const
     if (!IsComplete()) return false;
     TMachineGuard Guard(MachineLock());
     if (States.empty()) return false;
+    if (Nondeterministic) return TNfaRunner(NfaOfMachine(*this)).Run(Sentence);
     if (Sentence.size() / CompileSymbolsPerState < States.size()) return States.front()->Accepts(Sentence);
     return TCompiledMachine(*this).Run(Sentence);
 }

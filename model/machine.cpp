@@ -197,9 +197,16 @@ void TMachine::RemoveTransitions(std::vector<TTransition*> Gone)
 
 // ---- Completeness ----
 
+bool TMachine::HasNames() const
+{
+    TMachineGuard Guard(MachineLock());
+    return std::any_of(States.begin(), States.end(), [](const auto& State) { return !State->Name.empty(); });
+}
+
 bool TMachine::IsComplete() const
 {
     TMachineGuard Guard(MachineLock());
+    if (Nondeterministic) return true;
     if (States.empty()) return false;
     for (const auto& State : States) {
         if (State->Transitions.empty()) return false;

@@ -17,7 +17,9 @@
 #include "model/symbol_set.h"
 
 enum TStateKind : std::int32_t { skNormal = 0, skAccept = 1, skAcceptAndEnd = 2, skFailAndEnd = 3 };
-enum TTransitionKind : std::int32_t { ekNormal = 0, ekElse = 1 };
+// An epsilon transition reads nothing; only a nondeterministic machine has
+// them, and their symbol set stays empty.
+enum TTransitionKind : std::int32_t { ekNormal = 0, ekElse = 1, ekEpsilon = 2 };
 
 class TState;
 class TTransition;
@@ -106,6 +108,9 @@ public:
     std::int32_t X;
     std::int32_t Y;
     const TPictureSource* GraphicLibrary;
+    // What the user calls the state (UTF-8); empty when unnamed, and then
+    // only its number q0, q1 ... names it.
+    std::string Name;
 
     void GetPosition(int& X, int& Y) const;
     void SetPosition(int X, int Y);
@@ -134,6 +139,11 @@ public:
     TSymbolSet Alphabet;
     const TPictureSource* GraphicLibrary;
     double FirstStateArrowAngle = 0.0;
+    // A nondeterministic machine: transitions of a state may read the same
+    // symbol, epsilon transitions read nothing, and a sentence is accepted
+    // when some path reads it whole and ends accepting (model/nfa.h). It is
+    // never incomplete: a missing transition is simply no path.
+    bool Nondeterministic = false;
 
     // States.
     void AddState(int X, int Y, bool SnapToGrid);
@@ -162,7 +172,11 @@ public:
     void DeleteTransition(TTransition* Transition);
     void RemoveTransitions(std::vector<TTransition*> Transitions);
 
+    // Deterministic: every state has a way on for every symbol. A
+    // nondeterministic machine is always complete.
     bool IsComplete() const;
+    // Whether some state has a name.
+    bool HasNames() const;
 
     // Evaluation.
     bool TestSentence(std::string_view Sentence) const;

@@ -5,12 +5,20 @@
 // angle. The writer produces 1, 2, 4; the reader takes them in any order,
 // each at most once, and stops at the end of the file.
 //
+// A nondeterministic machine, or one whose states have names, is written in
+// the second form of the file (docs/machine_file.md): its own magic, which
+// readers of the first form refuse as an unknown file type, the same three
+// sections (a transition kind 2 reads nothing), then 5 the machine's kind and
+// 6 the states' names. A deterministic machine without names is written in
+// the first form, byte for byte as ever.
+//
 // Saving goes through ReplaceFileContents (model/file_saving.h), so a
 // failure never leaves the old file damaged.
 // Loading reads the file front to back and stops at its first wrong bytes;
 // every count and length is checked against the bytes left in the file, and
 // memory is taken only for the records actually read.
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,10 +33,13 @@
 namespace {
 
 constexpr std::string_view MachineMagic = "ZEM MACHINE FILE VERSION 1.0";
+constexpr std::string_view ExtendedMagic = "ZEM MACHINE FILE VERSION 2.0";
 
 constexpr std::uint16_t StatesTag = 1;
 constexpr std::uint16_t TransitionsTag = 2;
 constexpr std::uint16_t AlphabetTag = 4;
+constexpr std::uint16_t MachineKindTag = 5;  // second form only
+constexpr std::uint16_t NamesTag = 6;        // second form only
 
 // Fixed part of a record; a transition record adds its symbol text.
 constexpr std::size_t StateRecordSize = 14;
@@ -101,7 +112,8 @@ std::string SerializeMachine(const TMachine& Machine, const TSelection* Selectio
     const TSelection None;
     if (!Selection) Selection = &None;
     const TStateIndex StateIndex(Machine);
-    TMachineFileWriter Out(Machine.States.size(), Machine.Transitions.size());
+    const bool Extended = Machine.Nondeterministic || Machine.HasNames();
+    TMachineFileWriter Out(Machine.States.size(), Machine.Transitions.size(), Extended);
     Out.BeginStates();
     for (const auto& S : Machine.States) Out.State(S->X, S->Y, Selection->Has(S.get()), S->Kind);
     Out.BeginTransitions();
@@ -111,12 +123,16 @@ std::string SerializeMachine(const TMachine& Machine, const TSelection* Selectio
         Out.Transition(StateIndex.Of(E.Source), StateIndex.Of(E.Target), E.Symbols, E.Angle, Selection->Has(&E), E.Radius,
                   E.ShowLabel, E.Kind);
     }
-    return Out.Finish(Machine.Alphabet, Machine.FirstStateArrowAngle);
+    if (!Extended) return Out.Finish(Machine.Alphabet, Machine.FirstStateArrowAngle);
+    std::vector<std::pair<std::int32_t, std::string_view>> Names;
+    for (std::size_t i = 0; i < Machine.States.size(); ++i)
+        if (!Machine.States[i]->Name.empty()) Names.emplace_back(static_cast<std::int32_t>(i), Machine.States[i]->Name);
+    return Out.Finish(Machine.Alphabet, Machine.FirstStateArrowAngle, Machine.Nondeterministic, Names);
 }
 
-TMachineFileWriter::TMachineFileWriter(std::size_t States, std::size_t Transitions) {
+TMachineFileWriter::TMachineFileWriter(std::size_t States, std::size_t Transitions, bool Extended) {
     ReserveLarge(Bytes, 64 + States * StateRecordSize + Transitions * (TransitionRecordMinSize + 4));
-    Out.Text(MachineMagic);
+    Out.Text(Extended ? ExtendedMagic : MachineMagic);
 }
 
 void TMachineFileWriter::BeginSection(std::uint16_t Tag) {
@@ -167,6 +183,24 @@ std::string TMachineFileWriter::Finish(const TSymbolSet& Alphabet, double FirstS
     return std::move(Bytes);
 }
 
+std::string TMachineFileWriter::Finish(const TSymbolSet& Alphabet, double FirstStateArrowAngle, bool Nondeterministic,
+                                       std::span<const std::pair<std::int32_t, std::string_view>> Names) {
+    CloseSection();
+    Out.U16(AlphabetTag);
+    Out.SymbolText(Alphabet);
+    Out.F64(FirstStateArrowAngle);
+    Out.U16(MachineKindTag);
+    Out.U8(Nondeterministic ? 1 : 0);
+    Out.U16(NamesTag);
+    Out.I32(static_cast<std::int32_t>(Names.size()));
+    for (const auto& [State, Name] : Names) {
+        Out.I32(State);
+        Out.Text(Name.substr(0, MaxStateNameBytes));
+    }
+    Out.Finish();
+    return std::move(Bytes);
+}
+
 namespace {
 
 // ---------------------------------------------------------------- reading
@@ -189,10 +223,22 @@ struct TSection {
     TRecordTable Records;
 };
 
+// A state's name as read: where its bytes are in the names' buffer.
+struct TNameRecord {
+    std::int32_t State;
+    std::uint32_t At, Length;
+};
+
 struct TFileContents {
+    bool Extended = false;  // the second form of the file
     bool HasStates = false;
     bool HasTransitions = false;
     bool HasAlphabet = false;
+    bool HasKind = false;
+    bool HasNames = false;
+    bool Nondeterministic = false;
+    std::string NameBytes;
+    std::vector<TNameRecord> Names;
     TSection States;
     TSection Transitions;
     TSymbolSet Alphabet;
@@ -333,24 +379,59 @@ void SkipTransitionFields(TBinaryReader& In) {
     In.Take(8 + 1 + 4 + 1 + 1);
 }
 
-// The magic: its length decides before any of its bytes are read.
-TReadEnd ReadMagic(TFileStreamReader& In) {
+// The magic: its length decides before any of its bytes are read. Both
+// forms' magics have the same length.
+TReadEnd ReadMagic(TFileStreamReader& In, bool& Extended) {
     std::int32_t Length = In.I32();
     if (In.Failed) return TReadEnd::ReadError;
     if (Length <= 0) return TReadEnd::UnknownFileType;
     if (static_cast<std::uint64_t>(Length) > In.Remaining()) return TReadEnd::ReadError;
     if (static_cast<std::size_t>(Length) != MachineMagic.size()) return TReadEnd::UnknownFileType;
-    return In.Take(MachineMagic.size()) == MachineMagic ? TReadEnd::EndOfFile : TReadEnd::UnknownFileType;
+    const std::string_view Magic = In.Take(MachineMagic.size());
+    Extended = Magic == ExtendedMagic;
+    return Magic == MachineMagic || Extended ? TReadEnd::EndOfFile : TReadEnd::UnknownFileType;
+}
+
+// The names section: a count, then per name the state's index and the name
+// as a text of 1 to MaxStateNameBytes bytes. Indices are checked against the
+// states once every section is read.
+TReadEnd ReadNames(TFileStreamReader& In, TFileContents& C) {
+    const std::int32_t Count = In.I32();
+    if (In.Failed) return TReadEnd::ReadError;
+    if (Count <= 0) return TReadEnd::EndOfFile;
+    if (!In.CanHold(Count, 8)) return TReadEnd::ReadError;
+    for (std::int32_t i = 0; i < Count; ++i) {
+        const std::int32_t State = In.I32();
+        const std::int32_t Length = In.I32();
+        if (In.Failed) return TReadEnd::ReadError;
+        if (State < 0 || Length <= 0 || static_cast<std::size_t>(Length) > MaxStateNameBytes)
+            return TReadEnd::DataCorruption;
+        if (static_cast<std::uint64_t>(Length) > In.Remaining()) return TReadEnd::ReadError;
+        const std::string_view Name = In.Take(static_cast<std::size_t>(Length));
+        if (In.Failed) return TReadEnd::ReadError;
+        C.Names.push_back({State, static_cast<std::uint32_t>(C.NameBytes.size()), static_cast<std::uint32_t>(Length)});
+        C.NameBytes += Name;
+    }
+    return TReadEnd::EndOfFile;
 }
 
 // Reads sections until the end of the file or a reason to stop. A section
 // counts as read only when it was read whole.
 TReadEnd ReadSections(TFileStreamReader& In, TFileContents& C) {
-    if (TReadEnd End = ReadMagic(In); End != TReadEnd::EndOfFile) return End;
+    if (TReadEnd End = ReadMagic(In, C.Extended); End != TReadEnd::EndOfFile) return End;
     while (!In.AtEnd()) {
         std::uint16_t Tag = In.U16();
         if (In.Failed) return TReadEnd::ReadError;
-        if (Tag == AlphabetTag && !C.HasAlphabet) {
+        if (C.Extended && Tag == MachineKindTag && !C.HasKind) {
+            const std::uint8_t Kind = In.U8();
+            if (In.Failed) return TReadEnd::ReadError;
+            if (Kind > 1) return TReadEnd::DataCorruption;
+            C.Nondeterministic = Kind == 1;
+            C.HasKind = true;
+        } else if (C.Extended && Tag == NamesTag && !C.HasNames) {
+            if (TReadEnd End = ReadNames(In, C); End != TReadEnd::EndOfFile) return End;
+            C.HasNames = true;
+        } else if (Tag == AlphabetTag && !C.HasAlphabet) {
             TSymbolSet Alphabet = In.SymbolText();
             if (In.Failed) return TReadEnd::ReadError;
             if (Alphabet.IsEmpty()) return TReadEnd::DataCorruption;
@@ -397,12 +478,40 @@ bool ListOwnTransitions(const TFileContents& C, std::vector<std::uint32_t>& OwnS
 
 // The fields after an event's symbol text: angle, selected, radius, show
 // label, kind.
-void ReadTransitionTail(TBinaryReader& Record, TTransitionFields& E) {
+void ReadTransitionTail(TBinaryReader& Record, TTransitionFields& E, bool Extended) {
     E.Angle = Record.F64();
     Record.U8();  // selected: after loading nothing is selected
     E.Radius = Record.I32();
     E.ShowLabel = Record.U8() != 0;
-    E.Kind = static_cast<TTransitionKind>(Record.U8() % 2);
+    const std::uint8_t Kind = Record.U8();
+    E.Kind = static_cast<TTransitionKind>(Extended ? Kind : Kind % 2);
+}
+
+// What the second form asks beyond the first: state kinds 0 to 3,
+// transition kinds 0 to 2, a transition reading nothing only in a
+// nondeterministic machine and with no symbols, each name on a state of the
+// file and no state named twice.
+bool CheckExtended(const TFileContents& C) {
+    for (std::size_t State : C.States.Records)
+        if (static_cast<unsigned char>(C.States.Bytes[State + StateRecordSize - 5]) > 3) return false;
+    for (std::size_t At : C.Transitions.Records) {
+        TBinaryReader Record(C.Transitions.Bytes, At);
+        Record.Take(8);
+        const std::int32_t Length = Record.I32();
+        Record.Take(Length > 0 ? static_cast<std::size_t>(Length) : 0);
+        Record.Take(8 + 1 + 4 + 1);
+        const std::uint8_t Kind = Record.U8();
+        if (Kind > 2) return false;
+        if (Kind == ekEpsilon && (Length > 0 || !C.Nondeterministic)) return false;
+    }
+    std::vector<std::int32_t> Named;
+    Named.reserve(C.Names.size());
+    for (const TNameRecord& Name : C.Names) {
+        if (static_cast<std::size_t>(Name.State) >= C.States.Records.size()) return false;
+        Named.push_back(Name.State);
+    }
+    std::sort(Named.begin(), Named.end());
+    return std::adjacent_find(Named.begin(), Named.end()) == Named.end();
 }
 
 }  // namespace
@@ -423,11 +532,19 @@ TTransitionFields TMachineRecords::Transition(std::int32_t Index) const {
     E.Source = Record.I32();
     E.Target = Record.I32();
     E.Symbols = ReadSymbolText(Record);
-    ReadTransitionTail(Record, E);
+    ReadTransitionTail(Record, E, Extended);
     return E;
 }
 
+std::string_view TMachineRecords::Name(std::int32_t State) const {
+    const auto Found = std::lower_bound(NameAt.begin(), NameAt.end(), State,
+                                        [](const TNameSpan& Name, std::int32_t Index) { return Name.State < Index; });
+    if (Found == NameAt.end() || Found->State != State) return {};
+    return std::string_view(NameBytes).substr(Found->At, Found->Length);
+}
+
 bool TMachineRecords::IsComplete() const {
+    if (Nondeterministic) return true;
     if (StateCount() == 0) return false;
     for (std::int32_t s = 0; s < StateCount(); ++s) {
         if (OwnTransitions(s).empty()) return false;
@@ -527,10 +644,18 @@ struct TMachineRecordsReader {
             }
             if (!(Contents.HasStates && Contents.HasTransitions && Contents.HasAlphabet)) return nullptr;
             auto Records = std::make_unique<TMachineRecords>();
-            if (!ListOwnTransitions(Contents, Records->OwnStart, Records->Own)) {
+            if (!ListOwnTransitions(Contents, Records->OwnStart, Records->Own) ||
+                (Contents.Extended && !CheckExtended(Contents))) {
                 Report.ShowError(LoadCaption, "machine_load_from_file_error_data_corruption");
                 return nullptr;
             }
+            Records->Extended = Contents.Extended;
+            Records->Nondeterministic = Contents.Nondeterministic;
+            Records->NameBytes = std::move(Contents.NameBytes);
+            for (const TNameRecord& Name : Contents.Names)
+                Records->NameAt.push_back({Name.State, Name.At, Name.Length});
+            std::sort(Records->NameAt.begin(), Records->NameAt.end(),
+                      [](const auto& L, const auto& R) { return L.State < R.State; });
             Records->Alphabet = Contents.Alphabet;
             Records->FirstStateArrowAngle = Contents.FirstStateArrowAngle;
             Records->StateBytes = std::move(Contents.States.Bytes);
@@ -569,12 +694,14 @@ std::unique_ptr<TMachine> BuildMachine(const TMachineRecords& Records, const TPi
     if (GraphicLibrary) Guard.lock();
     Machine->Alphabet = Records.Alphabet;
     Machine->FirstStateArrowAngle = Records.FirstStateArrowAngle;
+    Machine->Nondeterministic = Records.IsNondeterministic();
     auto& States = Machine->States;
     States.reserve(static_cast<std::size_t>(Records.StateCount()));
     for (std::int32_t k = 0; k < Records.StateCount(); ++k) {
         const TStateFields Fields = Records.State(k);
         auto State = std::make_unique<TState>(Fields.X, Fields.Y, GraphicLibrary);
         State->Kind = Fields.Kind;
+        if (Records.HasNames()) State->Name = Records.Name(k);
         State->Transitions.reserve(Records.OwnTransitions(k).size());
         States.push_back(std::move(State));
     }
@@ -614,6 +741,10 @@ std::unique_ptr<TMachine> ReadMachine(const std::string& FileName, const TPictur
 }
 
 }  // namespace
+
+std::unique_ptr<TMachine> MachineOfRecords(const TMachineRecords& Records, const TPictureSource* GraphicLibrary) {
+    return BuildMachine(Records, GraphicLibrary);
+}
 
 TMachineFileLoad LoadMachineFile(const std::string& FileName, const TPictureSource* GraphicLibrary,
                                  TFileReport& Report) {

@@ -1,4 +1,5 @@
 #include "model/minimization.h"
+#include "model/nfa.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -488,6 +489,13 @@ private:
 std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
 {
     TMachineGuard Guard(MachineLock());
+    // A nondeterministic machine: the minimal machine of its subset machine.
+    if (Machine.Nondeterministic) {
+        auto Deterministic = DeterministicMachine(Machine);
+        for (auto& State : Deterministic->States) State->Name.clear();
+        Deterministic->FirstStateArrowAngle = Machine.FirstStateArrowAngle;
+        return MinimizeMachine(*Deterministic);
+    }
     auto Result = std::make_unique<TMachine>(Machine.Alphabet, Machine.GraphicLibrary);
     Result->FirstStateArrowAngle = Machine.FirstStateArrowAngle;
     if (Machine.States.empty()) return Result;
@@ -500,6 +508,11 @@ std::unique_ptr<TMachine> MinimizeMachine(const TMachine& Machine)
 
 TMinimalFile MinimizeRecords(const TMachineRecords& Records)
 {
+    if (Records.IsNondeterministic()) {
+        auto Deterministic = DeterminisedRecords(Records);
+        Deterministic->FirstStateArrowAngle = Records.FirstStateArrowAngle;
+        return MinimizeRecords(*Deterministic);
+    }
     TMinimalFile Result;
     TFileSink Sink(static_cast<std::size_t>(Records.StateCount()), static_cast<std::size_t>(Records.TransitionCount()));
     Sink.Out.BeginStates();

@@ -1,4 +1,5 @@
 #include "model/task_file.h"
+#include "model/nfa.h"
 
 #include <charconv>
 #include <vector>
@@ -70,8 +71,9 @@ struct TKeyLine {
 
 // What the key lines said, each with its line.
 struct TKeys {
-    TKeyLine Title, Regex, Machine, Alphabet, MaxStates, Length;
+    TKeyLine Title, Regex, Machine, Alphabet, MaxStates, Length, Nondeterministic;
     TKeyLine* Find(std::string_view Key) {
+        if (Key == "nondeterministic") return &Nondeterministic;
         if (Key == "title") return &Title;
         if (Key == "regex") return &Regex;
         if (Key == "machine") return &Machine;
@@ -155,6 +157,11 @@ TTaskRead ReadTask(std::string_view Bytes) {
         return Malformed(Keys.MaxStates.Line, "max-states is not a whole number from 1 up");
     if (Keys.Length.Line > 0 && !ParseNumber(Keys.Length.Value, 1, 30, Task.Length))
         return Malformed(Keys.Length.Line, "length is not a whole number from 1 to 30");
+    if (Keys.Nondeterministic.Line > 0) {
+        if (Keys.Nondeterministic.Value != "allowed")
+            return Malformed(Keys.Nondeterministic.Line, "nondeterministic takes only \"allowed\"");
+        Task.NondeterministicAllowed = true;
+    }
     if (Keys.Alphabet.Line > 0) {
         std::optional<TSymbolSet> Symbols = ParseSymbols(Keys.Alphabet.Value);
         if (!Symbols) return Malformed(Keys.Alphabet.Line, "the alphabet has a range that runs downwards");
@@ -185,6 +192,8 @@ TTaskRead ReadTask(std::string_view Bytes) {
         if (Task.Alphabet.IsEmpty()) return Malformed(Keys.Machine.Line, "the alphabet is empty");
     } catch (const std::bad_alloc&) {
         return Malformed(Keys.Regex.Line + Keys.Machine.Line, "the reference needs more memory than there is");
+    } catch (const TTooManySubsets& Error) {
+        return Malformed(Keys.Machine.Line, std::string("the machine: ") + Error.what());
     }
     TTaskRead Result;
     Result.Task = std::move(Task);
@@ -219,6 +228,7 @@ std::string WriteTask(const TTask& Task) {
         Text += "machine: " + EncodeBase64(Task.MachineBytes) + "\n";
     if (Task.AlphabetGiven) Text += "alphabet: " + SymbolsText(Task.Alphabet) + "\n";
     if (Task.MaxStates > 0) Text += "max-states: " + std::to_string(Task.MaxStates) + "\n";
+    if (Task.NondeterministicAllowed) Text += "nondeterministic: allowed\n";
     Text += "length: " + std::to_string(Task.Length) + "\ntext:\n";
     if (!Task.Statement.empty()) Text += Task.Statement + "\n";
     return Text;

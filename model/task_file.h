@@ -5,7 +5,7 @@
 // "vostrel-task 1", then "KEY: VALUE" lines in any order, each key at most
 // once ("#" lines are comments), up to a line "text:"; every line after it
 // is the statement. Keys: title, regex or machine (base64 of a .mch file's
-// bytes), alphabet, max-states, length.
+// bytes), alphabet, max-states, length, nondeterministic ("allowed").
 //
 // Reading checks everything a grader relies on, including that the
 // reference can be built, and builds it: a malformed file is told by the
@@ -30,6 +30,9 @@ struct TTask {
     bool AlphabetGiven = false;
     int MaxStates = 0;         // 0: no limit asked
     int Length = 10;           // lengths the wrong share counts: 0 .. Length
+    // "nondeterministic: allowed": a nondeterministic submission is graded
+    // on its language; without it, it cannot be graded.
+    bool NondeterministicAllowed = false;
 
     // The reference's minimal complete machine, as a file's records; built
     // by ReadTask.

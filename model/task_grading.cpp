@@ -1,4 +1,5 @@
 #include "model/task_grading.h"
+#include "model/nfa.h"
 
 #include <algorithm>
 #include <algorithm>
@@ -344,8 +345,26 @@ TTaskGrade TTaskGrader::Grade(const TMachineRecords& Submission) const {
         Grade.Reason = "the machine is incomplete";
         return Grade;
     }
+    if (!Submission.IsNondeterministic()) return GradeDeterministic(Submission, Submission.StateCount(), true);
+    if (!Assignment.NondeterministicAllowed) {
+        Grade.Reason = NondeterministicReason;
+        return Grade;
+    }
+    // Graded on its language, through its subset machine; the hint's edits
+    // are edits of a deterministic machine.
     try {
-        const std::int32_t States = Submission.StateCount();
+        return GradeDeterministic(*DeterminisedRecords(Submission), Submission.StateCount(), false);
+    } catch (const std::bad_alloc&) {
+        Grade.Reason = "not enough memory to grade it";
+    } catch (const TTooManySubsets& Error) {
+        Grade.Reason = Error.what();
+    }
+    return Grade;
+}
+
+TTaskGrade TTaskGrader::GradeDeterministic(const TMachineRecords& Submission, std::int32_t States, bool Hints) const {
+    TTaskGrade Grade;
+    try {
         const std::string Union = (Assignment.Alphabet | Submission.Alphabet).ToText();
         const TRunTable Mine(Submission, Union, false);
         std::optional<TRunTable> Wider;
@@ -362,7 +381,7 @@ TTaskGrade TTaskGrader::Grade(const TMachineRecords& Submission) const {
         Grade.Counterexample = std::move(C.Counterexample);
         Grade.AcceptedBySubmission = C.AcceptedByFirst;
         Grade.Wrong = WrongShare(Mine, Reference, Assignment.Alphabet, Assignment.Length);
-        if (States <= MaxHintStates) Grade.Hint = FindHint(Submission, Mine, Reference);
+        if (Hints && States <= MaxHintStates) Grade.Hint = FindHint(Submission, Mine, Reference);
         Grade.Score = TaskScore(false, true, Grade.Hint.has_value(), Grade.Wrong);
     } catch (const std::bad_alloc&) {
         Grade = {};

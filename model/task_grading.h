@@ -66,9 +66,15 @@ public:
     const TTask& Task() const { return Assignment; }
 
 private:
+    TTaskGrade GradeDeterministic(const TMachineRecords& Submission, std::int32_t States, bool Hints) const;
     TTask Assignment;
     TRunTable Table;  // the reference over the task's alphabet
 };
+
+// Why a nondeterministic submission is not graded when the task does not
+// allow it.
+inline constexpr const char* NondeterministicReason =
+    "nondeterministic (the assignment asks for a deterministic machine)";
 
 // The parts, on tables over the same columns (ascending codes).
 double WrongShare(const TRunTable& Submission, const TRunTable& Reference, const TSymbolSet& Counted, int Length);

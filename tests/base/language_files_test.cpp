@@ -54,6 +54,7 @@ const std::vector<std::string> ProgramKeys = {
     // sentence test
     "machine_determine_sentence_caption", "machine_determine_sentence_prompt",
     "machine_determine_sentence_error_no_machine", "machine_determine_sentence_error_incomplete",
+    "machine_determinise_error_too_large",
     "machine_determine_sentence_error_invalid_chars", "anim_remaining_sentence",
     // file commands
     "newmachine_query_caption", "newmachine_query_question", "newmachine_error_caption", "newmachine_error_message",

@@ -97,7 +97,7 @@ TEST(JffFile, NondeterminismBecomesTheSubsetMachine) {
     // Sentences over {a, b} whose second symbol from the end is an a.
     const std::string Items = State(0, "<initial/>") + State(1) + State(2, "<final/>") + Move(0, 0, "a") +
                               Move(0, 0, "b") + Move(0, 1, "a") + Move(1, 2, "a") + Move(1, 2, "b");
-    const TJffRead Read = ReadJff(File(Items), nullptr);
+    const TJffRead Read = ReadJff(File(Items), nullptr, true);
     ASSERT_TRUE(Read.Machine) << Read.Error;
     EXPECT_TRUE(Read.Determinised);
     TMachine& M = *Read.Machine;
@@ -161,7 +161,7 @@ TEST(JffFile, EmptyReadsAreFollowedInTheSubsetMachine) {
                 Items += Move(From, To, Symbol ? std::string(1, Symbol) : std::string());
         }
         SCOPED_TRACE(Items);
-        const TJffRead Read = ReadJff(File(Items), nullptr);
+        const TJffRead Read = ReadJff(File(Items), nullptr, true);
         ASSERT_TRUE(Read.Machine) << Read.Error;
         EXPECT_TRUE(Read.Determinised);
         // Every sentence over {a, b} up to six symbols.
@@ -191,7 +191,6 @@ TEST(JffFile, RefusesWithAReason) {
          "<structure><type>fa</type>" + State(0, "<initial/>") + Move(0, 0, "&b;") + "</structure>",
          "document type"},
         {File(Two + Move(0, 1, "&undeclared;")), "damaged"},
-        {File(Two + Move(0, 1, "ab")), "more than one character"},
         {File(Two + Move(0, 1, "\xE2\x82\xAC")), "reads \"\xE2\x82\xAC\", which is not a one-byte symbol"},
         {File(Two + Move(0, 1, "\xC3\xA9")), "reads \"\xC3\xA9\""},
         {File(Two + "<transition><from>0</from><read>a</read></transition>"), "lacks"},
@@ -219,7 +218,7 @@ TEST(JffFile, SubsetMachineHasACap) {
     std::string Items = State(0, "<initial/>") + Move(0, 0, "a") + Move(0, 0, "b") + Move(0, 1, "a");
     for (int I = 1; I < N; ++I) Items += State(I) + Move(I, I + 1, "a") + Move(I, I + 1, "b");
     Items += State(N, "<final/>");
-    const TJffRead Read = ReadJff(File(Items), nullptr);
+    const TJffRead Read = ReadJff(File(Items), nullptr, true);
     EXPECT_FALSE(Read.Machine);
     EXPECT_NE(Read.Error.find("more than"), std::string::npos);
 }
@@ -331,7 +330,7 @@ TEST(JffFile, SubsetStatesAreSpreadOnTheGrid) {
     const std::string Items = State(0, "<initial/><x>37</x><y>12</y>") + State(1, "<x>40</x><y>10</y>") +
                               State(2, "<final/><x>300</x><y>0</y>") + Move(0, 0, "a") + Move(0, 0, "b") +
                               Move(0, 1, "a") + Move(1, 2, "a") + Move(1, 2, "b");
-    const TJffRead Read = ReadJff(File(Items), nullptr);
+    const TJffRead Read = ReadJff(File(Items), nullptr, true);
     ASSERT_TRUE(Read.Machine) << Read.Error;
     const auto& States = Read.Machine->States;
     ASSERT_GE(States.size(), 4u);
@@ -354,7 +353,7 @@ std::string EmptyReadChain(int N) {
 TEST(JffFile, SubsetsAreKeptCompactlyAndBounded) {
     const std::string Bytes = EmptyReadChain(4000);
     const bool Measured = Platform::ResetPeakResident();
-    const TJffRead Read = ReadJff(Bytes, nullptr);
+    const TJffRead Read = ReadJff(Bytes, nullptr, true);
     ASSERT_TRUE(Read.Machine) << Read.Error;
     EXPECT_EQ(Read.Machine->States.size(), 4000u + 1);  // and the refusing state
     if (Measured) {
@@ -365,7 +364,7 @@ TEST(JffFile, SubsetsAreKeptCompactlyAndBounded) {
     EXPECT_FALSE(Read.Machine->States.front()->Accepts(std::string(4000, 'a')));
 
     // Twice as long holds four times the members: refused before it is built.
-    const TJffRead Long = ReadJff(EmptyReadChain(9999), nullptr);
+    const TJffRead Long = ReadJff(EmptyReadChain(9999), nullptr, true);
     EXPECT_FALSE(Long.Machine);
     EXPECT_NE(Long.Error.find("more than"), std::string::npos) << Long.Error;
 }
@@ -431,4 +430,87 @@ TEST(JffFile, MissingMovesGoToTheFilesOwnRefusingState) {
         EXPECT_EQ(None.ErrorKey, "jff_no_symbols");
         EXPECT_NE(None.Error.find("reads no symbol"), std::string::npos) << None.Error;
     }
+}
+
+namespace {
+
+std::string Named(int Id, const std::string& Name, const std::string& Inside = "") {
+    return "<state id=\"" + std::to_string(Id) + "\" name=\"" + Name + "\">" + Inside + "</state>\n";
+}
+
+}  // namespace
+
+TEST(JffFile, NondeterministicFilesOpenAsTheyAre) {
+    // Files as the other tool writes them: λ as an empty <read/> or an
+    // empty <read></read>, reads of several symbols, names, positions or none.
+    struct TCase {
+        const char* Name;
+        std::string Items;
+        std::size_t States;                   // after reads of several symbols became chains
+        std::vector<std::string> Names;       // by list order; "" for none
+        std::vector<std::string> Accepted, Refused;
+        bool Placed;                          // every state kept its position
+    };
+    const TCase Cases[] = {
+        {"λ between two states, and names",
+         Named(0, "start", "<x>0</x><y>0</y><initial/>") + Named(1, "mid", "<x>200</x><y>0</y>") +
+             Named(2, "done", "<x>400</x><y>0</y><final/>") + Move(0, 1, "a") +
+             "<transition><from>1</from><to>2</to><read/></transition>\n" + Move(2, 0, "b"),
+         3, {"start", "mid", "done"}, {"a", "aba", "ababa"}, {"", "ab", "b", "aa"}, true},
+        {"overlapping reads and a λ cycle",
+         State(0, "<x>0</x><y>0</y><initial/>") + State(1, "<x>100</x><y>0</y>") +
+             State(2, "<x>200</x><y>0</y><final/>") + Move(0, 0, "a") + Move(0, 1, "a") + Move(1, 0, "") +
+             Move(1, 2, "b"),
+         3, {"", "", ""}, {"ab", "aab", "aaab"}, {"", "a", "b", "ba", "abab"}, true},
+        {"a read of three symbols is a chain of two new states",
+         State(0, "<x>0</x><y>0</y><initial/>") + State(1, "<x>400</x><y>0</y><final/>") + Move(0, 1, "abc") +
+             Move(0, 1, ""),
+         4, {"", "", "", ""}, {"", "abc"}, {"a", "ab", "abca", "c"}, true},
+        {"a loop reading two symbols beside one reading a, states without positions",
+         Named(5, "only", "<initial/><final/>") + Move(5, 5, "ab") + Move(5, 5, "a"),
+         2, {"only", ""}, {"", "a", "ab", "aba"}, {"b", "abb", "bb"}, false},
+        {"the initial state last in the file comes first",
+         State(0, "<x>100</x><y>0</y><final/>") + Named(1, "go", "<x>0</x><y>0</y><initial/>") + Move(1, 0, "") +
+             Move(1, 0, "a"),
+         2, {"go", "q0"}, {"", "a"}, {"aa", "b"}, true},  // q0 stands second, so its name says more than its number
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TJffRead Read = ReadJff(File(Case.Items), nullptr);
+        ASSERT_TRUE(Read.Machine) << Read.Error;
+        const TMachine& M = *Read.Machine;
+        EXPECT_TRUE(M.Nondeterministic);
+        EXPECT_FALSE(Read.Determinised);
+        ASSERT_EQ(M.States.size(), Case.States);
+        for (std::size_t I = 0; I < Case.Names.size(); ++I) EXPECT_EQ(M.States[I]->Name, Case.Names[I]) << I;
+        for (const std::string& Yes : Case.Accepted) EXPECT_TRUE(M.TestSentence(Yes)) << Yes;
+        for (const std::string& No : Case.Refused) EXPECT_FALSE(M.TestSentence(No)) << No;
+        EXPECT_EQ(Read.Unplaced, !Case.Placed);
+
+        // Written and read back: the same machine, names and positions kept,
+        // λ written as an empty read.
+        std::string Bytes, Error;
+        ASSERT_TRUE(WriteJff(M, Bytes, Error)) << Error;
+        const TJffRead Again = ReadJff(Bytes, nullptr);
+        ASSERT_TRUE(Again.Machine) << Again.Error;
+        ASSERT_EQ(Again.Machine->States.size(), M.States.size());
+        for (std::size_t I = 0; I < M.States.size(); ++I) {
+            EXPECT_EQ(Again.Machine->States[I]->Name, M.States[I]->Name) << I;
+            EXPECT_EQ(Again.Machine->States[I]->X, M.States[I]->X) << I;
+            EXPECT_EQ(Again.Machine->States[I]->Y, M.States[I]->Y) << I;
+        }
+        for (const std::string& Yes : Case.Accepted) EXPECT_TRUE(Again.Machine->TestSentence(Yes)) << Yes;
+        for (const std::string& No : Case.Refused) EXPECT_FALSE(Again.Machine->TestSentence(No)) << No;
+        if (Case.Items.find("<read/>") != std::string::npos || Case.Items.find("<read></read>") != std::string::npos)
+            EXPECT_NE(Bytes.find("<read/>"), std::string::npos);
+    }
+}
+
+TEST(JffFile, TheSubsetMachineIsStillThereForTheWindow) {
+    const std::string Items = State(0, "<initial/>") + State(1, "<final/>") + Move(0, 1, "") + Move(0, 0, "a");
+    const TJffRead Read = ReadJff(File(Items), nullptr, true);
+    ASSERT_TRUE(Read.Machine) << Read.Error;
+    EXPECT_TRUE(Read.Determinised);
+    EXPECT_FALSE(Read.Machine->Nondeterministic);
+    EXPECT_TRUE(Accepts(*Read.Machine, "aa"));
 }

@@ -544,6 +544,161 @@ TEST_F(MachineFileTest, RichMachineRoundTripsByteForByte) {
     EXPECT_EQ(Loaded.Transitions[2]->Angle, 200.5);                             // loop keeps its angle
 }
 
+// ---------------------------------------------------------------- the second form
+
+namespace {
+
+const std::string ExtendedMagic = "ZEM MACHINE FILE VERSION 2.0";
+
+std::string ExtendedMagicText() { return TBytes().Text(ExtendedMagic).S; }
+std::string KindSection(unsigned Nondeterministic) { return TBytes().U16(5).U8(Nondeterministic).S; }
+std::string NamesSection(const std::vector<std::pair<std::int32_t, std::string>>& Names) {
+    TBytes B;
+    B.U16(6).I32(static_cast<std::int32_t>(Names.size()));
+    for (const auto& [State, Name] : Names) B.I32(State).Text(Name);
+    return B.S;
+}
+
+// q0 -a-> q1, q0 -ab-> q0, q1 -ε-> q0 (label hidden), q1 accepting; q1 named.
+std::vector<TStateRec> NfaStates() { return {{0, 0, 0, 0, 0}, {1, 200, 0, 0, 1}}; }
+std::vector<TTransitionRec> NfaTransitions() {
+    return {
+        {0, 0, 1, "a", 90.0, 0, 30, 1, 0},
+        {1, 0, 0, "ab", 10.0, 0, 35, 1, 0},
+        {2, 1, 0, "", 270.0, 0, 30, 0, 2},
+    };
+}
+
+}  // namespace
+
+TEST_F(MachineFileTest, SecondFormIsWrittenByteForByteAsDocumented) {
+    const std::string Expected = ExtendedMagicText() + StatesSection(NfaStates()) +
+                                 TransitionsSection(NfaTransitions()) + AlphabetSection("ab", 15.0) + KindSection(1) +
+                                 NamesSection({{1, "end \xc3\xa9"}});
+    TRecordingReport Report;
+    TMachineFileLoad Loaded = Load(Expected, Report);
+    ASSERT_NE(Loaded.Machine, nullptr);
+    EXPECT_TRUE(Report.Messages.empty());
+    const TMachine& M = *Loaded.Machine;
+    EXPECT_TRUE(M.Nondeterministic);
+    EXPECT_TRUE(M.IsComplete());
+    EXPECT_EQ(M.States[0]->Name, "");
+    EXPECT_EQ(M.States[1]->Name, "end \xc3\xa9");
+    EXPECT_EQ(M.Transitions[2]->Kind, ekEpsilon);
+    EXPECT_FALSE(M.Transitions[2]->ShowLabel);
+    EXPECT_EQ(M.Transitions[1]->Radius, 35);
+    EXPECT_TRUE(M.TestSentence("aa"));    // q0 -a-> q1 -ε-> q0 -a-> q1
+    EXPECT_FALSE(M.TestSentence("ab"));
+    EXPECT_EQ(Save(M), Expected);
+
+    // The records carry the same.
+    TRecordingReport RecordsReport;
+    const auto Records = LoadMachineRecords(File("in.mch").string(), RecordsReport).Records;
+    ASSERT_NE(Records, nullptr);
+    EXPECT_TRUE(Records->IsNondeterministic());
+    EXPECT_EQ(Records->Name(1), "end \xc3\xa9");
+    EXPECT_EQ(Records->Name(0), "");
+    EXPECT_EQ(Records->Step(2).Kind, ekEpsilon);
+    EXPECT_EQ(MachineOfRecords(*Records, nullptr)->States[1]->Name, "end \xc3\xa9");
+
+    // The first form's magic has the same length, so a reader of that form
+    // judges the file by its bytes and finds an unknown file type.
+    EXPECT_EQ(ExtendedMagic.size(), Magic.size());
+}
+
+TEST_F(MachineFileTest, OnlyNondeterministicOrNamedMachinesTakeTheSecondForm) {
+    const std::string Golden = GoldenBytes();
+    TRecordingReport Report;
+    TMachineFileLoad Loaded = Load(Golden, Report);
+    ASSERT_NE(Loaded.Machine, nullptr);
+    EXPECT_EQ(Save(*Loaded.Machine), Golden);
+
+    // A name alone: the second form, deterministic, and back without it the first.
+    Loaded.Machine->States[2]->Name = "sink";
+    const std::string Named = Save(*Loaded.Machine);
+    EXPECT_EQ(Named.substr(4, 28), ExtendedMagic);
+    EXPECT_EQ(Named, ExtendedMagicText() + Golden.substr(MagicText().size()) + KindSection(0) +
+                         NamesSection({{2, "sink"}}));
+    TMachineFileLoad Again = Load(Named, Report);
+    ASSERT_NE(Again.Machine, nullptr);
+    EXPECT_FALSE(Again.Machine->Nondeterministic);
+    EXPECT_EQ(Again.Machine->States[2]->Name, "sink");
+    ExpectGoldenMachine(*Again.Machine);
+    Again.Machine->States[2]->Name.clear();
+    EXPECT_EQ(Save(*Again.Machine), Golden);
+
+    // Nondeterministic without names: the second form with an empty names section.
+    Again.Machine->Nondeterministic = true;
+    EXPECT_EQ(Save(*Again.Machine), ExtendedMagicText() + Golden.substr(MagicText().size()) + KindSection(1) +
+                                        NamesSection({}));
+    EXPECT_TRUE(Report.Messages.empty());
+}
+
+TEST_F(MachineFileTest, SecondFormDamagedAndHostileFiles) {
+    const std::string Head = ExtendedMagicText() + StatesSection(NfaStates());
+    const std::string Transitions = TransitionsSection(NfaTransitions());
+    const std::string Alphabet = AlphabetSection("ab", 0.0);
+    const std::string Whole = Head + Transitions + Alphabet + KindSection(1) + NamesSection({{1, "x"}});
+    auto WithTransitionKind = [&](unsigned Kind, const std::string& Symbols) {
+        auto E = NfaTransitions();
+        E[2].Kind = Kind;
+        E[2].Symbols = Symbols;
+        return Head + TransitionsSection(E) + Alphabet + KindSection(1);
+    };
+    const std::int32_t Huge = 0x7FFFFFFF;
+    const std::vector<TBadFile> Cases = {
+        {"whole", Whole, true, {}, 2},
+        {"sections in another order",
+         ExtendedMagicText() + NamesSection({{0, "y"}}) + KindSection(1) + Alphabet + Transitions +
+                 StatesSection(NfaStates()),
+         true, {}, 2},
+        {"no kind section: deterministic, so reading nothing is corrupt", Head + Transitions + Alphabet, false,
+         {Corruption}, 0},
+        {"kind 2", Head + Transitions + Alphabet + KindSection(2), false, {Corruption}, 0},
+        {"reading nothing with symbols", WithTransitionKind(2, "a"), false, {Corruption}, 0},
+        {"transition kind 3", WithTransitionKind(3, ""), false, {Corruption}, 0},
+        {"state kind 4",
+         ExtendedMagicText() + StatesSection({{0, 0, 0, 0, 4}, {1, 200, 0, 0, 1}}) + Transitions + Alphabet +
+             KindSection(1),
+         false, {Corruption}, 0},
+        {"name of a state not in the file", Head + Transitions + Alphabet + KindSection(1) + NamesSection({{2, "x"}}),
+         false, {Corruption}, 0},
+        {"a state named twice", Head + Transitions + Alphabet + KindSection(1) + NamesSection({{1, "x"}, {1, "y"}}),
+         false, {Corruption}, 0},
+        {"empty name", Head + Transitions + Alphabet + KindSection(1) + NamesSection({{1, ""}}), false,
+         {Corruption}, 0},
+        {"name too long", Head + Transitions + Alphabet + KindSection(1) + NamesSection({{1, std::string(4097, 'n')}}),
+         false, {Corruption}, 0},
+        {"hostile name count", Head + Transitions + Alphabet + TBytes().U16(6).I32(Huge).S, false, {ReadError}, 0},
+        {"hostile name length", Head + Transitions + Alphabet + TBytes().U16(6).I32(1).I32(0).I32(4000).S + "ab",
+         false, {ReadError}, 0},
+        {"cut in a name", Whole.substr(0, Whole.size() - 1), false, {ReadError}, 0},
+        {"kind section twice", Whole + KindSection(1), true, {UnknownType}, 2},
+        {"the first form knows no kind section",
+         MagicText() + StatesSection(NfaStates()) + TransitionsSection({NfaTransitions()[0]}) + Alphabet +
+             KindSection(1),
+         true, {UnknownType}, 2},
+        {"the first form takes kind 2 as a symbol transition",
+         MagicText() + StatesSection(NfaStates()) + TransitionsSection({{0, 0, 1, "a", 0, 0, 30, 1, 2}}) + Alphabet,
+         true, {}, 2},
+        {"version 3", TBytes().Text("ZEM MACHINE FILE VERSION 3.0").S + StatesSection(NfaStates()) + Transitions +
+                          Alphabet,
+         false, {UnknownType}, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRecordingReport Report;
+        TMachineFileLoad Loaded = Load(C.Bytes, Report);
+        EXPECT_EQ(Loaded.Machine != nullptr, C.Result);
+        EXPECT_EQ(Report.Keys(), C.Keys);
+        TRecordingReport RecordsReport;
+        TMachineRecordsLoad Records = LoadMachineRecords(File("in.mch").string(), RecordsReport);
+        EXPECT_EQ(Records.Records != nullptr, C.Result);
+        EXPECT_EQ(RecordsReport.Messages, Report.Messages);
+        if (Loaded.Machine) EXPECT_EQ(Loaded.Machine->States.size(), C.StatesAfter);
+    }
+}
+
 // ---------------------------------------------------------------- saving safely
 
 TEST_F(MachineFileTest, SaveReplacesAnExistingFileKeepingItsPermissions) {

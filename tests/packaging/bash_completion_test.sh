@@ -57,6 +57,10 @@ vostrel-cli words --count |
 vostrel-cli words --count 5 |a.mch sub 
 vostrel-cli equiv a.mch |a.mch sub 
 vostrel-cli minimize a.mch a.mch |
+vostrel-cli minimize --|--steps 
+vostrel-cli de|determinise 
+vostrel-cli determinise --steps a.mch |a.mch b.jff sub 
+vostrel-cli regex --n|--nfa 
 vostrel-cli grade --task |d.task sub 
 vostrel-cli grade --task d.task --jobs 2 a.mch |a.mch sub 
 vostrel-cli convert |a.mch b.jff sub 
