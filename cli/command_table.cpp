@@ -17,9 +17,18 @@
 #include "base/platform.h"
 
 bool TArguments::NextOption(std::string_view& Option) {
-    if (Next >= Args.size() || !Args[Next].starts_with("--")) return false;
-    Option = Args[Next++];
-    return true;
+    while (Next < Args.size()) {
+        const std::string_view Arg = Args[Next++];
+        if (!Ended && Arg == "--") {
+            Ended = true;
+        } else if (!Ended && Arg.size() > 1 && Arg[0] == '-') {
+            Option = Arg;
+            return true;
+        } else {
+            Kept.push_back(Arg);  // "-" alone is an operand: standard input
+        }
+    }
+    return false;
 }
 
 bool TArguments::OptionValue(std::string_view& Value) {
@@ -39,6 +48,13 @@ int UsageError(std::string_view Problem) {
 int UnknownOption(std::string_view Option) { return UsageError("unknown option '" + std::string(Option) + "'"); }
 
 namespace {
+
+// For the commands that take no option: every option is unknown.
+int NoOptions(TArguments& Args) {
+    std::string_view Option;
+    if (Args.NextOption(Option)) return UnknownOption(Option);
+    return esSuccess;
+}
 
 bool ParseCount(std::string_view Text, std::uint64_t& Count) {
     auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
@@ -89,15 +105,22 @@ int RunInfo(const TConsole& Console, const std::string& FileName, bool Json) {
 }
 
 int Test(const TConsole& Console, TArguments& Args) {
-    if (Args.Count() < 1) return UsageError("test needs a machine file");
-    const std::vector<std::string_view> All = Args.Rest();
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& All = Args.Operands();
+    if (All.empty()) return UsageError("test needs a machine file");
     return RunTest(Console, std::string(All[0]), {All.begin() + 1, All.end()});
 }
 
 int Info(const TConsole& Console, TArguments& Args) {
-    const bool Json = Args.Count() == 2 && Args[0] == "--json";
-    if (Args.Count() != 1 && !Json) return UsageError("info takes [--json] and one machine file");
-    return RunInfo(Console, std::string(Args[Args.Count() - 1]), Json);
+    bool Json = false;
+    std::string_view Option;
+    while (Args.NextOption(Option)) {
+        if (Option != "--json") return UnknownOption(Option);
+        Json = true;
+    }
+    const std::vector<std::string_view>& Files = Args.Operands();
+    if (Files.size() != 1) return UsageError("info takes [--json] and one machine file");
+    return RunInfo(Console, std::string(Files[0]), Json);
 }
 
 int Check(const TConsole& Console, TArguments& Args) {
@@ -113,7 +136,7 @@ int Check(const TConsole& Console, TArguments& Args) {
         else
             return UnknownOption(Option);
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("check takes a machine file and a test file");
     return RunCheck(Console, std::string(Files[0]), std::string(Files[1]), Options);
 }
@@ -133,7 +156,7 @@ int Words(const TConsole& Console, TArguments& Args) {
             return UnknownOption(Option);
         }
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 1) return UsageError("words takes one machine file");
     return RunWords(Console, std::string(Files[0]), Json, Refused, Count);
 }
@@ -145,14 +168,16 @@ int Equiv(const TConsole& Console, TArguments& Args) {
         if (Option != "--json") return UnknownOption(Option);
         Json = true;
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("equiv takes [--json] and two machine files");
     return RunEquiv(Console, std::string(Files[0]), std::string(Files[1]), Json);
 }
 
 int Minimize(const TConsole& Console, TArguments& Args) {
-    if (Args.Count() != 2) return UsageError("minimize takes an input and an output machine file");
-    return RunMinimize(Console, std::string(Args[0]), std::string(Args[1]));
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& Files = Args.Operands();
+    if (Files.size() != 2) return UsageError("minimize takes an input and an output machine file");
+    return RunMinimize(Console, std::string(Files[0]), std::string(Files[1]));
 }
 
 // grade REFERENCE SUBMISSION... or grade --task TASK SUBMISSION...
@@ -177,7 +202,7 @@ int Grade(const TConsole& Console, TArguments& Args) {
             return UnknownOption(Option);
         }
     }
-    const std::vector<std::string_view> Rest = Args.Rest();
+    const std::vector<std::string_view>& Rest = Args.Operands();
     const std::vector<std::string> Files(Rest.begin(), Rest.end());
     if (!TaskFile.empty()) {
         if (Files.empty()) return UsageError("grade --task takes at least one submission");
@@ -192,8 +217,10 @@ int Grade(const TConsole& Console, TArguments& Args) {
 }
 
 int Task(const TConsole& Console, TArguments& Args) {
-    if (Args.Count() != 2 || Args[0] != "check") return UsageError("task takes check and one task file");
-    return RunTaskCheck(Console, std::string(Args[1]));
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& Rest = Args.Operands();
+    if (Rest.size() != 2 || Rest[0] != "check") return UsageError("task takes check and one task file");
+    return RunTaskCheck(Console, std::string(Rest[1]));
 }
 
 // Pictures and the other tools' formats need Qt, which no other command
@@ -219,7 +246,7 @@ int Convert(const TConsole& Console, TArguments& Args) {
             return UnknownOption(Option);
         }
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("convert takes an input and an output file");
 #ifdef VOSTREL_CLI_CONVERTER
     return RunConvert(Console, Args.CommandLine()[0], std::string(Files[0]), std::string(Files[1]), Options);
@@ -256,7 +283,7 @@ int ReadRegexOptions(TArguments& Args, bool Regex, TRegexCommand& Command) {
 int Regex(const TConsole& Console, TArguments& Args) {
     TRegexCommand Command;
     if (const int Status = ReadRegexOptions(Args, true, Command); Status != esSuccess) return Status;
-    const std::vector<std::string_view> Rest = Args.Rest();
+    const std::vector<std::string_view>& Rest = Args.Operands();
     if (Rest.size() != 2) return UsageError("regex takes an expression and an output machine file");
     Command.Expression = std::string(Rest[0]);
     Command.Out = std::string(Rest[1]);
@@ -266,14 +293,16 @@ int Regex(const TConsole& Console, TArguments& Args) {
 int ToRegex(const TConsole& Console, TArguments& Args) {
     TRegexCommand Command;
     if (const int Status = ReadRegexOptions(Args, false, Command); Status != esSuccess) return Status;
-    const std::vector<std::string_view> Rest = Args.Rest();
+    const std::vector<std::string_view>& Rest = Args.Operands();
     if (Rest.size() != 1) return UsageError("to-regex takes [--plus-union] and one machine file");
     return RunToRegex(Console, std::string(Rest[0]), Command.PlusUnion);
 }
 
 int Complement(const TConsole& Console, TArguments& Args) {
-    if (Args.Count() != 2) return UsageError("complement takes an input and an output machine file");
-    return RunComplement(Console, std::string(Args[0]), std::string(Args[1]));
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& Files = Args.Operands();
+    if (Files.size() != 2) return UsageError("complement takes an input and an output machine file");
+    return RunComplement(Console, std::string(Files[0]), std::string(Files[1]));
 }
 
 int Layout(const TConsole& Console, TArguments& Args) {
@@ -283,7 +312,7 @@ int Layout(const TConsole& Console, TArguments& Args) {
         if (Option != "--engine" || !Args.OptionValue(Value) || !ParseLayoutEngine(Value, Engine))
             return UsageError("layout takes --engine dot, neato or sfdp");
     }
-    const std::vector<std::string_view> Rest = Args.Rest();
+    const std::vector<std::string_view>& Rest = Args.Operands();
     if (Rest.size() != 2) return UsageError("layout takes an input and an output machine file");
     return RunLayout(Console, std::string(Rest[0]), std::string(Rest[1]), Engine);
 }
@@ -294,10 +323,12 @@ int Combine(const TConsole& Console, TArguments& Args) {
         {"intersection", TSetOperation::Intersection},
         {"difference", TSetOperation::Difference},
         {"symmetric-difference", TSetOperation::SymmetricDifference}};
-    if (Args.Count() != 4) return UsageError("combine takes an operation, two machine files and an output file");
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& Rest = Args.Operands();
+    if (Rest.size() != 4) return UsageError("combine takes an operation, two machine files and an output file");
     for (const auto& [Name, Operation] : Operations)
-        if (Args[0] == Name)
-            return RunCombine(Console, Operation, std::string(Args[1]), std::string(Args[2]), std::string(Args[3]));
+        if (Rest[0] == Name)
+            return RunCombine(Console, Operation, std::string(Rest[1]), std::string(Rest[2]), std::string(Rest[3]));
     return UsageError("combine takes union, intersection, difference or symmetric-difference");
 }
 
@@ -438,7 +469,11 @@ const TCliCommand* FindCliCommand(std::string_view Name) {
 
 const std::string& UsageText() {
     static const std::string Text = [] {
-        std::string All = "Usage: vostrel-cli COMMAND [OPTION]... ARGUMENT...\nCommands:\n";
+        std::string All =
+            "Usage: vostrel-cli COMMAND [OPTION]... ARGUMENT...\n"
+            "Options may come before or after the other arguments; -- ends them, so\n"
+            "that a file, sentence or expression after it is never read as an option.\n"
+            "Commands:\n";
         for (const TCliCommand& Command : Commands) All += Command.Usage;
         return All + "  vostrel-cli --help\n      Prints this text.\n  vostrel-cli --version\n      Prints the version.\n";
     }();

@@ -57,8 +57,10 @@ TEST_F(TaskCliTest, GradesEveryKindOfSubmissionInOrder) {
     WriteFile("junk.mch", std::string("\x1c\0\0\0ZEM MACHINE FILE VERSION 1.0\x01\0\xff\xff\xff\x7f", 38));
     const std::vector<std::string> Files{"ref.mch", "same.mch", "kind.mch", "target.mch", "b.mch", "inc.mch", "junk.mch", "missing.mch"};
     for (const char* Jobs : {"1", "3"}) {
-        std::vector<std::string> Args{"grade", "--task", "t.task", "--jobs", Jobs, "--csv", "g.csv", "--junit", "g.xml"};
+        std::vector<std::string> Args{"grade", "--task", "t.task", "--jobs", Jobs};
         Args.insert(Args.end(), Files.begin(), Files.end());
+        // The reports' options after the files, as a shell's glob leaves them.
+        Args.insert(Args.end(), {"--csv", "g.csv", "--junit", "g.xml"});
         TCliRun R = Run(Args);
         EXPECT_EQ(R.Status, 1);
         const std::string Expected =
