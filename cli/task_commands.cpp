@@ -61,10 +61,15 @@ std::string Feedback(const TTaskGrade& G, const TTask& Task) {
                 Text += ", " + std::to_string(G.States) + " states (at most " + std::to_string(Task.MaxStates) + " asked)";
             break;
         case TTaskVerdict::Different: {
-            char Share[32];
-            std::snprintf(Share, sizeof Share, "%.1f", 100.0 * G.Wrong);
-            Text += " different: " + G.Counterexample + (G.AcceptedBySubmission ? " (accepted by submission)" : " (accepted by reference)") +
-                    "; wrong on " + Share + "% up to length " + std::to_string(Task.Length);
+            Text += " different: " + SentenceText(G.Counterexample) +
+                    (G.AcceptedBySubmission ? " (accepted by submission)" : " (accepted by reference)");
+            if (G.WrongMeasured) {
+                char Share[32];
+                std::snprintf(Share, sizeof Share, "%.1f", 100.0 * G.Wrong);
+                Text += "; wrong on " + std::string(Share) + "% up to length " + std::to_string(Task.Length);
+            } else {
+                Text += "; wrong share up to length " + std::to_string(Task.Length) + " too large to measure";
+            }
             if (G.Hint) Text += "; hint: " + HintText(*G.Hint);
             break;
         }
@@ -72,6 +77,8 @@ std::string Feedback(const TTaskGrade& G, const TTask& Task) {
             Text += " unusable: " + G.Reason;
             break;
     }
+    if (!G.ExtraSymbols.IsEmpty())
+        Text += "; also reads " + SymbolsText(G.ExtraSymbols) + ", outside the task's alphabet";
     return Text;
 }
 
@@ -103,12 +110,13 @@ std::string JsonRecord(const std::string& FileName, const TTaskGrade& G) {
     else if (G.Hint)
         Hint = "{\"state\":" + std::to_string(G.Hint->State) + ",\"symbol\":" + std::to_string(G.Hint->Symbol) +
                ",\"target\":" + std::to_string(G.Hint->Target) + "}";
-    return "{\"file\":" + JsonString(FileName) + ",\"verdict\":\"" + VerdictName(G.Verdict) +
+    return "{" + JsonFileName(FileName) + ",\"verdict\":\"" + VerdictName(G.Verdict) +
            "\",\"score\":" + std::to_string(G.Score) + ",\"states\":" + (Usable ? std::to_string(G.States) : "null") +
            ",\"counterexample\":" + (Different ? CodeArray(G.Counterexample) : "null") + ",\"acceptedBy\":" +
            (Different ? (G.AcceptedBySubmission ? "\"submission\"" : "\"reference\"") : "null") +
-           ",\"wrong\":" + (Usable ? Number(G.Wrong) : "null") + ",\"hint\":" + Hint +
-           ",\"reason\":" + (Usable ? "null" : JsonString(G.Reason)) + "}";
+           ",\"wrong\":" + (Usable && G.WrongMeasured ? Number(G.Wrong) : "null") + ",\"hint\":" + Hint +
+           ",\"reason\":" + (Usable ? "null" : JsonString(G.Reason)) +
+           ",\"extraSymbols\":" + CodeArray(G.ExtraSymbols.ToText()) + "}";
 }
 
 std::string CsvField(const std::string& Text) {
@@ -124,7 +132,7 @@ std::string CsvField(const std::string& Text) {
 std::string CsvRecord(const std::string& FileName, const TTaskGrade& G) {
     const bool Usable = G.Verdict != TTaskVerdict::Unusable;
     return CsvField(FileName) + "," + VerdictName(G.Verdict) + "," + std::to_string(G.Score) + "," +
-           CsvField(G.Counterexample) + "," + (Usable ? Number(G.Wrong) : "") + "," +
+           CsvField(G.Counterexample) + "," + (Usable && G.WrongMeasured ? Number(G.Wrong) : "") + "," +
            (G.Hint ? CsvField(HintText(*G.Hint)) : "") + "\r\n";
 }
 
