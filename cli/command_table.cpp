@@ -397,12 +397,16 @@ const TCliCommand Commands[] = {
      "      \"FILE: SCORE different: SENTENCE (accepted by submission|reference); wrong\n"
      "      on W% up to length L\" with \"; hint: ...\" when one edit mends it, or\n"
      "      \"FILE: 0 unusable: REASON\"; then \"E equivalent, D different, U unusable,\n"
-     "      mean score M\". --junit and --csv also write the results to FILE.\n"
+     "      mean score M\". Only sentences over the task's alphabet count; a\n"
+     "      submission reading other symbols is told so (\"; also reads SYMBOLS, outside\n"
+     "      the task's alphabet\"). --junit and --csv also write the results to FILE.\n"
      "      Exit status: 0 all equivalent, 1 otherwise, 2 the task malformed.\n",
      Grade},
     {"task",
      "  vostrel-cli task check TASK.task\n"
-     "      Checks an assignment file and prints \"TITLE: M states, alphabet SYMBOLS\".\n"
+     "      Checks an assignment file and prints \"TITLE: M states, alphabet SYMBOLS\";\n"
+     "      for a reference given as an expression then how its + was read (one or\n"
+     "      more, or with the key \"plus-union: yes\" union).\n"
      "      Exit status: 0 well formed, 2 malformed (\"line N: WHAT\").\n",
      Task},
     {"convert",

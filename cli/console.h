@@ -32,10 +32,12 @@ public:
     std::unique_ptr<TMachine> LoadMachine(const std::string& FileName) const;
     // The same, keeping the file's records instead of building the machine.
     std::unique_ptr<TMachineRecords> LoadRecords(const std::string& FileName) const;
-    // For the commands that run the machine: an incomplete one is reported
-    // and not returned.
+    // For the commands that run the machine: an incomplete one is reported,
+    // under the caption of the window's command that does the same work, and
+    // not returned.
     std::unique_ptr<TMachine> LoadCompleteMachine(const std::string& FileName) const;
-    std::unique_ptr<TMachineRecords> LoadCompleteRecords(const std::string& FileName) const;
+    std::unique_ptr<TMachineRecords> LoadCompleteRecords(
+        const std::string& FileName, const std::string& CaptionKey = "machine_determine_sentence_caption") const;
 
     // A submission to grade, read quietly: its records, or the one-line
     // reason it cannot be graded (its last load message, or that it is

@@ -50,7 +50,7 @@ int RunRegex(const TConsole& Console, const TRegexCommand& Command) {
 }
 
 int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion) {
-    auto Machine = Console.LoadCompleteRecords(In);
+    auto Machine = Console.LoadCompleteRecords(In, "tools_expression_caption");
     if (!Machine) return esFailure;
     const TDfa Minimal = MinimiseDfa(DfaOfRunTable(TRunTable(*Machine, false)));
     TWriteOptions Options;
@@ -66,16 +66,16 @@ int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion) {
 }
 
 int RunComplement(const TConsole& Console, const std::string& In, const std::string& Out) {
-    auto Machine = Console.LoadCompleteRecords(In);
+    auto Machine = Console.LoadCompleteRecords(In, "tools_complement_caption");
     if (!Machine) return esFailure;
     return WriteMachine(Console, ComplementDfa(DfaOfRunTable(TRunTable(*Machine, false))), Out);
 }
 
 int RunCombine(const TConsole& Console, TSetOperation Operation, const std::string& A, const std::string& B,
                const std::string& Out) {
-    auto First = Console.LoadCompleteRecords(A);
+    auto First = Console.LoadCompleteRecords(A, "tools_combine_caption");
     if (!First) return esFailure;
-    auto Second = Console.LoadCompleteRecords(B);
+    auto Second = Console.LoadCompleteRecords(B, "tools_combine_caption");
     if (!Second) return esFailure;
     const std::string Symbols = (First->Alphabet | Second->Alphabet).ToText();
     const TDfa Combined = CombineDfas(DfaOfRunTable(TRunTable(*First, Symbols, false)),

@@ -189,13 +189,11 @@ private:
 
 bool ReportTaskProblem(const TConsole& Console, const std::string& TaskFile, const TTaskRead& Read) {
     if (Read.Task) return false;
-    TTaskProblem Problem = Read.Problem;
-    if (!Problem.Key.empty() && Problem.What.ends_with(Problem.Key))
-        Problem.What.replace(Problem.What.size() - Problem.Key.size(), Problem.Key.size(), Console.Text(Problem.Key));
-    if (Problem.Line > 0)
-        std::fprintf(stderr, "%s\n", Problem.Message().c_str());
+    const std::string Message = Read.Problem.Message([&](const std::string& Key) { return Console.Text(Key); });
+    if (Read.Problem.Line > 0)
+        std::fprintf(stderr, "%s\n", Message.c_str());
     else
-        std::fprintf(stderr, "%s: %s\n", TaskFile.c_str(), Problem.What.c_str());
+        std::fprintf(stderr, "%s: %s\n", TaskFile.c_str(), Message.c_str());
     return true;
 }
 
@@ -206,8 +204,15 @@ void PutRaw(const std::string& Bytes) { std::fwrite(Bytes.data(), 1, Bytes.size(
 int RunTaskCheck(const TConsole& Console, const std::string& TaskFile) {
     const TTaskRead Read = LoadTaskFile(TaskFile);
     if (ReportTaskProblem(Console, TaskFile, Read)) return esFailure;
-    PutRaw(Read.Task->Title + ": " + std::to_string(Read.Task->ReferenceStates()) + " states, alphabet " +
-           SymbolsText(Read.Task->Alphabet) + "\n");
+    const TTask& Task = *Read.Task;
+    PutRaw(Task.Title + ": " + std::to_string(Task.ReferenceStates()) + " states, alphabet " + SymbolsText(Task.Alphabet) +
+           "\n");
+    // How the expression was read, since "+" means one thing in textbooks
+    // and another in programs.
+    if (Task.MachineBytes.empty())
+        std::fputs(Task.PlusUnion ? "regex notation: + is union (plus-union: yes)\n"
+                                  : "regex notation: + is one or more, | is union (plus-union: yes makes + union)\n",
+                   stdout);
     return std::fflush(stdout) == 0 ? esSuccess : esFailure;
 }
 

@@ -44,6 +44,18 @@ TEST_F(TaskCliTest, ChecksATask) {
     EXPECT_EQ(R.Status, 2);
     EXPECT_EQ(R.Out, "");
     EXPECT_EQ(Run({"task", "check", "missing.task"}).Status, 2);
+
+    // A byte-order mark before line 1 is skipped; how "+" was read is told.
+    const std::string Body = "title: Blocks\nregex: (a+b)*\nalphabet: ab\ntext:\n";
+    WriteFile("bom.task", "\xEF\xBB\xBFvostrel-task 1\n" + Body);
+    R = Run({"task", "check", "bom.task"});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, "Blocks: 3 states, alphabet ab\n"
+                     "regex notation: + is one or more, | is union (plus-union: yes makes + union)\n");
+    WriteFile("union.task", "vostrel-task 1\nplus-union: yes\n" + Body);
+    R = Run({"task", "check", "union.task"});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, "Blocks: 1 states, alphabet ab\nregex notation: + is union (plus-union: yes)\n");
 }
 
 TEST_F(TaskCliTest, GradesEveryKindOfSubmissionInOrder) {
