@@ -430,7 +430,9 @@ const TCliCommand Commands[] = {
      "      EXPR names) and prints \"M states\". Syntax: | union, * + ? {m} {m,}\n"
      "      {m,n} repetition, ( ) grouping, [a-c] [^ab] classes, . any symbol,\n"
      "      \\B the byte B, () or \u03b5 the empty sentence, [] or \u2205 nothing;\n"
-     "      with --plus-union + is union. At most N states (default 100000).\n"
+     "      with --plus-union + is union. At most N states (default 100000). Up to\n"
+     "      1000 states the machine is laid out as layout does; a larger one is\n"
+     "      placed on a grid, breadth-first.\n"
      "      Exit status: 0 written, 2 EXPR malformed (\"position P: WHAT\"), too\n"
      "      many states, or OUT not written.\n",
      Regex},
@@ -446,8 +448,9 @@ const TCliCommand Commands[] = {
      "  vostrel-cli combine union|intersection|difference|symmetric-difference\n"
      "                      A.mch B.mch OUT.mch\n"
      "      Write the minimal complete machine of IN's complement, or of A op B\n"
-     "      over the union of the alphabets (difference: A minus B), and print\n"
-     "      \"M states\". Exit status: 0 written, 2 a machine unloadable or\n"
+     "      over the union of the alphabets (difference: A minus B), laid out as\n"
+     "      regex lays its machine out, and print \"M states\".\n"
+     "      Exit status: 0 written, 2 a machine unloadable or\n"
      "      incomplete, or OUT not written.\n",
      Combine},
     {"layout",
