@@ -58,11 +58,12 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& Name) {
 
 // Writes over the file itself. Its old bytes are held meanwhile and put
 // back when the write fails, so a failure still leaves the old file.
-TSaveResult WriteInPlace(const std::string& Target, std::string_view Bytes) {
+TSaveResult WriteInPlace(const std::string& Target, const std::function<bool(const TPiecePut&)>& Write) {
     Platform::TFile File;
     std::string Old;
     if (!Platform::OpenForUpdate(Target, File) || !File.ReadRest(Old)) return TSaveResult::Unwritable;
-    if (File.Rewrite(Bytes) && File.Sync()) return TSaveResult::Saved;
+    if (File.Rewrite({}) && Write([&](std::string_view Piece) { return File.WriteAll(Piece); }) && File.Sync())
+        return TSaveResult::Saved;
     if (File.Rewrite(Old)) File.Sync();
     return TSaveResult::WriteFailed;
 }
@@ -70,6 +71,10 @@ TSaveResult WriteInPlace(const std::string& Target, std::string_view Bytes) {
 }  // namespace
 
 TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view Bytes) {
+    return ReplaceFileContentsBy(FileName, [Bytes](const TPiecePut& Put) { return Put(Bytes); });
+}
+
+TSaveResult ReplaceFileContentsBy(const std::string& FileName, const std::function<bool(const TPiecePut& Put)>& Write) {
     std::filesystem::path Target = ResolveTarget(FileName);
     std::filesystem::path Folder = Target.parent_path();
     if (Folder.empty()) Folder = ".";
@@ -84,7 +89,8 @@ TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view By
         TTemporaryFile Temporary;
         if (Temporary.Create(Folder)) {
             if (Existing.Exists) Temporary.File.SetPermissions(Existing.Permissions);
-            if (!Temporary.File.WriteAll(Bytes)) return TSaveResult::WriteFailed;
+            if (!Write([&](std::string_view Piece) { return Temporary.File.WriteAll(Piece); }))
+                return TSaveResult::WriteFailed;
             if (!Temporary.File.SyncAndClose()) return TSaveResult::WriteFailed;
             if (Platform::ReplaceFile(Temporary.Name(), Target.string())) {
                 Temporary.Keep();
@@ -97,5 +103,5 @@ TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view By
     // A folder that takes no new file (or will not let one replace the old):
     // a file the user may write is still written, in place.
     if (!Existing.Exists) return TSaveResult::Unwritable;
-    return WriteInPlace(Target.string(), Bytes);
+    return WriteInPlace(Target.string(), Write);
 }

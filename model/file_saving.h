@@ -5,6 +5,7 @@
 // A symbolic link is kept and the file it points at replaced.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,3 +16,10 @@ enum class TSaveResult {
 };
 
 TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view Bytes);
+
+// The same for contents made in pieces, so that a report far larger than
+// anything held in memory is written as safely: Write hands each piece to
+// Put in order and returns false when Put did (or the contents could not be
+// made), which leaves the old file as it was.
+using TPiecePut = std::function<bool(std::string_view Piece)>;
+TSaveResult ReplaceFileContentsBy(const std::string& FileName, const std::function<bool(const TPiecePut& Put)>& Write);
