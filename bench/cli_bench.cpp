@@ -6,6 +6,9 @@
 // Second: "vostrel-cli test CHAIN a" on a chain of 600 000 states, against
 // "vostrel-cli info CHAIN" in the same run. A short sentence must not cost
 // more memory than the machine itself: target peak ratio at most 1.5.
+//
+// Third: "vostrel-cli check" of a 40 MB test file whose every test fails,
+// with each report, against the file's size: target at most 10 times it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -259,8 +262,95 @@ void BM_CliShortSentenceMemoryAgainstInfo(benchmark::State& State) {
     State.counters["peak_ratio"] = TestPeak / InfoPeak;
 }
 
+// A test file of 40 MB whose every test fails (about ten million tests),
+// checked with each report: the peak of each run against the file's size
+// (target: at most 10 times the file; the JUnit report alone is some 40
+// times it, so it must go out as it is made).
+struct TFailingSuiteWorkload {
+    fs::path Folder, Machine, Tests;
+    std::size_t Bytes = 0;
+
+    TFailingSuiteWorkload() {
+        std::string Template = (fs::temp_directory_path() / "vostrel-cli-suite-XXXXXX").string();
+        if (!::mkdtemp(Template.data())) std::abort();
+        Folder = Template;
+        Machine = Folder / "contains_a.mch";
+        Tests = Folder / "failing.tests";
+        // Made in a child process, as the chain is, so no freed memory of
+        // this one shows in the peaks.
+        pid_t Child = ::fork();
+        if (Child == 0) ::_exit(Make() ? 0 : 1);
+        int Status = 0;
+        if (Child < 0 || ::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+            std::abort();
+        Bytes = static_cast<std::size_t>(fs::file_size(Tests));
+    }
+    bool Make() const {
+        TMachine M(TSymbolSet::FromText("ab"), nullptr);
+        M.States.push_back(std::make_unique<TState>(0, 0, nullptr));
+        M.States.push_back(std::make_unique<TState>(200, 0, nullptr));
+        M.States[1]->Kind = skAccept;
+        auto Join = [&](int From, int To, const char* Symbols) {
+            TTransition* E = M.States[From]->AddTransition(M.States[To].get());
+            E->Symbols = TSymbolSet::FromText(Symbols);
+            M.Transitions.push_back(E);
+        };
+        Join(0, 1, "a");
+        Join(0, 0, "b");
+        Join(1, 1, "ab");
+        TQuietReport Report;
+        if (!M.SaveToFile(Machine.string(), Report)) return false;
+        // Short random sentences, each expected the other way round.
+        std::mt19937 Random(2026);
+        std::string Text, Sentence;
+        while (Text.size() < (std::size_t{40} << 20)) {
+            Sentence.clear();
+            for (unsigned Length = Random() % 7; Length > 0; --Length) Sentence += "ab"[Random() % 2];
+            Text += Sentence.find('a') != std::string::npos ? '-' : '+';
+            if (!Sentence.empty()) Text += ' ' + Sentence;
+            Text += '\n';
+        }
+        std::ofstream(Tests, std::ios::binary) << Text;
+        return true;
+    }
+    ~TFailingSuiteWorkload() {
+        std::error_code Ec;
+        fs::remove_all(Folder, Ec);
+    }
+};
+
+void BM_CheckReportsAgainstTheirFile(benchmark::State& State) {
+    static TFailingSuiteWorkload W;
+    const fs::path Output = W.Folder / "out.txt";
+    const std::string Report = (W.Folder / "report.xml").string();
+    const double FileMiB = static_cast<double>(W.Bytes) / (1 << 20);
+    double TextPeak = 0, JsonPeak = 0, JUnitPeak = 0;
+    for (auto _ : State) {
+        TProcessRun Text = RunProcess({VOSTREL_CLI, "check", W.Machine.string(), W.Tests.string()}, "/dev/null", Output);
+        TProcessRun Json =
+            RunProcess({VOSTREL_CLI, "check", "--json", W.Machine.string(), W.Tests.string()}, "/dev/null", Output);
+        TProcessRun JUnit = RunProcess({VOSTREL_CLI, "check", "--junit", Report, W.Machine.string(), W.Tests.string()},
+                                       "/dev/null", Output);
+        if (Text.Status != 1 || Json.Status != 1 || JUnit.Status != 1) {
+            State.SkipWithError("a check did not report failures");
+            break;
+        }
+        TextPeak = std::max(TextPeak, Text.PeakMiB);
+        JsonPeak = std::max(JsonPeak, Json.PeakMiB);
+        JUnitPeak = std::max(JUnitPeak, JUnit.PeakMiB);
+        State.SetIterationTime(JUnit.Seconds);
+    }
+    State.counters["file_MiB"] = FileMiB;
+    State.counters["text_peak_MiB"] = TextPeak;
+    State.counters["json_peak_MiB"] = JsonPeak;
+    State.counters["junit_peak_MiB"] = JUnitPeak;
+    State.counters["junit_report_MiB"] = static_cast<double>(fs::file_size(Report)) / (1 << 20);
+    State.counters["worst_peak_per_file"] = std::max({TextPeak, JsonPeak, JUnitPeak}) / FileMiB;
+}
+
 }  // namespace
 
+BENCHMARK(BM_CheckReportsAgainstTheirFile)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliShortSentenceMemoryAgainstInfo)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliVersusDenseBaseline)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -18,9 +18,18 @@
 #include "base/platform.h"
 
 bool TArguments::NextOption(std::string_view& Option) {
-    if (Next >= Args.size() || !Args[Next].starts_with("--")) return false;
-    Option = Args[Next++];
-    return true;
+    while (Next < Args.size()) {
+        const std::string_view Arg = Args[Next++];
+        if (!Ended && Arg == "--") {
+            Ended = true;
+        } else if (!Ended && Arg.size() > 1 && Arg[0] == '-') {
+            Option = Arg;
+            return true;
+        } else {
+            Kept.push_back(Arg);  // "-" alone is an operand: standard input
+        }
+    }
+    return false;
 }
 
 bool TArguments::OptionValue(std::string_view& Value) {
@@ -40,6 +49,13 @@ int UsageError(std::string_view Problem) {
 int UnknownOption(std::string_view Option) { return UsageError("unknown option '" + std::string(Option) + "'"); }
 
 namespace {
+
+// For the commands that take no option: every option is unknown.
+int NoOptions(TArguments& Args) {
+    std::string_view Option;
+    if (Args.NextOption(Option)) return UnknownOption(Option);
+    return esSuccess;
+}
 
 bool ParseCount(std::string_view Text, std::uint64_t& Count) {
     auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
@@ -90,15 +106,22 @@ int RunInfo(const TConsole& Console, const std::string& FileName, bool Json) {
 }
 
 int Test(const TConsole& Console, TArguments& Args) {
-    if (Args.Count() < 1) return UsageError("test needs a machine file");
-    const std::vector<std::string_view> All = Args.Rest();
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& All = Args.Operands();
+    if (All.empty()) return UsageError("test needs a machine file");
     return RunTest(Console, std::string(All[0]), {All.begin() + 1, All.end()});
 }
 
 int Info(const TConsole& Console, TArguments& Args) {
-    const bool Json = Args.Count() == 2 && Args[0] == "--json";
-    if (Args.Count() != 1 && !Json) return UsageError("info takes [--json] and one machine file");
-    return RunInfo(Console, std::string(Args[Args.Count() - 1]), Json);
+    bool Json = false;
+    std::string_view Option;
+    while (Args.NextOption(Option)) {
+        if (Option != "--json") return UnknownOption(Option);
+        Json = true;
+    }
+    const std::vector<std::string_view>& Files = Args.Operands();
+    if (Files.size() != 1) return UsageError("info takes [--json] and one machine file");
+    return RunInfo(Console, std::string(Files[0]), Json);
 }
 
 int Check(const TConsole& Console, TArguments& Args) {
@@ -114,7 +137,7 @@ int Check(const TConsole& Console, TArguments& Args) {
         else
             return UnknownOption(Option);
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("check takes a machine file and a test file");
     return RunCheck(Console, std::string(Files[0]), std::string(Files[1]), Options);
 }
@@ -134,7 +157,7 @@ int Words(const TConsole& Console, TArguments& Args) {
             return UnknownOption(Option);
         }
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 1) return UsageError("words takes one machine file");
     return RunWords(Console, std::string(Files[0]), Json, Refused, Count);
 }
@@ -146,7 +169,7 @@ int Equiv(const TConsole& Console, TArguments& Args) {
         if (Option != "--json") return UnknownOption(Option);
         Json = true;
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("equiv takes [--json] and two machine files");
     return RunEquiv(Console, std::string(Files[0]), std::string(Files[1]), Json);
 }
@@ -158,7 +181,7 @@ int Minimize(const TConsole& Console, TArguments& Args) {
         if (Option != "--steps") return UnknownOption(Option);
         Steps = true;
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("minimize takes an input and an output machine file");
     if (Steps) return RunMinimizeSteps(Console, std::string(Files[0]), std::string(Files[1]));
     return RunMinimize(Console, std::string(Files[0]), std::string(Files[1]));
@@ -171,7 +194,7 @@ int Determinise(const TConsole& Console, TArguments& Args) {
         if (Option != "--steps") return UnknownOption(Option);
         Steps = true;
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("determinise takes an input and an output machine file");
     return RunDeterminise(Console, std::string(Files[0]), std::string(Files[1]), Steps);
 }
@@ -198,7 +221,7 @@ int Grade(const TConsole& Console, TArguments& Args) {
             return UnknownOption(Option);
         }
     }
-    const std::vector<std::string_view> Rest = Args.Rest();
+    const std::vector<std::string_view>& Rest = Args.Operands();
     const std::vector<std::string> Files(Rest.begin(), Rest.end());
     if (!TaskFile.empty()) {
         if (Files.empty()) return UsageError("grade --task takes at least one submission");
@@ -213,8 +236,10 @@ int Grade(const TConsole& Console, TArguments& Args) {
 }
 
 int Task(const TConsole& Console, TArguments& Args) {
-    if (Args.Count() != 2 || Args[0] != "check") return UsageError("task takes check and one task file");
-    return RunTaskCheck(Console, std::string(Args[1]));
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& Rest = Args.Operands();
+    if (Rest.size() != 2 || Rest[0] != "check") return UsageError("task takes check and one task file");
+    return RunTaskCheck(Console, std::string(Rest[1]));
 }
 
 // Pictures and the other tools' formats need Qt, which no other command
@@ -240,7 +265,7 @@ int Convert(const TConsole& Console, TArguments& Args) {
             return UnknownOption(Option);
         }
     }
-    const std::vector<std::string_view> Files = Args.Rest();
+    const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("convert takes an input and an output file");
 #ifdef VOSTREL_CLI_CONVERTER
     return RunConvert(Console, Args.CommandLine()[0], std::string(Files[0]), std::string(Files[1]), Options);
@@ -279,7 +304,7 @@ int ReadRegexOptions(TArguments& Args, bool Regex, TRegexCommand& Command) {
 int Regex(const TConsole& Console, TArguments& Args) {
     TRegexCommand Command;
     if (const int Status = ReadRegexOptions(Args, true, Command); Status != esSuccess) return Status;
-    const std::vector<std::string_view> Rest = Args.Rest();
+    const std::vector<std::string_view>& Rest = Args.Operands();
     if (Rest.size() != 2) return UsageError("regex takes an expression and an output machine file");
     Command.Expression = std::string(Rest[0]);
     Command.Out = std::string(Rest[1]);
@@ -289,14 +314,16 @@ int Regex(const TConsole& Console, TArguments& Args) {
 int ToRegex(const TConsole& Console, TArguments& Args) {
     TRegexCommand Command;
     if (const int Status = ReadRegexOptions(Args, false, Command); Status != esSuccess) return Status;
-    const std::vector<std::string_view> Rest = Args.Rest();
+    const std::vector<std::string_view>& Rest = Args.Operands();
     if (Rest.size() != 1) return UsageError("to-regex takes [--plus-union] and one machine file");
     return RunToRegex(Console, std::string(Rest[0]), Command.PlusUnion);
 }
 
 int Complement(const TConsole& Console, TArguments& Args) {
-    if (Args.Count() != 2) return UsageError("complement takes an input and an output machine file");
-    return RunComplement(Console, std::string(Args[0]), std::string(Args[1]));
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& Files = Args.Operands();
+    if (Files.size() != 2) return UsageError("complement takes an input and an output machine file");
+    return RunComplement(Console, std::string(Files[0]), std::string(Files[1]));
 }
 
 int Layout(const TConsole& Console, TArguments& Args) {
@@ -306,7 +333,7 @@ int Layout(const TConsole& Console, TArguments& Args) {
         if (Option != "--engine" || !Args.OptionValue(Value) || !ParseLayoutEngine(Value, Engine))
             return UsageError("layout takes --engine dot, neato or sfdp");
     }
-    const std::vector<std::string_view> Rest = Args.Rest();
+    const std::vector<std::string_view>& Rest = Args.Operands();
     if (Rest.size() != 2) return UsageError("layout takes an input and an output machine file");
     return RunLayout(Console, std::string(Rest[0]), std::string(Rest[1]), Engine);
 }
@@ -317,10 +344,12 @@ int Combine(const TConsole& Console, TArguments& Args) {
         {"intersection", TSetOperation::Intersection},
         {"difference", TSetOperation::Difference},
         {"symmetric-difference", TSetOperation::SymmetricDifference}};
-    if (Args.Count() != 4) return UsageError("combine takes an operation, two machine files and an output file");
+    if (const int Status = NoOptions(Args); Status != esSuccess) return Status;
+    const std::vector<std::string_view>& Rest = Args.Operands();
+    if (Rest.size() != 4) return UsageError("combine takes an operation, two machine files and an output file");
     for (const auto& [Name, Operation] : Operations)
-        if (Args[0] == Name)
-            return RunCombine(Console, Operation, std::string(Args[1]), std::string(Args[2]), std::string(Args[3]));
+        if (Rest[0] == Name)
+            return RunCombine(Console, Operation, std::string(Rest[1]), std::string(Rest[2]), std::string(Rest[3]));
     return UsageError("combine takes union, intersection, difference or symmetric-difference");
 }
 
@@ -399,12 +428,16 @@ const TCliCommand Commands[] = {
      "      \"FILE: SCORE different: SENTENCE (accepted by submission|reference); wrong\n"
      "      on W% up to length L\" with \"; hint: ...\" when one edit mends it, or\n"
      "      \"FILE: 0 unusable: REASON\"; then \"E equivalent, D different, U unusable,\n"
-     "      mean score M\". --junit and --csv also write the results to FILE.\n"
+     "      mean score M\". Only sentences over the task's alphabet count; a\n"
+     "      submission reading other symbols is told so (\"; also reads SYMBOLS, outside\n"
+     "      the task's alphabet\"). --junit and --csv also write the results to FILE.\n"
      "      Exit status: 0 all equivalent, 1 otherwise, 2 the task malformed.\n",
      Grade},
     {"task",
      "  vostrel-cli task check TASK.task\n"
-     "      Checks an assignment file and prints \"TITLE: M states, alphabet SYMBOLS\".\n"
+     "      Checks an assignment file and prints \"TITLE: M states, alphabet SYMBOLS\";\n"
+     "      for a reference given as an expression then how its + was read (one or\n"
+     "      more, or with the key \"plus-union: yes\" union).\n"
      "      Exit status: 0 well formed, 2 malformed (\"line N: WHAT\").\n",
      Task},
     {"convert",
@@ -428,7 +461,9 @@ const TCliCommand Commands[] = {
      "      EXPR names) and prints \"M states\". Syntax: | union, * + ? {m} {m,}\n"
      "      {m,n} repetition, ( ) grouping, [a-c] [^ab] classes, . any symbol,\n"
      "      \\B the byte B, () or \u03b5 the empty sentence, [] or \u2205 nothing;\n"
-     "      with --plus-union + is union. At most N states (default 100000).\n"
+     "      with --plus-union + is union. At most N states (default 100000). Up to\n"
+     "      1000 states the machine is laid out as layout does; a larger one is\n"
+     "      placed on a grid, breadth-first.\n"
      "      With --nfa, Thompson's \u03b5-machine of EXPR instead (OUT .mch or .jff).\n"
      "      Exit status: 0 written, 2 EXPR malformed (\"position P: WHAT\"), too\n"
      "      many states, or OUT not written.\n",
@@ -445,8 +480,9 @@ const TCliCommand Commands[] = {
      "  vostrel-cli combine union|intersection|difference|symmetric-difference\n"
      "                      A.mch B.mch OUT.mch\n"
      "      Write the minimal complete machine of IN's complement, or of A op B\n"
-     "      over the union of the alphabets (difference: A minus B), and print\n"
-     "      \"M states\". Exit status: 0 written, 2 a machine unloadable or\n"
+     "      over the union of the alphabets (difference: A minus B), laid out as\n"
+     "      regex lays its machine out, and print \"M states\".\n"
+     "      Exit status: 0 written, 2 a machine unloadable or\n"
      "      incomplete, or OUT not written.\n",
      Combine},
     {"layout",
@@ -472,7 +508,11 @@ const TCliCommand* FindCliCommand(std::string_view Name) {
 
 const std::string& UsageText() {
     static const std::string Text = [] {
-        std::string All = "Usage: vostrel-cli COMMAND [OPTION]... ARGUMENT...\nCommands:\n";
+        std::string All =
+            "Usage: vostrel-cli COMMAND [OPTION]... ARGUMENT...\n"
+            "Options may come before or after the other arguments; -- ends them, so\n"
+            "that a file, sentence or expression after it is never read as an option.\n"
+            "Commands:\n";
         for (const TCliCommand& Command : Commands) All += Command.Usage;
         return All + "  vostrel-cli --help\n      Prints this text.\n  vostrel-cli --version\n      Prints the version.\n";
     }();

@@ -10,19 +10,21 @@
 
 #include "cli/console.h"
 
-// The arguments after the command's name, read front to back.
+// The arguments after the command's name, read as GNU programs read them:
+// options ("-" and more) anywhere among the operands, "--" ending them, so
+// that a file, sentence or expression after it is never an option.
 class TArguments {
 public:
     TArguments(std::vector<std::string_view> Args, char** Argv) : Args(std::move(Args)), Argv(Argv) {}
 
-    // The next argument when it is an option ("--..."), taking it.
+    // The next option, taking it; the operands before it are kept for
+    // Operands(). False when no option is left.
     bool NextOption(std::string_view& Option);
-    // The argument after an option, taking it; false when none is left.
+    // The argument after an option, taking it whatever it looks like; false
+    // when none is left.
     bool OptionValue(std::string_view& Value);
-    // Everything not taken yet.
-    std::vector<std::string_view> Rest() const { return {Args.begin() + Next, Args.end()}; }
-    std::size_t Count() const { return Args.size(); }
-    std::string_view operator[](std::size_t I) const { return Args[I]; }
+    // The operands in order, once NextOption has returned false.
+    const std::vector<std::string_view>& Operands() const { return Kept; }
     // The whole command line as the program was started, command included.
     char** CommandLine() const { return Argv; }
 
@@ -30,6 +32,8 @@ private:
     std::vector<std::string_view> Args;
     char** Argv;
     std::size_t Next = 0;
+    bool Ended = false;  // "--" was met
+    std::vector<std::string_view> Kept;
 };
 
 struct TCliCommand {

@@ -91,7 +91,7 @@ void PrintGradeText(const std::string& FileName, const TGradeResult& R) {
             break;
         case TVerdict::Different:
             std::fputs(": different: ", stdout);
-            PutRaw(R.Counterexample, stdout);
+            PutRaw(SentenceText(R.Counterexample), stdout);
             std::fputs(R.AcceptedBySubmission ? " (accepted by submission)\n" : " (accepted by reference)\n", stdout);
             break;
         case TVerdict::Unusable:
@@ -105,7 +105,7 @@ void PrintGradeText(const std::string& FileName, const TGradeResult& R) {
 void PrintGradeJson(const std::string& FileName, const TGradeResult& R, bool First) {
     static const char* const Names[] = {"equivalent", "different", "unusable"};
     bool Different = R.Verdict == TVerdict::Different;
-    std::string Line = std::string(First ? "" : ",") + "{\"file\":" + JsonString(FileName) + ",\"verdict\":\"" +
+    std::string Line = std::string(First ? "" : ",") + "{" + JsonFileName(FileName) + ",\"verdict\":\"" +
                        Names[static_cast<int>(R.Verdict)] + "\",\"counterexample\":" +
                        (Different ? CodeArray(R.Counterexample) : "null") + ",\"acceptedBy\":" +
                        (Different ? (R.AcceptedBySubmission ? "\"submission\"" : "\"reference\"") : "null") +

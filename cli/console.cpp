@@ -95,10 +95,11 @@ std::unique_ptr<TMachine> TConsole::LoadCompleteMachine(const std::string& FileN
     return Machine;
 }
 
-std::unique_ptr<TMachineRecords> TConsole::LoadCompleteRecords(const std::string& FileName) const {
+std::unique_ptr<TMachineRecords> TConsole::LoadCompleteRecords(const std::string& FileName,
+                                                               const std::string& CaptionKey) const {
     auto Records = LoadRecords(FileName);
     if (Records && !Records->IsComplete()) {
-        Error(IncompleteCaption, IncompleteMessage);
+        Error(CaptionKey, IncompleteMessage);
         return nullptr;
     }
     if (Records && Records->IsNondeterministic()) return LanguageRecords(*Records);

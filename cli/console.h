@@ -45,12 +45,14 @@ public:
     std::unique_ptr<TMachine> LoadMachine(const std::string& FileName) const;
     // The same, keeping the file's records instead of building the machine.
     std::unique_ptr<TMachineRecords> LoadRecords(const std::string& FileName) const;
-    // For the commands that run the machine: an incomplete one is reported
-    // and not returned.
+    // For the commands that run the machine: an incomplete one is reported,
+    // under the caption of the window's command that does the same work, and
+    // not returned.
     std::unique_ptr<TMachine> LoadCompleteMachine(const std::string& FileName) const;
     // A nondeterministic machine's come as the records of its subset
     // machine, so that every command that works on a language takes it.
-    std::unique_ptr<TMachineRecords> LoadCompleteRecords(const std::string& FileName) const;
+    std::unique_ptr<TMachineRecords> LoadCompleteRecords(
+        const std::string& FileName, const std::string& CaptionKey = "machine_determine_sentence_caption") const;
     // The records of a nondeterministic machine's subset machine, or none
     // (with a message) when it would be too large.
     std::unique_ptr<TMachineRecords> LanguageRecords(const TMachineRecords& Records) const;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "layout/machine_layout.h"
 #include "model/machine_records.h"
 #include "model/regular_expression.h"
 #include "model/run_table.h"
@@ -15,11 +16,26 @@ std::string Message(const TConsole& Console, const std::string& Key, std::size_t
     return Text;
 }
 
-// Writes the machine (on the grid in breadth-first order; a layout engine,
-// once there, arranges those of at most 1000 states) and prints its size.
+// Results up to this size are laid out as "layout" lays a machine out;
+// larger ones stay on the grid, for "layout" to improve when wanted.
+constexpr int MaxLaidOutStates = 1000;
+
+// Writes the machine, laid out or on the grid in breadth-first order, and
+// prints its size.
 int WriteMachine(const TConsole& Console, const TDfa& Dfa, const std::string& Out) {
     TConsoleReport Report(Console);
-    if (!SaveMachineFileBytes(Out, MachineFileOfDfa(Dfa), Report)) return esFailure;
+    bool Written = false;
+    if (Dfa.StateCount() <= MaxLaidOutStates) {
+        const std::unique_ptr<TMachine> Machine = MachineOfDfa(Dfa, nullptr);
+        const TLayoutResult Laid = LayOutMachine(*Machine, TLayoutEngine::Automatic);
+        // A layout that fails leaves the grid, which is a fine machine still.
+        if (Laid.Outcome != TLayoutOutcome::Done)
+            std::fprintf(stderr, "vostrel-cli: not laid out: %s\n", Laid.Problem.c_str());
+        Written = Machine->SaveToFile(Out, Report);
+    } else {
+        Written = SaveMachineFileBytes(Out, MachineFileOfDfa(Dfa), Report);
+    }
+    if (!Written) return esFailure;
     std::printf("%d states\n", Dfa.StateCount());
     return std::fflush(stdout) == 0 ? esSuccess : esFailure;
 }
@@ -50,7 +66,7 @@ int RunRegex(const TConsole& Console, const TRegexCommand& Command) {
 }
 
 int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion) {
-    auto Machine = Console.LoadCompleteRecords(In);
+    auto Machine = Console.LoadCompleteRecords(In, "tools_expression_caption");
     if (!Machine) return esFailure;
     const TDfa Minimal = MinimiseDfa(DfaOfRunTable(TRunTable(*Machine, false)));
     TWriteOptions Options;
@@ -66,16 +82,16 @@ int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion) {
 }
 
 int RunComplement(const TConsole& Console, const std::string& In, const std::string& Out) {
-    auto Machine = Console.LoadCompleteRecords(In);
+    auto Machine = Console.LoadCompleteRecords(In, "tools_complement_caption");
     if (!Machine) return esFailure;
     return WriteMachine(Console, ComplementDfa(DfaOfRunTable(TRunTable(*Machine, false))), Out);
 }
 
 int RunCombine(const TConsole& Console, TSetOperation Operation, const std::string& A, const std::string& B,
                const std::string& Out) {
-    auto First = Console.LoadCompleteRecords(A);
+    auto First = Console.LoadCompleteRecords(A, "tools_combine_caption");
     if (!First) return esFailure;
-    auto Second = Console.LoadCompleteRecords(B);
+    auto Second = Console.LoadCompleteRecords(B, "tools_combine_caption");
     if (!Second) return esFailure;
     const std::string Symbols = (First->Alphabet | Second->Alphabet).ToText();
     const TDfa Combined = CombineDfas(DfaOfRunTable(TRunTable(*First, Symbols, false)),

@@ -65,11 +65,11 @@ int WritePicture(const TMachine& Machine, const char* Argv0, TPictureFormat Form
     static char* Argv[] = {Name, nullptr};
     QGuiApplication Application(Argc, Argv);
 
-    TGraphicLibrary Library(nullptr, ExecutableFolder(Argv0),
-                            [](const std::string& Caption, const std::string& Text) {
-                                std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Text.c_str());
-                            });
-    if (!Library.LoadFromFile("graphics/common.glc")) return Fail("the pictures in graphics/ could not be read");
+    // The library's own report is the window's, in keys here; the line below
+    // says it for the companion.
+    TGraphicLibrary Library(nullptr, ExecutableFolder(Argv0), [](const std::string&, const std::string&) {});
+    if (!Library.LoadFromFile("graphics/common.glc"))
+        return Fail("the pictures in " + ExecutableFolder(Argv0) + "graphics/ could not be read");
 
     TPictureOptions Picture;
     Picture.Format = Format;

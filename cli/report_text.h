@@ -7,9 +7,15 @@
 
 // "[c1,c2,...]": a sentence's byte codes.
 std::string CodeArray(std::string_view Sentence);
-// A JSON string; bytes from 0x80 up pass as they are (file names are
-// normally UTF-8 already).
+// A JSON string: UTF-8 characters as they are, each byte that is not part
+// of one as U+FFFD, so the output is valid JSON whatever the bytes.
 std::string JsonString(const std::string& Text);
+// A file name's members of a JSON object: "file":NAME, and when the name is
+// not UTF-8 also "fileBytes":[its byte codes], which gives it back.
+std::string JsonFileName(const std::string& Name);
+// What a sentence prints as in text: the empty sentence as "ε", as the
+// window shows it; any other as its bytes.
+std::string SentenceText(const std::string& Sentence);
 // Text for an XML attribute: printable ASCII and whole UTF-8 characters as
 // they are, markup characters as entities, and any other byte (controls,
 // broken UTF-8, the backslash itself) as \xHH, so the report is well formed

@@ -53,30 +53,41 @@ const char* VerdictText(TRunVerdict Verdict) {
 
 void PutRaw(std::string_view Bytes) { std::fwrite(Bytes.data(), 1, Bytes.size(), stdout); }
 
-// One testcase per test line (those with an expected verdict).
-std::string JUnitReport(const std::string& TestsFile, const TTestSuite& Suite, const TSuiteRun& Run) {
+// One testcase per test line (those with an expected verdict), handed to
+// Put in pieces of some 64 KB as it is made: a suite of millions of tests
+// makes a report many times the size of its file, which is never held whole.
+bool WriteJUnitReport(const TPiecePut& Put, const std::string& TestsFile, const TTestSuite& Suite, const TSuiteRun& Run) {
     const std::string SuiteName = XmlAttribute(TestsFile == "-" ? "standard input" : TestsFile);
     const std::string Counts =
         "tests=\"" + std::to_string(Run.Passed + Run.Failed) + "\" failures=\"" + std::to_string(Run.Failed) + "\"";
     std::string Xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     Xml += "<testsuites " + Counts + " errors=\"0\">\n";
     Xml += "  <testsuite name=\"" + SuiteName + "\" " + Counts + " errors=\"0\" skipped=\"0\">\n";
-    for (std::size_t i = 0; i < Suite.Tests.size(); ++i) {
-        const TTestCase& Test = Suite.Tests[i];
-        if (!Test.IsDecided()) continue;
-        std::string Line = Test.Expected == TExpectedVerdict::Accepted ? "+" : "-";
-        if (!Test.Sentence.empty()) Line += " " + Test.Sentence;
-        Xml += "    <testcase classname=\"" + SuiteName + "\" name=\"line " + std::to_string(Test.Line) + ": " +
-               XmlAttribute(Line) + "\"";
-        if (IsPass(Test.Expected, Run.Verdicts[i])) {
-            Xml += "/>\n";
-            continue;
+    const TTestList& Tests = Suite.Tests;
+    std::string Line;
+    for (std::size_t i = 0; i < Tests.size(); ++i) {
+        const TExpectedVerdict Expected = Tests.Expected(i);
+        if (Expected == TExpectedVerdict::Undecided) continue;
+        Line = Expected == TExpectedVerdict::Accepted ? "+" : "-";
+        if (const std::string_view Sentence = Tests.Sentence(i); !Sentence.empty()) {
+            Line += ' ';
+            Line += Sentence;
         }
-        Xml += ">\n      <failure type=\"verdict\" message=\"expected " + std::string(ExpectedText(Test.Expected)) +
-               ", got " + VerdictText(Run.Verdicts[i]) + "\"/>\n    </testcase>\n";
+        Xml += "    <testcase classname=\"" + SuiteName + "\" name=\"line " + std::to_string(Tests.Line(i)) + ": " +
+               XmlAttribute(Line) + "\"";
+        if (IsPass(Expected, Run.Verdicts[i])) {
+            Xml += "/>\n";
+        } else {
+            Xml += ">\n      <failure type=\"verdict\" message=\"expected " + std::string(ExpectedText(Expected)) +
+                   ", got " + VerdictText(Run.Verdicts[i]) + "\"/>\n    </testcase>\n";
+        }
+        if (Xml.size() >= (1 << 16)) {
+            if (!Put(Xml)) return false;
+            Xml.clear();
+        }
     }
     Xml += "  </testsuite>\n</testsuites>\n";
-    return Xml;
+    return Put(Xml);
 }
 
 struct TUncovered {
@@ -155,6 +166,7 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
         return esFailure;
     }
     const TTestSuite& Suite = Read.Suite;
+    const TTestList& Tests = Suite.Tests;
     TSuiteRun Run;
     std::vector<TUncovered> Uncovered;
     if (Machine->Nondeterministic) {
@@ -169,11 +181,11 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
     if (Options.Json) {
         std::printf("{\"passed\":%d,\"failed\":%d,\"failures\":[", Run.Passed, Run.Failed);
         bool First = true;
-        for (std::size_t i = 0; i < Suite.Tests.size(); ++i) {
-            const TTestCase& Test = Suite.Tests[i];
-            if (!Test.IsDecided() || IsPass(Test.Expected, Run.Verdicts[i])) continue;
-            std::printf("%s{\"line\":%d,\"expected\":\"%s\",\"got\":\"%s\"}", First ? "" : ",", Test.Line,
-                        ExpectedText(Test.Expected), VerdictText(Run.Verdicts[i]));
+        for (std::size_t i = 0; i < Tests.size(); ++i) {
+            const TExpectedVerdict Expected = Tests.Expected(i);
+            if (Expected == TExpectedVerdict::Undecided || IsPass(Expected, Run.Verdicts[i])) continue;
+            std::printf("%s{\"line\":%d,\"expected\":\"%s\",\"got\":\"%s\"}", First ? "" : ",", Tests.Line(i),
+                        ExpectedText(Expected), VerdictText(Run.Verdicts[i]));
             First = false;
         }
         std::fputs("]", stdout);
@@ -186,10 +198,10 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
         }
         std::fputs("}\n", stdout);
     } else {
-        for (std::size_t i = 0; i < Suite.Tests.size(); ++i) {
-            const TTestCase& Test = Suite.Tests[i];
-            if (!Test.IsDecided() || IsPass(Test.Expected, Run.Verdicts[i])) continue;
-            std::printf("line %d: expected %s, got %s\n", Test.Line, ExpectedText(Test.Expected),
+        for (std::size_t i = 0; i < Tests.size(); ++i) {
+            const TExpectedVerdict Expected = Tests.Expected(i);
+            if (Expected == TExpectedVerdict::Undecided || IsPass(Expected, Run.Verdicts[i])) continue;
+            std::printf("line %d: expected %s, got %s\n", Tests.Line(i), ExpectedText(Expected),
                         VerdictText(Run.Verdicts[i]));
         }
         for (const TUncovered& U : Uncovered) {
@@ -205,7 +217,9 @@ int RunCheck(const TConsole& Console, const std::string& MachineFile, const std:
     if (std::fflush(stdout) != 0) return esFailure;
 
     if (!Options.JUnitFile.empty() &&
-        ReplaceFileContents(Options.JUnitFile, JUnitReport(TestsFile, Suite, Run)) != TSaveResult::Saved) {
+        ReplaceFileContentsBy(Options.JUnitFile, [&](const TPiecePut& Put) {
+            return WriteJUnitReport(Put, TestsFile, Suite, Run);
+        }) != TSaveResult::Saved) {
         std::fprintf(stderr, "vostrel-cli: the JUnit report %s could not be written\n", Options.JUnitFile.c_str());
         return esFailure;
     }

@@ -62,10 +62,15 @@ std::string Feedback(const TTaskGrade& G, const TTask& Task) {
                 Text += ", " + std::to_string(G.States) + " states (at most " + std::to_string(Task.MaxStates) + " asked)";
             break;
         case TTaskVerdict::Different: {
-            char Share[32];
-            std::snprintf(Share, sizeof Share, "%.1f", 100.0 * G.Wrong);
-            Text += " different: " + G.Counterexample + (G.AcceptedBySubmission ? " (accepted by submission)" : " (accepted by reference)") +
-                    "; wrong on " + Share + "% up to length " + std::to_string(Task.Length);
+            Text += " different: " + SentenceText(G.Counterexample) +
+                    (G.AcceptedBySubmission ? " (accepted by submission)" : " (accepted by reference)");
+            if (G.WrongMeasured) {
+                char Share[32];
+                std::snprintf(Share, sizeof Share, "%.1f", 100.0 * G.Wrong);
+                Text += "; wrong on " + std::string(Share) + "% up to length " + std::to_string(Task.Length);
+            } else {
+                Text += "; wrong share up to length " + std::to_string(Task.Length) + " too large to measure";
+            }
             if (G.Hint) Text += "; hint: " + HintText(*G.Hint);
             break;
         }
@@ -73,6 +78,8 @@ std::string Feedback(const TTaskGrade& G, const TTask& Task) {
             Text += " unusable: " + G.Reason;
             break;
     }
+    if (!G.ExtraSymbols.IsEmpty())
+        Text += "; also reads " + SymbolsText(G.ExtraSymbols) + ", outside the task's alphabet";
     return Text;
 }
 
@@ -104,12 +111,13 @@ std::string JsonRecord(const std::string& FileName, const TTaskGrade& G) {
     else if (G.Hint)
         Hint = "{\"state\":" + std::to_string(G.Hint->State) + ",\"symbol\":" + std::to_string(G.Hint->Symbol) +
                ",\"target\":" + std::to_string(G.Hint->Target) + "}";
-    return "{\"file\":" + JsonString(FileName) + ",\"verdict\":\"" + VerdictName(G.Verdict) +
+    return "{" + JsonFileName(FileName) + ",\"verdict\":\"" + VerdictName(G.Verdict) +
            "\",\"score\":" + std::to_string(G.Score) + ",\"states\":" + (Usable ? std::to_string(G.States) : "null") +
            ",\"counterexample\":" + (Different ? CodeArray(G.Counterexample) : "null") + ",\"acceptedBy\":" +
            (Different ? (G.AcceptedBySubmission ? "\"submission\"" : "\"reference\"") : "null") +
-           ",\"wrong\":" + (Usable ? Number(G.Wrong) : "null") + ",\"hint\":" + Hint +
-           ",\"reason\":" + (Usable ? "null" : JsonString(G.Reason)) + "}";
+           ",\"wrong\":" + (Usable && G.WrongMeasured ? Number(G.Wrong) : "null") + ",\"hint\":" + Hint +
+           ",\"reason\":" + (Usable ? "null" : JsonString(G.Reason)) +
+           ",\"extraSymbols\":" + CodeArray(G.ExtraSymbols.ToText()) + "}";
 }
 
 std::string CsvField(const std::string& Text) {
@@ -125,7 +133,7 @@ std::string CsvField(const std::string& Text) {
 std::string CsvRecord(const std::string& FileName, const TTaskGrade& G) {
     const bool Usable = G.Verdict != TTaskVerdict::Unusable;
     return CsvField(FileName) + "," + VerdictName(G.Verdict) + "," + std::to_string(G.Score) + "," +
-           CsvField(G.Counterexample) + "," + (Usable ? Number(G.Wrong) : "") + "," +
+           CsvField(G.Counterexample) + "," + (Usable && G.WrongMeasured ? Number(G.Wrong) : "") + "," +
            (G.Hint ? CsvField(HintText(*G.Hint)) : "") + "\r\n";
 }
 
@@ -168,13 +176,11 @@ private:
 
 bool ReportTaskProblem(const TConsole& Console, const std::string& TaskFile, const TTaskRead& Read) {
     if (Read.Task) return false;
-    TTaskProblem Problem = Read.Problem;
-    if (!Problem.Key.empty() && Problem.What.ends_with(Problem.Key))
-        Problem.What.replace(Problem.What.size() - Problem.Key.size(), Problem.Key.size(), Console.Text(Problem.Key));
-    if (Problem.Line > 0)
-        std::fprintf(stderr, "%s\n", Problem.Message().c_str());
+    const std::string Message = Read.Problem.Message([&](const std::string& Key) { return Console.Text(Key); });
+    if (Read.Problem.Line > 0)
+        std::fprintf(stderr, "%s\n", Message.c_str());
     else
-        std::fprintf(stderr, "%s: %s\n", TaskFile.c_str(), Problem.What.c_str());
+        std::fprintf(stderr, "%s: %s\n", TaskFile.c_str(), Message.c_str());
     return true;
 }
 
@@ -185,8 +191,15 @@ void PutRaw(const std::string& Bytes) { std::fwrite(Bytes.data(), 1, Bytes.size(
 int RunTaskCheck(const TConsole& Console, const std::string& TaskFile) {
     const TTaskRead Read = LoadTaskFile(TaskFile);
     if (ReportTaskProblem(Console, TaskFile, Read)) return esFailure;
-    PutRaw(Read.Task->Title + ": " + std::to_string(Read.Task->ReferenceStates()) + " states, alphabet " +
-           SymbolsText(Read.Task->Alphabet) + "\n");
+    const TTask& Task = *Read.Task;
+    PutRaw(Task.Title + ": " + std::to_string(Task.ReferenceStates()) + " states, alphabet " + SymbolsText(Task.Alphabet) +
+           "\n");
+    // How the expression was read, since "+" means one thing in textbooks
+    // and another in programs.
+    if (Task.MachineBytes.empty())
+        std::fputs(Task.PlusUnion ? "regex notation: + is union (plus-union: yes)\n"
+                                  : "regex notation: + is one or more, | is union (plus-union: yes makes + union)\n",
+                   stdout);
     return std::fflush(stdout) == 0 ? esSuccess : esFailure;
 }
 

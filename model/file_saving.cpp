@@ -253,3 +253,12 @@ TSaveResult ReplaceFileContents(const std::string& FileName, std::string_view By
     if (Error) *Error = File.Error();
     return Result;
 }
+
+TSaveResult ReplaceFileContentsBy(const std::string& FileName, const std::function<bool(const TPiecePut& Put)>& Write) {
+    TFileReplacement File;
+    TSaveResult Result = File.Open(FileName);
+    if (Result != TSaveResult::Saved) return Result;
+    // Unfinished, the replacement leaves the old file as it was.
+    if (!Write([&File](std::string_view Piece) { return File.Write(Piece); })) return TSaveResult::WriteFailed;
+    return File.Finish();
+}

@@ -7,6 +7,7 @@
 // the file it points at is replaced and the link kept.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,4 +55,10 @@ private:
     TSaveResult Fail(TSaveResult Result);
     std::unique_ptr<TState> State;
     int ErrorNumber = 0;
-};
+};// Writes contents made in pieces as safely as ReplaceFileContents: Write
+// hands each piece to Put in order and returns false when Put did (or the
+// contents could not be made), which leaves the old file as it was.
+using TPiecePut = std::function<bool(std::string_view Piece)>;
+TSaveResult ReplaceFileContentsBy(const std::string& FileName, const std::function<bool(const TPiecePut& Put)>& Write);
+
+

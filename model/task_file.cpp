@@ -71,7 +71,7 @@ struct TKeyLine {
 
 // What the key lines said, each with its line.
 struct TKeys {
-    TKeyLine Title, Regex, Machine, Alphabet, MaxStates, Length, Nondeterministic;
+    TKeyLine Title, Regex, Machine, Alphabet, MaxStates, Length, PlusUnion, Nondeterministic;
     TKeyLine* Find(std::string_view Key) {
         if (Key == "nondeterministic") return &Nondeterministic;
         if (Key == "title") return &Title;
@@ -80,6 +80,7 @@ struct TKeys {
         if (Key == "alphabet") return &Alphabet;
         if (Key == "max-states") return &MaxStates;
         if (Key == "length") return &Length;
+        if (Key == "plus-union") return &PlusUnion;
         return nullptr;
     }
 };
@@ -94,8 +95,8 @@ TTaskRead Malformed(int Line, std::string What) {
 // set when it cannot be built.
 std::optional<TTaskProblem> BuildReference(const TKeys& Keys, TTask& Task) {
     if (Keys.Regex.Line > 0) {
-        TExpressionReference Built = ReferenceFromExpression(Task.Expression, Task.Alphabet);
-        if (!Built.Records) return TTaskProblem{Keys.Regex.Line, Built.Problem, Built.ErrorKey};
+        TExpressionReference Built = ReferenceFromExpression(Task.Expression, Task.Alphabet, Task.PlusUnion);
+        if (!Built.Records) return TTaskProblem{Keys.Regex.Line, Built.Problem, Built.ErrorKey, Built.Limit};
         Task.Reference = std::move(Built.Records);
         return std::nullopt;
     }
@@ -122,7 +123,20 @@ std::string TTaskProblem::Message() const {
     return Line > 0 ? "line " + std::to_string(Line) + ": " + What : What;
 }
 
+std::string TTaskProblem::Message(const std::function<std::string(const std::string&)>& Text) const {
+    TTaskProblem Told = *this;
+    if (!Key.empty() && What.ends_with(Key)) {
+        std::string Reason = Text(Key);
+        if (const std::size_t At = Reason.find("#max#"); At != std::string::npos)
+            Reason.replace(At, 5, std::to_string(Limit));
+        Told.What.replace(What.size() - Key.size(), Key.size(), Reason);
+    }
+    return Told.Message();
+}
+
 TTaskRead ReadTask(std::string_view Bytes) {
+    // A byte-order mark, which some editors put before UTF-8 text, is not part of line 1.
+    if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
     const std::vector<std::string_view> Lines = SplitLines(Bytes);
     const int LastLine = std::max<int>(1, static_cast<int>(Lines.size()));
     if (Lines.empty() || Lines[0] != FirstLine) return Malformed(1, "the first line is not \"vostrel-task 1\"");
@@ -161,6 +175,11 @@ TTaskRead ReadTask(std::string_view Bytes) {
         if (Keys.Nondeterministic.Value != "allowed")
             return Malformed(Keys.Nondeterministic.Line, "nondeterministic takes only \"allowed\"");
         Task.NondeterministicAllowed = true;
+    }
+    if (Keys.PlusUnion.Line > 0) {
+        if (Keys.PlusUnion.Value != "yes" && Keys.PlusUnion.Value != "no")
+            return Malformed(Keys.PlusUnion.Line, "plus-union is neither yes nor no");
+        Task.PlusUnion = Keys.PlusUnion.Value == "yes";
     }
     if (Keys.Alphabet.Line > 0) {
         std::optional<TSymbolSet> Symbols = ParseSymbols(Keys.Alphabet.Value);
@@ -227,6 +246,7 @@ std::string WriteTask(const TTask& Task) {
     else
         Text += "machine: " + EncodeBase64(Task.MachineBytes) + "\n";
     if (Task.AlphabetGiven) Text += "alphabet: " + SymbolsText(Task.Alphabet) + "\n";
+    if (Task.PlusUnion) Text += "plus-union: yes\n";
     if (Task.MaxStates > 0) Text += "max-states: " + std::to_string(Task.MaxStates) + "\n";
     if (Task.NondeterministicAllowed) Text += "nondeterministic: allowed\n";
     Text += "length: " + std::to_string(Task.Length) + "\ntext:\n";

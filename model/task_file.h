@@ -1,17 +1,20 @@
 // Assignments (.task): a title, the statement shown to the student and the
 // reference language, as an expression or an embedded machine file.
 //
-// UTF-8 text, lines ending in LF or CR LF. The first line is
-// "vostrel-task 1", then "KEY: VALUE" lines in any order, each key at most
-// once ("#" lines are comments), up to a line "text:"; every line after it
-// is the statement. Keys: title, regex or machine (base64 of a .mch file's
-// bytes), alphabet, max-states, length, nondeterministic ("allowed").
+// UTF-8 text (a leading byte-order mark is skipped), lines ending in LF or
+// CR LF. The first line is "vostrel-task 1", then "KEY: VALUE" lines in any
+// order, each key at most once ("#" lines are comments), up to a line
+// "text:"; every line after it is the statement. Keys: title, regex or
+// machine (base64 of a .mch file's bytes), alphabet, max-states, length,
+// plus-union (yes: in regex, "+" is union, the textbook notation),
+// nondeterministic ("allowed").
 //
 // Reading checks everything a grader relies on, including that the
 // reference can be built, and builds it: a malformed file is told by the
 // line that makes it so.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +36,7 @@ struct TTask {
     // "nondeterministic: allowed": a nondeterministic submission is graded
     // on its language; without it, it cannot be graded.
     bool NondeterministicAllowed = false;
+    bool PlusUnion = false;    // the expression's "+" is union
 
     // The reference's minimal complete machine, as a file's records; built
     // by ReadTask.
@@ -46,8 +50,12 @@ struct TTaskProblem {
     // A malformed expression's reason as a translation key, which ends
     // What: a caller with the language files puts the text in its place.
     std::string Key;
+    std::size_t Limit = 0;  // what "#max#" in the key's text stands for
     // "line N: WHAT", or WHAT alone for an unreadable file.
     std::string Message() const;
+    // The same with the key's text (from Text) in place of the key, its
+    // "#max#" filled in.
+    std::string Message(const std::function<std::string(const std::string&)>& Text) const;
 };
 
 struct TTaskRead {

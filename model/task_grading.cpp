@@ -255,7 +255,8 @@ std::optional<TTaskHint> FindHint(const TMachineRecords& Submission, const TRunT
     return std::nullopt;
 }
 
-double WrongShare(const TRunTable& Submission, const TRunTable& Reference, const TSymbolSet& Counted, int Length) {
+std::optional<double> WrongShare(const TRunTable& Submission, const TRunTable& Reference, const TSymbolSet& Counted,
+                                 int Length, std::size_t MaxBytes) {
     std::vector<int> Columns;
     for (int j = 0; j < Submission.SymbolCount(); ++j)
         if (Counted.Contains(Submission.Symbol(j))) Columns.push_back(j);
@@ -267,6 +268,15 @@ double WrongShare(const TRunTable& Submission, const TRunTable& Reference, const
     const std::size_t Product = static_cast<std::size_t>(Submission.StateCount()) * Width;
     constexpr std::size_t FlatLimit = std::size_t{1} << 22;
     std::vector<std::int32_t> Flat(Product <= FlatLimit ? Product : 0, -1);
+    // What each distinct pair costs: its two states and successors in
+    // vectors that may hold twice what they use, its two shares, and its
+    // entry in the sparse index. The pairs met within Length steps can grow
+    // as the product does, so they are counted against the bound.
+    const std::size_t PairBytes =
+        2 * (2 * sizeof(std::int32_t) + K * sizeof(std::int32_t)) + 2 * sizeof(double) + (Flat.empty() ? 48 : 0);
+    const std::size_t FixedBytes = Flat.size() * sizeof(std::int32_t);
+    if (FixedBytes >= MaxBytes) return std::nullopt;
+    const std::size_t MaxPairs = (MaxBytes - FixedBytes) / PairBytes;
     std::unordered_map<std::uint64_t, std::int32_t> Sparse;
     std::vector<std::int32_t> PairA, PairB;
     auto IndexOf = [&](std::int32_t A, std::int32_t B) {
@@ -289,8 +299,10 @@ double WrongShare(const TRunTable& Submission, const TRunTable& Reference, const
     std::vector<std::int32_t> Successors;
     std::size_t LevelEnd = 1;
     for (int Depth = 0, Done = 0; Depth < Length; ++Depth) {
-        for (std::size_t i = static_cast<std::size_t>(Done); i < LevelEnd; ++i)
+        for (std::size_t i = static_cast<std::size_t>(Done); i < LevelEnd; ++i) {
             for (int j : Columns) Successors.push_back(IndexOf(Submission.Next(PairA[i], j), Reference.Next(PairB[i], j)));
+            if (PairA.size() > MaxPairs) return std::nullopt;
+        }
         Done = static_cast<int>(LevelEnd);
         LevelEnd = PairA.size();
     }
@@ -337,7 +349,8 @@ const char* StateKindName(TStateKind Kind) {
     return "normal";
 }
 
-TTaskGrader::TTaskGrader(const TTask& Task) : Assignment(Task), Table(*Task.Reference, Task.Alphabet.ToText(), false) {}
+TTaskGrader::TTaskGrader(const TTask& Task, std::size_t WrongShareBytes)
+    : Assignment(Task), Table(*Task.Reference, Task.Alphabet.ToText(), false), WrongShareBytes(WrongShareBytes) {}
 
 TTaskGrade TTaskGrader::Grade(const TMachineRecords& Submission) const {
     TTaskGrade Grade;
@@ -365,13 +378,11 @@ TTaskGrade TTaskGrader::Grade(const TMachineRecords& Submission) const {
 TTaskGrade TTaskGrader::GradeDeterministic(const TMachineRecords& Submission, std::int32_t States, bool Hints) const {
     TTaskGrade Grade;
     try {
-        const std::string Union = (Assignment.Alphabet | Submission.Alphabet).ToText();
-        const TRunTable Mine(Submission, Union, false);
-        std::optional<TRunTable> Wider;
-        if (Union != Table.Symbols()) Wider.emplace(*Assignment.Reference, Union, false);
-        const TRunTable& Reference = Wider ? *Wider : Table;
+        const TRunTable Mine(Submission, Table.Symbols(), false);
+        const TRunTable& Reference = Table;
         TLanguageComparison C = CompareLanguages(Mine, Reference);
         Grade.States = States;
+        Grade.ExtraSymbols = Submission.Alphabet - Assignment.Alphabet;
         if (C.Equivalent) {
             Grade.Verdict = TTaskVerdict::Equivalent;
             Grade.Score = TaskScore(true, Assignment.MaxStates == 0 || States <= Assignment.MaxStates, false, 0.0);
@@ -380,7 +391,9 @@ TTaskGrade TTaskGrader::GradeDeterministic(const TMachineRecords& Submission, st
         Grade.Verdict = TTaskVerdict::Different;
         Grade.Counterexample = std::move(C.Counterexample);
         Grade.AcceptedBySubmission = C.AcceptedByFirst;
-        Grade.Wrong = WrongShare(Mine, Reference, Assignment.Alphabet, Assignment.Length);
+        const std::optional<double> Wrong = WrongShare(Mine, Reference, Assignment.Alphabet, Assignment.Length, WrongShareBytes);
+        Grade.Wrong = Wrong.value_or(1.0);
+        Grade.WrongMeasured = Wrong.has_value();
         if (Hints && States <= MaxHintStates) Grade.Hint = FindHint(Submission, Mine, Reference);
         Grade.Score = TaskScore(false, true, Grade.Hint.has_value(), Grade.Wrong);
     } catch (const std::bad_alloc&) {

@@ -8,14 +8,17 @@
 #include "model/quiet_report.h"
 #include "model/regular_expression.h"
 
-TExpressionReference ReferenceFromExpression(const std::string& Expression, const TSymbolSet& Alphabet) {
+TExpressionReference ReferenceFromExpression(const std::string& Expression, const TSymbolSet& Alphabet,
+                                             bool PlusUnion) {
     TExpressionReference Result;
     TExpressionOptions Options;
     Options.Alphabet = Alphabet.ToText();
+    Options.PlusUnion = PlusUnion;
     TExpressionResult Built = DfaOfExpression(Expression, Options);
     if (const auto* Error = std::get_if<TExpressionError>(&Built)) {
         Result.ErrorKey = Error->What;
         Result.Position = Error->Position;
+        Result.Limit = Error->Limit;
         Result.Problem = (Error->Position != TExpressionError::NoPosition
                               ? "the expression: position " + std::to_string(Error->Position) + ": "
                               : std::string("the expression: ")) +

@@ -17,6 +17,8 @@ struct TExpressionReference {
     // end of Problem) and where in the expression it lies.
     std::string ErrorKey;
     std::size_t Position = static_cast<std::size_t>(-1);
+    std::size_t Limit = 0;  // the limit the reason names ("#max#")
 };
 
-TExpressionReference ReferenceFromExpression(const std::string& Expression, const TSymbolSet& Alphabet);
+TExpressionReference ReferenceFromExpression(const std::string& Expression, const TSymbolSet& Alphabet,
+                                             bool PlusUnion = false);

@@ -126,7 +126,7 @@ const std::vector<std::string> ProgramKeys = {
     "assignment_wrong_share", "assignment_show", "assignment_hint", "assignment_hint_state", "assignment_hint_step",
     "assignment_hint_kind", "assignment_hint_redirect", "assignment_save_caption", "assignment_save_title",
     "assignment_save_statement", "assignment_save_max_states", "assignment_save_length", "assignment_save_error",
-    "assignment_save_incomplete",
+    "assignment_save_incomplete", "assignment_wrong_share_too_large", "assignment_extra_symbols",
     // picture copied, automaton XML kept or not, the language panel's work
     "export_copied", "jff_keep_caption", "jff_keep_losses", "jff_keep_question", "jff_loses_arrow",
     "jff_loses_else", "jff_loses_end_kinds", "jff_loses_labels", "jff_loses_loops", "jff_loses_nondeterminism",

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,10 @@ protected:
         pid_t Child = ::fork();
         if (Child == 0) {
             if (InFolder && ::chdir(Dir.c_str()) != 0) ::_exit(127);
+            if (DataLimit > 0) {
+                const rlimit Limit{DataLimit, DataLimit};
+                if (::setrlimit(RLIMIT_DATA, &Limit) != 0) ::_exit(127);
+            }
             ::dup2(::open((Dir / "stdin").c_str(), O_RDONLY), 0);
             ::dup2(::open((Dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
             ::dup2(::open((Dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
@@ -78,4 +83,5 @@ protected:
     std::filesystem::path Dir;
     std::string Program;  // another copy of the tool to run; empty: the built one
     bool InFolder = false;  // run in Dir, so relative file names print as given
+    rlim_t DataLimit = 0;   // when set, the bound on the tool's heap and other private memory
 };

@@ -182,4 +182,44 @@ TEST_F(CliTest, HelpAndUsageErrors) {
     EXPECT_EQ(Run({"frobnicate"}).Err, "vostrel-cli: unknown command 'frobnicate'; see vostrel-cli --help\n");
 }
 
+TEST_F(CliTest, OptionsComeAnywhereAndDoubleDashEndsThem) {
+    const std::string M = ContainsA();
+    const std::string Tests = WriteFile("t.tests", "+ a\n- a\n");
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Out;
+    };
+    const TCase Cases[] = {
+        {{"info", M, "--json"}, 0, "{\"alphabet\":[97,98]"},
+        {{"check", M, Tests, "--json"}, 1, "{\"passed\":1,\"failed\":1,"},
+        {{"words", M, "--count", "1", "--json"}, 0, "[[97]]\n"},
+        {{"equiv", M, "--json", M}, 0, "{\"equivalent\":true,"},
+        {{"words", "--", M}, 0, "a\n"},
+        // After "--" a sentence that looks like an option is a sentence.
+        {{"test", M, "--", "-a", "--json"}, 1, "invalid\ninvalid\n"},
+        {{"test", "--", M, "a"}, 0, "accepted\n"},
+        {{"regex", "--alphabet", "ab-", "--", "-b*", (Dir / "r.mch").string()}, 0, "3 states\n"},
+    };
+    for (const TCase& C : Cases) {
+        const TCliRun R = Run(C.Args);
+        EXPECT_EQ(R.Status, C.Status) << C.Args[0] << " " << C.Args.back() << ": " << R.Err;
+        EXPECT_EQ(R.Out.substr(0, C.Out.size()), C.Out) << C.Args[0] << " " << C.Args.back();
+    }
+    // An option after the files is still an option: an unknown one is refused
+    // before anything is written.
+    for (const auto& Args : std::vector<std::vector<std::string>>{
+             {"test", M, "-a"},
+             {"minimize", M, (Dir / "out.mch").string(), "--fast"},
+             {"complement", M, (Dir / "out.mch").string(), "-x"},
+             {"combine", "union", M, M, (Dir / "out.mch").string(), "--json"},
+             {"task", "check", "t.task", "--json"}}) {
+        const TCliRun R = Run(Args);
+        EXPECT_EQ(R.Status, 2) << Args[0];
+        EXPECT_NE(R.Err.find("unknown option"), std::string::npos) << Args[0] << ": " << R.Err;
+        EXPECT_EQ(R.Out, "") << Args[0];
+    }
+    EXPECT_FALSE(fs::exists(Dir / "out.mch"));
+}
+
 }  // namespace

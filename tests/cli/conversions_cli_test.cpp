@@ -133,4 +133,29 @@ TEST_F(ConversionsCliTest, ComplementAndCombineOverTheUnionOfAlphabets)
     EXPECT_FALSE(std::filesystem::exists(Dir / "x.mch"));
 }
 
+// Results of up to 1000 states come laid out as "layout" would lay them
+// out; a larger one stays on the grid in breadth-first order.
+TEST_F(ConversionsCliTest, ResultsAreLaidOutAsLayoutDoesUpTo1000States)
+{
+    Regex({}, "(a|b)*abb", "m.mch");
+    Regex({"--alphabet", "ab"}, "a.*", "s.mch");
+    ASSERT_EQ(Run({"complement", Path("m.mch"), Path("c.mch")}).Status, 0);
+    ASSERT_EQ(Run({"combine", "intersection", Path("m.mch"), Path("s.mch"), Path("i.mch")}).Status, 0);
+    for (const char* Name : {"m.mch", "c.mch", "i.mch"}) {
+        const TCliRun R = Run({"layout", Path(Name), Path("again.mch")});
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        EXPECT_EQ(ReadFile(Dir / Name), ReadFile(Dir / "again.mch")) << Name;
+    }
+
+    Regex({}, "(a|b)*a(a|b){9}", "large.mch");  // 1024 states
+    TFailingReport Report;
+    const auto Large = LoadMachineFile(Path("large.mch"), nullptr, Report).Machine;
+    ASSERT_TRUE(Large);
+    ASSERT_EQ(Large->States.size(), 1024u);
+    for (std::size_t i = 0; i < Large->States.size(); ++i) {
+        ASSERT_EQ(Large->States[i]->X, 100 + static_cast<int>(i % 32) * 120) << i;
+        ASSERT_EQ(Large->States[i]->Y, 100 + static_cast<int>(i / 32) * 120) << i;
+    }
+}
+
 }  // namespace

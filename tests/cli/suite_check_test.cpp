@@ -134,6 +134,39 @@ TEST_F(CheckTest, JUnitReport) {
     EXPECT_NE(R.Err.find("JUnit"), std::string::npos);
 }
 
+// The reports of a large suite are written as they are made, never held
+// whole: with every test failing the JUnit report is some forty times its
+// test file, and the tool's memory is bounded at ten times the file.
+TEST_F(CheckTest, ReportsOfALargeFailingSuiteTakeAtMostTenTimesTheFile) {
+#if defined(__has_feature)
+#define VOSTREL_HAS_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define VOSTREL_HAS_ADDRESS_SANITIZER 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || VOSTREL_HAS_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer's own memory does not fit the bound";
+#else
+    const std::string M = Machine();
+    std::string Lines;
+    for (int i = 0; i < 250'000; ++i) Lines += "- a\n";
+    const std::string T = WriteFile("large.tests", Lines);
+    const std::string Xml = (Dir / "report.xml").string();
+    DataLimit = 10 * Lines.size();
+    for (const std::vector<std::string>& Options : {std::vector<std::string>{}, {"--json"}, {"--junit", Xml}}) {
+        std::vector<std::string> Args{"check"};
+        Args.insert(Args.end(), Options.begin(), Options.end());
+        Args.insert(Args.end(), {M, T});
+        const TCliRun R = Run(Args);
+        EXPECT_EQ(R.Status, 1) << (Options.empty() ? "text" : Options[0]) << ": " << R.Err;
+    }
+    DataLimit = 0;
+    const std::string Report = ReadFile(Xml);
+    EXPECT_GT(Report.size(), 40 * Lines.size());
+    EXPECT_TRUE(Report.ends_with("      <failure type=\"verdict\" message=\"expected refused, got accepted\"/>\n"
+                                 "    </testcase>\n  </testsuite>\n</testsuites>\n"));
+#endif
+}
+
 TEST_F(CheckTest, WhatCannotBeChecked) {
     const std::string M = Machine(), T = WriteFile("t.tests", Tests);
     struct TCase {

@@ -44,6 +44,18 @@ TEST_F(TaskCliTest, ChecksATask) {
     EXPECT_EQ(R.Status, 2);
     EXPECT_EQ(R.Out, "");
     EXPECT_EQ(Run({"task", "check", "missing.task"}).Status, 2);
+
+    // A byte-order mark before line 1 is skipped; how "+" was read is told.
+    const std::string Body = "title: Blocks\nregex: (a+b)*\nalphabet: ab\ntext:\n";
+    WriteFile("bom.task", "\xEF\xBB\xBFvostrel-task 1\n" + Body);
+    R = Run({"task", "check", "bom.task"});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, "Blocks: 3 states, alphabet ab\n"
+                     "regex notation: + is one or more, | is union (plus-union: yes makes + union)\n");
+    WriteFile("union.task", "vostrel-task 1\nplus-union: yes\n" + Body);
+    R = Run({"task", "check", "union.task"});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, "Blocks: 1 states, alphabet ab\nregex notation: + is union (plus-union: yes)\n");
 }
 
 TEST_F(TaskCliTest, GradesEveryKindOfSubmissionInOrder) {
@@ -57,8 +69,10 @@ TEST_F(TaskCliTest, GradesEveryKindOfSubmissionInOrder) {
     WriteFile("junk.mch", std::string("\x1c\0\0\0ZEM MACHINE FILE VERSION 1.0\x01\0\xff\xff\xff\x7f", 38));
     const std::vector<std::string> Files{"ref.mch", "same.mch", "kind.mch", "target.mch", "b.mch", "inc.mch", "junk.mch", "missing.mch"};
     for (const char* Jobs : {"1", "3"}) {
-        std::vector<std::string> Args{"grade", "--task", "t.task", "--jobs", Jobs, "--csv", "g.csv", "--junit", "g.xml"};
+        std::vector<std::string> Args{"grade", "--task", "t.task", "--jobs", Jobs};
         Args.insert(Args.end(), Files.begin(), Files.end());
+        // The reports' options after the files, as a shell's glob leaves them.
+        Args.insert(Args.end(), {"--csv", "g.csv", "--junit", "g.xml"});
         TCliRun R = Run(Args);
         EXPECT_EQ(R.Status, 1);
         const std::string Expected =
@@ -118,13 +132,45 @@ TEST_F(TaskCliTest, JsonHoldsEveryField) {
     EXPECT_EQ(R.Status, 1);
     EXPECT_EQ(R.Out,
               "[{\"file\":\"ref.mch\",\"verdict\":\"equivalent\",\"score\":100,\"states\":2,\"counterexample\":null,"
-              "\"acceptedBy\":null,\"wrong\":0,\"hint\":null,\"reason\":null},"
+              "\"acceptedBy\":null,\"wrong\":0,\"hint\":null,\"reason\":null,\"extraSymbols\":[]},"
               "{\"file\":\"kind.mch\",\"verdict\":\"different\",\"score\":80,\"states\":2,\"counterexample\":[97],"
-              "\"acceptedBy\":\"reference\",\"wrong\":0.4166666666666667,\"hint\":{\"state\":1,\"kind\":\"accept\"},\"reason\":null},"
+              "\"acceptedBy\":\"reference\",\"wrong\":0.4166666666666667,\"hint\":{\"state\":1,\"kind\":\"accept\"},\"reason\":null,\"extraSymbols\":[]},"
               "{\"file\":\"target.mch\",\"verdict\":\"different\",\"score\":80,\"states\":2,\"counterexample\":[97],"
-              "\"acceptedBy\":\"reference\",\"wrong\":0.4166666666666667,\"hint\":{\"state\":0,\"symbol\":97,\"target\":1},\"reason\":null},"
+              "\"acceptedBy\":\"reference\",\"wrong\":0.4166666666666667,\"hint\":{\"state\":0,\"symbol\":97,\"target\":1},\"reason\":null,\"extraSymbols\":[]},"
               "{\"file\":\"none.mch\",\"verdict\":\"unusable\",\"score\":0,\"states\":null,\"counterexample\":null,"
-              "\"acceptedBy\":null,\"wrong\":null,\"hint\":null,\"reason\":\"The file does not exist.\"}]\n");
+              "\"acceptedBy\":null,\"wrong\":null,\"hint\":null,\"reason\":\"The file does not exist.\",\"extraSymbols\":[]}]\n");
+}
+
+// A submission over a-z with else transitions (as the first steps advise)
+// is judged on the task's sentences and told the symbols it adds; the
+// empty sentence prints as the window shows it; a file name that is not
+// UTF-8 keeps the JSON valid and is given back by its bytes.
+TEST_F(TaskCliTest, ExtraSymbolsEmptySentenceAndFileNamesThatAreNotUtf8) {
+    SaveTask();
+    const TSketch Wide{"abcdefghijklmnopqrstuvwxyz",
+                       {{0, 0, skNormal, {{1, "a", false}, {0, "", true}}}, {200, 0, skAccept, {{1, "", true}}}}};
+    const TSketch All{"ab", {{0, 0, skAccept, {{0, "ab", false}}}}};
+    Save("wide.mch", Wide);
+    Save("all.mch", All);
+    Save("b\xff.mch", ContainsA);
+    Save("ref.mch", ContainsA);
+    TCliRun R = Run({"grade", "--task", "t.task", "wide.mch", "all.mch"});
+    EXPECT_EQ(R.Out,
+              "wide.mch: 100 equivalent; also reads c-z, outside the task's alphabet\n"
+              "all.mch: 29 different: \xCE\xB5 (accepted by submission); wrong on 58.3% up to length 2\n"
+              "1 equivalent, 1 different, 0 unusable, mean score 64.5\n");
+    R = Run({"grade", "--task", "t.task", "--json", "wide.mch", "b\xff.mch"});
+    std::string Codes;
+    for (int C = 'c'; C <= 'z'; ++C) Codes += (Codes.empty() ? "" : ",") + std::to_string(C);
+    EXPECT_NE(R.Out.find("\"reason\":null,\"extraSymbols\":[" + Codes + "]}"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("{\"file\":\"b\xEF\xBF\xBD.mch\",\"fileBytes\":[98,255,46,109,99,104],\"verdict\":\"equivalent\""),
+              std::string::npos) << R.Out;
+
+    R = Run({"grade", "ref.mch", "all.mch"});
+    EXPECT_TRUE(R.Out.starts_with("all.mch: different: \xCE\xB5 (accepted by submission)\n")) << R.Out;
+    R = Run({"grade", "--json", "all.mch", "b\xff.mch"});
+    EXPECT_NE(R.Out.find("{\"file\":\"b\xEF\xBF\xBD.mch\",\"fileBytes\":[98,255,46,109,99,104],\"verdict\":\"different\""),
+              std::string::npos) << R.Out;
 }
 
 }  // namespace

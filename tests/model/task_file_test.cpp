@@ -62,6 +62,9 @@ TEST(TaskFile, MalformedFilesNameTheirLine) {
         {Head + Machine() + "text:\nfine\n\xFF\n", 6, "the statement is not UTF-8 text"},
         {Head + "regex: (a\nalphabet: ab\ntext:\n", 3, "the expression: position 2: regex_error_expected_close"},
         {Head + "alphabet: ab\nregex: ac\ntext:\n", 4, "the expression: position 1: regex_error_outside_alphabet"},
+        {Head + Machine() + "plus-union: true\ntext:\n", 4, "plus-union is neither yes nor no"},
+        // Without plus-union a "+" after "(" has nothing to repeat.
+        {Head + "alphabet: ab\nregex: (+a)\ntext:\n", 4, "the expression: position 1: regex_error_nothing_to_repeat"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
@@ -94,6 +97,35 @@ TEST(TaskFile, ReadsKeysInAnyOrderWithCommentsAndCrLf) {
     EXPECT_EQ(Read.Task->Length, 10);
     EXPECT_EQ(Read.Task->MaxStates, 0);
     EXPECT_EQ(Read.Task->Statement, "");
+}
+
+// Two traps of files written by hand: a byte-order mark before line 1, and
+// the textbook's "+" for union, which the file must ask for.
+TEST(TaskFile, ByteOrderMarkIsSkippedAndPlusUnionIsAskedFor) {
+    const std::string Body = "title: T\nregex: (a+b)*\nalphabet: ab\ntext:\n";
+    TTaskRead Read = ReadTask("\xEF\xBB\xBFvostrel-task 1\n" + Body);
+    ASSERT_TRUE(Read.Task) << Read.Problem.Message();
+    EXPECT_FALSE(Read.Task->PlusUnion);
+    EXPECT_EQ(Read.Task->ReferenceStates(), 3);  // (a+b)*: blocks of one or more a and a b
+
+    Read = ReadTask("vostrel-task 1\nplus-union: yes\n" + Body);
+    ASSERT_TRUE(Read.Task) << Read.Problem.Message();
+    EXPECT_TRUE(Read.Task->PlusUnion);
+    EXPECT_EQ(Read.Task->ReferenceStates(), 1);  // (a|b)*
+    const TTaskRead Again = ReadTask(WriteTask(*Read.Task));
+    ASSERT_TRUE(Again.Task) << Again.Problem.Message();
+    EXPECT_TRUE(Again.Task->PlusUnion);
+    EXPECT_EQ(Again.Task->ReferenceStates(), 1);
+    EXPECT_TRUE(ReadTask("vostrel-task 1\nplus-union: no\n" + Body).Task);
+}
+
+// A reason's text fills its placeholder: the state limit is named.
+TEST(TaskFile, ProblemMessageTakesTheReasonsTextWithItsLimit) {
+    const TTaskRead Read = ReadTask("vostrel-task 1\ntitle: T\nalphabet: ab\nregex: (a|b)*a(a|b){17}\ntext:\n");
+    ASSERT_FALSE(Read.Task);
+    EXPECT_EQ(Read.Problem.Key, "regex_error_state_limit");
+    EXPECT_EQ(Read.Problem.Message([](const std::string&) { return std::string("more than #max# states needed"); }),
+              "line 4: the expression: more than 100000 states needed");
 }
 
 TEST(TaskFile, ExpressionGivesTheMinimalReferenceOverTheAlphabet) {

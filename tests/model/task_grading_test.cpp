@@ -75,6 +75,18 @@ struct TRows {
     }
 };
 
+// The submission as a task over Alphabet sees it: its other symbols gone.
+std::unique_ptr<TMachine> Restricted(const TMachine& M, const std::string& Alphabet) {
+    const TRows Rows = TRows::Of(M);
+    TRows Kept{"", Rows.Kinds, std::vector<std::vector<int>>(Rows.Kinds.size())};
+    for (std::size_t c = 0; c < Rows.Alphabet.size(); ++c) {
+        if (Alphabet.find(Rows.Alphabet[c]) == std::string::npos) continue;
+        Kept.Alphabet += Rows.Alphabet[c];
+        for (std::size_t i = 0; i < Rows.Kinds.size(); ++i) Kept.Targets[i].push_back(Rows.Targets[i][c]);
+    }
+    return Kept.Build();
+}
+
 std::optional<TTaskHint> BruteHint(const TMachine& Submission, const TMachine& Reference) {
     const TRows Rows = TRows::Of(Submission);
     const int N = static_cast<int>(Rows.Kinds.size());
@@ -140,13 +152,15 @@ TEST(TaskGrading, DefinitionsHoldAgainstBruteForceOnRandomPairs) {
         Shape.Alphabet = Round % 3 == 0 ? "abc" : "ab";
         auto Reference = RandomMachine(Rng, Shape);
         if (!Reference->IsComplete()) continue;
-        auto Mine = Submission(Rng, *Reference);
-        if (!Mine->IsComplete()) continue;
+        auto Drawn = Submission(Rng, *Reference);
+        if (!Drawn->IsComplete()) continue;
+        // Graded over the task's alphabet: a submission's other symbols are not looked at.
+        const auto Mine = Restricted(*Drawn, Reference->Alphabet.ToText());
         const int Length = 1 + static_cast<int>(Rng() % 5);
         const int MaxStates = static_cast<int>(Rng() % 4);
         const TTask Task = TaskFor(*Reference, Length, MaxStates);
         const TTaskGrader Grader(Task);
-        const TTaskGrade Grade = Grader.Grade(*RecordsOf(*Mine));
+        const TTaskGrade Grade = Grader.Grade(*RecordsOf(*Drawn));
         SCOPED_TRACE("round " + std::to_string(Round));
 
         const TLanguageComparison C = CompareLanguages(*Mine, *Reference);
@@ -186,7 +200,69 @@ TEST(TaskGrading, WrongShareOfLargeMachinesMatchesEverySentence) {
     auto A = RandomMachine(Rng, Shape), B = RandomMachine(Rng, Shape);
     const TRunTable TableA(*A, "ab", false), TableB(*B, "ab", false);
     ASSERT_GT(static_cast<double>(TableA.StateCount()) * TableB.StateCount(), 4.2e6);
-    EXPECT_NEAR(WrongShare(TableA, TableB, TSymbolSet::FromText("ab"), 8), BruteWrong(*A, *B, "ab", 8), 1e-12);
+    EXPECT_NEAR(WrongShare(TableA, TableB, TSymbolSet::FromText("ab"), 8).value(), BruteWrong(*A, *B, "ab", 8), 1e-12);
+}
+
+// A product whose pairs would pass the memory bound is not measured: the
+// share is counted as wholly wrong, and the grade is still given.
+TEST(TaskGrading, WrongShareBeyondItsMemoryBoundIsNotMeasured) {
+    std::mt19937 Rng(7);
+    TRandomShape Shape;
+    Shape.States = 400;
+    Shape.EndKinds = false;
+    auto A = RandomMachine(Rng, Shape), B = RandomMachine(Rng, Shape);
+    const TRunTable TableA(*A, "ab", false), TableB(*B, "ab", false);
+    const TSymbolSet Counted = TSymbolSet::FromText("ab");
+    const std::optional<double> Whole = WrongShare(TableA, TableB, Counted, 12);
+    ASSERT_TRUE(Whole);
+    EXPECT_NEAR(*Whole, BruteWrong(*A, *B, "ab", 12), 1e-12);
+    // Within 16 steps tens of thousands of pairs are met; a megabyte (most
+    // of it the flat index of pairs) holds some thousand.
+    constexpr std::size_t Small = std::size_t{1} << 20;
+    EXPECT_TRUE(WrongShare(TableA, TableB, Counted, 16));
+    EXPECT_FALSE(WrongShare(TableA, TableB, Counted, 16, Small));
+
+    const TTaskGrader Grader(TaskFor(*B, 16, 0), Small);
+    const TTaskGrade Grade = Grader.Grade(*RecordsOf(*A));
+    ASSERT_EQ(Grade.Verdict, TTaskVerdict::Different);
+    EXPECT_FALSE(Grade.WrongMeasured);
+    EXPECT_EQ(Grade.Wrong, 1.0);
+    EXPECT_EQ(Grade.Score, TaskScore(false, true, Grade.Hint.has_value(), 1.0));
+}
+
+// A submission drawn over more symbols than the task (a-z with an else
+// transition) is judged on the task's sentences and told what it adds; one
+// that lacks a task symbol refuses it.
+TEST(TaskGrading, SymbolsOutsideTheTaskAreIgnoredAndNamed) {
+    auto Reference = std::make_unique<TMachine>(TSymbolSet::FromText("ab"), nullptr);
+    TState* R0 = PutState(*Reference, 0, 0, skNormal);
+    TState* R1 = PutState(*Reference, 200, 0, skAccept);
+    PutTransition(*Reference, R0, R1, "a");
+    PutTransition(*Reference, R0, R0, "b");
+    PutTransition(*Reference, R1, R1, "ab");
+    const TTaskGrader Grader(TaskFor(*Reference, 4, 2));
+
+    auto Wide = std::make_unique<TMachine>(TSymbolSet::FromText("abcdefghijklmnopqrstuvwxyz"), nullptr);
+    TState* W0 = PutState(*Wide, 0, 0, skNormal);
+    TState* W1 = PutState(*Wide, 200, 0, skAccept);
+    PutTransition(*Wide, W0, W1, "a");
+    PutElse(*Wide, W0, W0);
+    PutElse(*Wide, W1, W1);
+    TTaskGrade Grade = Grader.Grade(*RecordsOf(*Wide));
+    EXPECT_EQ(Grade.Verdict, TTaskVerdict::Equivalent);
+    EXPECT_EQ(Grade.Score, 100);
+    EXPECT_EQ(Grade.ExtraSymbols.ToText(), "cdefghijklmnopqrstuvwxyz");
+
+    auto Narrow = std::make_unique<TMachine>(TSymbolSet::FromText("a"), nullptr);
+    TState* N0 = PutState(*Narrow, 0, 0, skNormal);
+    TState* N1 = PutState(*Narrow, 200, 0, skAccept);
+    PutTransition(*Narrow, N0, N1, "a");
+    PutTransition(*Narrow, N1, N1, "a");
+    Grade = Grader.Grade(*RecordsOf(*Narrow));
+    EXPECT_EQ(Grade.Verdict, TTaskVerdict::Different);
+    EXPECT_EQ(Grade.Counterexample, "ab");
+    EXPECT_FALSE(Grade.AcceptedBySubmission);
+    EXPECT_TRUE(Grade.ExtraSymbols.IsEmpty());
 }
 
 TEST(TaskGrading, IncompleteSubmissionIsUnusableAndLargeOneGetsNoHint) {

@@ -46,7 +46,10 @@ vostrel-cli co|combine complement convert
 vostrel-cli --|--help --version 
 vostrel-cli info |a.mch sub 
 vostrel-cli info --|--json 
-vostrel-cli info a.mch --|
+vostrel-cli info a.mch --|--json 
+vostrel-cli info -- a.mch --|
+vostrel-cli grade --task d.task a.mch --jobs 2 |a.mch sub 
+vostrel-cli grade --task d.task a.mch --j|--jobs --json --junit 
 vostrel-cli test a.mch |
 vostrel-cli check a.mch |c.tests sub 
 vostrel-cli check --coverage a.mch |c.tests sub 

@@ -71,6 +71,7 @@ if command -v desktop-file-validate >/dev/null 2>&1; then
 fi
 # The manual pages and the version come from the programs themselves.
 zcat "$root/usr/share/man/man1/vostrel-cli.1.gz" | grep -q 'minimize .*IN.mch OUT.mch' || fail "vostrel-cli(1) lacks the commands"
+zcat "$root/usr/share/man/man1/vostrel.1.gz" | grep -q 'assignment (\\\?\.task)' || fail "vostrel(1) does not name the assignments it opens"
 version="$(dpkg-deb --field "$deb" Version)"
 "$root/usr/bin/vostrel-cli" --version | grep -q "^vostrel-cli ${version%-*}\$" || fail "vostrel-cli --version is not $version"
 zcat "$root/usr/share/doc/vostrel/changelog.Debian.gz" | head -1 | grep -q "^vostrel ($version)" ||
