@@ -35,15 +35,16 @@ public:
                 TPart P{NewState(), NewState()};
                 if (!TooLarge) {
                     TTransition* T = P.Start->AddTransition(P.End);
-                    T->Symbols = N.Set & Machine.Alphabet;
+                    T->Symbols = Tree.Sets[static_cast<std::size_t>(N.First)] & Machine.Alphabet;
                     Machine.Transitions.push_back(T);
                 }
                 return P;
             }
             case TExpressionNode::Concat: {
-                TPart Whole = Build(N.Children.front());
-                for (std::size_t i = 1; i < N.Children.size() && !TooLarge; ++i) {
-                    const TPart Next = Build(N.Children[i]);
+                const auto Kids = Tree.Kids(N);
+                TPart Whole = Build(Kids.front());
+                for (std::size_t i = 1; i < Kids.size() && !TooLarge; ++i) {
+                    const TPart Next = Build(Kids[i]);
                     Epsilon(Whole.End, Next.Start);
                     Whole.End = Next.End;
                 }
@@ -52,7 +53,7 @@ public:
             case TExpressionNode::Union: {
                 TPart Whole{NewState(), nullptr};
                 std::vector<TPart> Parts;
-                for (std::int32_t Child : N.Children) {
+                for (std::int32_t Child : Tree.Kids(N)) {
                     if (TooLarge) break;
                     Parts.push_back(Build(Child));
                 }
@@ -71,7 +72,7 @@ public:
 private:
     // x{m,n}: m copies, then a star (no bound) or n - m optional copies.
     TPart Repeat(const TExpressionNode& N) {
-        const std::int32_t Child = N.Children.front();
+        const std::int32_t Child = N.First;
         if (N.Min == 0 && N.Max == -1) return Star(Child, true);
         if (N.Min == 1 && N.Max == -1) return Star(Child, false);
         if (N.Min == 0 && N.Max == 1) return Optional(Child);
