@@ -185,14 +185,19 @@ std::string TAssignment::VerdictText() const {
     if (Checking) return Text("assignment_checking");
     if (!Grade) return {};
     const std::string Score = std::to_string(Grade->Score);
+    // Symbols beyond the task's are said first: the verdict ignores them, and
+    // a student who drew an else transition over a-z should know why.
+    const std::string Extra = Grade->ExtraSymbols.IsEmpty()
+                                  ? std::string()
+                                  : Replace("assignment_extra_symbols", {{"symbols", SymbolsText(Grade->ExtraSymbols)}}) + "\n";
     switch (Grade->Verdict) {
         case TTaskVerdict::Equivalent:
-            if (Grade->Score == 100) return Replace("assignment_correct", {{"score", Score}});
-            return Replace("assignment_correct_larger", {{"score", Score},
-                                                          {"n", std::to_string(Grade->States)},
-                                                          {"max", std::to_string(Task().MaxStates)}});
+            if (Grade->Score == 100) return Extra + Replace("assignment_correct", {{"score", Score}});
+            return Extra + Replace("assignment_correct_larger", {{"score", Score},
+                                                                  {"n", std::to_string(Grade->States)},
+                                                                  {"max", std::to_string(Task().MaxStates)}});
         case TTaskVerdict::Different:
-            return Replace("assignment_wrong", {{"score", Score}});
+            return Extra + Replace("assignment_wrong", {{"score", Score}});
         case TTaskVerdict::Unusable:
             break;
     }
@@ -209,6 +214,8 @@ std::string TAssignment::SentenceText() const {
 
 std::string TAssignment::WrongText() const {
     if (!CanShowSentence()) return {};
+    if (!Grade->WrongMeasured)
+        return Replace("assignment_wrong_share_too_large", {{"l", std::to_string(Task().Length)}});
     char Share[32];
     std::snprintf(Share, sizeof Share, "%.1f", 100.0 * Grade->Wrong);
     return Replace("assignment_wrong_share", {{"w", Share}, {"l", std::to_string(Task().Length)}});

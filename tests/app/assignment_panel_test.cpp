@@ -143,6 +143,31 @@ TEST_F(AssignmentPanel, StudentChecksShowsAndTakesTheHintInTwoSteps) {
     EXPECT_EQ(Shown(Dock->VerdictLabel), "Correct. Score 100.");
 }
 
+// A machine drawn over more symbols than the task is judged on the task's
+// symbols alone, and the panel says so before the verdict.
+TEST_F(AssignmentPanel, SymbolsBeyondTheTasksAreSaidFirstAndIgnored) {
+    auto Wider = std::make_unique<TMachine>(TSymbolSet::FromText("abc"), nullptr);
+    for (int i = 0; i < 2; ++i) Wider->States.push_back(std::make_unique<TState>(i * 200, 0, nullptr));
+    Wider->States[1]->Kind = skAccept;
+    const auto Join = [&](int From, int To, const char* Symbols) {
+        TTransition* Made = Wider->States[From]->AddTransition(Wider->States[To].get());
+        Made->Symbols = TSymbolSet::FromText(Symbols);
+        Made->UpdateGeometry();
+        Wider->Transitions.push_back(Made);
+    };
+    Join(0, 1, "ac");  // c is no exercise's symbol: "c" alone is accepted
+    Join(0, 0, "b");
+    Join(1, 1, "abc");
+    const std::string WiderFile = WorkDir.filePath("wider.mch").toStdString();
+    Save(*Wider, WiderFile);
+    Start({TaskFile});
+    ASSERT_TRUE(Form->AppControl->Files().OpenMachineFile(WiderFile));
+    Dock->CheckButton->click();
+    EXPECT_EQ(Shown(Dock->VerdictLabel),
+              "Your machine also reads c, outside the assignment's alphabet: sentences with these symbols are not "
+              "graded.\nCorrect. Score 100.");
+}
+
 // A task is read on a worker: the window goes on meanwhile and the panel
 // says it is reading; the result comes in on the window's thread. A task
 // that cannot be used says why in the user's language, never with a key or
