@@ -41,7 +41,7 @@ public:
     void CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished);
     // Replaces the machine by its minimal complete machine as one step.
     void MinimiseMachine();
-    // Lays the open machine out (positions and angles only) as one step.
+    // Lays the open machine out (positions, angles and loop radii only) as one step.
     void ArrangeStates();
     // Replace the open complete machine by the minimal machine of its
     // complement, or of it combined with a complete machine from a file, laid
