@@ -16,6 +16,8 @@ namespace {
 // square of the graph.
 constexpr std::size_t DotLimitedLines = 200;
 constexpr int DotLimitedStates = 100;
+// Above this many states sfdp takes shortcuts.
+constexpr int SfdpQuickStates = 2000;
 // sfdp lays out every connected part apart and then packs them, which takes
 // minutes for thousands of parts: beyond this many they are joined first.
 constexpr std::size_t SfdpMostParts = 64;
@@ -334,6 +336,9 @@ TGraphvizGraph PlanGraphvizLayout(const TLayoutInput& Input, TLayoutEngine Engin
             Graph.Limits = {{"mclimit", "0.3"}, {"nslimit", "2"}};
     } else if (Graph.Engine == TLayoutEngine::Sfdp) {
         ThinForSfdp(Graph);
+        // The approximate forces and fewer passes at the finest level halve
+        // the time on big machines; their pictures are read by parts anyway.
+        if (Input.StateCount > SfdpQuickStates) Graph.Limits = {{"quadtree", "fast"}, {"maxiter", "200"}};
     }
     return Graph;
 }
