@@ -181,9 +181,10 @@ std::size_t SpanOfLongestPathRanks(const TGraphvizGraph& Graph)
 
 // Dot's graph for a dense machine: the ranks are the distances from the
 // first state (breadth first, what it does not reach hung after it), fixed
-// by the lines of the search tree; the other lines follow, cheapest first
-// (one rank forward or within a rank, then the longer ones back), while
-// their virtual nodes stay within DotSpanBudget, and leave the ranks alone.
+// by the lines of the search tree, each one rank long; the other lines
+// between ranks follow, cheapest first (one rank forward, then the longer
+// ones back), while their virtual nodes stay within DotSpanBudget, and leave
+// the ranks alone.
 void RankByDistance(TGraphvizGraph& Graph)
 {
     const int Count = Graph.StateCount;
@@ -214,9 +215,12 @@ void RankByDistance(TGraphvizGraph& Graph)
             Queue.push_back(i);
             Search(Queue.size() - 1);
         }
+    // Lines within a rank are left out: dot turns some of them while it
+    // orders a rank, and loses memory doing so.
     std::vector<std::pair<int, std::size_t>> Others;  // cost, line
     for (std::size_t k = 0; k < All.size(); ++k)
-        if (!InTree[k]) Others.emplace_back(std::max(1, std::abs(Depth[All[k].Head] - Depth[All[k].Tail])), k);
+        if (!InTree[k] && Depth[All[k].Head] != Depth[All[k].Tail])
+            Others.emplace_back(std::abs(Depth[All[k].Head] - Depth[All[k].Tail]), k);
     std::stable_sort(Others.begin(), Others.end(),
                      [](const auto& A, const auto& B) { return A.first < B.first; });
     std::size_t Spent = 0;
@@ -310,7 +314,9 @@ void AddStatesAndLines(Agraph_t* Graph, const TGraphvizGraph& Plan, std::vector<
     }
     for (const auto& Line : Plan.Lines) {
         Agedge_t* Edge = agedge(Graph, Nodes[Line.Tail], Nodes[Line.Head], nullptr, 1);
-        if (Line.Hidden) Set(Edge, "weight", "0");
+        // By distance, a hidden line holds its state one rank after the
+        // first as the search tree's lines do.
+        if (Line.Hidden && !Plan.RanksByDistance) Set(Edge, "weight", "0");
         if (!Line.Ranks) Set(Edge, "constraint", "false");
     }
     if (Plan.Engine != TLayoutEngine::Dot || Plan.StateCount == 0) return;
