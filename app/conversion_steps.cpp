@@ -6,12 +6,15 @@
 
 namespace {
 
-// The machine's positions and angles as a layout, to go back to.
+// The machine's positions, angles and loop radii as a layout, to go back to.
 TLayout CurrentLayout(const TMachine& Machine)
 {
     TLayout Layout;
     for (const auto& State : Machine.States) Layout.Positions.push_back({State->X, State->Y});
-    for (const TTransition* Event : Machine.Transitions) Layout.LoopAngles.push_back(Event->Angle);
+    for (const TTransition* Event : Machine.Transitions) {
+        Layout.LoopAngles.push_back(Event->Angle);
+        Layout.LoopRadii.push_back(Event->Radius);
+    }
     Layout.FirstStateArrowAngle = Machine.FirstStateArrowAngle;
     return Layout;
 }

@@ -1,4 +1,4 @@
-// The history's steps of the conversions: a layout (positions and angles)
+// The history's steps of the conversions: a layout (positions, angles and loop radii)
 // and a machine replaced whole with its alphabet.
 #pragma once
 

@@ -81,46 +81,64 @@ bool TToolsFeature::UsableComplete(const std::string& CaptionKey)
     return true;
 }
 
+std::optional<TLayoutResult> TToolsFeature::LayOutBeside(TLayoutInput Input)
+{
+    // The worker owns what it reads: after Cancel it runs on alone.
+    struct TWork {
+        TLayoutInput Input;
+        std::atomic<int> Done{0};
+        std::atomic<bool> Cancel{false};
+    };
+    auto Work = std::make_shared<TWork>();
+    Work->Input = std::move(Input);
+    std::erase_if(Abandoned, [](const std::future<TLayoutResult>& Worker) {
+        return Worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto Worker = std::async(std::launch::async, [Work] {
+        return ComputeLayout(Work->Input, TLayoutEngine::Automatic, [&Shared = *Work](int Done, int) {
+            Shared.Done = Done;
+            return !Shared.Cancel.load();
+        });
+    });
+    // A quick layout shows nothing.
+    if (Worker.wait_for(QuietLayoutTime) == std::future_status::ready) return Worker.get();
+    const std::string Caption = Context.Text("arrange_progress");
+    while (Worker.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+        if (!Context.UserInterface.ShowCancellableProgress(Caption, static_cast<std::uint64_t>(Work->Done.load()), 100)) {
+            // Graphviz cannot be stopped midway: its result is dropped when it comes.
+            Work->Cancel = true;
+            Abandoned.push_back(std::move(Worker));
+            Context.UserInterface.EndProgress();
+            return std::nullopt;
+        }
+    Context.UserInterface.EndProgress();
+    return Worker.get();
+}
+
 bool TToolsFeature::LayOut(TMachine& Machine, const std::string& CaptionKey)
 {
-    TLayoutResult Result;
-    if (Machine.States.size() <= QuietSize) {
-        Result = LayOutMachine(Machine, TLayoutEngine::Automatic);
-    } else {
-        const TLayoutInput Input = LayoutInputOf(Machine);
-        std::atomic<std::uint64_t> Done{0};
-        Result = RunBeside<TLayoutResult>(
-            Context.UserInterface, Context.Text("arrange_progress"),
-            [&] { return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; }); },
-            Done, 100, nullptr);
-        if (Result.Layout) ApplyLayout(Machine, *Result.Layout);
-    }
-    if (Result.Outcome == TLayoutOutcome::Done) return true;
+    const std::optional<TLayoutResult> Result = LayOutBeside(LayoutInputOf(Machine));
+    if (!Result) return false;  // cancelled: the states keep their places
+    if (Result->Layout) ApplyLayout(Machine, *Result->Layout);
+    if (Result->Outcome == TLayoutOutcome::Done) return true;
     Context.UserInterface.ShowMessage(
-        Context.Text(CaptionKey), Context.Text("arrange_failed") + "\r\r" + Result.Problem, TMessageType::Error, mbOK);
+        Context.Text(CaptionKey), Context.Text("arrange_failed") + "\r\r" + Result->Problem, TMessageType::Error, mbOK);
     return false;
 }
 
 void TToolsFeature::ArrangeStates()
 {
     if (!Context.Editable() || Context.Document.Machine->States.empty()) return;
-    const TLayoutInput Input = LayoutInputOf(*Context.Document.Machine);
-    std::atomic<std::uint64_t> Done{0};
-    auto Work = [&] {
-        return ComputeLayout(Input, TLayoutEngine::Automatic, [&](int D, int) { return Done = D, true; });
-    };
-    const TLayoutResult Result = Input.StateCount <= static_cast<int>(QuietSize)
-                                     ? Work()
-                                     : RunBeside<TLayoutResult>(Context.UserInterface, Context.Text("arrange_progress"),
-                                                                Work, Done, 100, nullptr);
-    if (!Result.Layout) {
+    const std::optional<TLayoutResult> Result = LayOutBeside(LayoutInputOf(*Context.Document.Machine));
+    if (!Result) return;
+    if (!Result->Layout) {
         Context.UserInterface.ShowMessage(Context.Text("arrange_caption"),
-                                          Context.Text("arrange_failed") + "\r\r" + Result.Problem, TMessageType::Error,
-                                          mbOK);
+                                          Context.Text("arrange_failed") + "\r\r" + Result->Problem,
+                                          TMessageType::Error, mbOK);
         return;
     }
     Editing.ForgetSelection();
-    Editing.History().Push(new TArrangeCommand(*Context.Document.Machine, *Result.Layout));
+    Editing.History().Push(new TArrangeCommand(*Context.Document.Machine, *Result->Layout));
     Seam.Redraw();
 }
 

@@ -6,13 +6,16 @@
 // question goes through the seam.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/feature.h"
+#include "layout/machine_layout.h"
 #include "model/dfa.h"
 
 class TEditingFeature;
@@ -44,7 +47,7 @@ public:
     void CompareWith(TFileDialog& Dialog, std::function<void()> OnAnimationFinished);
     // Replaces the machine by its minimal complete machine as one step.
     void MinimiseMachine();
-    // Lays the open machine out (positions and angles only) as one step.
+    // Lays the open machine out (positions, angles and loop radii only) as one step.
     void ArrangeStates();
     // Replace the open complete machine by the minimal machine of its
     // complement, or of it combined with a complete machine from a file, laid
@@ -70,19 +73,24 @@ public:
     // Where the classes go instead of a box (the window's panel).
     std::function<void(const std::string& Classes)> EquivalencePanel;
 
-    // States above which a construction or layout runs beside the window
-    // with a progress indication.
-    static constexpr std::size_t QuietSize = 200;
+    // A layout runs beside the window; one that takes longer than this shows
+    // its progress with Cancel.
+    static constexpr std::chrono::milliseconds QuietLayoutTime{200};
 
 private:
     bool UsableComplete(const std::string& CaptionKey);
     // Lays out a machine not yet shown; false (and a message) when Graphviz
-    // failed, the states then keep the places they had.
+    // failed, the states then keep the places they had, as when cancelled.
     bool LayOut(TMachine& Machine, const std::string& CaptionKey);
+    // The layout computed on a worker, never on the window's thread; nothing
+    // when the user cancelled it.
+    std::optional<TLayoutResult> LayOutBeside(TLayoutInput Input);
     void ReplaceOpenMachine(const TDfa& Result, const char* UndoKey, const std::string& CaptionKey);
 
     TFeatureContext Context;
     TEditingFeature& Editing;
     TFileFeature& Files;
     TToolsSeam Seam;
+    // Cancelled layouts still running; they are waited for on the way out.
+    std::vector<std::future<TLayoutResult>> Abandoned;
 };

@@ -488,8 +488,9 @@ const TCliCommand Commands[] = {
     {"layout",
      "  vostrel-cli layout [--engine dot|neato|sfdp] IN.mch OUT.mch\n"
      "      Writes IN laid out afresh to OUT: the same alphabet, states and\n"
-     "      transitions, only positions and angles changed; every state on the\n"
-     "      20-unit grid, no two centres closer than 100. The engine is dot (left\n"
+     "      transitions, only positions, angles and loop radii changed (every\n"
+     "      loop gets the editor's 30); every state on the 20-unit grid, no two\n"
+     "      centres closer than 100. The engine is dot (left\n"
      "      to right, the first state leftmost) up to 300 states, else sfdp.\n"
      "      Prints \"N states laid out\".\n"
      "      Exit status: 0 written, 2 IN unloadable or OUT not written.\n",

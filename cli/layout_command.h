@@ -1,5 +1,5 @@
-// "vostrel-cli layout": a machine file laid out afresh, positions and angles
-// only.
+// "vostrel-cli layout": a machine file laid out afresh, positions, angles
+// and loop radii only.
 #pragma once
 
 #include <string>

@@ -97,6 +97,7 @@ TLayoutInput LayoutInputOf(const TMachine& Machine)
 
 TLayoutEngine ResolveEngine(TLayoutEngine Engine, int StateCount)
 {
+    if (Engine == TLayoutEngine::Neato && StateCount > NeatoMostStates) return TLayoutEngine::Sfdp;
     if (Engine != TLayoutEngine::Automatic) return Engine;
     return StateCount <= AutomaticDotLimit ? TLayoutEngine::Dot : TLayoutEngine::Sfdp;
 }
@@ -111,6 +112,7 @@ TLayoutResult ComputeLayout(const TLayoutInput& Input, TLayoutEngine Engine, con
     if (Input.StateCount > 0) {
         const TRawPlacement Raw = PlaceWithGraphviz(Input, Engine);
         if (!Raw.Placed) return {TLayoutOutcome::Failed, std::nullopt, Raw.Problem};
+        Engine = Raw.Engine;
         if (!Going(60)) return {TLayoutOutcome::Cancelled, std::nullopt, {}};
         Layout.Positions = ToModelUnits(Raw, Engine);
         TPlacementRules Rules(Input, Layout.Positions, Engine == TLayoutEngine::Dot);
@@ -122,6 +124,8 @@ TLayoutResult ComputeLayout(const TLayoutInput& Input, TLayoutEngine Engine, con
         if (!Going(95)) return {TLayoutOutcome::Cancelled, std::nullopt, {}};
         Rules.TurnArrowAndLoops(Layout.FirstStateArrowAngle, Layout.LoopAngles);
     }
+    // Every loop as the editor draws a new one, so none is too large to show.
+    Layout.LoopRadii.assign(Input.Transitions.size(), NewLoopRadius);
     if (!Going(100)) return {TLayoutOutcome::Cancelled, std::nullopt, {}};
     Result.Outcome = TLayoutOutcome::Done;
     Result.Layout = std::move(Layout);
@@ -131,13 +135,15 @@ TLayoutResult ComputeLayout(const TLayoutInput& Input, TLayoutEngine Engine, con
 void ApplyLayout(TMachine& Machine, const TLayout& Layout)
 {
     TMachineGuard Guard(MachineLock());
-    if (Layout.Positions.size() != Machine.States.size() || Layout.LoopAngles.size() != Machine.Transitions.size()) return;
+    if (Layout.Positions.size() != Machine.States.size() || Layout.LoopAngles.size() != Machine.Transitions.size() ||
+        Layout.LoopRadii.size() != Machine.Transitions.size())
+        return;
     for (std::size_t i = 0; i < Machine.States.size(); ++i)
         Machine.States[i]->SetPosition(Layout.Positions[i].X, Layout.Positions[i].Y);
     for (std::size_t i = 0; i < Machine.Transitions.size(); ++i) {
         TTransition* Event = Machine.Transitions[i];
         if (Event->IsLoop())
-            Event->Angle = Layout.LoopAngles[i];
+            Event->Angle = Layout.LoopAngles[i], Event->Radius = Layout.LoopRadii[i];
         else
             Event->UpdateGeometry();
     }

@@ -2,8 +2,10 @@
 // are applied: every state on the grid, no two centres closer than the
 // editing spacing, states stepped off lines they do not join and out of
 // crossings where a few grid steps do it, loops turned away from the lines at
-// their state, labels clear of the states. Only positions and angles change; the alphabet, the
-// states with their kinds and order and the transitions stay as they are.
+// their state, labels clear of the states. Only positions, angles and loop
+// radii (the editor's own, so none is too large to show) change; the
+// alphabet, the states with their kinds and order and the transitions stay
+// as they are.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,9 @@ enum class TLayoutEngine : std::uint8_t {
     Sfdp,
 };
 constexpr int AutomaticDotLimit = 300;
+// neato's work grows with the square of the states: above this many, sfdp
+// lays the machine out instead.
+constexpr int NeatoMostStates = 1000;
 
 // Told how far the work is (Done of Total); returns false to stop it.
 using TLayoutProgress = std::function<bool(int Done, int Total)>;
@@ -41,6 +46,7 @@ struct TLayoutInput {
 struct TLayout {
     std::vector<TModelPoint> Positions;  // per state
     std::vector<double> LoopAngles;      // per transition; used for loops only
+    std::vector<std::int32_t> LoopRadii;  // per transition; used for loops only
     double FirstStateArrowAngle = 270;
 };
 
@@ -53,11 +59,12 @@ struct TLayoutResult {
 };
 
 TLayoutInput LayoutInputOf(const TMachine& Machine);
-// The engine Automatic stands for with this many states.
+// The engine that lays out this many states when Engine is asked for.
 TLayoutEngine ResolveEngine(TLayoutEngine Engine, int StateCount);
 // Safe from any thread; Graphviz itself runs one layout at a time.
 TLayoutResult ComputeLayout(const TLayoutInput& Input, TLayoutEngine Engine, const TLayoutProgress& Progress = {});
-// Puts the positions and angles into the machine the input was taken from.
+// Puts the positions, angles and loop radii into the machine the input was
+// taken from.
 void ApplyLayout(TMachine& Machine, const TLayout& Layout);
 
 // The three above in one call, for the companion and the file readers.

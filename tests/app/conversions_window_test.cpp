@@ -3,6 +3,7 @@
 // expression and a machine from an expression.
 #include <functional>
 #include <map>
+#include <random>
 
 #include <QAction>
 #include <QComboBox>
@@ -134,6 +135,40 @@ TEST_F(ConversionsWindow, ArrangeStatesIsOneStepThatUndoesExactly) {
     EXPECT_FALSE(Control().Editing().History().CanUndo());
     Control().Editing().History().Redo();
     EXPECT_EQ(Machine().States[1]->X, LaidX);
+}
+
+TEST_F(ConversionsWindow, ArrangingRunsBesideTheWindowWithProgressAndCancel) {
+    // 2 000 states over {0, 1}: some seconds of layout, whatever the machine.
+    std::mt19937 Random(3);
+    std::vector<TLine> Lines;
+    for (int From = 0; From < 2000; ++From) {
+        const int A = int(Random() % 2000), B = int(Random() % 2000);
+        if (A == B) Lines.push_back({From, A, "01"});
+        else Lines.push_back({From, A, "0"}), Lines.push_back({From, B, "1"});
+    }
+    ASSERT_TRUE(Control().Files().OpenMachineFile(Write("big.mch", "01", std::vector<TStateKind>(2000, skNormal), Lines)));
+    auto Places = [this] {
+        std::vector<std::pair<int, int>> Result;
+        for (const auto& S : Machine().States) Result.emplace_back(S->X, S->Y);
+        return Result;
+    };
+    const auto Before = Places();
+    // Cancel at the first look at the progress: nothing changes, nothing is asked.
+    Ui.CancelAt = 1;
+    Trigger("arrangeStatesAction");
+    EXPECT_EQ(Ui.CancellableShown, 1);
+    EXPECT_GE(Ui.ProgressEnded, 1);
+    EXPECT_EQ(Places(), Before);
+    EXPECT_FALSE(Control().Editing().History().CanUndo());
+    EXPECT_TRUE(Ui.Asked.empty());
+    // Let it run: the window is told how far it is until the layout is done.
+    Ui.CancellableShown = 0;
+    Ui.CancelAt = 0;
+    Trigger("arrangeStatesAction");
+    EXPECT_GE(Ui.CancellableShown, 1);
+    EXPECT_NE(Places(), Before);
+    EXPECT_EQ(Control().Editing().History().UndoText(), T("undo_arrange"));
+    EXPECT_TRUE(Ui.Asked.empty());
 }
 
 TEST_F(ConversionsWindow, ComplementAndCombinationsReplaceTheMachineAsOneStep) {

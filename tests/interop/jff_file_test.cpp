@@ -350,9 +350,23 @@ std::string EmptyReadChain(int N) {
     return File(Items);
 }
 
+// The sanitizers' shadow memory and quarantine of freed blocks count in the
+// resident size, so a bound on it says nothing under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool UnderSanitizer = true;
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+
 TEST(JffFile, SubsetsAreKeptCompactlyAndBounded) {
     const std::string Bytes = EmptyReadChain(4000);
-    const bool Measured = Platform::ResetPeakResident();
+    const bool Measured = Platform::ResetPeakResident() && !UnderSanitizer;
     const TJffRead Read = ReadJff(Bytes, nullptr, true);
     ASSERT_TRUE(Read.Machine) << Read.Error;
     EXPECT_EQ(Read.Machine->States.size(), 4000u + 1);  // and the refusing state

@@ -1,25 +1,31 @@
-// Laid-out machines keep everything but positions and angles, and follow the
-// editor's rules: grid, spacing, first state leftmost with dot, labels off
-// the states, loops turned away from the lines at their state.
+// Laid-out machines keep everything but positions, angles and loop radii, and
+// follow the editor's rules: grid, spacing, first state leftmost with dot,
+// labels off the states, loops of the editor's radius turned away from the
+// lines at their state. Dense and scattered machines hand Graphviz a bounded
+// graph, and laying out again and again holds no more memory.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "layout/graphviz_placement.h"
 #include "layout/machine_layout.h"
 #include "tests/model/random_machines.h"
 
 namespace {
 
-// Everything a layout must leave alone, by index.
+// Everything a layout must leave alone, by index (a loop's radius becomes
+// the editor's).
 struct TShape {
     std::string Alphabet;
     std::vector<int> Kinds;
     struct TLine {
-        int Source, Target, Kind, Radius;
+        int Source, Target, Kind;
         std::string Symbols;
         bool ShowLabel;
         bool operator==(const TLine&) const = default;
@@ -35,7 +41,7 @@ TShape ShapeOf(const TMachine& Machine)
     for (const auto& State : Machine.States) Shape.Kinds.push_back(State->Kind);
     for (const TTransition* Event : Machine.Transitions)
         Shape.Lines.push_back({Machine.IndexOfState(Event->Source), Machine.IndexOfState(Event->Target), Event->Kind,
-                               Event->Radius, Event->Symbols.ToText(), Event->ShowLabel});
+                               Event->Symbols.ToText(), Event->ShowLabel});
     return Shape;
 }
 
@@ -46,7 +52,8 @@ double Apart(double A, double B)
 }
 
 // Every rule, with a message naming the first state or transition breaking it.
-void ExpectLaidOut(const TMachine& Machine, TLayoutEngine Engine, const std::string& Case)
+// On a dense machine a label may find no clear room within the rules' reach.
+void ExpectLaidOut(const TMachine& Machine, TLayoutEngine Engine, const std::string& Case, bool LabelsClear = true)
 {
     const auto& States = Machine.States;
     for (std::size_t i = 0; i < States.size(); ++i) {
@@ -66,10 +73,11 @@ void ExpectLaidOut(const TMachine& Machine, TLayoutEngine Engine, const std::str
         }
         int LX, LY;
         Event.LabelAnchor(LX, LY);
-        for (std::size_t i = 0; i < States.size(); ++i)
+        for (std::size_t i = 0; i < States.size() && LabelsClear; ++i)
             ASSERT_FALSE(IsCloserThan(LX, LY, States[i]->X, States[i]->Y, LabelClearance))
                 << Case << " label of transition " << k << " on state " << i;
         if (!Event.IsLoop()) continue;
+        ASSERT_EQ(Event.Radius, NewLoopRadius) << Case << " loop " << k;
         // The loop's circle points into the widest free arc of its state.
         std::vector<double> Bearings;
         for (const TTransition* Other : Machine.Transitions) {
@@ -107,6 +115,9 @@ TEST(MachineLayout, RandomMachinesKeepTheirShapeAndFollowTheRules)
         if (Round % 3 == 0) {
             for (auto& State : Machine->States) State->SetPosition(0, 0);
         }
+        // Loops of any radius a file may hold: too large to show, or tiny.
+        for (TTransition* Event : Machine->Transitions)
+            if (Event->IsLoop()) Event->SetRadius(Round % 2 ? 5000 : 1);
         const TLayoutEngine Engine = Engines[Round % 4];
         const TShape Before = ShapeOf(*Machine);
         const TLayoutResult Result = LayOutMachine(*Machine, Engine);
@@ -204,6 +215,152 @@ TEST(MachineLayout, EmptyAndSingleStateMachines)
         ExpectLaidOut(One, Engine, "one state");
         EXPECT_EQ(int(Loop->Angle) % 360, 45);  // circle straight up, the arrow on the left
     }
+}
+
+// Lines from each state on Symbols random targets, as a dense machine has.
+TLayoutInput RandomLines(int States, int Symbols, unsigned Seed)
+{
+    std::mt19937 Random(Seed);
+    TLayoutInput Input;
+    Input.StateCount = States;
+    for (int S = 0; S < States; ++S)
+        for (int C = 0; C < Symbols; ++C) Input.Transitions.push_back({S, int(Random() % unsigned(States))});
+    return Input;
+}
+
+// The machine of .*(aa|bb|...|zz): a start, a state per letter just read and
+// one per letter read twice; every state reads every letter.
+TLayoutInput DoubledLetters()
+{
+    TLayoutInput Input;
+    Input.StateCount = 53;
+    for (int S = 0; S < 53; ++S)
+        for (int C = 0; C < 26; ++C) Input.Transitions.push_back({S, S > 0 && (S - 1) % 26 == C ? 27 + C : 1 + C});
+    return Input;
+}
+
+// The ranking lines dot is handed have no cycle (dot would turn lines of a
+// cycle itself, and loses memory doing so) and reach every state from the
+// first one, which stays the only source.
+void ExpectRanksFromTheFirst(const TGraphvizGraph& Graph, const std::string& Case)
+{
+    std::vector<std::vector<int>> Out(Graph.StateCount);
+    std::vector<int> InDegree(Graph.StateCount, 0);
+    for (const TGraphvizLine& Line : Graph.Lines)
+        if (Line.Ranks) Out[Line.Tail].push_back(Line.Head), ++InDegree[Line.Head];
+    EXPECT_EQ(InDegree[0], 0) << Case;
+    std::vector<int> Ready{0};
+    int Ranked = 0;
+    while (!Ready.empty()) {
+        const int S = Ready.back();
+        Ready.pop_back();
+        ++Ranked;
+        for (int T : Out[S])
+            if (--InDegree[T] == 0) Ready.push_back(T);
+    }
+    EXPECT_EQ(Ranked, Graph.StateCount) << Case << ": a cycle, or states the first does not reach";
+}
+
+TEST(MachineLayout, DotIsHandedLinesWithoutCyclesAndSmallMachinesAsTheyAre)
+{
+    std::mt19937 Random(31);
+    for (int Round = 0; Round < 40; ++Round) {
+        TRandomShape Shape;
+        Shape.States = 1 + int(Random() % 30);
+        Shape.Alphabet = std::string("abc").substr(0, 1 + Random() % 3);
+        Shape.Incomplete = Round % 2;
+        auto Machine = RandomMachine(Random, Shape);
+        const TLayoutInput Input = LayoutInputOf(*Machine);
+        const TGraphvizGraph Graph = PlanGraphvizLayout(Input, TLayoutEngine::Dot);
+        const std::string Case = "round " + std::to_string(Round);
+        ExpectRanksFromTheFirst(Graph, Case);
+        // Each pair of states once, whichever way dot is shown it.
+        std::set<std::pair<int, int>> Pairs, Shown;
+        for (const auto& Line : Input.Transitions)
+            if (Line.Source != Line.Target) Pairs.emplace(std::minmax(Line.Source, Line.Target));
+        for (const TGraphvizLine& Line : Graph.Lines)
+            if (!Line.Hidden) Shown.emplace(std::minmax(Line.Tail, Line.Head));
+        EXPECT_EQ(Shown, Pairs) << Case;
+        EXPECT_FALSE(Graph.RanksByDistance) << Case;
+        EXPECT_TRUE(Graph.Limits.empty()) << Case;
+    }
+}
+
+TEST(MachineLayout, DenseMachinesHandDotABoundedGraphAndStillFollowTheRules)
+{
+    // Before, dot was handed every line of these and ran for minutes to
+    // hours: its own ranks strung the states out in a long row, and a line
+    // spanning k ranks costs it k nodes.
+    const std::pair<std::string, TLayoutInput> Cases[] = {
+        {"50 x 26", RandomLines(50, 26, 1)},
+        {"100 x 26", RandomLines(100, 26, 2)},
+        {"300 x 255", RandomLines(300, 255, 3)},
+        {"doubled letters", DoubledLetters()},
+    };
+    for (const auto& [Case, Input] : Cases) {
+        const TGraphvizGraph Graph = PlanGraphvizLayout(Input, TLayoutEngine::Automatic);
+        ASSERT_EQ(Graph.Engine, TLayoutEngine::Dot) << Case;
+        EXPECT_TRUE(Graph.RanksByDistance) << Case;
+        EXPECT_FALSE(Graph.Limits.empty()) << Case;
+        ExpectRanksFromTheFirst(Graph, Case);
+        EXPECT_LE(Graph.Lines.size(), std::size_t(Input.StateCount - 1) + DotSpanBudget) << Case;
+    }
+    // A whole one, through the editor's rules.
+    std::mt19937 Random(8);
+    TRandomShape Shape;
+    Shape.States = 100;
+    Shape.Alphabet = "abcdefghijklmnopqrstuvwxyz";
+    auto Machine = RandomMachine(Random, Shape);
+    const TLayoutResult Result = LayOutMachine(*Machine, TLayoutEngine::Automatic);
+    ASSERT_EQ(Result.Outcome, TLayoutOutcome::Done) << Result.Problem;
+    ExpectLaidOut(*Machine, TLayoutEngine::Automatic, "100 states over a-z", false);
+}
+
+TEST(MachineLayout, ScatteredStatesAreJoinedForSfdpAndHugeOnesThinned)
+{
+    // States with loops alone: sfdp laid each out apart and then packed them,
+    // which took minutes for thousands.
+    TMachine Machine(TSymbolSet::FromText("a"), nullptr);
+    for (int i = 0; i < 3000; ++i) {
+        PutState(Machine, 0, 0);
+        TTransition* Loop = PutTransition(Machine, Machine.States[i].get(), Machine.States[i].get(), "a");
+        Loop->SetRadius(400);
+    }
+    const TGraphvizGraph Joined = PlanGraphvizLayout(LayoutInputOf(Machine), TLayoutEngine::Automatic);
+    ASSERT_EQ(Joined.Engine, TLayoutEngine::Sfdp);
+    EXPECT_EQ(Joined.Lines.size(), 2999u);  // a tree over the parts
+    ASSERT_EQ(LayOutMachine(Machine, TLayoutEngine::Automatic).Outcome, TLayoutOutcome::Done);
+    ExpectLaidOut(Machine, TLayoutEngine::Automatic, "3000 loops");
+    // Beyond its budget sfdp gets a spanning forest and as many others as fit.
+    const TGraphvizGraph Thinned = PlanGraphvizLayout(RandomLines(2000, 200, 4), TLayoutEngine::Automatic);
+    EXPECT_EQ(Thinned.Lines.size(), SfdpLineBudget);
+    // neato's work grows with the square of the states: sfdp takes over.
+    EXPECT_EQ(PlanGraphvizLayout(RandomLines(NeatoMostStates + 1, 2, 5), TLayoutEngine::Neato).Engine,
+              TLayoutEngine::Sfdp);
+    EXPECT_EQ(PlanGraphvizLayout(RandomLines(NeatoMostStates, 2, 5), TLayoutEngine::Neato).Engine,
+              TLayoutEngine::Neato);
+}
+
+TEST(MachineLayout, LayingOutAgainAndAgainHoldsNoMoreMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep freed memory aside; their own leak check covers this";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers keep freed memory aside; their own leak check covers this";
+#endif
+#endif
+    std::mt19937 Random(11);
+    TRandomShape Shape;
+    Shape.States = 25;
+    Shape.Alphabet = "abc";
+    auto Machine = RandomMachine(Random, Shape);
+    // The first layouts fill the library's and the allocator's caches.
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(LayOutMachine(*Machine, TLayoutEngine::Dot).Outcome, TLayoutOutcome::Done);
+    const std::size_t Before = mallinfo2().uordblks;
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(LayOutMachine(*Machine, TLayoutEngine::Dot).Outcome, TLayoutOutcome::Done);
+    // Lines dot turned itself to break cycles lost some 10 KB a layout.
+    EXPECT_LT(mallinfo2().uordblks, Before + 64 * 1024);
 }
 
 }  // namespace
