@@ -4,6 +4,7 @@
 //   vostrel.run(args, { files, stdin })  -> { status, stdout, stderr }   the companion's commands
 //   vostrel.writeFile(name, bytes), vostrel.readFile(name), vostrel.removeFile(name)
 //   new vostrel.Editor()                  the machine being drawn (web/README.md lists its calls)
+//   vostrel.setCompanionLanguage(name)    the companion's messages in another language file
 //
 // moduleFactory is the default export of lib/vostrel.mjs; wasmBinary its
 // .wasm file's bytes (the caller reads them, so no fetch is needed in node);
@@ -51,13 +52,21 @@ export async function startVostrel({ moduleFactory, wasmBinary, languages = {}, 
   FS.mkdirTree(HOME + 'language');
   FS.mkdirTree(IO);
   FS.mkdirTree(WORK);
+  FS.mkdirTree(HOME + 'companion/language');
   for (const [name, text] of Object.entries(languages)) FS.writeFile(`${HOME}language/${name}.lng`, bytesOf(text));
+  // The companion prints in English, as the native one does; the page may
+  // hand it the student's language instead.
+  const setCompanionLanguage = (name) => {
+    if (languages[name]) FS.writeFile(HOME + 'companion/language/en.lng', bytesOf(languages[name]));
+  };
+  setCompanionLanguage('en');
   FS.chdir(WORK);
 
   const path = (name) => (name.startsWith('/') ? name : WORK + name);
   const api = {
     module,
     Editor: module.Editor,
+    setCompanionLanguage,
     writeFile(name, bytes) {
       FS.writeFile(path(name), bytesOf(bytes));
     },

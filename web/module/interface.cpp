@@ -35,8 +35,9 @@ namespace {
 
 using emscripten::val;
 
-// Where the page puts what the module reads: the language files beside the
-// companion, as the native program finds them beside itself.
+// Where the page puts what the module reads: the language files of the
+// editor's texts here, and beside the companion (in companion/) the one it
+// prints its messages in, as the native program finds its own beside itself.
 const char* const Home = "/vostrel/";
 const std::string Io = "/vostrel/io/";
 
@@ -148,7 +149,7 @@ private:
 // that every byte reaches the command as the native one gets it.
 int Companion() {
     const std::string Args = ReadWhole(Io + "args");
-    std::vector<std::string> Words{std::string(Home) + "vostrel-cli"};
+    std::vector<std::string> Words{std::string(Home) + "companion/vostrel-cli"};
     for (std::size_t Start = 0, End; (End = Args.find('\0', Start)) != std::string::npos; Start = End + 1)
         Words.push_back(Args.substr(Start, End - Start));
     std::vector<char*> Argv;
