@@ -776,7 +776,9 @@ function openJff(name, bytes) {
   const r = vostrel.run(['convert', 'in.jff', 'out.mch'], { files: { 'in.jff': bytes } });
   const out = r.status === 0 ? vostrel.readFile('out.mch') : null;
   if (!out) {
-    message(t('machine_load_from_file_caption'), utf8(r.stderr).trim() || t('web_jff_unavailable'));
+    // The converter proper needs Qt's reader, which the module has not.
+    const said = utf8(r.stderr).trim();
+    message(t('machine_load_from_file_caption'), said && !said.includes('could not be started') ? said : t('web_jff_unavailable'));
     return;
   }
   if (replaceMachine(out, null)) {
