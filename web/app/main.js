@@ -964,7 +964,7 @@ const conversions = {
     const args = ['regex'];
     if (values.alphabet) args.push('--alphabet', values.alphabet);
     if (values.plus) args.push('--plus-union');
-    args.push('--', values.expression, 'out.mch');
+    args.push(values.expression, 'out.mch');
     const r = await companion(args);
     if (r.status !== 0) return companionFailed(title, r);
     if (replaceMachine(vostrel.readFile('out.mch'), 'tools_from_expression')) {
@@ -1086,6 +1086,24 @@ const command = {
   saveMachine() {
     if (!editor.hasMachine()) return;
     download(page.fileName && page.fileName.endsWith('.mch') ? page.fileName : 'machine.mch', editor.bytes());
+  },
+  async saveAssignment() {
+    const caption = t('assignment_save_caption');
+    if (!page.scene) return;
+    if (!page.scene.complete) return message(caption, t('assignment_save_incomplete'));
+    const values = await ask(caption, [
+      { id: 'title', label: t('assignment_save_title') },
+      { id: 'statement', label: t('assignment_save_statement') },
+      { id: 'max', label: t('assignment_save_max_states'), value: '0' },
+      { id: 'length', label: t('assignment_save_length'), value: '10' },
+    ]);
+    if (!values) return;
+    const bytes = editor.taskBytes(values.title || caption, values.statement, Number(values.max) || 0, Number(values.length) || 10);
+    if (!bytes.length) return message(caption, t('assignment_save_error'));
+    download((page.fileName || 'machine.mch').replace(/\.mch$/i, '') + '.task', bytes);
+  },
+  saveTests() {
+    if (page.tests) download(page.tests.name, page.tests.bytes);
   },
   undo: () => undoRedo(page.undo, page.redo),
   redo: () => undoRedo(page.redo, page.undo),

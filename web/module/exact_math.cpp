@@ -70,24 +70,63 @@ inline TDd Div(TDd A, TDd B) {
     return Add(QuickTwoSum(Q1, Q2), TDd{Q3, 0});
 }
 
-// sin and cos of a reduced argument, |R| <= pi/4, by their series.
-void SinCosSeries(TDd R, TDd& Sin, TDd& Cos) {
-    const TDd R2 = Mul(R, R);
-    TDd Term = R;
-    Sin = R;
-    for (int K = 1; K < 16; ++K) {
-        Term = Mul(Term, R2);
-        Term = Div(Term, TDd{-static_cast<double>((2 * K) * (2 * K + 1)), 0});
-        Sin = Add(Sin, Term);
+// 1/n! for n = 0 .. 31, in double-double, worked out once.
+const TDd* InverseFactorials() {
+    static TDd Table[32];
+    static bool Made = false;
+    if (!Made) {
+        Table[0] = {1, 0};
+        for (int N = 1; N < 32; ++N) Table[N] = Div(Table[N - 1], TDd{static_cast<double>(N), 0});
+        Made = true;
     }
-    Term = {1, 0};
-    Cos = {1, 0};
-    for (int K = 1; K < 16; ++K) {
-        Term = Mul(Term, R2);
-        Term = Div(Term, TDd{-static_cast<double>((2 * K - 1) * (2 * K)), 0});
-        Cos = Add(Cos, Term);
-    }
+    return Table;
 }
+
+// sin and cos of a reduced argument, |R| <= pi/4, by their series in Horner's
+// form: the terms left out are below 2^-120 of the result.
+void SinCosSeries(TDd R, TDd& Sin, TDd& Cos) {
+    const TDd* F = InverseFactorials();
+    const TDd R2 = Mul(R, R);
+    constexpr int Terms = 14;
+    TDd S{0, 0}, C{0, 0};
+    for (int K = Terms; K >= 1; --K) {
+        const TDd SK = K % 2 ? Neg(F[2 * K + 1]) : F[2 * K + 1];
+        const TDd CK = K % 2 ? Neg(F[2 * K]) : F[2 * K];
+        S = Add(Mul(S, R2), SK);
+        C = Add(Mul(C, R2), CK);
+    }
+    Sin = Add(R, Mul(Mul(S, R2), R));
+    Cos = Add(TDd{1, 0}, Mul(C, R2));
+}
+
+// The last answers, by argument: a drawing asks for the same few angles over
+// and over (every transition's, at every redraw).
+struct TMemo {
+    static constexpr int Size = 4096;
+    std::uint64_t Key[Size];
+    double Value[Size];
+    bool Used[Size] = {};
+    static std::uint64_t Bits(double X) {
+        std::uint64_t B;
+        __builtin_memcpy(&B, &X, sizeof B);
+        return B;
+    }
+    static int Slot(std::uint64_t B) { return static_cast<int>((B ^ (B >> 29) ^ (B >> 43)) & (Size - 1)); }
+    bool Find(double X, double& Out) const {
+        const std::uint64_t B = Bits(X);
+        const int I = Slot(B);
+        if (!Used[I] || Key[I] != B) return false;
+        Out = Value[I];
+        return true;
+    }
+    double Keep(double X, double Result) {
+        const std::uint64_t B = Bits(X);
+        const int I = Slot(B);
+        Key[I] = B, Value[I] = Result, Used[I] = true;
+        return Result;
+    }
+};
+TMemo SinMemo, CosMemo, AtanMemo;
 
 // X - N pi/2 in double-double, with pi/2 in four parts of which the first
 // three have 33 bits, so each N * part is exact for |N| < 2^20.
@@ -153,9 +192,11 @@ double VOSTREL_NAME(sin)(double X) {
     if (!(std::fabs(X) < Limit)) return std::sin(X);
 #endif
     if (std::fabs(X) < 1e-26) return X;
+    double Known;
+    if (SinMemo.Find(X, Known)) return Known;
     TDd S, C;
     SinCosDd(X, S, C);
-    return Rounded(S);
+    return SinMemo.Keep(X, Rounded(S));
 }
 
 double VOSTREL_NAME(cos)(double X) {
@@ -173,9 +214,11 @@ double VOSTREL_NAME(cos)(double X) {
 #else
     if (!(std::fabs(X) < Limit)) return std::cos(X);
 #endif
+    double Known;
+    if (CosMemo.Find(X, Known)) return Known;
     TDd S, C;
     SinCosDd(X, S, C);
-    return Rounded(C);
+    return CosMemo.Keep(X, Rounded(C));
 }
 
 double VOSTREL_NAME(atan)(double X) {
@@ -185,6 +228,8 @@ double VOSTREL_NAME(atan)(double X) {
     const double Sign = X < 0 ? -1.0 : 1.0;
     if (A > 0x1p60) return Sign * Rounded(Add(HalfPi, TDd{-1.0 / A, 0}));
     if (A < 0x1p-30) return X;
+    double Known;
+    if (AtanMemo.Find(X, Known)) return Known;
     // A first guess from asin, then Newton's steps on sin y - a cos y = 0.
     TDd Y{std::asin(A / std::sqrt(1 + A * A)), 0};
     if (A > 1) Y = Add(HalfPi, TDd{-std::asin(1 / std::sqrt(1 + A * A)), 0});
@@ -198,6 +243,6 @@ double VOSTREL_NAME(atan)(double X) {
         const TDd D = Add(CY, MulD(SY, A));
         Y = Add(Y, Neg(Div(F, D)));
     }
-    return Sign * Rounded(Y);
+    return AtanMemo.Keep(X, Sign * Rounded(Y));
 }
 }

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "model/run_trace.h"
 #include "model/state_classes.h"
 #include "model/symbol_text.h"
+#include "model/task_file.h"
 #include "model/test_coverage.h"
 #include "model/test_suite.h"
 
@@ -471,6 +473,18 @@ public:
     bool TaskOpen() const { return Assignment.IsOpen(); }
     std::string TaskTitle() const { return Assignment.IsOpen() ? Assignment.Task().Title : ""; }
     std::string TaskStatement() const { return Assignment.IsOpen() ? Assignment.Task().Statement : ""; }
+    // The machine as an assignment's reference, as the window's "Save as
+    // assignment" writes it; empty for an incomplete machine.
+    val TaskBytes(const std::string& Title, const std::string& Statement, int MaxStates, int Length) const {
+        if (!Machine || !Machine->IsComplete()) return ArrayOf({});
+        TTask Task;
+        Task.Title = Title;
+        Task.Statement = Statement;
+        Task.MaxStates = std::max(0, MaxStates);
+        Task.Length = std::clamp(Length, 1, 30);
+        Task.MachineBytes = SerializeMachine(*Machine);
+        return ArrayOf(WriteTask(Task));
+    }
     void CheckTask() {
         if (Assignment.IsOpen() && Machine) Assignment.Check(*Machine);
     }
@@ -547,6 +561,7 @@ EMSCRIPTEN_BINDINGS(vostrel) {
         .function("taskOpen", &TEditor::TaskOpen)
         .function("taskTitle", &TEditor::TaskTitle)
         .function("taskStatement", &TEditor::TaskStatement)
+        .function("taskBytes", &TEditor::TaskBytes)
         .function("checkTask", &TEditor::CheckTask)
         .function("revealHint", &TEditor::RevealHint)
         .function("taskTexts", &TEditor::TaskTexts);

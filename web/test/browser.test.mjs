@@ -189,6 +189,22 @@ test('a student draws, runs, checks an assignment and gets the work back after a
   await shot('09-restored');
 });
 
+test('a machine from an expression, a test file with its coverage, minimising', async () => {
+  await page.select('#convert', 'fromExpression');
+  await answerDialog({ expression: '(a|b)*ab' });
+  await page.waitForFunction(() => window.vostrelPage.page.scene?.states.length === 3);
+  await openFile('ends-in-ab.tests', '+ ab\n+ aab\n- a\n- \n- abb\n');
+  await page.waitForFunction(() => /passed/.test(document.getElementById('tests-summary').textContent));
+  assert.match(await text('#tests-summary'), /5 passed, 0 failed/);
+  assert.equal(await page.$$eval('#tests-table tr', (rows) => rows.length), 5);
+  assert.match(await text('#coverage'), /no test takes this transition/);
+  await shot('11-expression-and-tests');
+  await page.select('#convert', 'minimise');
+  await page.waitForSelector('#dialog[open]');
+  assert.equal(await text('#dialog-body'), 'The machine is minimal already.');
+  await page.click('#dialog-ok');
+});
+
 test('the page in Slovak takes its texts from the same language files', async () => {
   await page.select('#language', 'default');
   assert.equal(await text('[data-command=newMachine]'), 'Nový automat');

@@ -102,12 +102,16 @@ test('machine files: info, test, words, minimise, expression, complement, layout
 test('expressions: regex, and back with to-regex', () => {
   let made = 0;
   for (const input of corpus('regular_expression_fuzz')) {
-    if (input.length < 2 || input.includes(0)) continue; // an argument holds no NUL byte
-    const expression = input.subarray(1);
+    // An argument holds no NUL byte; one starting with "--" would be an option.
+    if (input.length < 2 || input.includes(0) || (input[1] === 0x2d && input[2] === 0x2d)) continue;
+    // node passes a program's arguments as UTF-8 text: bytes that are not
+    // cannot reach the native companion unchanged.
+    const expression = input.subarray(1).toString('utf8');
+    if (!Buffer.from(expression, 'utf8').equals(input.subarray(1))) continue;
     const args = ['regex', '--max-states', '2000'];
     if (input[0] & 1) args.push('--plus-union');
     if (input[0] & 2) args.push('--alphabet', ' -~');
-    const n = compare('regex', [...args, '--', expression, 'o.mch'], { outputs: ['o.mch'] });
+    const n = compare('regex', [...args, expression, 'o.mch'], { outputs: ['o.mch'] });
     if (n.status === 0 && made++ % 4 === 0) {
       const made = readFileSync(path.join(scratch, 'o.mch'));
       compare('to-regex', ['to-regex', ...(input[0] & 1 ? ['--plus-union'] : []), 'm.mch'], { files: { 'm.mch': made } });
@@ -163,7 +167,7 @@ test('malformed files: the same messages', () => {
   compare('malformed', ['test', 'e.mch', 'a'], { files: bad });
   compare('malformed', ['check', complete.length ? 'c.mch' : 'm.mch', 't.tests'], { files: { ...bad, 'c.mch': complete[0] } });
   compare('malformed', ['task', 'check', 'x.task'], { files: bad });
-  compare('malformed', ['regex', '--', 'a(b', 'o.mch'], { outputs: ['o.mch'] });
+  compare('malformed', ['regex', 'a(b', 'o.mch'], { outputs: ['o.mch'] });
   compare('malformed', ['info', 'missing.mch']);
   compare('malformed', ['nonsense']);
 });
