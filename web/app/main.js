@@ -98,6 +98,7 @@ function setLanguage(name) {
 // ---- the document ----------------------------------------------------------
 
 function readScene() {
+  page.sceneStale = false;
   page.scene = editor.hasMachine() ? JSON.parse(editor.scene(false)) : null;
 }
 
@@ -162,6 +163,10 @@ function redraw() {
 }
 
 function drawNow() {
+  if (page.sceneStale) {
+    page.sceneStale = false;
+    readScene();
+  }
   const dpr = window.devicePixelRatio || 1;
   g.setTransform(dpr, 0, 0, dpr, 0, 0);
   const a = page.animation;
@@ -397,9 +402,10 @@ function onPointerMove(e) {
     return redraw();
   }
   const [x, y] = modelPoint(e);
+  // The model moves at once; the scene is read again once per frame.
   if (editor.moveState(d.state, x + d.dx, y + d.dy, page.snap)) {
     d.moved = true;
-    readScene();
+    page.sceneStale = true;
     redraw();
   }
 }
@@ -704,7 +710,8 @@ function openTask(name, bytes) {
     message(t('assignment_open_caption'), t('assignment_open_error', { problem }));
     return false;
   }
-  page.taskName = name;
+  page.task = { name, bytes };
+  keepWork();
   $('task').hidden = false;
   showTask();
   $('task').scrollIntoView?.({ block: 'nearest' });
@@ -812,7 +819,7 @@ function keepWork() {
 function keepNow() {
   clearTimeout(keepTimer);
   if (!editor) return;
-  if (!editor.hasMachine() && !page.tests) {
+  if (!editor.hasMachine() && !page.tests && !page.task) {
     localStorage.removeItem(STORAGE);
     return;
   }
@@ -824,6 +831,7 @@ function keepNow() {
         time: new Date().toISOString(),
         machine: editor.hasMachine() ? base64(editor.bytes()) : null,
         tests: page.tests ? { name: page.tests.name, bytes: base64(page.tests.bytes) } : null,
+        task: page.task ? { name: page.task.name, bytes: base64(page.task.bytes) } : null,
       }),
     );
   } catch {
@@ -868,6 +876,7 @@ function offerKeptWork() {
         page.tests = { name: work.tests.name, bytes: unbase64(work.tests.bytes) };
         if (page.scene?.complete) runTests();
       }
+      if (work.task) openTask(work.task.name, unbase64(work.task.bytes));
       keepNow();
       refresh();
     }, { id: 'restore' }),

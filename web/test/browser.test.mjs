@@ -186,6 +186,7 @@ test('a student draws, runs, checks an assignment and gets the work back after a
   await page.click('#restore');
   assert.deepEqual(await page.evaluate(() => Array.from(window.vostrelPage.editor.bytes())), drawn);
   assert.match(await runSentence('ba'), /accepted/);
+  assert.equal(await text('#task-title'), 'Ends in a');
   await shot('09-restored');
 });
 
