@@ -79,7 +79,7 @@ case "$mode" in
     VOSTREL_TARGETS=vostrel-cli vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     "$VOSTREL_ROOT/web/build.sh"
     cd "$VOSTREL_ROOT/web"
-    node --no-experimental-fetch --test test/compare.test.mjs test/browser.test.mjs
+    node --no-experimental-fetch --test test/texts.test.mjs test/compare.test.mjs test/browser.test.mjs
     node --no-experimental-fetch "$VOSTREL_ROOT/bench/web_bench.mjs" ;;
   latex)
     VOSTREL_TARGETS=vostrel-cli vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -150,7 +150,11 @@ const std::vector<std::string> ProgramKeys = {
     "view_equivalent_choose", "view_equivalent_classes", "view_equivalent_none", "view_equivalent_same",
     // recovery copies
     "recovery_menu", "recovery_caption", "recovery_offer", "recovery_untitled", "recovery_tests_only",
-    "recovery_restore", "recovery_discard", "recovery_later", "recovery_damaged", "recovery_damaged_kept"
+    "recovery_restore", "recovery_discard", "recovery_later", "recovery_damaged", "recovery_damaged_kept",
+    // the page (web/)
+    "web_open", "web_fit", "web_numbers", "web_convert", "web_selection", "web_sentence", "web_test", "web_animate",
+    "web_empty", "web_hint", "web_symbols_prompt", "web_symbols_not_free", "web_transition_exists", "web_line",
+    "web_unknown_file", "web_jff_unavailable", "web_recovery_offer", "web_own_symbols", "web_restore"
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";
