@@ -12,9 +12,26 @@
 # completion's test; lintian and desktop-file-utils check the Debian package.
 VOSTREL_PACKAGES="cmake ninja-build g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev fonts-liberation2 fontconfig xvfb dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin libgraphviz-dev xdotool help2man bash-completion lintian desktop-file-utils"
 
+# The page (./run.sh --web, ./test.sh --web) wants these besides: emscripten
+# compiles the model for it, and headless chromium runs its browser test.
+# node and npm come with Debian's nodejs and npm unless a node is there already.
+VOSTREL_WEB_PACKAGES="emscripten chromium"
+
 vostrel_install_missing() {
+  vostrel_install_packages $VOSTREL_PACKAGES "$@"
+}
+
+vostrel_web_packages() {
+  local extra=""
+  command -v node >/dev/null || extra="nodejs"
+  command -v npm >/dev/null || extra="$extra npm"
+  echo "$VOSTREL_WEB_PACKAGES $extra"
+}
+
+# vostrel_install_packages PACKAGE...: installs those not installed yet.
+vostrel_install_packages() {
   local missing=""
-  for p in $VOSTREL_PACKAGES "$@"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
   done
   [ -z "$missing" ] && return 0

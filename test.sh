@@ -6,6 +6,9 @@
 #   ./test.sh --fuzz SECS  builds the fuzz targets with clang and runs each for SECS seconds
 #                          (one target after another: about 7 x SECS plus the build)
 #   ./test.sh --latex      installs LaTeX and compiles the TikZ of a sample machine with pdflatex
+#   ./test.sh --web        builds the page's module with emscripten and the companion, compares the
+#                          two on the fuzz corpora, drives the page in headless chromium (screenshots
+#                          in web/test-output/) and measures the page against the companion
 set -euo pipefail
 VOSTREL_ROOT="$(cd "$(dirname "$0")" && pwd)"
 . "$VOSTREL_ROOT/scripts_common.sh"
@@ -17,12 +20,17 @@ while [ $# -gt 0 ]; do
     --tsan) mode=tsan ;;
     --fuzz) mode=fuzz; fuzz_seconds="${2:?--fuzz needs a number of seconds}"; shift ;;
     --latex) mode=latex ;;
+    --web) mode=web ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
 done
 
-if [ "$mode" = latex ]; then vostrel_install_missing texlive-latex-base texlive-pictures poppler-utils; else vostrel_install_missing; fi
+case "$mode" in
+  latex) vostrel_install_missing texlive-latex-base texlive-pictures poppler-utils ;;
+  web) vostrel_install_missing $(vostrel_web_packages) ;;
+  *) vostrel_install_missing ;;
+esac
 export QT_QPA_PLATFORM=offscreen
 
 case "$mode" in
@@ -67,6 +75,12 @@ case "$mode" in
         sort -n | tail -1) MB"
     done
     exit $status ;;
+  web)
+    VOSTREL_TARGETS=vostrel-cli vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "$VOSTREL_ROOT/web/build.sh"
+    cd "$VOSTREL_ROOT/web"
+    node --no-experimental-fetch --test test/texts.test.mjs test/compare.test.mjs test/browser.test.mjs
+    node --no-experimental-fetch "$VOSTREL_ROOT/bench/web_bench.mjs" ;;
   latex)
     VOSTREL_TARGETS=vostrel-cli vostrel_configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     sh "$VOSTREL_ROOT/tests/latex/compile_tikz.sh" "$VOSTREL_ROOT/build/bin/vostrel-cli" \

@@ -153,7 +153,11 @@ const std::vector<std::string> ProgramKeys = {
     "recovery_menu", "recovery_caption", "recovery_offer", "recovery_untitled", "recovery_tests_only",
     "recovery_restore", "recovery_discard", "recovery_later", "recovery_damaged", "recovery_damaged_kept",
     "recovery_failing", "recovery_menu_failing", "recovery_works_again", "recovery_reason_full",
-    "recovery_reason_read_only", "recovery_reason_denied"
+    "recovery_reason_read_only", "recovery_reason_denied",
+    // the page (web/)
+    "web_open", "web_fit", "web_numbers", "web_convert", "web_selection", "web_sentence", "web_test", "web_animate",
+    "web_empty", "web_hint", "web_symbols_prompt", "web_symbols_not_free", "web_transition_exists", "web_line",
+    "web_unknown_file", "web_jff_unavailable", "web_recovery_offer", "web_own_symbols", "web_restore"
 };
 
 const std::string ProgramFolder = VOSTREL_SOURCE_DIR "/";
