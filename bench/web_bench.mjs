@@ -96,8 +96,11 @@ while (words.size < 5000) {
 const union = [...words].sort().join('|');
 for (const [name, expression] of [['(a|b)*a(a|b){12}', '(a|b)*a(a|b){12}'], ['the 5 000-word union', union]]) {
   const args = ['regex', '--max-states', '10000000', expression, 'o.mch'];
-  const n = best(3, () => nativeTime(args));
-  const m = best(3, () => moduleTime(args));
+  // Less the fixed costs (the process's start, writing the file safely), as
+  // a one-symbol expression takes them.
+  const tiny = ['regex', 'a', 'o.mch'];
+  const n = best(3, () => nativeTime(args)) - best(3, () => nativeTime(tiny));
+  const m = best(3, () => moduleTime(args)) - best(3, () => moduleTime(tiny));
   rows.push([`expression to minimal machine, ${name}, ms`, n, m, 2]);
 }
 
@@ -149,6 +152,9 @@ try {
       const start = performance.now();
       canvas.dispatchEvent(new PointerEvent('pointermove', at(s.x + i * 20, s.y + (i % 2) * 20)));
       drawNow();
+      // Reading a pixel makes the canvas paint now, so each step pays for its
+      // own painting rather than a later one for many.
+      canvas.getContext('2d').getImageData(0, 0, 1, 1);
       if (i > 10) times.push(performance.now() - start);
     }
     canvas.dispatchEvent(new PointerEvent('pointerup', at(s.x + 1400, s.y)));
