@@ -174,13 +174,19 @@ int Equiv(const TConsole& Console, TArguments& Args) {
     return RunEquiv(Console, std::string(Files[0]), std::string(Files[1]), Json);
 }
 
-int Minimize(const TConsole& Console, TArguments& Args) {
-    bool Steps = false;
+// Reads the options of a command whose only option is the flag Name.
+int OnlyFlag(TArguments& Args, std::string_view Name, bool& Given) {
     std::string_view Option;
     while (Args.NextOption(Option)) {
-        if (Option != "--steps") return UnknownOption(Option);
-        Steps = true;
+        if (Option != Name) return UnknownOption(Option);
+        Given = true;
     }
+    return esSuccess;
+}
+
+int Minimize(const TConsole& Console, TArguments& Args) {
+    bool Steps = false;
+    if (const int Status = OnlyFlag(Args, "--steps", Steps); Status != esSuccess) return Status;
     const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("minimize takes an input and an output machine file");
     if (Steps) return RunMinimizeSteps(Console, std::string(Files[0]), std::string(Files[1]));
@@ -189,11 +195,7 @@ int Minimize(const TConsole& Console, TArguments& Args) {
 
 int Determinise(const TConsole& Console, TArguments& Args) {
     bool Steps = false;
-    std::string_view Option;
-    while (Args.NextOption(Option)) {
-        if (Option != "--steps") return UnknownOption(Option);
-        Steps = true;
-    }
+    if (const int Status = OnlyFlag(Args, "--steps", Steps); Status != esSuccess) return Status;
     const std::vector<std::string_view>& Files = Args.Operands();
     if (Files.size() != 2) return UsageError("determinise takes an input and an output machine file");
     return RunDeterminise(Console, std::string(Files[0]), std::string(Files[1]), Steps);

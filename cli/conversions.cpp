@@ -42,24 +42,30 @@ int WriteMachine(const TConsole& Console, const TDfa& Dfa, const std::string& Ou
 
 }  // namespace
 
-int RunRegex(const TConsole& Console, const TRegexCommand& Command) {
-    TExpressionOptions Options;
+bool ExpressionOptionsOf(const TConsole& Console, const TRegexCommand& Command, TExpressionOptions& Options) {
     Options.PlusUnion = Command.PlusUnion;
     Options.MaxStates = Command.MaxStates;
-    if (Command.Alphabet) {
-        Options.Alphabet = SymbolsOfRangeText(*Command.Alphabet);
-        if (!Options.Alphabet) {
-            std::fprintf(stderr, "vostrel-cli: %s\n", Console.Text("regex_error_alphabet").c_str());
-            return esFailure;
-        }
-    }
+    if (!Command.Alphabet) return true;
+    Options.Alphabet = SymbolsOfRangeText(*Command.Alphabet);
+    if (Options.Alphabet) return true;
+    std::fprintf(stderr, "vostrel-cli: %s\n", Console.Text("regex_error_alphabet").c_str());
+    return false;
+}
+
+void PrintExpressionError(const TConsole& Console, const TExpressionError& Error) {
+    const std::string Text = Message(Console, Error.What, Error.Limit);
+    if (Error.Position == TExpressionError::NoPosition)
+        std::fprintf(stderr, "%s\n", Text.c_str());
+    else
+        std::fprintf(stderr, "position %zu: %s\n", Error.Position, Text.c_str());
+}
+
+int RunRegex(const TConsole& Console, const TRegexCommand& Command) {
+    TExpressionOptions Options;
+    if (!ExpressionOptionsOf(Console, Command, Options)) return esFailure;
     TExpressionResult Result = DfaOfExpression(Command.Expression, Options);
     if (const auto* Error = std::get_if<TExpressionError>(&Result)) {
-        const std::string Text = Message(Console, Error->What, Error->Limit);
-        if (Error->Position == TExpressionError::NoPosition)
-            std::fprintf(stderr, "%s\n", Text.c_str());
-        else
-            std::fprintf(stderr, "position %zu: %s\n", Error->Position, Text.c_str());
+        PrintExpressionError(Console, *Error);
         return esFailure;
     }
     return WriteMachine(Console, std::get<TDfa>(Result), Command.Out);

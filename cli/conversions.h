@@ -7,6 +7,7 @@
 
 #include "cli/console.h"
 #include "model/dfa.h"
+#include "model/regular_expression.h"
 
 struct TRegexCommand {
     std::optional<std::string> Alphabet;  // as given, ranges allowed
@@ -16,6 +17,12 @@ struct TRegexCommand {
     std::string Expression;
     std::string Out;
 };
+
+// The construction's options from the command; false, with the message
+// printed, when the alphabet cannot be read.
+bool ExpressionOptionsOf(const TConsole& Console, const TRegexCommand& Command, TExpressionOptions& Options);
+// Prints a refused expression's message ("position P: WHAT" where it has one).
+void PrintExpressionError(const TConsole& Console, const TExpressionError& Error);
 
 int RunRegex(const TConsole& Console, const TRegexCommand& Command);
 int RunToRegex(const TConsole& Console, const std::string& In, bool PlusUnion);

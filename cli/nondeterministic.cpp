@@ -70,24 +70,10 @@ int RunDeterminise(const TConsole& Console, const std::string& In, const std::st
 
 int RunRegexNfa(const TConsole& Console, const TRegexCommand& Command) {
     TExpressionOptions Options;
-    Options.PlusUnion = Command.PlusUnion;
-    Options.MaxStates = Command.MaxStates;
-    if (Command.Alphabet) {
-        Options.Alphabet = SymbolsOfRangeText(*Command.Alphabet);
-        if (!Options.Alphabet) {
-            std::fprintf(stderr, "vostrel-cli: %s\n", Console.Text("regex_error_alphabet").c_str());
-            return esFailure;
-        }
-    }
+    if (!ExpressionOptionsOf(Console, Command, Options)) return esFailure;
     TExpressionNfaResult Result = NfaOfExpression(Command.Expression, Options);
     if (const auto* Error = std::get_if<TExpressionError>(&Result)) {
-        std::string Text = Console.Text(Error->What);
-        if (const std::size_t At = Text.find("#max#"); At != std::string::npos)
-            Text.replace(At, 5, std::to_string(Error->Limit));
-        if (Error->Position == TExpressionError::NoPosition)
-            std::fprintf(stderr, "%s\n", Text.c_str());
-        else
-            std::fprintf(stderr, "position %zu: %s\n", Error->Position, Text.c_str());
+        PrintExpressionError(Console, *Error);
         return esFailure;
     }
     TMachine& Machine = *std::get<std::unique_ptr<TMachine>>(Result);
